@@ -1,0 +1,60 @@
+#include "AutoArray.h"
+
+#include <gtest/gtest.h>
+
+using rt::AutoArray;
+using rt::RuntimeError;
+
+static int ErrorOf(auto &&call)
+{
+    try {
+        call();
+    } catch (const RuntimeError &e) {
+        return e.number();
+    }
+    return 0;
+}
+
+TEST(AutoArray, BoundsAreDeclaredAndChecked)
+{
+    AutoArray<double> a(1, 3);
+    a(1) = 1.5;
+    a(3) = 3.5;
+    EXPECT_EQ(a.LBound(), 1);
+    EXPECT_EQ(a.UBound(), 3);
+    EXPECT_DOUBLE_EQ(a(1) + a(3), 5.0);
+    EXPECT_EQ(ErrorOf([&] { a(0) = 1; }), 9);
+    EXPECT_EQ(ErrorOf([&] { a(4) = 1; }), 9);
+    EXPECT_EQ(ErrorOf([&] { a(1, 1) = 1; }), 9);    // wrong number of subscripts
+    EXPECT_EQ(ErrorOf([&] { (void)a.UBound(2); }), 9);
+}
+
+TEST(AutoArray, TwoDimensionsAndMissingArray)
+{
+    AutoArray<double> m(0, 34, 0, 10);
+    m(34, 10) = 7;
+    m(0, 0) = 1;
+    EXPECT_EQ(m.UBound(1), 34);
+    EXPECT_EQ(m.UBound(2), 10);
+    EXPECT_EQ(m(34, 10), 7);
+    EXPECT_EQ(ErrorOf([&] { m(35, 0) = 1; }), 9);
+    EXPECT_EQ(ErrorOf([&] { m(0, -1) = 1; }), 9);
+
+    AutoArray<bool> missing;
+    EXPECT_FALSE(missing.IsDimensioned());
+    EXPECT_EQ(ErrorOf([&] { (void)missing(0); }), 9);
+    EXPECT_EQ(ErrorOf([&] { (void)missing.UBound(); }), 9);
+}
+
+TEST(RuntimeErrors, CheckedArithmetic)
+{
+    EXPECT_EQ(ErrorOf([] { rt::Div(1, 0); }), 11);
+    EXPECT_EQ(ErrorOf([] { rt::Pow(-8, 0.75); }), 5);
+    EXPECT_EQ(ErrorOf([] { rt::Exp(1000); }), 6);
+    EXPECT_EQ(ErrorOf([] { rt::Sqr(-1); }), 5);
+    EXPECT_EQ(ErrorOf([] { rt::Log(0); }), 5);
+    EXPECT_DOUBLE_EQ(rt::Pow(-2, 3), -8);
+    RuntimeError e(9);
+    EXPECT_EQ(e.description(), "Subscript out of range");
+    EXPECT_EQ(rt::ErrorDescription(62), "Input past end of file");
+}

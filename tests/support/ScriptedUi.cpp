@@ -1,0 +1,65 @@
+#include "ScriptedUi.h"
+
+namespace tarv::test {
+
+MsgResult ScriptedUi::Message(const QString &text, MsgButtons buttons, MsgIcon icon, const QString &title,
+                              int defaultButton)
+{
+    prompts.append({QStringLiteral("message"), text, title, buttons, icon, defaultButton});
+    if (!answers.isEmpty())
+        return answers.dequeue();
+    switch (buttons) {
+    case MsgButtons::OK: return MsgResult::OK;
+    case MsgButtons::YesNo: return MsgResult::No;
+    case MsgButtons::AbortRetryIgnore: return MsgResult::Abort;
+    default: return MsgResult::Cancel;
+    }
+}
+
+QString ScriptedUi::InputBox(const QString &prompt, const QString &title, const QString &)
+{
+    prompts.append({QStringLiteral("input"), prompt, title});
+    return inputs.isEmpty() ? QString() : inputs.dequeue();
+}
+
+QString ScriptedUi::OpenFileName(const FileDialogRequest &r)
+{
+    prompts.append({QStringLiteral("open"), r.folder, r.title});
+    return files.isEmpty() ? QString() : files.dequeue();
+}
+
+QStringList ScriptedUi::OpenFileNames(const FileDialogRequest &r)
+{
+    prompts.append({QStringLiteral("opens"), r.folder, r.title});
+    return fileLists.isEmpty() ? QStringList() : fileLists.dequeue();
+}
+
+QString ScriptedUi::SaveFileName(const FileDialogRequest &r)
+{
+    prompts.append({QStringLiteral("save"), r.folder, r.title});
+    return files.isEmpty() ? QString() : files.dequeue();
+}
+
+QString ScriptedUi::FolderName(const QString &title, const QString &folder)
+{
+    prompts.append({QStringLiteral("folder"), folder, title});
+    return files.isEmpty() ? QString() : files.dequeue();
+}
+
+bool ScriptedUi::OpenWith(const QString &pathOrUrl)
+{
+    prompts.append({QStringLiteral("openwith"), pathOrUrl, {}});
+    opened.append(pathOrUrl);
+    return openWithSucceeds;
+}
+
+QStringList ScriptedUi::messages() const
+{
+    QStringList out;
+    for (const Prompt &p : prompts)
+        if (p.kind == QLatin1String("message"))
+            out.append(p.text);
+    return out;
+}
+
+} // namespace tarv::test
