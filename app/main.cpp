@@ -1,11 +1,35 @@
+#include "shell/frmTARV.h"
+
+#include "SingleInstance.h"
+
 #include <QApplication>
-#include <QMessageBox>
+#include <QFont>
+#include <QFontDatabase>
+#include <QStringList>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TARV"));
-    QMessageBox::information(nullptr, QStringLiteral("Tarvane"),
-                             QStringLiteral("Tarvane is being built: the main window is not there yet."));
-    return 0;
+    QApplication::setApplicationDisplayName(QStringLiteral("Tarvane"));
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    // A plain sans-serif face of the size the windows were laid out for.
+    for (const QString &family : {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")}) {
+        if (QFontDatabase::hasFamily(family)) {
+            QApplication::setFont(QFont(family, 8));
+            break;
+        }
+    }
+
+    // The whole command line: the arguments joined by blanks.
+    QStringList args = QApplication::arguments();
+    args.removeFirst();
+    const QString commandLine = args.join(QLatin1Char(' '));
+
+    tarv::SingleInstance instance(QStringLiteral("TARV"));
+    tarv::frmTARV main;
+    QObject::connect(&main, &tarv::frmTARV::shutDown, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    if (!main.Form_Load({commandLine, &instance}))
+        return 0;
+    return QApplication::exec();
 }

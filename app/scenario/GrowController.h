@@ -1,0 +1,79 @@
+#pragma once
+// The scenario window's logic: its load, its closing question and the handlers of its controls,
+// working on the window's state. The widgets only show the state and forward the user's actions.
+
+#include "GrowState.h"
+
+#include <functional>
+
+namespace tarv {
+
+class GrowController {
+public:
+    explicit GrowController(GrowState &state) : s(state) {}
+
+    // Why the window is being closed.
+    enum class UnloadMode { ControlMenu = 0, Code = 1, MainWindow = 4 };
+
+    // The window's load: a new scenario, or the pending scenario file when there is one.
+    void Form_Load();
+    // The path written as /F'path' in a command line, or "".
+    static QString GetKVESTFileNameFromCommand(const QString &text);
+    // The Load operation for the pending file: takes PendingFileName as the window's scenario file.
+    void LoadPendingFile();
+    // The close request: asks "Do you want to quit this simulation?"; false cancels the closing.
+    bool QueryUnload(UnloadMode mode);
+
+    // Layouts of the window's grids.
+    void SetAnimalDietGrid(bool fill);
+    void SetEnvironmentGrid();
+    void SetSettingsGrid();
+    void SetResultGrid();
+    // The number of growth periods that InputCell(5) asks for, 1 at least.
+    int PeriodCount() const;
+
+    // The user's actions (and code setting a control's value, which runs the same handling).
+    void SetInputText(int index, const QString &text);
+    void SetText(const QString &name, const QString &text);
+    void SetCheck(const QString &name, int value);
+    void SelectOption(const QString &group, int index);
+    void SetGridCell(GridState &grid, int row, int col, const QString &text);
+
+    // Hooks of the parts of the window that other subsystems build. Each is empty until its
+    // subsystem sets it; the window then skips that step.
+    struct Hooks {
+        // Reads a scenario file into the window (the scenario reader); false when reading failed.
+        std::function<bool(GrowController &, const QString &path)> readScenario;
+        // Reads a ration-group list file: groups and feeds counted; false on failure.
+        std::function<bool(GrowState &, const QString &path, int &groups, int &feeds)> readKVESTInfo;
+        // Reads the model settings file into ModelSettings and the settings grid.
+        std::function<void(GrowState &)> readSettings;
+        // Writes the result grid's heading row.
+        std::function<void(GrowState &)> setResultGridLabels;
+        // Compacts the window's database before it closes.
+        std::function<void(const QString &databasePath)> compactDatabase;
+    };
+    static Hooks &hooks();
+
+    // Set by the window: shows it and lets it paint; reports a scenario file loaded or saved.
+    std::function<void()> showWindow;
+    std::function<void(const QString &path)> fileUsed;
+
+    GrowState &s;
+
+private:
+    void Option1_Click(int index);
+    void Option2_Click(int index);
+    void Option11_Click(int index);
+    void Option8_Click(int index);
+    void Unit_Click(int index);
+    void Option6_Click(int index);
+    void Option5_Click(int index);
+    void Check5_Click(int index);
+    void Check9_Click();
+    void Check12_Click();
+    void Check13_Click();
+    void InputCell_Change(int index);
+};
+
+} // namespace tarv

@@ -1,0 +1,92 @@
+#pragma once
+// The state of one scenario window, apart from its widgets: the texts, values, enabled and visible
+// states of its controls, its grids, its per-period arrays and its own flags. The window shows this
+// state; its handlers and the file and run code change it.
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <map>
+#include <vector>
+
+namespace tarv {
+
+// One control: text box text or caption, check value (0 clear, 1 ticked, 2 greyed) or option
+// selection (1 selected), enabled and visible.
+struct ControlState {
+    QString text;
+    int value = 0;
+    bool enabled = true;
+    bool visible = true;
+};
+
+// A flex grid: its cells as text, row 0 and column 0 the fixed ones.
+struct GridState {
+    int rows = 0;
+    int cols = 0;
+    std::vector<std::vector<QString>> cells;   // [row][col]
+    std::vector<int> colWidth;                 // twips; 0 = the grid's own choice
+    std::vector<int> colAlign;                 // 0 left, 1 centre, 2 right
+    bool enabled = true;
+    int row = 0;                               // the current cell
+    int col = 0;
+
+    void Resize(int rows, int cols);
+    QString &Cell(int r, int c) { return cells.at(size_t(r)).at(size_t(c)); }
+    const QString &Cell(int r, int c) const { return cells.at(size_t(r)).at(size_t(c)); }
+};
+
+struct GrowState {
+    // Controls by name, members of control arrays as "Name(index)": "InputCell(5)", "Check5(0)",
+    // "Option1(1)", "LabelCell(14)", "Frame32", "Text1", "Command4", "KVESTList".
+    std::map<QString, ControlState> controls;
+
+    ControlState &Control(const QString &name) { return controls[name]; }
+    ControlState &Control(const QString &name, int index) { return controls[Member(name, index)]; }
+    ControlState &InputCell(int index) { return Control(QStringLiteral("InputCell"), index); }
+    ControlState &LabelCell(int index) { return Control(QStringLiteral("LabelCell"), index); }
+    static QString Member(const QString &name, int index)
+    {
+        return name + QLatin1Char('(') + QString::number(index) + QLatin1Char(')');
+    }
+    // The selected member of an option array (-1 when none is).
+    int Selected(const QString &group) const;
+    // Selects one member of an option array and clears the others; false when it was selected already.
+    bool Select(const QString &group, int index);
+
+    // The window's caption.
+    QString Caption = QStringLiteral("Growing/Finishing Cattle");
+    // The tab shown by each tab control.
+    int SSTab1 = 0, SSTab2 = 0, SSTab3 = 0, SSTab4 = 0;
+
+    // Grids: periods, daily results, monthly environment, model settings.
+    GridState FG1, ResultGrid, Fg2, Fg3;
+    QStringList KVESTList;   // items of the ration-group list box
+
+    // Per-window state.
+    QString ScenarioFileName;
+    bool IsLoading = false;
+    bool IsRelabelOnly = false;
+    bool CalculationPending = false;
+    QString RationFileName;
+    bool IsRationMetric = false;
+    QStringList RationGroupNames;   // slot 0 holds no group
+    std::array<double, 19> ModelSettings{};
+
+    // The scenario's unit, animal-type, implant, Holstein and ionophore flags: each window has its own.
+    bool IsMetric = true, IsBeef = true, IsDairy = false, HasImplants = false, IsHolstein = false,
+         IsIonophore = false;
+
+    // Growth periods 1 to N (slot 0 unused).
+    std::vector<int> PeriodDays, PeriodAnimals;
+    std::vector<double> PeriodCost, PeriodRDMI, PeriodME, PeriodNEm, PeriodNEg, PeriodBCS, PeriodActivity,
+        PeriodHideCode;
+    // Feeds of each period: [period 0..15][attribute 0..3][feed 0..F]; 1 name, 2 % of dry matter, 3 price.
+    std::vector<std::vector<std::vector<QString>>> PeriodFeeds;
+};
+
+// A window's state as the design shows it, before its load runs.
+GrowState DesignState();
+
+} // namespace tarv

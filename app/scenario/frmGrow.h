@@ -1,0 +1,78 @@
+#pragma once
+// The scenario window "Growing/Finishing Cattle": one per open scenario, a child of the main window.
+// Its widgets show a GrowState and forward the user's actions to a GrowController.
+
+#include "GrowController.h"
+#include "GrowState.h"
+
+#include <QMap>
+#include <QWidget>
+
+#include <functional>
+
+class QTabWidget;
+class QTableWidget;
+
+namespace tarv {
+
+class frmGrow : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmGrow(QWidget *parent = nullptr);
+    ~frmGrow() override;
+
+    GrowState state;
+    GrowController controller{state};
+
+    // The window's load (new scenario or the pending scenario file); shows the state afterwards.
+    void Form_Load();
+    // The closing question; false keeps the window open.
+    bool QueryUnload(GrowController::UnloadMode mode);
+    // The main window has had the closing confirmed already: close without asking again.
+    void SetCloseConfirmed() { closeConfirmed_ = true; }
+
+    // Shows the state in the widgets.
+    void Refresh();
+    // Reads the current tabs of the tab controls back into the state.
+    void SetCaption(const QString &caption);
+
+    // The buttons along the bottom edge.
+    void Load_Click();
+    void Save_Click();
+    void SaveAs_Click();
+    void Print_Click();
+    void Return_Click();
+    void Calculate_Click();
+
+    // The actions other subsystems give the buttons; a button whose action is not set does nothing.
+    struct Actions {
+        std::function<void(frmGrow &)> load, save, saveAs, print, calculate;
+        // Ends the printer document that the print steps of "Economics && Environment" left open.
+        std::function<void(frmGrow &)> endDocument;
+    };
+    static Actions &actions();
+
+    // Tab controls, by name, for the main window's Report menu.
+    QTabWidget *SSTab1 = nullptr, *SSTab2 = nullptr, *SSTab3 = nullptr, *SSTab4 = nullptr;
+    // Every control by name ("InputCell(5)", "Check13", "FG1", "Return").
+    QWidget *Widget(const QString &name) const { return widgets_.value(name); }
+
+signals:
+    // A scenario file was loaded or saved: the main window's recent-file list takes it.
+    void fileUsed(const QString &path);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    friend class GrowLayout;
+    void ShowGrid(QTableWidget *table, const GridState &grid);
+    void GridEdited(const QString &name, int row, int col, const QString &text);
+
+    QMap<QString, QWidget *> widgets_;
+    QMap<QString, QTableWidget *> grids_;
+    bool closeConfirmed_ = false;
+    bool refreshing_ = false;
+};
+
+} // namespace tarv
