@@ -1,7 +1,8 @@
 #include "GrowController.h"
 
 #include "UiServices.h"
-#include "shell/FoundationShim.h"
+#include "VbDate.h"
+#include "common/TARVModule.h"
 #include "shell/ShellState.h"
 
 #include <QDate>
@@ -49,7 +50,7 @@ void GrowController::Form_Load()
     s.IsHolstein = false;
     s.IsIonophore = false;
     // 5. Today as the first simulation date.
-    s.InputCell(0).text = QLocale::c().toString(QDate::currentDate(), QStringLiteral("MMM/dd/yyyy"));
+    s.InputCell(0).text = QString::fromStdString(rt::FormatDate(rt::Today(), "mmm/dd/yyyy"));
     // 6. Period defaults, in the arrays only.
     for (size_t p = 1; p <= 5; ++p) {
         s.PeriodBCS[p] = 5;
@@ -118,7 +119,7 @@ void GrowController::LoadPendingFile()
     s.ScenarioFileName = Shell().PendingFileName;
     if (s.ScenarioFileName.size() > 50) {
         QString path = s.ScenarioFileName;
-        s.Caption = QStringLiteral("Growing/Finishing Cattle (") + shim::ShortenPath(path, 50) + QLatin1Char(')');
+        s.Caption = QStringLiteral("Growing/Finishing Cattle (") + ShortenPath(path, 50) + QLatin1Char(')');
     }
     Shell().PendingFileName.clear();
     const QString path = s.ScenarioFileName;

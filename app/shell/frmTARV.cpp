@@ -1,6 +1,8 @@
 #include "frmTARV.h"
 
-#include "FoundationShim.h"
+#include "RuntimeError.h"
+#include "SeqFile.h"
+#include "common/TARVModule.h"
 #include "ShellState.h"
 #include "SingleInstance.h"
 #include "Twips.h"
@@ -12,6 +14,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -28,7 +31,8 @@ bool IsScenarioFile(const QString &path)
     if (!QFileInfo(path).isFile())
         return false;
     try {
-        return shim::ReadFirstItem(path).toUpper() == QLatin1String("GROWING");
+        rt::SeqReader file(QFile::encodeName(path).toStdString());
+        return QString::fromStdString(file.InputString()).toUpper() == QLatin1String("GROWING");
     } catch (...) {
         // An empty or unreadable file is not a scenario.
         return false;
@@ -242,7 +246,7 @@ bool frmTARV::Form_Load(const StartupOptions &options)
         }
     }
     // 4. The user files folder.
-    QDir().mkpath(shim::UserFilesFolder());
+    CreateUserFilesFolder();
     // 5.
     Shell().DisclaimerText = DisclaimerTextDefault();
     // 6. Size and place.
@@ -298,12 +302,12 @@ void frmTARV::mFileOpen_Click()
         shell.PendingFileName.clear();
         FileDialogRequest request;
         request.title = QStringLiteral("Open TARV File");
-        request.folder = shim::UserFilesFolder().chopped(1);
+        request.folder = UserFilesFolder().chopped(1);
         request.filter = QStringLiteral("TRH Files (*.TRH *.trh);;All Files (*)");
         shell.PendingFileName = Ui().OpenFileName(request);
     }
     QString error;
-    if (!shim::FileExistsOrLocate(shell.PendingFileName, false, error) || !QFileInfo(shell.PendingFileName).isFile()) {
+    if (!FileExistsOrLocate(shell.PendingFileName, false, error) || !QFileInfo(shell.PendingFileName).isFile()) {
         shell.PendingFileName.clear();
         return;
     }
@@ -412,7 +416,7 @@ void frmTARV::mnuRecentFileName_Click(int index)
         return;
     const QString listed = shell.PendingFileName;
     QString error;
-    if (shim::FileExistsOrLocate(shell.PendingFileName, true, error)) {
+    if (FileExistsOrLocate(shell.PendingFileName, true, error)) {
         OpenIfScenario();
     } else {
         Ui().Message(QStringLiteral("File '") + listed + QStringLiteral("' not found!"), MsgButtons::OK,
@@ -425,11 +429,11 @@ void frmTARV::mnuOpenTextFile_Click()
 {
     FileDialogRequest request;
     request.title = QStringLiteral("Open Text File");
-    request.folder = shim::UserFilesFolder().chopped(1);
+    request.folder = UserFilesFolder().chopped(1);
     request.filter = QStringLiteral("Text Files (*.TXT *.txt);;All Files (*)");
     QString path = Ui().OpenFileName(request);
     QString error;
-    if (shim::FileExistsOrLocate(path, false, error))
+    if (FileExistsOrLocate(path, false, error))
         Ui().OpenWith(path);   // the path is one argument, never a command line
 }
 
