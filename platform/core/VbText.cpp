@@ -287,8 +287,10 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::string Str(double value)
 {
-    if (value == 0.0 || std::isnan(value))
+    if (value == 0.0)
         return " 0";
+    if (!std::isfinite(value))
+        return (value < 0.0 ? "" : " ") + General15(value);
     std::string s = DropLeadingZero(General15(value));
     return value < 0.0 ? s : " " + s;
 }
@@ -301,13 +303,15 @@ std::string NumberText(double value)
 
 std::string CStr(double value)
 {
-    if (value == 0.0 || std::isnan(value))
+    if (value == 0.0)
         return "0";
     return General15(value);
 }
 
 std::string Format(double value, std::string_view picture)
 {
+    if (!std::isfinite(value))
+        return General15(value);
     if (picture.empty())
         return CStr(value);
     std::vector<std::string_view> sections = SplitSections(picture);
