@@ -64,7 +64,7 @@ std::optional<double> ReadNumber(const QString &text)
 {
     if (text.trimmed().isEmpty())
         return std::nullopt;
-    const QLocale locale = QLocale::system();
+    const QLocale locale;   // the default locale: the system's unless the program set another
     const QString decimal = locale.decimalPoint();
     const QString group = locale.groupSeparator();
     // Plain numbers first (the locale's decimal separator, then "." as in files); thousands separators

@@ -252,6 +252,9 @@ std::string FormatSection(double value, std::string_view section, bool showMinus
             out += t.text;
             break;
         case Token::Point:
+            // Without integer placeholders the integer digits (if any) stand before the point.
+            if (p.intPlaceholders == 0)
+                out += intStr;
             out.push_back('.');
             break;
         case Token::Digit:
