@@ -298,6 +298,16 @@ std::string Str(double value)
     return value < 0.0 ? s : " " + s;
 }
 
+std::string StrSingle(float value)
+{
+    if (value == 0.0f)
+        return " 0";
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.7G", static_cast<double>(value));
+    std::string s = DropLeadingZero(buf);
+    return value < 0.0f ? s : " " + s;
+}
+
 std::string NumberText(double value)
 {
     std::string s = Str(value);
@@ -317,6 +327,8 @@ std::string Format(double value, std::string_view picture)
         return General15(value);
     if (picture.empty())
         return CStr(value);
+    if (IsDatePicture(picture))
+        return FormatDate(value, picture);
     std::vector<std::string_view> sections = SplitSections(picture);
     if (value < 0.0 && sections.size() >= 2 && !sections[1].empty())
         return FormatSection(value, sections[1], false);

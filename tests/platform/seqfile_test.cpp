@@ -1,6 +1,7 @@
 #include "RuntimeError.h"
 #include "SeqFile.h"
 #include "VbDate.h"
+#include "VbText.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +65,7 @@ void WriteSample(rt::SeqWriter &w)
     w.String("Growing").Number(1).Number(0).Number(33).EndRecord();
     w.String("").String("a, b").String("caf\u00e9 20\u00b0C \u20ac").EndRecord();
     w.Number(-0.5).Number(0.5).Number(-1234.5678).Number(1e16).Number(0).Number(1.0 / 3.0).EndRecord();
-    w.Bool(true).Bool(false).Date(kDate).Date(kStamp).Date(rt::TimeSerial(6, 0, 0)).EndRecord();
+    w.Single(0.1f).Bool(true).Bool(false).Date(kDate).Date(kStamp).Date(rt::TimeSerial(6, 0, 0)).EndRecord();
 }
 
 TEST_F(SeqFileTest, WritesTheItemFormatByteForByte)
@@ -76,7 +77,7 @@ TEST_F(SeqFileTest, WritesTheItemFormatByteForByte)
               "\"Growing\",1,0,33\r\n"
               "\"\",\"a, b\",\"caf\xE9 20\xB0" "C \x80\"\r\n"
               "-.5,.5,-1234.5678,1E+16,0,.333333333333333\r\n"
-              "#TRUE#,#FALSE#,#2026-03-15#,#2026-03-15 14:05:30#,#06:00:00#\r\n");
+              ".1,#TRUE#,#FALSE#,#2026-03-15#,#2026-03-15 14:05:30#,#06:00:00#\r\n");
 }
 
 TEST_F(SeqFileTest, RoundTripReadsBackWhatWasWritten)
@@ -99,6 +100,7 @@ TEST_F(SeqFileTest, RoundTripReadsBackWhatWasWritten)
         EXPECT_EQ(r.InputNumber(), 1e16);
         EXPECT_EQ(r.InputNumber(), 0.0);
         EXPECT_EQ(r.InputNumber(), 0.333333333333333);   // numbers are written with 15 digits
+        EXPECT_EQ(rt::CSng(r.InputNumber()), 0.1f);
         EXPECT_TRUE(r.InputBool());
         EXPECT_FALSE(r.InputBool());
         EXPECT_EQ(r.InputDate(), kDate);

@@ -49,6 +49,9 @@ TEST(VbText, StrHasLeadingBlankAndFifteenDigits)
         EXPECT_EQ(rt::Str(c.value), c.str) << c.value;
         EXPECT_EQ(rt::CStr(c.value), c.cstr) << c.value;
     }
+    EXPECT_EQ(rt::StrSingle(0.1f), " .1");
+    EXPECT_EQ(rt::StrSingle(-1234.567f), "-1234.567");
+    EXPECT_EQ(rt::StrSingle(1e8f), " 1E+08");
     EXPECT_EQ(rt::NumberText(0.5), ".5");
     EXPECT_EQ(rt::NumberText(-0.5), "-.5");
     EXPECT_EQ(rt::NumberText(1e16), "1E+16");
@@ -129,6 +132,8 @@ TEST(VbText, FormatOfText)
     EXPECT_EQ(rt::Format(std::string_view(""), "#"), "");
     EXPECT_EQ(rt::Format(std::string_view("3/15/2026"), "mmm/dd/yy"), "Mar/15/26");
     EXPECT_EQ(rt::Format(std::string_view("not a date"), "mmm/dd/yy"), "not a date");
+    // A number with a date picture is an automation date.
+    EXPECT_EQ(rt::Format(46096.5, "mmm/dd/yyyy hh:mm"), "Mar/15/2026 12:00");
 }
 
 TEST(VbText, ParseNumberIsStrict)
