@@ -191,6 +191,11 @@ QString YesNoText(double value)
     return value != 0.0 ? QStringLiteral("Yes") : QStringLiteral("No");
 }
 
+QString YesNoText(int value)
+{
+    return YesNoText(static_cast<double>(value));
+}
+
 QString YesNoText(bool value)
 {
     return value ? QStringLiteral("Yes") : QStringLiteral("No");

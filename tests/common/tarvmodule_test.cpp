@@ -77,6 +77,7 @@ TEST(FormatFixedNumber, TextValues)
     EXPECT_EQ(FormatFixedNumber(QStringLiteral("abcdef"), 5, 0, 3), "  n/a");
     EXPECT_EQ(FormatFixedNumber(QStringLiteral("12.345"), 7, 2, 3), "  12.35");
     EXPECT_EQ(FormatFixedNumber(QString(), 4, 1, 3), Blanks(4));
+    EXPECT_EQ(FormatFixedNumber(7, 5, 1, AlignLeft), "7.0  ");
 }
 
 TEST(FormatFixedNumber, WidthTooSmallForTheDecimalsIsAnError)
@@ -131,6 +132,10 @@ TEST(TextToDouble, FollowsTheLocaleAndStillReadsFileNumbers)
 
 TEST(SmallRoutines, YesNoMaxRoundUp)
 {
+    // Check-box states 0 (clear), 1 (ticked) and 2 (greyed).
+    EXPECT_EQ(YesNoText(0), "No");
+    EXPECT_EQ(YesNoText(1), "Yes");
+    EXPECT_EQ(YesNoText(2), "Yes");
     EXPECT_EQ(YesNoText(1.0), "Yes");
     EXPECT_EQ(YesNoText(0.0), "No");
     EXPECT_EQ(YesNoText(2.0), "Yes");
