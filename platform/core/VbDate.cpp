@@ -529,7 +529,6 @@ std::optional<double> ParseDate(std::string_view text)
     // The date: numbers and at most one month name; weekday names are ignored.
     std::vector<DToken> nums;
     int month = 0;
-    int monthAt = -1;   // how many numbers came before the month name
     for (DToken &k : t) {
         if (k.used || k.kind == DToken::Sep)
             continue;
@@ -540,7 +539,6 @@ std::optional<double> ParseDate(std::string_view text)
                 if (month)
                     return std::nullopt;
                 month = m;
-                monthAt = static_cast<int>(nums.size());
             } else if (!IsWeekdayWord(k.word)) {
                 return std::nullopt;
             }
@@ -578,7 +576,6 @@ std::optional<double> ParseDate(std::string_view text)
         } else {
             return std::nullopt;
         }
-        (void)monthAt;
     } else if (nums.size() == 3) {
         const DToken &a = nums[0];
         const DToken &b = nums[1];
