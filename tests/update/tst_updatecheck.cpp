@@ -3,6 +3,7 @@
 #include "ScriptedUi.h"
 #include "support_HttpServer.h"
 
+#include "common/TARVModule.h"
 #include "shell/UpdateCheck.h"
 #include "shell/frmWebUpdate.h"
 
@@ -55,6 +56,7 @@ private slots:
     {
         QSettings::setDefaultFormat(QSettings::IniFormat);
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir_.path());
+        tarv::SetDocumentsFolder(userFiles_.path());
     }
 
     void versions_data()
@@ -207,7 +209,7 @@ private slots:
         }
         QCOMPARE(tarv::UpdateServerSettings().port, int(server.port()));
         ScriptedUi ui;
-        tarv::CheckForUpdate(userFiles_.path(), nullptr);
+        tarv::CheckForUpdate(nullptr);
         QTRY_COMPARE(ui.messages(), QStringList{kNotNewer});
         QCOMPARE(server.requests, QStringList{QStringLiteral("GET /download/update.txt")});
     }
