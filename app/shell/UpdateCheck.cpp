@@ -7,7 +7,6 @@
 #include "common/TARVModule.h"
 #include "shell/frmWebUpdate.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -40,7 +39,7 @@ QString DefaultUpdateHost() { return QStringLiteral("update.tarvane.example"); }
 
 UpdateServer UpdateServerSettings()
 {
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TARV"), QStringLiteral("TARV"));
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TARV"));
     settings.beginGroup(QStringLiteral("Update"));
     UpdateServer server;
     server.host = settings.value(QStringLiteral("Host"), DefaultUpdateHost()).toString().trimmed();
@@ -194,7 +193,7 @@ void UpdateCheck::offerDownload(const QString &versionText)
     window->show();
     window->raise();
     window->activateWindow();
-    QCoreApplication::processEvents();
+    Ui().ProcessEvents();
     // A desktop may refuse to activate a new window; the download starts all the same.
     if (window_ && !window->WasActivated())
         window->Form_Activate();

@@ -24,7 +24,8 @@ namespace tarv {
 class DownloadClient;
 class frmWebUpdate;
 
-// Address of the update server: per-user settings of "TARV", section "Update", "Host" and "Port".
+// Address of the update server: per-user settings of "TARV" (the same store as the recent files),
+// section "Update", names "Host" and "Port" (default 80).
 struct UpdateServer {
     QString host;
     int port = 80;

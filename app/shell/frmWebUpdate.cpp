@@ -135,8 +135,11 @@ frmWebUpdate::frmWebUpdate(QWidget *parent)
     connect(mobjDownload, &DownloadClient::Error, this, &frmWebUpdate::mobjDownload_Error);
     connect(mobjDownload, &DownloadClient::Disconnected, this, &frmWebUpdate::mobjDownload_Disconnected);
 
-    // 7200 x 2500 twips, centred across and a seventh of the screen down.
+    // 7200 x 2500 twips (or what the controls need), not resizable, centred across and a seventh of
+    // the screen down.
+    layout->activate();
     resize(7200 / kTwipsPerPixel, 2500 / kTwipsPerPixel);
+    setFixedSize(size());
     if (const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
         const QRect area = screen->geometry();
         move(area.x() + (area.width() - width()) / 2, area.y() + area.height() / 7);

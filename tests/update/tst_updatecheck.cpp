@@ -192,7 +192,7 @@ private slots:
     void entryUsesSettings()
     {
         {
-            QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TARV"), QStringLiteral("TARV"));
+            QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TARV"));
             settings.remove(QStringLiteral("Update"));
         }
         QCOMPARE(tarv::UpdateServerSettings().port, 80);
@@ -203,7 +203,7 @@ private slots:
         server.setFile(QStringLiteral("/download/update.txt"),
                        QStringLiteral("TARV,%1.%2.%3\r\n").arg(v.major).arg(v.minor).arg(v.revision).toLatin1());
         {
-            QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TARV"), QStringLiteral("TARV"));
+            QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TARV"));
             settings.setValue(QStringLiteral("Update/Host"), QStringLiteral("127.0.0.1"));
             settings.setValue(QStringLiteral("Update/Port"), server.port());
         }
