@@ -161,7 +161,7 @@ private slots:
         HttpServer slow;
         slow.setFile(QStringLiteral("/download/update.txt"), QByteArray("OTHER,5.0.0\r\nTARV,1.0.34\r\n"));
         slow.setFile(QStringLiteral("/download/tarv_setup.zip"), QByteArray("PK archive"));
-        slow.setChunkSize(2);   // the first check is still waiting when the second one ends
+        slow.setAnswerDelay(1500);   // the first check is still waiting when the second one ends
         HttpServer quick;
         quick.setFile(QStringLiteral("/download/update.txt"), QByteArray("TARV,1.0.33\r\n"));
         ScriptedUi ui;
