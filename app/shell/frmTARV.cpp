@@ -6,6 +6,8 @@
 #include "ShellState.h"
 #include "SingleInstance.h"
 #include "Twips.h"
+#include "UpdateCheck.h"
+#include "frmWebUpdate.h"
 #include "UiServices.h"
 #include "scenario/frmGrow.h"
 
@@ -39,9 +41,30 @@ bool IsScenarioFile(const QString &path)
     }
 }
 
+namespace {
+
+// The windows of other parts that are there already.
+frmTARV::Openers LandedOpeners()
+{
+    frmTARV::Openers o;
+    o.checkUpdate = [](frmTARV &main) { CheckForUpdate(&main); };
+    // The product's page on the makers' server (the update server's settings).
+    const UpdateServer server = UpdateServerSettings();
+    QUrl page;
+    page.setScheme(QStringLiteral("http"));
+    page.setHost(server.host);
+    if (server.port != 80)
+        page.setPort(server.port);
+    page.setPath(QStringLiteral("/tarv.html"));
+    o.webSite = page.toString();
+    return o;
+}
+
+} // namespace
+
 frmTARV::Openers &frmTARV::openers()
 {
-    static Openers o;
+    static Openers o = LandedOpeners();
     return o;
 }
 
