@@ -1,0 +1,424 @@
+// The main window offscreen: caption, File/New defaults, opening by drop, recent files, the closing
+// questions and the hidden File items.
+
+#include "ScriptedUi.h"
+
+#include "SettingsStore.h"
+#include "common/TARVModule.h"
+#include "scenario/frmGrow.h"
+#include "shell/ShellState.h"
+#include "shell/frmTARV.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMimeData>
+#include <QRadioButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+using tarv::frmGrow;
+using tarv::frmTARV;
+using tarv::MsgResult;
+using tarv::test::ScriptedUi;
+
+namespace {
+
+void WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray Scenario() { return QByteArrayLiteral("\"Growing\",1,0,33\r\n\"\",\r\n"); }
+
+} // namespace
+
+class FrmTARVTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    QString Path(const QString &name) const { return dir_.filePath(name); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir_.isValid());
+        tarv::SetDocumentsFolder(Path(QStringLiteral("documents")));
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, Path(QStringLiteral("settings")));
+        WriteFile(Path(QStringLiteral("a.TRH")), Scenario());
+        WriteFile(Path(QStringLiteral("b.trh")), QByteArrayLiteral("GROWING,1,0,33\r\n"));
+        WriteFile(Path(QStringLiteral("c.TRH")), QByteArrayLiteral("\"growing\"\r\n"));
+        WriteFile(Path(QStringLiteral("notes.txt")), QByteArrayLiteral("Pen 4 went on feed today\r\n"));
+        WriteFile(Path(QStringLiteral("empty.TRH")), QByteArray());
+        QDir().mkpath(Path(QStringLiteral("folder.TRH")));
+    }
+
+    void init()
+    {
+        tarv::DeleteSetting(QStringLiteral("TARV"), QStringLiteral("Recent Files"));
+        tarv::Shell().PendingFileName.clear();
+        tarv::Shell().OpenPendingFile = false;
+        tarv::Shell().CommandLine.clear();
+    }
+
+    void captionShowsTheVersion_data()
+    {
+        QTest::addColumn<int>("major");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("1.x") << 1 << QStringLiteral("Tarvane: v. 1.0.33");
+        QTest::newRow("0.x") << 0 << QStringLiteral("Tarvane: BETA v. 0.0.33");
+    }
+    void captionShowsTheVersion()
+    {
+        QFETCH(int, major);
+        QFETCH(QString, caption);
+        ScriptedUi ui;
+        frmTARV main;
+        QVERIFY(main.Form_Load({QString(), nullptr, {major, 0, 33}, false}));
+        QCOMPARE(main.windowTitle(), caption);
+        QVERIFY(main.ScenarioWindows().isEmpty());
+        QVERIFY(QFileInfo(tarv::UserFilesFolder()).isDir());
+        QVERIFY(ui.prompts.isEmpty());
+    }
+
+    void fileNewShowsTheDefaultsOnEveryTab()
+    {
+        ScriptedUi ui;
+        frmTARV main;
+        main.Form_Load({QString(), nullptr, {1, 0, 33}, false});
+        frmGrow *grow = main.mFileNew_Click();
+        QCOMPARE(grow->windowTitle(), QStringLiteral("Growing/Finishing cattle (UNSAVED)"));
+        QVERIFY(grow->state.ScenarioFileName.isEmpty());
+
+        // Text boxes: text, enabled, visible.
+        const struct { int index; const char *text; bool enabled; bool visible; } inputs[] = {
+            {5, "5", true, true},     {48, "12", true, true},   {3, "270", true, true},   {4, "380", true, true},
+            {1, "", true, true},      {6, "", false, true},     {7, "", false, true},     {8, "", false, true},
+            {22, "1.50", true, true}, {27, "0.40", true, true}, {33, "18", true, true},   {36, "2.65", true, true},
+            {60, "2.65", true, true}, {49, "62", false, true},  {50, "63", true, true},   {59, "60", false, true},
+            {51, "450", true, false}, {52, "550", true, false}, {55, "3.9", true, true},  {58, "530", true, true},
+            {21, "", true, true},     {40, "", true, true},
+        };
+        for (const auto &c : inputs) {
+            auto *box = qobject_cast<QLineEdit *>(grow->Widget(tarv::GrowState::Member(QStringLiteral("InputCell"), c.index)));
+            QVERIFY2(box, qPrintable(QString::number(c.index)));
+            QCOMPARE(box->text(), QString::fromLatin1(c.text));
+            QCOMPARE(box->isEnabled(), c.enabled);
+            QCOMPARE(!box->isHidden(), c.visible);
+        }
+        const QString today = QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy")).mid(2);
+        QVERIFY2(qobject_cast<QLineEdit *>(grow->Widget(QStringLiteral("InputCell(0)")))->text().endsWith(today),
+                 qPrintable(today));
+        QVERIFY(qobject_cast<QLineEdit *>(grow->Widget(QStringLiteral("InputCell(60)")))->isReadOnly());
+        QVERIFY(grow->Widget(QStringLiteral("LabelCell(15)"))->isHidden());
+
+        // Check boxes: tick and enabled.
+        const struct { const char *name; Qt::CheckState tick; bool enabled; } checks[] = {
+            {"Check5(0)", Qt::Unchecked, true}, {"Check6(0)", Qt::Checked, true},  {"Check6(4)", Qt::Unchecked, true},
+            {"Check7(0)", Qt::Checked, true},   {"Check7(2)", Qt::Checked, true},  {"Check7(3)", Qt::Unchecked, true},
+            {"Check7(4)", Qt::Unchecked, true}, {"Check3", Qt::Checked, true},     {"Check13", Qt::Checked, true},
+            {"Check12", Qt::Unchecked, false},  {"Check25", Qt::Unchecked, false}, {"Check28", Qt::Checked, true},
+            {"Check15(1)", Qt::Checked, true},  {"Check15(4)", Qt::Unchecked, true}, {"Check16(0)", Qt::Checked, true},
+            {"Check16(3)", Qt::Unchecked, false}, {"Check34", Qt::Unchecked, false}, {"Check26", Qt::Unchecked, true},
+        };
+        for (const auto &c : checks) {
+            auto *box = qobject_cast<QCheckBox *>(grow->Widget(QString::fromLatin1(c.name)));
+            QVERIFY2(box, c.name);
+            QVERIFY2(box->checkState() == c.tick, c.name);
+            QVERIFY2(box->isEnabled() == c.enabled, c.name);
+        }
+        QCOMPARE(grow->Widget(QStringLiteral("Check10"))->property("text").toString(),
+                 QStringLiteral("Adjust DMI  due to environment effect?"));
+
+        // Options: the selected member of each array.
+        const struct { const char *group; int selected; } options[] = {
+            {"Unit", 0}, {"Option6", 0}, {"Option13", 0}, {"Option14", 0}, {"Option7", 0}, {"Option8", 1},
+            {"Option4", 5}, {"Option5", 0}, {"Option1", 1}, {"Option11", 1}, {"Option2", 0}, {"Option3", 0},
+            {"Option9", 0}, {"Option10", 1}, {"Option12", 1},
+        };
+        for (const auto &o : options) {
+            QCOMPARE(grow->state.Selected(QString::fromLatin1(o.group)), o.selected);
+            auto *button = qobject_cast<QRadioButton *>(
+                grow->Widget(tarv::GrowState::Member(QString::fromLatin1(o.group), o.selected)));
+            QVERIFY2(button && button->isChecked(), o.group);
+        }
+        QCOMPARE(grow->Widget(QStringLiteral("Option10(3)"))->property("text").toString(), QStringLiteral("EBF && HCW"));
+
+        // Frames, boxes and buttons that start disabled.
+        for (const char *name : {"Frame32", "Frame31", "Frame35", "Frame27", "Text1", "Text2", "Command4", "Command5",
+                                 "Command7", "Command10", "WeatherFileOpen"})
+            QVERIFY2(!grow->Widget(QString::fromLatin1(name))->isEnabled(), name);
+        QCOMPARE(qobject_cast<QLineEdit *>(grow->Widget(QStringLiteral("Text3")))->text(), QStringLiteral("500"));
+        auto *kvest = qobject_cast<QListWidget *>(grow->Widget(QStringLiteral("KVESTList")));
+        QCOMPARE(kvest->count(), 1);
+        QCOMPARE(kvest->item(0)->text(), QStringLiteral("Not available"));
+        QVERIFY(!kvest->isEnabled());
+
+        // Grids and tabs.
+        auto *fg1 = qobject_cast<QTableWidget *>(grow->Widget(QStringLiteral("FG1")));
+        QCOMPARE(fg1->rowCount(), 6);
+        QCOMPARE(fg1->item(0, 7)->text(), QStringLiteral("ME, Mcal/kg"));
+        QVERIFY(fg1->item(3, 1)->text().isEmpty());
+        auto *fg2 = qobject_cast<QTableWidget *>(grow->Widget(QStringLiteral("Fg2")));
+        QCOMPARE(fg2->item(12, 0)->text(), QStringLiteral("Dec"));
+        QCOMPARE(fg2->item(0, 5)->text(), QStringLiteral("Wind, kph"));
+        QVERIFY(!grow->Widget(QStringLiteral("Fg3"))->isEnabled());
+        QCOMPARE(grow->SSTab1->count(), 5);
+        QCOMPARE(grow->SSTab1->tabText(1), QStringLiteral("Individual Management"));
+        for (QTabWidget *tabs : {grow->SSTab1, grow->SSTab2, grow->SSTab3, grow->SSTab4})
+            QCOMPARE(tabs->currentIndex(), 0);
+        QCOMPARE(grow->Widget(QStringLiteral("Return"))->property("text").toString(), QStringLiteral("&Close"));
+    }
+
+    void droppedScenarioFilesOpenInOrderOthersNone()
+    {
+        ScriptedUi ui;
+        frmTARV main;
+        main.Form_Load({QString(), nullptr, {1, 0, 33}, true});
+        const QStringList scenarios = {Path(QStringLiteral("c.TRH")), Path(QStringLiteral("a.TRH")),
+                                       Path(QStringLiteral("b.trh"))};
+        QList<QUrl> urls;
+        for (const QString &p : scenarios)
+            urls.append(QUrl::fromLocalFile(p));
+        QMimeData data;
+        data.setUrls(urls);
+        QDragEnterEvent enterFiles(QPoint(10, 10), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&main, &enterFiles);
+        QVERIFY(enterFiles.isAccepted());
+        QCOMPARE(enterFiles.dropAction(), Qt::CopyAction);
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&main, &drop);
+        const QList<frmGrow *> windows = main.ScenarioWindows();
+        QCOMPARE(windows.size(), 3);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(windows[i]->state.ScenarioFileName, scenarios[i]);
+        QVERIFY(tarv::Shell().PendingFileName.isEmpty());
+        // Each opened file went to the recent list, the last newest.
+        QCOMPARE(main.Recent().Entries()[0].caption, scenarios[2]);
+
+        // A folder, a text file, an empty file and a missing file open nothing and ask nothing.
+        QMimeData others;
+        others.setUrls({QUrl::fromLocalFile(Path(QStringLiteral("folder.TRH"))),
+                        QUrl::fromLocalFile(Path(QStringLiteral("notes.txt"))),
+                        QUrl::fromLocalFile(Path(QStringLiteral("empty.TRH"))),
+                        QUrl::fromLocalFile(Path(QStringLiteral("missing.TRH")))});
+        QDragEnterEvent enterOthers(QPoint(10, 10), Qt::CopyAction, &others, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&main, &enterOthers);
+        QDropEvent drop2(QPointF(10, 10), Qt::CopyAction, &others, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&main, &drop2);
+        QCOMPARE(main.ScenarioWindows().size(), 3);
+        QVERIFY(ui.prompts.isEmpty());
+        QVERIFY(tarv::Shell().PendingFileName.isEmpty());
+
+        // A text drag is refused.
+        QMimeData text;
+        text.setText(QStringLiteral("hello"));
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&main, &enter);
+        QVERIFY(!enter.isAccepted());
+
+        // The next File/New is an empty window.
+        QVERIFY(main.mFileNew_Click()->state.ScenarioFileName.isEmpty());
+    }
+
+    void fileOpenAndCommandLine()
+    {
+        ScriptedUi ui;
+        frmTARV main;
+        // The command line opens its file; quotes around it make it no file.
+        QVERIFY(main.Form_Load({Path(QStringLiteral("a.TRH")), nullptr, {1, 0, 33}, false}));
+        QCOMPARE(main.ScenarioWindows().size(), 1);
+        QCOMPARE(main.ScenarioWindows()[0]->state.ScenarioFileName, Path(QStringLiteral("a.TRH")));
+        main.OpenScenarioFile(QLatin1Char('"') + Path(QStringLiteral("a.TRH")) + QLatin1Char('"'));
+        QCOMPARE(main.ScenarioWindows().size(), 1);
+
+        // File/Open: the dialog, then a scenario; cancelled, nothing.
+        ui.files.enqueue(Path(QStringLiteral("b.trh")));
+        main.mFileOpen_Click();
+        QCOMPARE(main.ScenarioWindows().size(), 2);
+        QCOMPARE(ui.prompts.last().title, QStringLiteral("Open TARV File"));
+        QCOMPARE(ui.prompts.last().text + QLatin1Char('/'), tarv::UserFilesFolder());
+        main.mFileOpen_Click();
+        QCOMPARE(main.ScenarioWindows().size(), 2);
+        QVERIFY(tarv::Shell().PendingFileName.isEmpty());
+    }
+
+    void recentEntriesOpenMovedFilesAndReportMissingOnes()
+    {
+        ScriptedUi ui;
+        frmTARV main;
+        main.Form_Load({QString(), nullptr, {1, 0, 33}, false});
+        const QString away = Path(QStringLiteral("away/Moved.TRH"));
+        const QString gone = Path(QStringLiteral("away/Gone.TRH"));
+        WriteFile(away, Scenario());
+        main.UpdateFileMenu(gone);
+        main.UpdateFileMenu(away);
+        QCOMPARE(main.mnuRecentFileName[0]->text(), away);
+        QVERIFY(main.mnuRecentFileName[1]->isVisible());
+
+        // The file moves into the user files folder: the entry still opens it.
+        const QString found = tarv::UserFilesFolder() + QStringLiteral("Moved.TRH");
+        QFile::remove(found);
+        QVERIFY(QFile::rename(away, found));
+        main.mnuRecentFileName_Click(0);
+        QCOMPARE(main.ScenarioWindows().size(), 1);
+        QCOMPARE(main.ScenarioWindows()[0]->state.ScenarioFileName, found);
+        QCOMPARE(main.Recent().Entries()[0].caption, found);
+        QCOMPARE(main.Recent().Entries()[1].caption, away);
+        QVERIFY(ui.prompts.isEmpty());
+
+        // A file found nowhere is reported.
+        main.mnuRecentFileName_Click(2);
+        QCOMPARE(ui.messages(), QStringList{QStringLiteral("File '") + gone + QStringLiteral("' not found!")});
+        QVERIFY(ui.prompts.last().icon == tarv::MsgIcon::Critical);
+        QCOMPARE(main.ScenarioWindows().size(), 1);
+        QVERIFY(tarv::Shell().PendingFileName.isEmpty());
+
+        // Clear recent: one empty entry, which does nothing.
+        main.mnuClearRecent_Click();
+        QVERIFY(main.mnuRecentFileName[0]->isVisible());
+        QVERIFY(main.mnuRecentFileName[0]->text().isEmpty());
+        QVERIFY(!main.mnuRecentFileName[1]->isVisible());
+        main.mnuRecentFileName_Click(0);
+        QCOMPARE(main.ScenarioWindows().size(), 1);
+        QCOMPARE(ui.messages().size(), 1);
+    }
+
+    void eachWindowKeepsItsOwnFlags()
+    {
+        ScriptedUi ui;
+        frmTARV main;
+        main.Form_Load({QString(), nullptr, {1, 0, 33}, false});
+        frmGrow *first = main.mFileNew_Click();
+        qobject_cast<QRadioButton *>(first->Widget(QStringLiteral("Option6(1)")))->click();
+        qobject_cast<QCheckBox *>(first->Widget(QStringLiteral("Check5(2)")))->click();
+        qobject_cast<QRadioButton *>(first->Widget(QStringLiteral("Unit(1)")))->click();
+        QVERIFY(first->state.IsDairy && !first->state.IsBeef && first->state.IsIonophore && !first->state.IsMetric);
+        frmGrow *second = main.mFileNew_Click();
+        QVERIFY(second->state.IsBeef && !second->state.IsDairy && !second->state.IsIonophore && second->state.IsMetric);
+        QVERIFY(first->state.IsDairy && first->state.IsIonophore && !first->state.IsMetric);
+        QCOMPARE(first->state.FG1.Cell(0, 7), QStringLiteral("ME, Mcal/Lb"));
+    }
+
+    void shutDownAsksTheMainQuestionThenEachScenario()
+    {
+        ScriptedUi ui;
+        frmTARV main;
+        main.Form_Load({QString(), nullptr, {1, 0, 33}, false});
+        main.mFileNew_Click();
+        main.mFileNew_Click();
+
+        ui.answers = QQueue<MsgResult>({MsgResult::No});
+        QVERIFY(!main.close());
+        QCOMPARE(ui.messages(), QStringList{QStringLiteral("Do you want to quit the Tarvane?")});
+        QCOMPARE(ui.prompts.last().title, QStringLiteral("Exit?"));
+        QCOMPARE(main.ScenarioWindows().size(), 2);
+
+        // One scenario window refuses: everything stays open.
+        ui.prompts.clear();
+        ui.answers = QQueue<MsgResult>({MsgResult::Yes, MsgResult::Yes, MsgResult::No});
+        QVERIFY(!main.close());
+        QCOMPARE(ui.messages().count(QStringLiteral("Do you want to quit this simulation?")), 2);
+        QCOMPARE(main.ScenarioWindows().size(), 2);
+
+        ui.prompts.clear();
+        ui.answers = QQueue<MsgResult>({MsgResult::Yes, MsgResult::Yes, MsgResult::Yes});
+        QSignalSpy ended(&main, &frmTARV::shutDown);
+        QVERIFY(main.close());
+        QCOMPARE(ended.size(), 1);
+        QCOMPARE(ui.messages().size(), 3);   // each window asked once
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(main.ScenarioWindows().isEmpty());
+    }
+
+    void closeButtonAndEscapeAskFirst()
+    {
+        ScriptedUi ui;
+        frmTARV main;
+        main.Form_Load({QString(), nullptr, {1, 0, 33}, false});
+        frmGrow *grow = main.mFileNew_Click();
+        ui.answers = QQueue<MsgResult>({MsgResult::No});
+        grow->Return_Click();
+        QCOMPARE(main.ScenarioWindows().size(), 1);
+        QCOMPARE(ui.prompts.last().title, QStringLiteral("Exit?"));
+        ui.answers = QQueue<MsgResult>({MsgResult::Yes});
+        grow->Return_Click();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(main.ScenarioWindows().isEmpty());
+    }
+
+    void hiddenFileItemsActOnTheActiveWindow()
+    {
+        ScriptedUi ui;
+        frmTARV main;
+        main.Form_Load({QString(), nullptr, {1, 0, 33}, false});
+        QStringList calls;
+        frmGrow::actions().save = [&](frmGrow &g) { calls << QStringLiteral("save ") + g.windowTitle(); };
+        frmGrow::actions().print = [&](frmGrow &g) {
+            calls << QStringLiteral("print %1 %2").arg(g.state.SSTab1).arg(tarv::Shell().BatchPrinting);
+        };
+        frmGrow::actions().endDocument = [&](frmGrow &) { calls << QStringLiteral("end"); };
+        main.mFileSave->trigger();   // no window: nothing
+        frmGrow *grow = main.mFileNew_Click();
+        grow->SetCaption(QStringLiteral("Pen 4"));
+        QVERIFY(!main.mFileSave->isVisible());
+        main.mFileSave->trigger();
+        main.mnuReportPrintEconEnviron->trigger();
+        QCOMPARE(calls, (QStringList{QStringLiteral("save Pen 4"), QStringLiteral("print 2 1"),
+                                     QStringLiteral("print 3 1"), QStringLiteral("end")}));
+        QVERIFY(!tarv::Shell().BatchPrinting);
+        frmGrow::actions() = {};
+    }
+
+    void openTextFileHandsThePathOverAsOneArgument()
+    {
+        ScriptedUi ui;
+        frmTARV main;
+        const QString odd = Path(QStringLiteral("notes; rm -rf x.txt"));
+        WriteFile(odd, "x");
+        ui.files.enqueue(odd);
+        main.mnuOpenTextFile_Click();
+        QCOMPARE(ui.opened, QStringList{odd});
+        ui.files.enqueue(Path(QStringLiteral("nothing.txt")));
+        main.mnuOpenTextFile_Click();
+        QCOMPARE(ui.opened.size(), 1);
+    }
+
+    void menuTreeCaptionsAndShortcuts()
+    {
+        frmTARV main;
+        const struct { QAction *action; const char *caption; const char *keys; } items[] = {
+            {main.mFileNew, "&New", "Ctrl+N"},        {main.mFileOpen, "&Open", "Ctrl+O"},
+            {main.mnurecreatemdb, "&Recreate MDB", "Ctrl+R"}, {main.mFileSave, "&Save", "Ctrl+S"},
+            {main.mFileLoad, "&Load", "Ctrl+L"},      {main.mFilePrint, "&Print", "Ctrl+P"},
+            {main.mFileQuit, "&Quit", "Ctrl+Q"},      {main.mnuClearRecent, "Clear recent", ""},
+            {main.mnuReportPrintEconEnviron, "E&conomics && Environment", ""},
+            {main.mnuInterpol, "Interpolation and &Regression", ""}, {main.mnuHelpAbout, "&About TARV", ""},
+            {main.mWindowArrangeCascade, "&Cascade", ""}, {main.mnuCheckUpdate, "Check for update", ""},
+        };
+        for (const auto &i : items) {
+            QCOMPARE(i.action->text(), QString::fromLatin1(i.caption));
+            QCOMPARE(i.action->shortcut(), QKeySequence(QString::fromLatin1(i.keys)));
+        }
+        QVERIFY(main.ShowBackCalc->isCheckable());
+        QVERIFY(main.mnuCheckUpdate->isEnabled());
+        QCOMPARE(main.mnuRecentFiles->title(), QStringLiteral("Recent files"));
+    }
+};
+
+QTEST_MAIN(FrmTARVTest)
+#include "tst_frmtarv.moc"
