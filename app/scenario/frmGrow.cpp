@@ -214,7 +214,7 @@ public:
         t->setObjectName(n);
         t->horizontalHeader()->hide();
         t->verticalHeader()->hide();
-        t->verticalHeader()->setDefaultSectionSize(Twips(255));
+        t->verticalHeader()->setDefaultSectionSize(Twips(240));
         t->horizontalHeader()->setDefaultSectionSize(Twips(900));
         t->setSelectionMode(QAbstractItemView::SingleSelection);
         if (widthTwips > 0)
@@ -606,7 +606,8 @@ QWidget *GrowLayout::EnvironmentTab()
     m->addWidget(Picture("EnvOpen", QStyle::SP_DialogOpenButton, QStringLiteral("Open monthly environmental data file")), 1, 3);
     m->addWidget(Picture("EnvSaveAs", QStyle::SP_DialogSaveButton, QStringLiteral("Save monthly environmental data file")), 1, 4);
     m->addWidget(Picture("Command14", QStyle::SP_FileDialogContentsView, QStringLiteral("View monthy environenmental data file")), 1, 5);
-    m->addWidget(Grid("Fg2", w.state.Fg2, 8775, 3135), 2, 0, 1, 7);
+    // Tall enough for the twelve months above the horizontal scroll bar.
+    m->addWidget(Grid("Fg2", w.state.Fg2, 8775, 3135 + 300), 2, 0, 1, 7);
     auto *editor = new QLineEdit(monthly);
     editor->setObjectName(QStringLiteral("TxtEdit"));
     editor->setFrame(false);
@@ -710,7 +711,7 @@ QWidget *GrowLayout::IndividualTab()
     ep->addWidget(Input(7, 500), 1, 2);
     ep->addWidget(Option("Option11", 4), 2, 1);
     ep->addWidget(Input(8, 500), 2, 2);
-    g->addWidget(endPoint, 0, 2, 4, 1);
+    g->addWidget(endPoint, 4, 0, 1, 2);
     t->addWidget(gain, 1, 0, Qt::AlignTop);
     auto *requirement = Frame("Frame5");
     auto *rq = new QGridLayout(requirement);
@@ -1068,7 +1069,8 @@ void frmGrow::ShowGrid(QTableWidget *table, const GridState &grid)
     for (int c = 0; c < grid.cols; ++c) {
         const int width = size_t(c) < grid.colWidth.size() ? grid.colWidth[size_t(c)] : 0;
         if (width > 0)
-            table->setColumnWidth(c, Twips(width));
+            table->setColumnWidth(c, std::max(Twips(width), grid.rows > 0 ? table->fontMetrics().horizontalAdvance(
+                                                                           grid.Cell(0, c)) + 10 : 0));
         else if (grid.rows > 0 && !grid.Cell(0, c).isEmpty())
             table->setColumnWidth(c, std::max(table->fontMetrics().horizontalAdvance(grid.Cell(0, c)) + 12,
                                               table->horizontalHeader()->defaultSectionSize() * 3 / 4));
