@@ -132,6 +132,8 @@ void Oltjen::OltjenModel(double &BW, float &Cond, float &FS, short &Sex, double 
             const double emptyFatPercent = 0.9246 * f - 0.647;
             const double bw = rt::Finite(rt::Div(ebw, 0.85 + 0.0063 * f - 0.0003 * rt::Div(ebw, sr)));
             rt::Finite(d);
+            rt::Finite(ebw);
+            rt::Finite(f);
             BW = bw;
 
             const double fatColumn = EmptyFat ? emptyFatPercent : f;
