@@ -31,7 +31,7 @@ void RunDynamic(const Inputs &inputs, Results &results, std::string &MSG)
     const double m10 = inputs.m10();
     const double fsbw = inputs.fsbw();
 
-    std::vector<double> neg = in[InNEg];   // the kG adjustment changes this copy only
+    std::vector<double> neg(in[InNEg], in[InNEg] + D + 1);   // the kG adjustment changes this copy only
     double totalDmi = 0.0, totalFeedCost = 0.0, sumDietCost = 0.0;
     o[SBW][0] = inputs.sbw0;
 

@@ -65,8 +65,7 @@ bool ReadArguments(const rt::DoubleArray &InVar, const rt::DoubleArray &DataInAr
         }
     }
 
-    for (int c = 1; c < InColumns; ++c)
-        inputs.in[c].assign(static_cast<std::size_t>(D) + 1, 0.0);
+    inputs.in.Resize(InColumns, D);
     for (int d = 0; d <= D; ++d)
         for (int c = 1; c < InColumns; ++c)
             inputs.in[c][d] = DataInArray(c, d);
@@ -87,8 +86,8 @@ void StartComposition(const Inputs &inputs, Results &results)
 void CheckFinite(const Results &results)
 {
     for (int c = 1; c < OutColumns; ++c)
-        for (double v : results.out[c])
-            rt::Finite(v);
+        for (int d = 0; d <= results.out.days(); ++d)
+            rt::Finite(results.out[c][d]);
     for (int i = 1; i <= 7; ++i)
         rt::Finite(results.outVar[i]);
 }
@@ -97,7 +96,7 @@ void WriteResults(const Results &results, rt::DoubleArray &OutVar, rt::DoubleArr
 {
     for (int i = 1; i <= 7; ++i)
         OutVar(i) = results.outVar[i];
-    const long D = static_cast<long>(results.out[SBW].size()) - 1;
+    const long D = results.out.days();
     // The whole block must exist before any of it is written.
     (void)DataOutArray(1, 0);
     (void)DataOutArray(OutColumns - 1, D);

@@ -30,6 +30,34 @@ enum Setting {
     SetWeighings = 7, SetKgAdjustment = 8, SetProteinGain = 9, SetAcclimatization = 10
 };
 
+// Daily series of several quantities in one block: table[column][day], days 0 to D, all 0 after
+// Resize. The block is the calling thread's buffer for the table's slot, kept between calls so that a
+// call allocates nothing once the thread has run one of the same length.
+class SeriesTable {
+public:
+    enum Slot { InputSlot, ResultSlot };
+    explicit SeriesTable(Slot slot) : slot_(slot) {}
+    SeriesTable(const SeriesTable &) = delete;
+    SeriesTable &operator=(const SeriesTable &) = delete;
+
+    void Resize(int columns, int days)
+    {
+        thread_local std::vector<double> buffers[2];
+        auto &buffer = buffers[slot_];
+        days_ = days;
+        buffer.assign(static_cast<std::size_t>(columns) * (static_cast<std::size_t>(days) + 1), 0.0);
+        data_ = buffer.data();
+    }
+    double *operator[](int column) { return data_ + static_cast<std::size_t>(column) * (days_ + 1); }
+    const double *operator[](int column) const { return data_ + static_cast<std::size_t>(column) * (days_ + 1); }
+    int days() const { return days_; }
+
+private:
+    Slot slot_;
+    int days_ = 0;
+    double *data_ = nullptr;
+};
+
 struct Inputs {
     int days = 0;                 // D
     double inVar[16] = {};        // as read (items 1, 3, 4 and 10 narrowed to 32-bit floats)
@@ -38,7 +66,7 @@ struct Inputs {
     double a1 = 0.0;
     bool haveWeighings = false;
     rt::DoubleArray weighDays, weighWeights;
-    std::array<std::vector<double>, InColumns> in;   // days 0 to D
+    SeriesTable in{SeriesTable::InputSlot};   // DataInArray columns 1 to 16, days 0 to D
     double sbw0 = 0.0;
 
     double age() const { return inVar[1]; }
@@ -50,14 +78,10 @@ struct Inputs {
 };
 
 struct Results {
-    std::array<std::vector<double>, OutColumns> out;   // days 0 to D, column 0 unused
-    double outVar[8] = {};                             // items 1 to 7
+    SeriesTable out{SeriesTable::ResultSlot};   // DataOutArray columns 1 to 34, days 0 to D
+    double outVar[8] = {};    // items 1 to 7
 
-    explicit Results(int days)
-    {
-        for (auto &series : out)
-            series.assign(static_cast<std::size_t>(days) + 1, 0.0);
-    }
+    explicit Results(int days) { out.Resize(OutColumns, days); }
 };
 
 // Appends a model message: a line break first when MSG already holds text.
