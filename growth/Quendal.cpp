@@ -40,8 +40,10 @@ public:
                       std::string &MSG) override
     {
         quendal::Inputs inputs;
-        if (!quendal::ReadArguments(InVar, DataInArray, blnSettings, DataOutArray, BWMatrix, MSG, inputs))
+        if (!quendal::ReadArguments(InVar, DataInArray, blnSettings, DataOutArray, BWMatrix, inputs)) {
+            quendal::AddMessage(MSG, quendal::MsgDays);
             return;
+        }
         quendal::Results results(inputs.days);
         quendal::StartComposition(inputs, results);
         if (inputs.settings[quendal::SetMeanWeight])

@@ -34,18 +34,16 @@ int RoundHalfEven(double value)
 }
 
 bool ReadArguments(const rt::DoubleArray &InVar, const rt::DoubleArray &DataInArray, const rt::BoolArray &blnSettings,
-                   const rt::DoubleArray &DataOutArray, const rt::DoubleArray &BWMatrix, std::string &MSG,
-                   Inputs &inputs)
+                   const rt::DoubleArray &DataOutArray, const rt::DoubleArray &BWMatrix, Inputs &inputs,
+                   int lastInVar)
 {
-    for (int i = 0; i <= 15; ++i)
+    for (int i = 0; i <= lastInVar; ++i)
         inputs.inVar[i] = InVar(i);
     for (int i : {1, 3, 4, 10})
         inputs.inVar[i] = NarrowToSingle(inputs.inVar[i]);
     inputs.days = RoundHalfEven(inputs.inVar[0]);
-    if (inputs.days < 1) {
-        AddMessage(MSG, MsgDays);
+    if (inputs.days < 1)
         return false;
-    }
     const int D = inputs.days;
 
     (void)blnSettings(1);   // must exist, not read
@@ -92,9 +90,9 @@ void CheckFinite(const Results &results)
         rt::Finite(results.outVar[i]);
 }
 
-void WriteResults(const Results &results, rt::DoubleArray &OutVar, rt::DoubleArray &DataOutArray)
+void WriteResults(const Results &results, rt::DoubleArray &OutVar, rt::DoubleArray &DataOutArray, int lastOutVar)
 {
-    for (int i = 1; i <= 7; ++i)
+    for (int i = 1; i <= lastOutVar; ++i)
         OutVar(i) = results.outVar[i];
     const long D = results.out.days();
     // The whole block must exist before any of it is written.

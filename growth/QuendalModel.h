@@ -91,11 +91,12 @@ inline constexpr const char *MsgDays = ". Number of simulations days is negative
 inline constexpr const char *MsgNegativeAdg = ". RE cannot be computed with negative ADG: RE set to zero";
 inline constexpr const char *MsgKgNotConverged = ". Could not converge kG. Tyr another kG adjustment method";
 
-// Reads InVar, the day count, blnSettings, the weighings, DataInArray and the initial weight, in that
-// order. False (after adding the day-count message) when there is nothing to simulate.
+// Reads InVar items 0 to lastInVar, the day count, blnSettings, the weighings, DataInArray and the
+// initial weight, in that order. False when there is nothing to simulate (D below 1): nothing after
+// InVar has been read then.
 bool ReadArguments(const rt::DoubleArray &InVar, const rt::DoubleArray &DataInArray, const rt::BoolArray &blnSettings,
-                   const rt::DoubleArray &DataOutArray, const rt::DoubleArray &BWMatrix, std::string &MSG,
-                   Inputs &inputs);
+                   const rt::DoubleArray &DataOutArray, const rt::DoubleArray &BWMatrix, Inputs &inputs,
+                   int lastInVar = 15);
 
 // Rounds to the nearest whole number, halves to the even one; error 6 beyond the 32-bit range.
 int RoundHalfEven(double value);
@@ -103,13 +104,30 @@ int RoundHalfEven(double value);
 // Body fat and empty-body fat of day 0.
 void StartComposition(const Inputs &inputs, Results &results);
 
+// The day loop shared by the dynamic mode and the earlier model.
+struct DayLoopOptions {
+    // True: the energy steps are skipped and every day gains InVar(7) when that is above 0 (the earlier
+    // model's mean-body-weight mode).
+    bool steadyGain = false;
+    // Records a day whose kG adjustment did not settle.
+    void (*kgMessage)(std::string &msg) = nullptr;
+};
+struct DayLoopTotals {
+    double dmi = 0.0, feedCost = 0.0, dietCost = 0.0;   // sums over days 1 to D
+    double nem = 0.0, neg = 0.0, me = 0.0;              // diet energies summed over days 1 to D
+};
+DayLoopTotals RunDayLoop(const Inputs &inputs, Results &results, std::string &MSG, const DayLoopOptions &options);
+// Shifts the carcass percentages to the wanted dressing percentage at the end-point day.
+void DressingShift(const Inputs &inputs, Results &results);
+
 void RunDynamic(const Inputs &inputs, Results &results, std::string &MSG);
 void RunMeanWeight(const Inputs &inputs, Results &results, std::string &MSG);
 
 // Fails with error 6 when a result is not a finite number.
 void CheckFinite(const Results &results);
-// OutVar items 1 to 7, then DataOutArray columns 1 to 34 for days 0 to D.
-void WriteResults(const Results &results, rt::DoubleArray &OutVar, rt::DoubleArray &DataOutArray);
+// OutVar items 1 to lastOutVar, then DataOutArray columns 1 to 34 for days 0 to D.
+void WriteResults(const Results &results, rt::DoubleArray &OutVar, rt::DoubleArray &DataOutArray,
+                  int lastOutVar = 7);
 
 } // namespace growth::quendal
 
