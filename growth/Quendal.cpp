@@ -2,10 +2,24 @@
 
 #include "Identities.h"
 #include "QuendalModel.h"
+#include "RuntimeError.h"
+
+#include <new>
 
 namespace growth {
 
 namespace {
+
+// Runs one operation; running out of memory is run-time error 7 like any other fault of the call.
+template <typename Operation>
+void Guarded(Operation &&operation)
+{
+    try {
+        operation();
+    } catch (const std::bad_alloc &) {
+        rt::Raise(7);
+    }
+}
 
 class Quendal final : public RefCounted<IQuendal> {
 public:
@@ -31,34 +45,38 @@ public:
                                  rt::DoubleArray &pMud, rt::DoubleArray &RHc, rt::DoubleArray &pRHc,
                                  rt::DoubleArray &HRS, rt::DoubleArray &pHRS, std::string &MSG) override
     {
-        quendal::EnvironmentalParameters(CurrentDate, Metric, EnvMetric, pEnvFile, TotalDays, pEnv, Period, Tc, pTc,
-                                         Wind, pWind, Tp, pTp, Mud, pMud, RHc, pRHc, HRS, pHRS, MSG);
+        Guarded([&] {
+            quendal::EnvironmentalParameters(CurrentDate, Metric, EnvMetric, pEnvFile, TotalDays, pEnv, Period, Tc,
+                                             pTc, Wind, pWind, Tp, pTp, Mud, pMud, RHc, pRHc, HRS, pHRS, MSG);
+        });
     }
 
     void QuendalModel(rt::DoubleArray &InVar, rt::DoubleArray &DataInArray, rt::BoolArray &blnSettings,
                       rt::DoubleArray &OutVar, rt::DoubleArray &DataOutArray, rt::DoubleArray &BWMatrix,
                       std::string &MSG) override
     {
-        quendal::Inputs inputs;
-        if (!quendal::ReadArguments(InVar, DataInArray, blnSettings, DataOutArray, BWMatrix, inputs)) {
-            quendal::AddMessage(MSG, quendal::MsgDays);
-            return;
-        }
-        quendal::Results results(inputs.days);
-        quendal::StartComposition(inputs, results);
-        if (inputs.settings[quendal::SetMeanWeight])
-            quendal::RunMeanWeight(inputs, results, MSG);
-        else
-            quendal::RunDynamic(inputs, results, MSG);
-        quendal::CheckFinite(results);
-        quendal::WriteResults(results, OutVar, DataOutArray);
+        Guarded([&] {
+            quendal::Inputs inputs;
+            if (!quendal::ReadArguments(InVar, DataInArray, blnSettings, DataOutArray, BWMatrix, inputs)) {
+                quendal::AddMessage(MSG, quendal::MsgDays);
+                return;
+            }
+            quendal::Results results(inputs.days);
+            quendal::StartComposition(inputs, results);
+            if (inputs.settings[quendal::SetMeanWeight])
+                quendal::RunMeanWeight(inputs, results, MSG);
+            else
+                quendal::RunDynamic(inputs, results, MSG);
+            quendal::CheckFinite(results);
+            quendal::WriteResults(results, OutVar, DataOutArray);
+        });
     }
 
     void QuendalModel_OLD(rt::DoubleArray &InVar, rt::DoubleArray &DataInArray, rt::BoolArray &blnSettings,
                           rt::DoubleArray &OutVar, rt::DoubleArray &DataOutArray, rt::DoubleArray &BWMatrix,
                           std::string &MSG) override
     {
-        quendal::RunEarlierModel(InVar, DataInArray, blnSettings, OutVar, DataOutArray, BWMatrix, MSG);
+        Guarded([&] { quendal::RunEarlierModel(InVar, DataInArray, blnSettings, OutVar, DataOutArray, BWMatrix, MSG); });
     }
 };
 

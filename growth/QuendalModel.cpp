@@ -63,6 +63,9 @@ bool ReadArguments(const rt::DoubleArray &InVar, const rt::DoubleArray &DataInAr
         }
     }
 
+    // The caller's block must hold every day before the series are made for them.
+    (void)DataInArray(1, 0);
+    (void)DataInArray(InColumns - 1, D);
     inputs.in.Resize(InColumns, D);
     for (int d = 0; d <= D; ++d)
         for (int c = 1; c < InColumns; ++c)

@@ -103,6 +103,7 @@ TEST(QuendalContract, MissingItemsFailBeforeAnythingIsWritten)
         {"DataInArray one-dimensional", [](QuendalCall &c) { c.DataInArray.Dim(0, 16); }},
         {"DataInArray without column 16", [](QuendalCall &c) { c.DataInArray.Dim(0, 15, 0, c.days); }},
         {"weighings asked but missing", [](QuendalCall &c) { c.blnSettings(7) = true; }},
+        {"day count beyond the arrays", [](QuendalCall &c) { c.InVar(0) = 1e9; }},
     };
     for (const Case &c : cases) {
         QuendalCall call(10);
