@@ -189,6 +189,7 @@ public:
         b->setObjectName(n);
         b->setToolTip(toolTip);
         Register(n, b, "button");
+        QObject::connect(b, &QAbstractButton::clicked, &w, [fw = &w, n] { fw->ButtonClicked(n); });
         return b;
     }
     QToolButton *Picture(const char *name, QStyle::StandardPixmap icon, const QString &toolTip,
@@ -205,6 +206,7 @@ public:
             b->setIconSize(QSize(32, 32));
         }
         Register(n, b, "button");
+        QObject::connect(b, &QAbstractButton::clicked, &w, [fw = &w, n] { fw->ButtonClicked(n); });
         return b;
     }
     QTableWidget *Grid(const char *name, GridState &grid, int widthTwips, int heightTwips)
@@ -946,13 +948,6 @@ frmGrow::frmGrow(QWidget *parent) : QWidget(parent)
     layout.Build();
     setWindowTitle(state.Caption);
 
-    auto widget = [this](const char *name) { return widgets_.value(QString::fromLatin1(name)); };
-    connect(qobject_cast<QPushButton *>(widget("Load")), &QPushButton::clicked, this, &frmGrow::Load_Click);
-    connect(qobject_cast<QPushButton *>(widget("Save")), &QPushButton::clicked, this, &frmGrow::Save_Click);
-    connect(qobject_cast<QPushButton *>(widget("SaveAs")), &QPushButton::clicked, this, &frmGrow::SaveAs_Click);
-    connect(qobject_cast<QPushButton *>(widget("Print")), &QPushButton::clicked, this, &frmGrow::Print_Click);
-    connect(qobject_cast<QPushButton *>(widget("Return")), &QPushButton::clicked, this, &frmGrow::Return_Click);
-    connect(qobject_cast<QPushButton *>(widget("Calculate")), &QPushButton::clicked, this, &frmGrow::Calculate_Click);
     // "&Close" is the cancel button: Esc presses it.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
@@ -1022,6 +1017,43 @@ void frmGrow::Calculate_Click()
         actions().calculate(*this);
 }
 
+bool frmGrow::HasAction(const QString &name) const
+{
+    const Actions &a = actions();
+    if (name == QLatin1String("Return"))
+        return true;
+    if (name == QLatin1String("Load"))
+        return bool(a.load);
+    if (name == QLatin1String("Save"))
+        return bool(a.save);
+    if (name == QLatin1String("SaveAs"))
+        return bool(a.saveAs);
+    if (name == QLatin1String("Print"))
+        return bool(a.print);
+    if (name == QLatin1String("Calculate"))
+        return bool(a.calculate);
+    const auto it = a.buttons.find(name);
+    return it != a.buttons.end() && it->second;
+}
+
+void frmGrow::ButtonClicked(const QString &name)
+{
+    if (name == QLatin1String("Return"))
+        Return_Click();
+    else if (name == QLatin1String("Load"))
+        Load_Click();
+    else if (name == QLatin1String("Save"))
+        Save_Click();
+    else if (name == QLatin1String("SaveAs"))
+        SaveAs_Click();
+    else if (name == QLatin1String("Print"))
+        Print_Click();
+    else if (name == QLatin1String("Calculate"))
+        Calculate_Click();
+    else if (HasAction(name))
+        actions().buttons.at(name)(*this);
+}
+
 void frmGrow::Return_Click()
 {
     // Unloading raises the close request, which asks first.
@@ -1083,6 +1115,16 @@ void frmGrow::Refresh()
     refreshing_ = true;
     setWindowTitle(state.Caption);
     for (auto it = widgets_.cbegin(); it != widgets_.cend(); ++it) {
+        QWidget *button = it.value();
+        // A button whose action is not built yet stays disabled.
+        if (button->property("tarvKind").toString() == QLatin1String("button")) {
+            const auto found = state.controls.find(it.key());
+            const bool enabled = found == state.controls.end() || found->second.enabled;
+            button->setEnabled(enabled && HasAction(it.key()));
+            if (found != state.controls.end() && button->isHidden() == found->second.visible)
+                button->setVisible(found->second.visible);
+            continue;
+        }
         const auto found = state.controls.find(it.key());
         if (found == state.controls.end())
             continue;

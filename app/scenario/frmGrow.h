@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
 
 class QTabWidget;
 class QTableWidget;
@@ -43,12 +44,17 @@ public:
     void Print_Click();
     void Return_Click();
     void Calculate_Click();
+    // Any button by name; HasAction tells whether its action exists (buttons without one are disabled).
+    void ButtonClicked(const QString &name);
+    bool HasAction(const QString &name) const;
 
     // The actions other subsystems give the buttons; a button whose action is not set does nothing.
     struct Actions {
         std::function<void(frmGrow &)> load, save, saveAs, print, calculate;
         // Ends the printer document that the print steps of "Economics && Environment" left open.
         std::function<void(frmGrow &)> endDocument;
+        // The other buttons and picture buttons by name ("Command11", "EnvOpen", "Copy(0)").
+        std::map<QString, std::function<void(frmGrow &)>> buttons;
     };
     static Actions &actions();
 

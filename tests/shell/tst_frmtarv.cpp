@@ -182,6 +182,10 @@ private slots:
         for (QTabWidget *tabs : {grow->SSTab1, grow->SSTab2, grow->SSTab3, grow->SSTab4})
             QCOMPARE(tabs->currentIndex(), 0);
         QCOMPARE(grow->Widget(QStringLiteral("Return"))->property("text").toString(), QStringLiteral("&Close"));
+        // Buttons whose actions are not there yet stay disabled; "&Close" always works.
+        QVERIFY(grow->Widget(QStringLiteral("Return"))->isEnabled());
+        QCOMPARE(grow->Widget(QStringLiteral("Save"))->isEnabled(), bool(frmGrow::actions().save));
+        QCOMPARE(grow->Widget(QStringLiteral("EnvOpen"))->isEnabled(), grow->HasAction(QStringLiteral("EnvOpen")));
     }
 
     void droppedScenarioFilesOpenInOrderOthersNone()
