@@ -1,0 +1,180 @@
+// The dynamic mode: the day-by-day simulation. On day d the day's state is evaluated at index d and
+// the passage to the next day (intake, retained energy, gains, fat in gain) at index d + 1.
+
+#include "NumericBinding.h"
+#include "QuendalEquations.h"
+#include "QuendalModel.h"
+
+#include <cmath>
+
+namespace growth::quendal {
+
+namespace {
+
+constexpr int MaxKgPasses = 10;
+
+} // namespace
+
+void RunDynamic(const Inputs &inputs, Results &results, std::string &MSG)
+{
+    using namespace eq;
+    const int D = inputs.days;
+    const auto &in = inputs.in;
+    auto &o = results.out;
+    const bool environment = inputs.settings[SetEnvironment];
+    const bool coldStress = inputs.settings[SetColdStress];
+    const bool acclimatization = coldStress && inputs.settings[SetAcclimatization];
+    const bool weighings = inputs.settings[SetWeighings];
+    const bool adjustKg = inputs.settings[SetKgAdjustment];
+    const bool proteinGain = inputs.settings[SetProteinGain];
+    const double fixedDmi = inputs.inVar[11];
+    const double m10 = inputs.m10();
+    const double fsbw = inputs.fsbw();
+
+    std::vector<double> neg = in[InNEg];   // the kG adjustment changes this copy only
+    double totalDmi = 0.0, totalFeedCost = 0.0, sumDietCost = 0.0;
+    o[SBW][0] = inputs.sbw0;
+
+    for (int d = 0; d <= D; ++d) {
+        const bool next = d < D;
+        o[EqSBW][d] = carcass::EqSBW(o[SBW][d], inputs.srw, fsbw);
+        o[EqCW][d] = carcass::EqCW(o[EqSBW][d]);
+        o[BFAF][d] = intake::BFAF(o[EqSBW][d]);
+
+        if (environment) {
+            const auto env = intake::EnvironmentAdjustment(in[InTc][d], in[InRH][d], in[InWind][d], in[InHRS][d],
+                                                           in[InMud][d]);
+            o[CETI][d] = env.ceti;
+            o[DMIAFN][d] = env.dmiafn;
+            o[DMIAF][d] = env.dmiaf;
+            o[MudFactor][d] = env.mud;
+        } else {
+            o[DMIAF][d] = 1.0;
+            o[MudFactor][d] = 1.0;
+        }
+        o[Comp][d] = maintenance::Comp(in[InBCS][d]);
+
+        if (next)
+            o[DMI][d + 1] = fixedDmi != 0.0
+                                ? fixedDmi
+                                : intake::DMI(o[SBW][d], in[InNEm][d], o[BFAF][d], o[DMIAF][d], o[MudFactor][d],
+                                              inputs.multipliers(), in[InRDMI][d], inputs.age());
+
+        for (int passes = 0;;) {
+            if (coldStress) {
+                o[HairCoat][d] = maintenance::HairCoatAdjustment(in[InCoat][d]);
+                o[HideAdj][d] = maintenance::HideAdjustment(in[InHide][d]);
+                o[EI][d] = maintenance::EI(in[InWind][d], in[InDepth][d], o[HairCoat][d], o[HideAdj][d]);
+                o[TI][d] = maintenance::TI(in[InBCS][d]);
+            }
+            const double a2 = acclimatization ? maintenance::A2(in[InTp][d]) : 0.0;
+            o[SA][d] = maintenance::SA(o[SBW][d]);
+            o[NEmReq][d] = maintenance::NEmReq(o[SBW][d], inputs.a1, in[InAct][d], o[Comp][d], a2);
+
+            if (next) {
+                o[RE][d + 1] = maintenance::RE(o[DMI][d + 1], o[NEmReq][d], m10, in[InNEm][d], neg[d]);
+                o[HE][d + 1] = maintenance::HE(o[DMI][d + 1], in[InME][d], o[RE][d + 1], o[SA][d]);
+            }
+            if (coldStress) {
+                o[IN][d] = maintenance::IN(o[TI][d], o[EI][d]);
+                o[LCT][d] = next ? maintenance::LCT(o[HE][d + 1], o[IN][d]) : o[LCT][d - 1];
+                o[MEcs][d] = maintenance::MEcs(o[LCT][d], in[InTc][d], o[SA][d], o[IN][d]);
+            } else {
+                o[MEcs][d] = 0.0;
+            }
+
+            if (next) {
+                o[NEmcs][d] = maintenance::NEmcs(o[NEmReq][d], in[InNEm][d], in[InME][d], o[MEcs][d]);
+                o[FFM][d + 1] = gain::FFM(o[NEmcs][d], m10, in[InNEm][d]);
+                o[FeedForGain][d + 1] = o[DMI][d + 1] - o[FFM][d + 1];
+                o[REcs][d + 1] = neg[d] * o[FeedForGain][d + 1];
+
+                if (weighings) {
+                    // Through every day up to and including the last weighing, then hold.
+                    const double lastDay = Numeric().LargestAbscissa(inputs.weighDays);
+                    if (d + 1 <= lastDay) {
+                        const int n = static_cast<int>(inputs.weighDays.UBound() + 1);
+                        o[SBW][d + 1] = Numeric().CubicSplineInterpolate(inputs.weighDays, inputs.weighWeights, n,
+                                                                          d + 1, 0.0, 0.0, MSG);
+                        o[SWG][d + 1] = o[SBW][d + 1] - o[SBW][d];
+                    } else {
+                        o[SWG][d + 1] = 0.0;
+                    }
+                } else {
+                    o[SWG][d + 1] = gain::SWG(o[EqSBW][d], o[REcs][d + 1]);
+                }
+                o[SBW][d + 1] = o[SBW][d] + o[SWG][d + 1];
+            }
+
+            o[CWP][d] = carcass::CWP(o[EqCW][d], o[EqSBW][d]);
+            o[CW][d] = carcass::CW(o[SBW][d], o[CWP][d]);
+
+            if (next) {
+                o[EWG][d + 1] = gain::EWG(o[SWG][d + 1]);
+                if (o[EWG][d + 1] > 0.0)
+                    o[FIG][d + 1] = gain::FIG(o[RE][d + 1], o[EWG][d + 1]);
+            }
+            if (d >= 1) {
+                double increment = o[EWG][d] * o[FIG][d];
+                if (inputs.settings[SetBias])
+                    increment *= 0.85;
+                o[FAT][d] = o[FAT][d - 1] + increment;
+            }
+            o[EBF][d] = gain::EBF(o[FAT][d], o[SBW][d]);
+            o[YG][d] = gain::YG(o[EBF][d]);
+
+            // The kG adjustment: only when asked for, and only on a day whose NEg can be adjusted.
+            if (!adjustKg)
+                break;
+            const double previous = neg[d];
+            if (next) {
+                const auto composition = gain::Composition(o[RE][d + 1], o[EWG][d + 1], proteinGain);
+                const double kg = gain::KG(inputs.kf(), inputs.kp(), composition.repRe);
+                neg[d] = kg * in[InME][d];
+            }
+            if (neg[d] <= 0.0)
+                break;
+            if (++passes > MaxKgPasses) {
+                AddMessage(MSG, MsgKgNotConverged);
+                break;
+            }
+            if (0.05 * neg[d] > std::fabs(neg[d] - previous))
+                break;
+        }
+
+        if (next)
+            totalDmi += o[DMI][d + 1];
+        if (d >= 1) {
+            o[FeedCost][d] = in[InCost][d] * o[DMI][d];
+            totalFeedCost += o[FeedCost][d];
+            sumDietCost += in[InCost][d];
+        }
+    }
+
+    // Dressing shift to the wanted percentage at the end-point day.
+    const double shiftDay = inputs.inVar[5], wanted = inputs.inVar[6];
+    if (wanted > 0.0 && shiftDay > 0.0 && shiftDay <= D) {
+        const int k = RoundHalfEven(shiftDay);
+        const double s = wanted - o[CWP][k];
+        for (int d = 0; d <= D; ++d) {
+            o[CWP][d] += s;
+            o[CW][d] = carcass::CW(o[SBW][d], o[CWP][d]);
+        }
+    }
+
+    double adg = (o[SBW][D] - o[SBW][0]) / D;
+    if (adg < 0.0)
+        adg = 0.0;
+    results.outVar[1] = adg;
+    results.outVar[2] = (o[SBW][D] + o[SBW][0]) / 2.0;
+    results.outVar[3] = sumDietCost / D;
+    results.outVar[4] = totalDmi / D;
+    results.outVar[5] = totalDmi;
+    results.outVar[6] = totalFeedCost;
+    rt::DoubleArray ffm(0, D);
+    for (int d = 0; d <= D; ++d)
+        ffm(d) = o[FFM][d];
+    results.outVar[7] = Numeric().ArrayMean(ffm, 0, 0, 0);
+}
+
+} // namespace growth::quendal

@@ -1,0 +1,109 @@
+#include "QuendalModel.h"
+
+#include "QuendalEquations.h"
+#include "RuntimeError.h"
+
+#include <cfloat>
+#include <cmath>
+
+namespace growth::quendal {
+
+namespace {
+
+double NarrowToSingle(double value)
+{
+    if (std::isfinite(value) && std::fabs(value) > FLT_MAX)
+        rt::Raise(rt::ErrOverflow);
+    return static_cast<double>(static_cast<float>(value));
+}
+
+} // namespace
+
+void AddMessage(std::string &msg, const char *text)
+{
+    if (!msg.empty())
+        msg += "\r\n";
+    msg += text;
+}
+
+int RoundHalfEven(double value)
+{
+    if (!std::isfinite(value) || value > 2147483647.5 || value < -2147483648.5)
+        rt::Raise(rt::ErrOverflow);
+    return static_cast<int>(std::nearbyint(value));   // the default rounding mode: halves to even
+}
+
+bool ReadArguments(const rt::DoubleArray &InVar, const rt::DoubleArray &DataInArray, const rt::BoolArray &blnSettings,
+                   const rt::DoubleArray &DataOutArray, const rt::DoubleArray &BWMatrix, std::string &MSG,
+                   Inputs &inputs)
+{
+    for (int i = 0; i <= 15; ++i)
+        inputs.inVar[i] = InVar(i);
+    for (int i : {1, 3, 4, 10})
+        inputs.inVar[i] = NarrowToSingle(inputs.inVar[i]);
+    inputs.days = RoundHalfEven(inputs.inVar[0]);
+    if (inputs.days < 1) {
+        AddMessage(MSG, MsgDays);
+        return false;
+    }
+    const int D = inputs.days;
+
+    (void)blnSettings(1);   // must exist, not read
+    for (int i = 0; i <= 10; ++i)
+        if (i != 1)
+            inputs.settings[i] = blnSettings(i);
+
+    inputs.haveWeighings = inputs.settings[SetWeighings];
+    if (inputs.haveWeighings) {
+        (void)BWMatrix(2, 0);
+        const long last = BWMatrix.UBound(2);
+        inputs.weighDays.Dim(0, last);
+        inputs.weighWeights.Dim(0, last);
+        for (long k = 0; k <= last; ++k) {
+            inputs.weighDays(k) = BWMatrix(1, k);
+            inputs.weighWeights(k) = BWMatrix(2, k);
+        }
+    }
+
+    for (int c = 1; c < InColumns; ++c)
+        inputs.in[c].assign(static_cast<std::size_t>(D) + 1, 0.0);
+    for (int d = 0; d <= D; ++d)
+        for (int c = 1; c < InColumns; ++c)
+            inputs.in[c][d] = DataInArray(c, d);
+    inputs.sbw0 = DataOutArray(1, 0);
+
+    inputs.srw = inputs.inVar[8] > 0.0 ? inputs.inVar[8] : 478.0;
+    inputs.a1 = inputs.settings[SetBeef] ? 0.072 : inputs.settings[SetDairy] ? 0.081 : 0.0;
+    return true;
+}
+
+void StartComposition(const Inputs &inputs, Results &results)
+{
+    const double fat = eq::gain::InitialFat(inputs.sbw0, inputs.inVar[14], inputs.settings[SetBias]);
+    results.out[FAT][0] = fat;
+    results.out[EBF][0] = eq::gain::EBF(fat, inputs.sbw0);
+}
+
+void CheckFinite(const Results &results)
+{
+    for (int c = 1; c < OutColumns; ++c)
+        for (double v : results.out[c])
+            rt::Finite(v);
+    for (int i = 1; i <= 7; ++i)
+        rt::Finite(results.outVar[i]);
+}
+
+void WriteResults(const Results &results, rt::DoubleArray &OutVar, rt::DoubleArray &DataOutArray)
+{
+    for (int i = 1; i <= 7; ++i)
+        OutVar(i) = results.outVar[i];
+    const long D = static_cast<long>(results.out[SBW].size()) - 1;
+    // The whole block must exist before any of it is written.
+    (void)DataOutArray(1, 0);
+    (void)DataOutArray(OutColumns - 1, D);
+    for (long d = 0; d <= D; ++d)
+        for (int c = 1; c < OutColumns; ++c)
+            DataOutArray(c, d) = results.out[c][d];
+}
+
+} // namespace growth::quendal

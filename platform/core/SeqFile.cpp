@@ -1,0 +1,478 @@
+#include "SeqFile.h"
+
+#include "RuntimeError.h"
+#include "VbDate.h"
+#include "VbText.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace rt {
+
+namespace {
+
+// Code points of Windows-1252 bytes 0x80 .. 0x9F (the five unassigned bytes map to the C1 controls).
+const char32_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                            0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                            0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                            0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+void AppendUtf8(std::string &out, char32_t cp)
+{
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+char ByteOfCodePoint(char32_t cp)
+{
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF))
+        return static_cast<char>(cp);
+    for (int i = 0; i < 32; ++i)
+        if (kHigh[i] == cp)
+            return static_cast<char>(0x80 + i);
+    return '?';
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+[[noreturn]] void RaiseErrno(int err, int fallback)
+{
+    switch (err) {
+    case ENOENT: Raise(ErrPathNotFound);
+    case ENOTDIR: Raise(ErrPathNotFound);
+    case EACCES:
+    case EPERM:
+    case EROFS: Raise(ErrPermissionDenied);
+    case ENOSPC:
+    case EDQUOT: Raise(61);
+    case EISDIR: Raise(75);
+    default: Raise(fallback);
+    }
+}
+
+std::string ReadAllBytes(const std::filesystem::path &path)
+{
+    std::error_code ec;
+    auto st = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::exists(st))
+        Raise(ErrFileNotFound);
+    if (std::filesystem::is_directory(st))
+        Raise(75);
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        Raise(ErrPermissionDenied);
+    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        Raise(ErrDeviceIO);
+    return data;
+}
+
+} // namespace
+
+std::string Utf8FromCp1252(std::string_view bytes)
+{
+    std::string out;
+    out.reserve(bytes.size());
+    for (char ch : bytes) {
+        auto b = static_cast<unsigned char>(ch);
+        if (b < 0x80)
+            out.push_back(ch);
+        else if (b < 0xA0)
+            AppendUtf8(out, kHigh[b - 0x80]);
+        else
+            AppendUtf8(out, b);
+    }
+    return out;
+}
+
+std::string Cp1252FromUtf8(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        auto b = static_cast<unsigned char>(text[i]);
+        if (b < 0x80) {
+            out.push_back(static_cast<char>(b));
+            ++i;
+            continue;
+        }
+        int extra = (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+        if (extra < 0) {
+            out.push_back('?');
+            ++i;
+            continue;
+        }
+        char32_t cp = b & (0x3F >> extra);
+        bool ok = true;
+        for (int k = 1; k <= extra; ++k) {
+            if (i + k >= text.size()) {
+                ok = false;
+                break;
+            }
+            auto c = static_cast<unsigned char>(text[i + k]);
+            if ((c & 0xC0) != 0x80) {
+                ok = false;
+                break;
+            }
+            cp = (cp << 6) | (c & 0x3F);
+        }
+        if (!ok) {
+            out.push_back('?');
+            ++i;
+            continue;
+        }
+        out.push_back(ByteOfCodePoint(cp));
+        i += static_cast<std::size_t>(extra) + 1;
+    }
+    return out;
+}
+
+// ---- reader ----
+
+SeqReader::SeqReader(const std::filesystem::path &path) : data_(ReadAllBytes(path)) {}
+
+SeqReader SeqReader::FromBytes(std::string bytes)
+{
+    SeqReader r;
+    r.data_ = std::move(bytes);
+    return r;
+}
+
+void SeqReader::SkipBlanks()
+{
+    while (pos_ < data_.size() && IsBlank(data_[pos_]))
+        ++pos_;
+}
+
+void SeqReader::TakeLineEnd()
+{
+    if (pos_ < data_.size() && data_[pos_] == '\r') {
+        ++pos_;
+        if (pos_ < data_.size() && data_[pos_] == '\n')
+            ++pos_;
+    } else if (pos_ < data_.size() && data_[pos_] == '\n') {
+        ++pos_;
+    }
+}
+
+SeqItem SeqReader::Input()
+{
+    if (Eof())
+        Raise(ErrInputPastEnd);
+    SkipBlanks();
+    SeqItem item;
+    if (pos_ < data_.size() && data_[pos_] == '"') {
+        std::size_t end = data_.find('"', pos_ + 1);
+        if (end == std::string::npos)
+            end = data_.size();
+        item.kind = SeqItem::Kind::String;
+        item.text = Utf8FromCp1252(std::string_view(data_).substr(pos_ + 1, end - pos_ - 1));
+        pos_ = std::min(end + 1, data_.size());
+        // Whatever follows the closing quote up to the separator is not part of the item.
+        while (pos_ < data_.size() && data_[pos_] != ',' && data_[pos_] != '\r' && data_[pos_] != '\n')
+            ++pos_;
+    } else {
+        std::size_t start = pos_;
+        while (pos_ < data_.size() && data_[pos_] != ',' && data_[pos_] != '\r' && data_[pos_] != '\n')
+            ++pos_;
+        std::string raw = Utf8FromCp1252(std::string_view(data_).substr(start, pos_ - start));
+        while (!raw.empty() && IsBlank(raw.back()))
+            raw.pop_back();
+        item.text = raw;
+        if (raw.empty()) {
+            item.kind = SeqItem::Kind::Empty;
+        } else if (raw.size() >= 2 && raw.front() == '#' && raw.back() == '#') {
+            std::string inner = UCase(Trim(raw.substr(1, raw.size() - 2)));
+            if (inner == "TRUE") {
+                item.kind = SeqItem::Kind::Boolean;
+                item.flag = true;
+                item.number = -1.0;
+            } else if (inner == "FALSE") {
+                item.kind = SeqItem::Kind::Boolean;
+            } else if (inner == "NULL") {
+                item.kind = SeqItem::Kind::Null;
+            } else if (inner.rfind("ERROR", 0) == 0) {
+                item.kind = SeqItem::Kind::Error;
+                item.number = ToNumberOrZero(inner.substr(5));
+            } else if (auto d = ParseDate(raw.substr(1, raw.size() - 2))) {
+                item.kind = SeqItem::Kind::Date;
+                item.number = *d;
+            } else {
+                item.kind = SeqItem::Kind::Text;
+            }
+        } else if (auto n = ParseNumber(raw)) {
+            item.kind = SeqItem::Kind::Number;
+            item.number = *n;
+        } else {
+            item.kind = SeqItem::Kind::Text;
+        }
+    }
+    if (pos_ < data_.size()) {
+        if (data_[pos_] == ',')
+            ++pos_;
+        else
+            TakeLineEnd();
+    }
+    return item;
+}
+
+std::string SeqReader::InputString()
+{
+    SeqItem item = Input();
+    switch (item.kind) {
+    case SeqItem::Kind::Boolean: return item.flag ? "True" : "False";
+    case SeqItem::Kind::Date: return DateText(item.number);
+    case SeqItem::Kind::Null: return {};
+    case SeqItem::Kind::Error: return "Error " + NumberText(item.number);
+    default: return item.text;
+    }
+}
+
+double SeqReader::InputNumber()
+{
+    SeqItem item = Input();
+    switch (item.kind) {
+    case SeqItem::Kind::Number:
+    case SeqItem::Kind::Boolean:
+    case SeqItem::Kind::Date: return item.number;
+    case SeqItem::Kind::Empty: return 0.0;
+    case SeqItem::Kind::String:
+        if (Trim(item.text).empty())
+            return 0.0;
+        if (auto n = ParseNumber(item.text))
+            return *n;
+        break;
+    default: break;
+    }
+    Raise(ErrTypeMismatch);
+}
+
+std::int32_t SeqReader::InputLong()
+{
+    return CLng(InputNumber());
+}
+
+bool SeqReader::InputBool()
+{
+    SeqItem item = Input();
+    switch (item.kind) {
+    case SeqItem::Kind::Boolean: return item.flag;
+    case SeqItem::Kind::Number: return item.number != 0.0;
+    case SeqItem::Kind::Empty: return false;
+    case SeqItem::Kind::String:
+    case SeqItem::Kind::Text: {
+        std::string u = UCase(Trim(item.text));
+        if (u == "TRUE" || u == "#TRUE#")
+            return true;
+        if (u == "FALSE" || u == "#FALSE#")
+            return false;
+        if (auto n = ParseNumber(item.text))
+            return *n != 0.0;
+        break;
+    }
+    default: break;
+    }
+    Raise(ErrTypeMismatch);
+}
+
+double SeqReader::InputDate()
+{
+    SeqItem item = Input();
+    switch (item.kind) {
+    case SeqItem::Kind::Date:
+    case SeqItem::Kind::Number: return item.number;
+    case SeqItem::Kind::String:
+    case SeqItem::Kind::Text:
+        if (auto d = ParseDate(item.text))
+            return *d;
+        break;
+    default: break;
+    }
+    Raise(ErrTypeMismatch);
+}
+
+std::string SeqReader::LineInput()
+{
+    if (Eof())
+        Raise(ErrInputPastEnd);
+    std::size_t start = pos_;
+    while (pos_ < data_.size() && data_[pos_] != '\r' && data_[pos_] != '\n')
+        ++pos_;
+    std::string line = Utf8FromCp1252(std::string_view(data_).substr(start, pos_ - start));
+    TakeLineEnd();
+    return line;
+}
+
+// ---- writer ----
+
+SeqWriter::SeqWriter(std::filesystem::path path) : path_(std::move(path)) {}
+
+void SeqWriter::Separator()
+{
+    if (recordOpen_)
+        data_.push_back(',');
+    recordOpen_ = true;
+}
+
+SeqWriter &SeqWriter::String(std::string_view text)
+{
+    Separator();
+    data_.push_back('"');
+    data_ += Cp1252FromUtf8(text);
+    data_.push_back('"');
+    return *this;
+}
+
+std::string SeqWriter::NumberItem(double value)
+{
+    return NumberText(value);
+}
+
+std::string SeqWriter::DateItem(double date)
+{
+    DateParts p = SplitDate(date);
+    auto two = [](int v) { return std::string(v < 10 ? "0" : "") + std::to_string(v); };
+    std::string day = std::to_string(p.year);
+    while (day.size() < 4)
+        day.insert(day.begin(), '0');
+    day += "-" + two(p.month) + "-" + two(p.day);
+    std::string time = two(p.hour) + ":" + two(p.minute) + ":" + two(p.second);
+    bool hasTime = p.hour || p.minute || p.second;
+    if (DatePart(date) == 0.0 && hasTime)
+        return "#" + time + "#";
+    return hasTime ? "#" + day + " " + time + "#" : "#" + day + "#";
+}
+
+SeqWriter &SeqWriter::Number(double value)
+{
+    Separator();
+    data_ += NumberItem(value);
+    return *this;
+}
+
+SeqWriter &SeqWriter::Bool(bool value)
+{
+    Separator();
+    data_ += value ? "#TRUE#" : "#FALSE#";
+    return *this;
+}
+
+SeqWriter &SeqWriter::Date(double date)
+{
+    std::string item = DateItem(date);
+    Separator();
+    data_ += item;
+    return *this;
+}
+
+SeqWriter &SeqWriter::Null()
+{
+    Separator();
+    data_ += "#NULL#";
+    return *this;
+}
+
+SeqWriter &SeqWriter::Empty()
+{
+    Separator();
+    return *this;
+}
+
+SeqWriter &SeqWriter::EndRecord()
+{
+    data_ += "\r\n";
+    recordOpen_ = false;
+    return *this;
+}
+
+SeqWriter &SeqWriter::Print(std::string_view text)
+{
+    data_ += Cp1252FromUtf8(text);
+    return *this;
+}
+
+SeqWriter &SeqWriter::PrintLine(std::string_view text)
+{
+    data_ += Cp1252FromUtf8(text);
+    data_ += "\r\n";
+    recordOpen_ = false;
+    return *this;
+}
+
+void SeqWriter::Commit()
+{
+    if (recordOpen_)
+        EndRecord();
+    namespace fs = std::filesystem;
+    if (path_.empty())
+        Raise(ErrBadFileName);
+    fs::path folder = path_.parent_path();
+    if (folder.empty())
+        folder = ".";
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec))
+        Raise(ErrPathNotFound);
+    if (fs::is_directory(path_, ec))
+        Raise(75);
+
+    static std::atomic<unsigned> counter{0};
+    fs::path temp = folder / ("." + path_.filename().string() + ".tmp" + std::to_string(::getpid()) + "-" +
+                              std::to_string(counter++));
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        RaiseErrno(errno, ErrPermissionDenied);
+    const char *p = data_.data();
+    std::size_t left = data_.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            int err = errno;
+            ::close(fd);
+            fs::remove(temp, ec);
+            RaiseErrno(err, ErrDeviceIO);
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0 && errno != EINVAL) {
+        int err = errno;
+        ::close(fd);
+        fs::remove(temp, ec);
+        RaiseErrno(err, ErrDeviceIO);
+    }
+    if (::close(fd) != 0) {
+        int err = errno;
+        fs::remove(temp, ec);
+        RaiseErrno(err, ErrDeviceIO);
+    }
+    fs::rename(temp, path_, ec);
+    if (ec) {
+        fs::remove(temp, ec);
+        Raise(ErrPermissionDenied);
+    }
+}
+
+} // namespace rt

@@ -1,0 +1,114 @@
+#pragma once
+// Sequential text files of comma-separated items, the one format under every data file of the program:
+//   strings in double quotes without escaping ("a, b"), numbers with "." as the decimal point written
+//   like Str without the blank of a positive number (3, -.5, 1E+16), Booleans #TRUE# / #FALSE#,
+//   dates #yyyy-mm-dd# (#yyyy-mm-dd hh:mm:ss# with a time, #hh:mm:ss# for a time alone), #NULL#,
+//   items separated by commas, records ended by CR LF; text in Windows-1252.
+// The reader takes the items one by one whatever the line structure, accepts LF and CR line ends, and
+// reads whole lines ("line input"). Errors are rt::RuntimeError: 53 "File not found" when opening a
+// missing file, 62 "Input past end of file" when reading past the end, 13 "Type mismatch" when an item
+// does not convert to the type asked for.
+// The writer keeps the text until Commit, which writes a temporary file beside the target and renames
+// it over the target; a writer destroyed without Commit leaves the previous file as it was.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace rt {
+
+// Windows-1252 <-> UTF-8. Characters that Windows-1252 cannot hold become "?".
+std::string Utf8FromCp1252(std::string_view bytes);
+std::string Cp1252FromUtf8(std::string_view text);
+
+struct SeqItem {
+    enum class Kind { Empty, String, Number, Boolean, Date, Null, Error, Text };
+    Kind kind = Kind::Empty;
+    std::string text;       // String: the text between the quotes; others: the item as written (trimmed)
+    double number = 0.0;    // Number, Date (automation date), Error (its number)
+    bool flag = false;      // Boolean
+};
+
+class SeqReader {
+public:
+    // Opens a file for reading; error 53 when it does not exist, 75 when it is a folder, 70 when it cannot
+    // be read.
+    explicit SeqReader(const std::filesystem::path &path);
+    // Reads items from bytes already in memory (the file's Windows-1252 text).
+    static SeqReader FromBytes(std::string bytes);
+
+    // EOF: true when every byte has been read.
+    bool Eof() const { return pos_ >= data_.size(); }
+
+    // Input #: the next item. A quoted item ends at the next double quote; other items end at a comma or
+    // a line end and lose the blanks around them; the comma or line end after an item is taken with it.
+    SeqItem Input();
+    // The next item as text: strings as they are, numbers and other bare items as written, Booleans as
+    // "True"/"False", dates as DateText, #NULL# as "".
+    std::string InputString();
+    // The next item as a number: numbers, Booleans (-1/0), dates (the automation date); a quoted or bare
+    // text that reads as a number (invariant form); an empty item is 0; anything else is error 13.
+    double InputNumber();
+    // The next item as a whole number (halves to even, error 6 when out of range).
+    std::int32_t InputLong();
+    // The next item as a Boolean: #TRUE#/#FALSE#, a number (not 0 is True), "True"/"False" text; else 13.
+    bool InputBool();
+    // The next item as a date: #date#, a number (automation date) or a text that reads as a date; else 13.
+    double InputDate();
+
+    // Line Input #: the text up to the next CR LF, LF or CR (not included); error 62 at the end.
+    std::string LineInput();
+
+private:
+    SeqReader() = default;
+    void SkipBlanks();
+    void TakeLineEnd();
+
+    std::string data_;
+    std::size_t pos_ = 0;
+};
+
+class SeqWriter {
+public:
+    // The target file; nothing is written until Commit.
+    explicit SeqWriter(std::filesystem::path path);
+    ~SeqWriter() = default;
+    SeqWriter(const SeqWriter &) = delete;
+    SeqWriter &operator=(const SeqWriter &) = delete;
+
+    // Write # items: each call adds one item to the current record.
+    SeqWriter &String(std::string_view text);
+    SeqWriter &Number(double value);
+    SeqWriter &Bool(bool value);
+    SeqWriter &Date(double date);
+    SeqWriter &Null();
+    SeqWriter &Empty();   // nothing between the commas
+    // Ends the current record with CR LF (an empty record is an empty line).
+    SeqWriter &EndRecord();
+
+    // Print #: text as it is (no quotes, no comma), and text followed by CR LF.
+    SeqWriter &Print(std::string_view text);
+    SeqWriter &PrintLine(std::string_view text = {});
+
+    // The Windows-1252 bytes written so far.
+    const std::string &Bytes() const { return data_; }
+
+    // Writes the text to a temporary file in the target's folder and renames it over the target.
+    // Error 76 when the folder does not exist, 70 when it cannot be written, 57 on a write failure;
+    // the target is then unchanged.
+    void Commit();
+
+    // The item forms the writer uses (UTF-8), for callers that build a record themselves.
+    static std::string NumberItem(double value);
+    static std::string DateItem(double date);
+
+private:
+    void Separator();
+
+    std::filesystem::path path_;
+    std::string data_;
+    bool recordOpen_ = false;
+};
+
+} // namespace rt
