@@ -1,85 +1,64 @@
 #include "SharedText.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QLocale>
-#include <QSaveFile>
-#include <QStandardPaths>
-#include <QStringEncoder>
-
-#include <cmath>
+#include "RuntimeError.h"
+#include "SeqFile.h"
+#include "VbDate.h"
+#include "VbText.h"
+#include "common/TARVModule.h"
 
 namespace tarv {
 
 QString UserFilesFolderPath(bool closingSeparator)
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/DELV/TARV Files");
-    return closingSeparator ? folder + QLatin1Char('/') : folder;
+    QString folder = UserFilesFolder();
+    if (!closingSeparator)
+        folder.chop(1);
+    return folder;
 }
 
 bool FileExistsPlain(const QString &path)
 {
-    if (path.isEmpty())
-        return false;
-    const QFileInfo info(path);
-    return info.isFile() && !info.isHidden();
+    QString probe = path;
+    return FileExistsOrLocate(probe, false);
 }
 
 QString DateTimeText(const QDateTime &when)
 {
-    return QLocale::c().toString(when, QStringLiteral("dd/MMM/yyyy hh:mm"));
+    const QDate d = when.date();
+    const QTime t = when.time();
+    const double date = rt::DateSerial(d.year(), d.month(), d.day()) + rt::TimeSerial(t.hour(), t.minute(), t.second());
+    return QString::fromStdString(rt::FormatDate(date, "dd/mmm/yyyy hh:mm"));
 }
 
 bool WriteTextLines(const QString &path, const QStringList &lines, QString &error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = file.errorString();
+    try {
+        rt::SeqWriter writer(path.toStdString());
+        for (const QString &line : lines)
+            writer.PrintLine(line.toStdString());
+        writer.Commit();
+        return true;
+    } catch (const rt::RuntimeError &failure) {
+        error = QString::fromStdString(failure.description());
         return false;
     }
-    QStringEncoder encoder("windows-1252");
-    QByteArray bytes;
-    for (const QString &line : lines) {
-        bytes += encoder.isValid() ? QByteArray(encoder.encode(line)) : line.toLatin1();
-        bytes += "\r\n";
-    }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        error = file.errorString();
-        return false;
-    }
-    return true;
 }
 
-double TypedNumber(const QString &text)
-{
-    bool ok = false;
-    const double value = QLocale().toDouble(text.trimmed(), &ok);
-    if (ok)
-        return value;
-    const double c = QLocale::c().toDouble(text.trimmed(), &ok);
-    return ok ? c : 0;
-}
+double TypedNumber(const QString &text) { return TextToDouble(text); }
 
-QString FormatPicture(double value, const char *)
-{
-    const double scaled = std::round(std::fabs(value) * 100.0) / 100.0;
-    return (value < 0 && scaled != 0 ? QStringLiteral("-") : QString()) + QString::number(scaled, 'f', 2);
-}
+QString FormatPicture(double value, const char *picture) { return QString::fromStdString(rt::Format(value, picture)); }
 
-QString NumberText(long value)
-{
-    return value < 0 ? QString::number(value) : QLatin1Char(' ') + QString::number(value);
-}
+QString NumberText(long value) { return QString::fromStdString(rt::Str(static_cast<double>(value))); }
 
-double RoundTo(double value, int digits)
-{
-    const double scale = std::pow(10.0, digits);
-    return std::nearbyint(value * scale) / scale;
-}
+double RoundTo(double value, int digits) { return rt::Round(value, digits); }
 
 long TypedWholeNumber(const QString &text)
 {
-    return static_cast<long>(std::nearbyint(TypedNumber(text)));
+    try {
+        return rt::CLng(TextToDouble(text));
+    } catch (const rt::RuntimeError &) {
+        return 0;   // too large to be a day
+    }
 }
 
 } // namespace tarv
