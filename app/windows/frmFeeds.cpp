@@ -304,9 +304,10 @@ void frmFeeds::refresh()
     Label3->setText(state_.label3);
     Label4->setText(state_.label4);
     if (state_.editorVisible) {
-        if (TxtEdit->text() != state_.editorText)
+        if (TxtEdit->isHidden()) {   // just opened
             TxtEdit->setText(state_.editorText);
-        TxtEdit->setCursorPosition(state_.editorCursor);
+            TxtEdit->setCursorPosition(state_.editorCursor);
+        }
         placeEditor();
         TxtEdit->show();
     } else {
@@ -359,7 +360,8 @@ bool frmFeeds::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         controller_.SumDM();
-        refresh();
+        Label3->setText(state_.label3);
+        Label4->setText(state_.label4);
     } else if (watched == TxtEdit && event->type() == QEvent::FocusOut) {
         controller_.SumDM();
         Label3->setText(state_.label3);
