@@ -41,7 +41,7 @@ public:
     bool ChoosePrinter() override;
     void SetOrientation(PageOrientation orientation) override;
     PageOrientation Orientation() const override { return orientation_; }
-    void SetFont(const QString &name, double pointSize, bool bold) override;
+    void SetFont(const QString &name, double pointSize, bool bold = false) override;
     void Write(const QString &text) override;
     void NewPage() override;
     void EndDoc() override;
