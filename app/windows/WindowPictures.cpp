@@ -314,7 +314,7 @@ void DrawSplashPicture(QPainter &p, const QRectF &area)
     p.setRenderHint(QPainter::Antialiasing);
     const qreal w = area.width();
     const qreal h = area.height();
-    const qreal horizon = area.top() + h * 0.55;
+    const qreal horizon = area.top() + h * 0.40;
     QLinearGradient sky(area.topLeft(), QPointF(area.left(), horizon));
     sky.setColorAt(0, QColor(95, 150, 215));
     sky.setColorAt(1, QColor(225, 238, 248));
@@ -345,7 +345,7 @@ void DrawSplashPicture(QPainter &p, const QRectF &area)
     grass.setColorAt(1, QColor(70, 125, 45));
     p.fillRect(QRectF(area.left(), horizon, w, area.bottom() - horizon), grass);
     // A feed bunk and fence across the middle distance.
-    const qreal fenceTop = horizon + h * 0.08;
+    const qreal fenceTop = horizon + h * 0.05;
     p.setPen(QPen(QColor(110, 80, 50), 2));
     for (qreal x = area.left() + w * 0.02; x < area.right(); x += w * 0.08)
         p.drawLine(QPointF(x, fenceTop), QPointF(x, fenceTop + h * 0.07));
@@ -355,8 +355,8 @@ void DrawSplashPicture(QPainter &p, const QRectF &area)
     const QColor hides[] = {QColor(30, 30, 30), QColor(140, 70, 35), QColor(160, 90, 40), QColor(45, 40, 38),
                             QColor(120, 60, 30)};
     const struct { qreal x, y, size; int facing; } herd[] = {
-        {0.12, 0.80, 0.16, 1}, {0.33, 0.86, 0.19, -1}, {0.55, 0.79, 0.15, 1},
-        {0.74, 0.90, 0.21, -1}, {0.9, 0.78, 0.13, 1}};
+        {0.12, 0.57, 0.12, 1}, {0.33, 0.61, 0.14, -1}, {0.55, 0.56, 0.11, 1},
+        {0.74, 0.63, 0.15, -1}, {0.9, 0.555, 0.10, 1}};
     int i = 0;
     for (const auto &a : herd)
         DrawSteer(p, QPointF(area.left() + w * a.x, area.top() + h * a.y), w * a.size, a.facing, hides[i++ % 5]);
@@ -364,6 +364,9 @@ void DrawSplashPicture(QPainter &p, const QRectF &area)
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(255, 255, 255, 110));
     p.drawRoundedRect(QRectF(area.left() + w * 0.08, area.top() + h * 0.05, w * 0.84, h * 0.24), 12, 12);
+    // And a lighter field at the foot of the picture for the disclaimer.
+    p.setBrush(QColor(255, 255, 255, 150));
+    p.drawRoundedRect(QRectF(area.left() + w * 0.015, area.top() + h * 0.655, w * 0.97, h * 0.33), 8, 8);
     p.restore();
 }
 

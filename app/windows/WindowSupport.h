@@ -4,6 +4,7 @@
 
 #include "Twips.h"
 
+#include <QFont>
 #include <QGuiApplication>
 #include <QSize>
 
@@ -29,6 +30,15 @@ public:
 private:
     bool active_ = false;
 };
+
+// The font of captions, labels, buttons and boxes of the windows (8 pt sans serif).
+inline QFont WindowFont()
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(8.25);
+    return font;
+}
 
 // Twips taken by the border and title bar of a window with a caption.
 inline constexpr int FrameWidthTwips = 120;

@@ -55,9 +55,8 @@ QString PublicationList()
 
 QString LegalNotice()
 {
-    return QStringLiteral("Warning: this program is protected by copyright law and international treaties.\n"
-                          "Unauthorised reproduction or distribution of this program, or of any part of it, is "
-                          "prohibited.");
+    return QStringLiteral("Warning: this program is protected by copyright law.\n"
+                          "Unauthorised copying or distribution is prohibited.");
 }
 
 bool StartSysInfo(const QStringList &searchPaths)
@@ -102,6 +101,7 @@ frmAbout::frmAbout(const QString &disclaimer, QWidget *parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Tarvane"));
+    setFont(WindowFont());
     setFixedSize(FixedInnerSize(6100, 7485, 5895, 6855));
 
     picIcon = new QLabel(this);

@@ -182,11 +182,14 @@ frmFeeds::frmFeeds(bool isMetric, QWidget *parent)
       controller_(state_)
 {
     controller_.Load(isMetric);
+    setFont(WindowFont());
     setFixedSize(FixedInnerSize(6240, 4200, 6160, 4120));
 
     Fg2 = new QTableWidget(FeedsState::Rows - 1, FeedsState::Cols, this);
     Fg2->setGeometry(TwipsRect(120, 240, 6012, 3252));
     Fg2->verticalHeader()->hide();
+    Fg2->verticalHeader()->setMinimumSectionSize(TwipsToPixels(240));
+    Fg2->verticalHeader()->setDefaultSectionSize(TwipsToPixels(240));
     Fg2->horizontalHeader()->setSectionsClickable(false);
     Fg2->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Fg2->setSelectionMode(QAbstractItemView::SingleSelection);

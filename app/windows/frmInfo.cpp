@@ -178,6 +178,7 @@ frmInfo::frmInfo(QWidget *parent) : QWidget(parent, Qt::Window), controller_(sta
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(state_.caption);
+    setFont(WindowFont());
 
     TxtInfo = new QPlainTextEdit(this);
     QFont font(QStringLiteral("Courier New"), 9);

@@ -75,6 +75,7 @@ frmPrintGrowth::frmPrintGrowth()
       controller_(state_)
 {
     setWindowTitle(QStringLiteral("Growth print selection"));
+    setFont(WindowFont());
     setFixedSize(FixedInnerSize(3405, 3060, 3280, 2940));
 
     List1 = new QListWidget(this);

@@ -3,6 +3,7 @@
 #include "Twips.h"
 #include "UiServices.h"
 #include "WindowPictures.h"
+#include "WindowSupport.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -27,6 +28,7 @@ frmStatus::frmStatus()
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Task status"));
+    setFont(WindowFont());
     // The inner area holds every control; the frame of a tool window comes on top.
     setFixedSize(TwipsToPixels(StatusWidthTwips - 90), TwipsToPixels(1000));
 
