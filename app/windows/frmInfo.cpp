@@ -36,7 +36,7 @@ InfoLayout LayoutInfo(int outerWidth, int outerHeight)
     return l;
 }
 
-InfoController::InfoController(InfoState &state) : notesFolder(UserFilesFolderPath()), state_(state) {}
+InfoController::InfoController(InfoState &state) : state_(state) {}
 
 void InfoController::SetText(const QString &text)
 {
@@ -72,7 +72,7 @@ bool InfoController::Return()
 
 QString InfoController::NextNotesFileName() const
 {
-    QString folder = notesFolder;
+    QString folder = notesFolder.isEmpty() ? UserFilesFolderPath() : notesFolder;
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
         folder += QLatin1Char('/');
     for (int number = 0;; ++number) {
@@ -238,6 +238,17 @@ frmInfo::frmInfo(QWidget *parent) : QWidget(parent, Qt::Window), controller_(sta
 }
 
 frmInfo::~frmInfo() = default;
+
+frmInfo *OpenNotesEditor()
+{
+    auto *notes = new frmInfo();
+    notes->SetCaption(QStringLiteral("Notes editor"));
+    notes->SetTag(QStringLiteral("Notes editor"));
+    notes->SetCheck1(1);
+    notes->SetCheck2(1);
+    notes->ShowModeless();
+    return notes;
+}
 
 frmInfo &frmInfo::Default()
 {

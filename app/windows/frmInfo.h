@@ -46,7 +46,7 @@ class InfoController {
 public:
     explicit InfoController(InfoState &state);
 
-    // The folder of automatic notes files (the user files folder unless set).
+    // The folder of automatic notes files (empty: the user files folder).
     QString notesFolder;
     // The clock of the dates written into files and printouts.
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
@@ -131,5 +131,8 @@ private:
     bool refreshing_ = false;
     bool modal_ = false;
 };
+
+// The Tools menu's notes editor: a new text window, editable, saving under automatic names.
+frmInfo *OpenNotesEditor();
 
 } // namespace tarv

@@ -275,6 +275,26 @@ private slots:
         QTRY_VERIFY(!alive);
     }
 
+    void notesEditorAndDefaultInstance()
+    {
+        QPointer<frmInfo> notes(OpenNotesEditor());
+        QCOMPARE(notes->windowTitle(), QStringLiteral("Notes editor"));
+        QVERIFY(!notes->TxtInfo->isReadOnly());
+        QVERIFY(notes->Check2->isChecked());
+        notes->close();
+        QTRY_VERIFY(!notes);
+
+        frmInfo &shared = frmInfo::Default();
+        QCOMPARE(&frmInfo::Default(), &shared);
+        QVERIFY(!shared.isVisible());   // created hidden
+        shared.SetText(QStringLiteral("details"));
+        QPointer<frmInfo> alive(&shared);
+        shared.close();
+        QTRY_VERIFY(!alive);
+        QVERIFY(frmInfo::Default().Text().isEmpty());   // afresh after closing
+        frmInfo::Default().close();
+    }
+
     void windowTooSmallSnapsBack()
     {
         frmInfo window;
