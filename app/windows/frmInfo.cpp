@@ -133,8 +133,9 @@ void InfoController::Print()
     PrinterDevice &printer = Printer();
     try {
         printer.SetFont(QStringLiteral("Courier New"), 10);
-        printer.Write(QStringLiteral("TARV - ") + state_.caption + QStringLiteral(" on") + DateTimeText(now())
-                      + QStringLiteral("\n\n"));
+        // Each block ends with the printer's own line break after the two of the heading.
+        printer.WriteLine(QStringLiteral("TARV - ") + state_.caption + QStringLiteral(" on") + DateTimeText(now())
+                          + QStringLiteral("\n\n"));
         printer.WriteLine(state_.text);
         printer.EndDoc();
     } catch (const rt::RuntimeError &error) {

@@ -206,7 +206,7 @@ private slots:
         info.Print();
         QCOMPARE(printer.documents.size(), 1);
         QCOMPARE(printer.documents[0].lines(),
-                 QStringList({"TARV - Notes editor on07/Mar/2024 14:05", "", "one", "two"}));
+                 QStringList({"TARV - Notes editor on07/Mar/2024 14:05", "", "", "one", "two"}));
         QCOMPARE(printer.documents[0].pages[0][0].fontName, QStringLiteral("Courier New"));
         QCOMPARE(printer.documents[0].pages[0][0].fontSize, 10.0);
 
