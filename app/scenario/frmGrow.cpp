@@ -97,7 +97,7 @@ public:
         e->setObjectName(name);
         e->setToolTip(InputToolTips().value(index));
         if (widthTwips > 0)
-            e->setFixedWidth(Twips(widthTwips));
+            e->setFixedWidth(TwipsToPixels(widthTwips));
         Register(name, e, "edit");
         QObject::connect(e, &QLineEdit::textEdited, &w, [fw = &w, index](const QString &text) {
             fw->controller.SetInputText(index, text);
@@ -110,7 +110,7 @@ public:
         const QString n = QString::fromLatin1(name);
         auto *e = new QLineEdit;
         e->setObjectName(n);
-        e->setFixedWidth(Twips(widthTwips));
+        e->setFixedWidth(TwipsToPixels(widthTwips));
         Register(n, e, "edit");
         QObject::connect(e, &QLineEdit::textEdited, &w, [fw = &w, n](const QString &text) {
             fw->controller.SetText(n, text);
@@ -216,13 +216,13 @@ public:
         t->setObjectName(n);
         t->horizontalHeader()->hide();
         t->verticalHeader()->hide();
-        t->verticalHeader()->setDefaultSectionSize(Twips(240));
-        t->horizontalHeader()->setDefaultSectionSize(Twips(900));
+        t->verticalHeader()->setDefaultSectionSize(TwipsToPixels(240));
+        t->horizontalHeader()->setDefaultSectionSize(TwipsToPixels(900));
         t->setSelectionMode(QAbstractItemView::SingleSelection);
         if (widthTwips > 0)
-            t->setMinimumWidth(Twips(widthTwips));
+            t->setMinimumWidth(TwipsToPixels(widthTwips));
         if (heightTwips > 0)
-            t->setFixedHeight(Twips(heightTwips));
+            t->setFixedHeight(TwipsToPixels(heightTwips));
         Register(n, t, "grid");
         w.grids_.insert(n, t);
         QObject::connect(t, &QTableWidget::cellChanged, &w, [fw = &w, n, t](int row, int col) {
@@ -342,12 +342,12 @@ QWidget *GrowLayout::InputsPage()
     fs->setFrameShape(QFrame::Panel);
     fs->setFrameShadow(QFrame::Sunken);
     fs->setToolTip(QStringLiteral("Frame score"));
-    fs->setFixedSize(Twips(900), Twips(300));
+    fs->setFixedSize(TwipsToPixels(900), TwipsToPixels(300));
     auto *afsbw = Label(9);
     afsbw->setFrameShape(QFrame::Panel);
     afsbw->setFrameShadow(QFrame::Sunken);
     afsbw->setToolTip(QStringLiteral("Computed AFSBW"));
-    afsbw->setFixedSize(Twips(900), Twips(300));
+    afsbw->setFixedSize(TwipsToPixels(900), TwipsToPixels(300));
     Row(g17, 4, Label(4), fs);
     Row(g17, 5, Label(11), afsbw);
     g17->addWidget(Picture("Command20", QStyle::SP_ArrowUp, QStringLiteral("Copy computed value to AFBW input box")),
@@ -387,8 +387,8 @@ QWidget *GrowLayout::InputsPage()
     auto *kvest = new QListWidget;
     kvest->setObjectName(QStringLiteral("KVESTList"));
     kvest->setToolTip(QStringLiteral("Double-click to see the group information"));
-    kvest->setFixedHeight(Twips(640));
-    kvest->setMinimumWidth(Twips(2400));
+    kvest->setFixedHeight(TwipsToPixels(640));
+    kvest->setMinimumWidth(TwipsToPixels(2400));
     Register(QStringLiteral("KVESTList"), kvest, "list");
     list->addWidget(kvest);
     d->addLayout(list, 1, 1);
@@ -427,7 +427,7 @@ QWidget *GrowLayout::SimulationPage()
     courier.setPointSizeF(8.25);
     auto *dtf = Memo("DTFText", courier);
     dtf->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    dtf->setFixedHeight(Twips(1000));
+    dtf->setFixedHeight(TwipsToPixels(1000));
     g->addWidget(dtf, 1, 1);
     auto *right = new QVBoxLayout;
     right->addWidget(Check("Check1"));
@@ -626,7 +626,7 @@ QWidget *GrowLayout::EnvironmentTab()
     weatherFile->setObjectName(Member("InputCell", 13));
     weatherFile->setReadOnly(true);
     weatherFile->setToolTip(InputToolTips().value(13));
-    weatherFile->setFixedHeight(Twips(600));
+    weatherFile->setFixedHeight(TwipsToPixels(600));
     Register(weatherFile->objectName(), weatherFile, "memo");
     wl->addWidget(weatherFile, 1, 0);
     wl->addWidget(Picture("WeatherFileOpen", QStyle::SP_DialogOpenButton, QStringLiteral("Open environenmental data file")), 1, 1);
@@ -827,7 +827,7 @@ QWidget *GrowLayout::IndividualTab()
                               QString::fromLatin1(b.first) == QLatin1String("Command22")
                                   ? QStringLiteral("Execute Perclar to evaluate predicted x observed DMI")
                                   : QString());
-        button->setFixedSize(Twips(1200), Twips(400));
+        button->setFixedSize(TwipsToPixels(1200), TwipsToPixels(400));
         settingsButtons->addWidget(button);
     }
     settingsButtons->addStretch();
@@ -850,7 +850,7 @@ QWidget *GrowLayout::IndividualTab()
     };
     for (const auto &b : tableButtons) {
         auto *button = Picture(b.first, b.second.second, QString(), b.second.first);
-        button->setFixedSize(Twips(900), Twips(1100));
+        button->setFixedSize(TwipsToPixels(900), TwipsToPixels(1100));
         tables->addWidget(button);
     }
     tables->addStretch();
@@ -883,7 +883,7 @@ QWidget *GrowLayout::SettingsTab()
 void GrowLayout::Build()
 {
     w.setObjectName(QStringLiteral("frmGrow"));
-    w.setFixedSize(TwipsSize(9735, 7920));
+    w.setFixedSize(TwipsToPixels(9735, 7920));
 
     auto *sstab1 = Tabs("SSTab1", &w.state.SSTab1);
     sstab1->setParent(&w);
@@ -907,7 +907,7 @@ void GrowLayout::Build()
     // The inner tab control fills the page; "Calculate" sits in the right end of its tab row.
     const int pageWidth = sstab1->width() - 4;
     sstab2->setGeometry(1, 1, pageWidth - 2, sstab1->height() - sstab1->tabBar()->sizeHint().height() - 6);
-    calculate->setFixedSize(TwipsSize(1000, 360));
+    calculate->setFixedSize(TwipsToPixels(1000, 360));
     calculate->move(pageWidth - calculate->width() - 6, 1);
     calculate->raise();
 
@@ -1101,7 +1101,7 @@ void frmGrow::ShowGrid(QTableWidget *table, const GridState &grid)
     for (int c = 0; c < grid.cols; ++c) {
         const int width = size_t(c) < grid.colWidth.size() ? grid.colWidth[size_t(c)] : 0;
         if (width > 0)
-            table->setColumnWidth(c, std::max(Twips(width), grid.rows > 0 ? table->fontMetrics().horizontalAdvance(
+            table->setColumnWidth(c, std::max(TwipsToPixels(width), grid.rows > 0 ? table->fontMetrics().horizontalAdvance(
                                                                            grid.Cell(0, c)) + 10 : 0));
         else if (grid.rows > 0 && !grid.Cell(0, c).isEmpty())
             table->setColumnWidth(c, std::max(table->fontMetrics().horizontalAdvance(grid.Cell(0, c)) + 12,

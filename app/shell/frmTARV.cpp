@@ -273,7 +273,7 @@ bool frmTARV::Form_Load(const StartupOptions &options)
     // 5.
     Shell().DisclaimerText = DisclaimerTextDefault();
     // 6. Size and place.
-    resize(TwipsSize(12000, 10000));
+    resize(TwipsToPixels(12000, 10000));
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);

@@ -1,24 +1,33 @@
 #pragma once
-// Window and control sizes are given in twips; the screen works in pixels at 15 twips a pixel.
+// Window positions and sizes are kept in twips; the screen is addressed in pixels at 15 twips each.
 
+#include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <QtGlobal>
 
 namespace tarv {
 
-constexpr int TwipsPerPixel = 15;
+inline constexpr int TwipsPerPixel = 15;
 
-// Twips to pixels, to the nearest pixel.
-constexpr int Twips(int twips)
+// Twips to whole pixels, rounded to the nearest pixel.
+inline int TwipsToPixels(int twips)
 {
-    return (twips >= 0 ? twips + TwipsPerPixel / 2 : twips - TwipsPerPixel / 2) / TwipsPerPixel;
+    return twips >= 0 ? (twips + TwipsPerPixel / 2) / TwipsPerPixel
+                      : -((-twips + TwipsPerPixel / 2) / TwipsPerPixel);
 }
-constexpr int PixelsToTwips(int pixels) { return pixels * TwipsPerPixel; }
 
+inline int PixelsToTwips(int pixels) { return pixels * TwipsPerPixel; }
+
+inline QSize TwipsToPixels(int widthTwips, int heightTwips)
+{
+    return {TwipsToPixels(widthTwips), TwipsToPixels(heightTwips)};
+}
+
+// A rectangle given as left, top, width and height in twips.
 inline QRect TwipsRect(int left, int top, int width, int height)
 {
-    return QRect(Twips(left), Twips(top), Twips(width), Twips(height));
+    return {TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height)};
 }
-inline QSize TwipsSize(int width, int height) { return QSize(Twips(width), Twips(height)); }
 
 } // namespace tarv
