@@ -8,6 +8,11 @@
 #include "Twips.h"
 #include "UpdateCheck.h"
 #include "frmWebUpdate.h"
+#include "common/ImplantStrategyTable.h"
+#include "windows/frmAbout.h"
+#include "windows/frmInfo.h"
+#include "windows/frmSplash.h"
+#include "windows/frmUSDA.h"
 #include "UiServices.h"
 #include "scenario/frmGrow.h"
 
@@ -48,6 +53,19 @@ frmTARV::Openers LandedOpeners()
 {
     frmTARV::Openers o;
     o.checkUpdate = [](frmTARV &main) { CheckForUpdate(&main); };
+    o.splash = [](frmTARV &) { ShowSplash(Shell().DisclaimerText); };
+    o.closeSplash = [](frmTARV &) { CloseSplash(); };
+    o.about = [](frmTARV &) { ShowAbout(Shell().DisclaimerText); };
+    o.usda = [](frmTARV &) { ShowUSDA(); };
+    o.notes = [](frmTARV &) { OpenNotesEditor(); };
+    o.implantStrategy = [](frmTARV &) {
+        // A new text window with the table, modal.
+        auto *info = new frmInfo;
+        info->SetOuterSize(7500, 6500);
+        info->SetCaption(QStringLiteral("Info"));
+        info->SetText(ImplantStrategyTableText());
+        info->ShowModal();
+    };
     // The product's page on the makers' server (the update server's settings).
     const UpdateServer server = UpdateServerSettings();
     QUrl page;

@@ -419,7 +419,19 @@ private slots:
             QCOMPARE(i.action->shortcut(), QKeySequence(QString::fromLatin1(i.keys)));
         }
         QVERIFY(main.ShowBackCalc->isCheckable());
-        QVERIFY(main.mnuCheckUpdate->isEnabled());
+        // The entries whose windows are there are enabled; those still to come are not.
+        for (QAction *ready : {main.mnuCheckUpdate, main.mnuHelpAbout, main.mnuUSDA, main.mnuNotes,
+                               main.ShowImplStratMenu, main.mnuweb, main.mFileNew, main.mnuOpenTextFile})
+            QVERIFY2(ready->isEnabled(), qPrintable(ready->objectName()));
+        for (QAction *waiting : {main.mnurecreatemdb, main.mnuCompactDatabase, main.mFilePrintSetup})
+            QVERIFY2(!waiting->isEnabled(), qPrintable(waiting->objectName()));
+        main.mnuNotes->trigger();
+        QWidget *notes = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowTitle() == QLatin1String("Notes editor"))
+                notes = w;
+        QVERIFY(notes);
+        notes->close();
         QCOMPARE(main.mnuRecentFiles->title(), QStringLiteral("Recent files"));
     }
 };
