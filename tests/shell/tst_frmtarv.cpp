@@ -318,6 +318,34 @@ private slots:
         QCOMPARE(first->state.FG1.Cell(0, 7), QStringLiteral("ME, Mcal/Lb"));
     }
 
+    void windowMenuListsAndArrangesTheScenarioWindows()
+    {
+        ScriptedUi ui;
+        frmTARV main;
+        main.Form_Load({QString(), nullptr, {1, 0, 33}, true});
+        main.resize(1200, 900);
+        frmGrow *first = main.mFileNew_Click();
+        frmGrow *second = main.mFileNew_Click();
+        second->SetCaption(QStringLiteral("Heifers & steers"));
+        emit main.mWindow->aboutToShow();
+        QStringList listed;
+        for (QAction *a : main.mWindow->actions())
+            if (!a->isSeparator() && !a->menu())
+                listed << a->text();
+        QCOMPARE(listed, (QStringList{QStringLiteral("&1 Growing/Finishing cattle (UNSAVED)"),
+                                      QStringLiteral("&2 Heifers && steers")}));
+        main.mWindow->actions().at(2)->trigger();   // the first window
+        QCOMPARE(main.ActiveScenario(), first);
+
+        main.mWindowArrangeVertical->trigger();     // side by side
+        const QRect a = first->parentWidget()->geometry(), b = second->parentWidget()->geometry();
+        QCOMPARE(a.top(), b.top());
+        QVERIFY(b.left() > a.left());
+        main.mWindowArrangeHorizontal->trigger();   // one above the other
+        QCOMPARE(first->parentWidget()->x(), second->parentWidget()->x());
+        QVERIFY(second->parentWidget()->y() > first->parentWidget()->y());
+    }
+
     void shutDownAsksTheMainQuestionThenEachScenario()
     {
         ScriptedUi ui;
