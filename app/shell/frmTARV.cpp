@@ -37,9 +37,14 @@ bool IsScenarioFile(const QString &path)
 {
     if (!QFileInfo(path).isFile())
         return false;
+    // The first item is at the start of the file: a dropped file of any size is not read whole.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(4096);
     try {
-        rt::SeqReader file(QFile::encodeName(path).toStdString());
-        return QString::fromStdString(file.InputString()).toUpper() == QLatin1String("GROWING");
+        rt::SeqReader reader = rt::SeqReader::FromBytes(head.toStdString());
+        return QString::fromStdString(reader.InputString()).toUpper() == QLatin1String("GROWING");
     } catch (...) {
         // An empty or unreadable file is not a scenario.
         return false;
