@@ -5,9 +5,7 @@
 #include "common/TARVModule.h"
 #include "shell/ShellState.h"
 
-#include <QDate>
 #include <QFileInfo>
-#include <QLocale>
 
 #include <algorithm>
 
