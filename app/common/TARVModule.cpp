@@ -64,7 +64,7 @@ std::optional<double> ReadNumber(const QString &text)
 {
     if (text.trimmed().isEmpty())
         return std::nullopt;
-    const QLocale locale = QLocale::system();
+    const QLocale locale;   // the default locale: the system's unless the program set another
     const QString decimal = locale.decimalPoint();
     const QString group = locale.groupSeparator();
     // Plain numbers first (the locale's decimal separator, then "." as in files); thousands separators
@@ -189,6 +189,11 @@ bool TextIsNumber(const QString &text)
 QString YesNoText(double value)
 {
     return value != 0.0 ? QStringLiteral("Yes") : QStringLiteral("No");
+}
+
+QString YesNoText(int value)
+{
+    return YesNoText(static_cast<double>(value));
 }
 
 QString YesNoText(bool value)

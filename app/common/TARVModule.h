@@ -39,6 +39,7 @@ bool TextIsNumber(const QString &text);
 // "Yes" or "No": a check-box state or number gives "Yes" unless it is 0; a text gives "Yes" when it is
 // a number other than 0 or contains "TRUE" in any case.
 QString YesNoText(double value);
+QString YesNoText(int value);
 QString YesNoText(bool value);
 QString YesNoText(const QString &value);
 

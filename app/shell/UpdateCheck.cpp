@@ -1,13 +1,14 @@
 #include "UpdateCheck.h"
 
 #include "DownloadClient.h"
+#include "SeqFile.h"
 #include "UiServices.h"
+#include "VbText.h"
+#include "common/TARVModule.h"
 #include "shell/frmWebUpdate.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
 #include <QSettings>
@@ -16,7 +17,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
+#include <filesystem>
+#include <optional>
 
 namespace tarv {
 namespace {
@@ -31,32 +33,13 @@ QString ShortestText(float value)
     return QString::fromLatin1(buffer, result.ptr - buffer);
 }
 
-// The lines of a list, each without its line end (CR LF, LF or CR); a last line without a line
-// end counts as well.
-QStringList ListLines(const QByteArray &data)
-{
-    QStringList lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < data.size(); ++i) {
-        if (data[i] != '\r' && data[i] != '\n')
-            continue;
-        lines.append(QString::fromLatin1(data.mid(start, i - start)));
-        if (data[i] == '\r' && i + 1 < data.size() && data[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < data.size())
-        lines.append(QString::fromLatin1(data.mid(start)));
-    return lines;
-}
-
 } // namespace
 
 QString DefaultUpdateHost() { return QStringLiteral("update.tarvane.example"); }
 
 UpdateServer UpdateServerSettings()
 {
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TARV"), QStringLiteral("TARV"));
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TARV"));
     settings.beginGroup(QStringLiteral("Update"));
     UpdateServer server;
     server.host = settings.value(QStringLiteral("Host"), DefaultUpdateHost()).toString().trimmed();
@@ -71,37 +54,40 @@ UpdateServer UpdateServerSettings()
 bool IsNewerVersionAvailable(const QString &filePath, const QString &productName, QString &versionText,
                              const AppVersion &running)
 {
-    QFile file(filePath);
-    if (!QFileInfo(filePath).isFile() || !file.open(QIODevice::ReadOnly))
+    QString path = filePath;
+    if (!FileExistsOrLocate(path, false))
         return false;
-    const QStringList lines = ListLines(file.readAll());
-    file.close();
+    try {
+        // Each line loses its line end only (CR LF, LF or CR; the last line may have none).
+        rt::SeqReader list(std::filesystem::path(QFile::encodeName(path).toStdString()));
+        const QString wanted = productName.toUpper();
+        while (!list.Eof()) {
+            const QString line = QString::fromStdString(list.LineInput());
+            rt::AutoArray<QString> parts;
+            const int count = SplitText(line, QStringLiteral(","), parts);
+            if (count < 1 || parts(1).toUpper() != wanted)
+                continue;
 
-    const QString wanted = productName.toUpper();
-    for (const QString &line : lines) {
-        const QStringList parts = line.split(QLatin1Char(','));
-        if (parts.first().toUpper() != wanted)
-            continue;
-
-        // Major, minor and revision; numbers that are not there count as 0.
-        float number[3] = {0, 0, 0};
-        const QString version = parts.value(1).trimmed();
-        if (!version.isEmpty()) {
-            const QStringList pieces = version.split(QLatin1Char('.'));
-            for (qsizetype i = 0; i < std::min<qsizetype>(3, pieces.size()); ++i) {
-                bool ok = false;
-                number[i] = QLocale::c().toFloat(pieces[i].trimmed(), &ok);
-                if (!ok || !std::isfinite(number[i]) || number[i] < 0)
-                    return false;
+            // Major, minor and revision; numbers that are not there count as 0.
+            float number[3] = {0, 0, 0};
+            rt::AutoArray<QString> pieces;
+            const int numbers = count >= 2 ? SplitText(parts(2), QStringLiteral("."), pieces) : 0;
+            for (int i = 0; i < std::min(numbers, 3); ++i) {
+                const std::optional<double> value = rt::ParseNumber(pieces(i + 1).toStdString());
+                if (!value)
+                    return false;   // not a version: nothing is offered
+                number[i] = rt::CSng(*value);
             }
+            versionText = ShortestText(number[0]) + QLatin1Char('.') + ShortestText(number[1]) + QLatin1Char('.')
+                          + ShortestText(number[2]);
+            if (number[0] != running.major)
+                return number[0] > running.major;
+            if (number[1] != running.minor)
+                return number[1] > running.minor;
+            return number[2] > running.revision;
         }
-        versionText = ShortestText(number[0]) + QLatin1Char('.') + ShortestText(number[1]) + QLatin1Char('.')
-                      + ShortestText(number[2]);
-        if (number[0] != running.major)
-            return number[0] > running.major;
-        if (number[1] != running.minor)
-            return number[1] > running.minor;
-        return number[2] > running.revision;
+    } catch (const rt::RuntimeError &) {
+        // An unreadable list or a number out of range offers nothing.
     }
     return false;
 }
@@ -163,8 +149,9 @@ void UpdateCheck::endWait()
     if (!client_->Finished())
         client_->StopDownload();   // no answer in time
 
-    const QString localFile = client_->LocalPath() + DownloadClient::FileNameOf(client_->RemoteFile());
-    if (!completed_ || failed_ || !QFileInfo(localFile).isFile()) {
+    // Only a list whose download completed without an error counts.
+    QString localFile = client_->LocalPath() + DownloadClient::FileNameOf(client_->RemoteFile());
+    if (!completed_ || failed_ || !FileExistsOrLocate(localFile, false)) {
         Ui().Message(QStringLiteral("Could not retrieve update information from the web server"), MsgButtons::OK,
                      MsgIcon::Critical, kTitle);
         finish(Outcome::NoAnswer);
@@ -206,7 +193,7 @@ void UpdateCheck::offerDownload(const QString &versionText)
     window->show();
     window->raise();
     window->activateWindow();
-    QCoreApplication::processEvents();
+    Ui().ProcessEvents();
     // A desktop may refuse to activate a new window; the download starts all the same.
     if (window_ && !window->WasActivated())
         window->Form_Activate();
@@ -227,12 +214,12 @@ void UpdateCheck::finish(Outcome outcome)
     emit Done(outcome);
 }
 
-void CheckForUpdate(const QString &userFilesFolder, QWidget *mainWindow)
+void CheckForUpdate(QWidget *mainWindow)
 {
     UpdateCheckOptions options;
     options.server = UpdateServerSettings();
     options.running = ProgramVersion();
-    options.userFilesFolder = userFilesFolder;
+    options.userFilesFolder = UserFilesFolder();
     options.windowParent = mainWindow;
     auto *check = new UpdateCheck(options, mainWindow);
     QObject::connect(check, &UpdateCheck::Done, check, &QObject::deleteLater);

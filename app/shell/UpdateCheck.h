@@ -24,7 +24,8 @@ namespace tarv {
 class DownloadClient;
 class frmWebUpdate;
 
-// Address of the update server: per-user settings of "TARV", section "Update", "Host" and "Port".
+// Address of the update server: per-user settings of "TARV" (the same store as the recent files),
+// section "Update", names "Host" and "Port" (default 80).
 struct UpdateServer {
     QString host;
     int port = 80;
@@ -38,9 +39,9 @@ inline QString UpdateInfoPath() { return QStringLiteral("/download/update.txt");
 inline QString SetupArchivePath() { return QStringLiteral("/download/tarv_setup.zip"); }
 
 // Reads the list file: true when the first line of productName (any letter case) offers a version
-// newer than running, major, then minor, then revision compared. versionText receives the offered
-// version as "1.0.34". A missing file, a list without the product's line or a version that is not
-// up to three numbers gives false.
+// newer than running, major, then minor, then revision compared (as single-precision numbers).
+// versionText receives the offered version as "1.0.34". A missing file, a list without the
+// product's line or a version whose first three parts are not all numbers gives false.
 bool IsNewerVersionAvailable(const QString &filePath, const QString &productName, QString &versionText,
                              const AppVersion &running);
 
@@ -93,6 +94,7 @@ private:
 
 // The Help menu's "Check for update": starts a check with the settings' server and the running
 // version and returns at once; the check removes itself when it is done.
-void CheckForUpdate(const QString &userFilesFolder, QWidget *mainWindow);
+// Downloads go to the "Update" folder of the user files folder.
+void CheckForUpdate(QWidget *mainWindow);
 
 } // namespace tarv

@@ -2,13 +2,13 @@
 
 #include "DownloadClient.h"
 #include "UiServices.h"
+#include "VbText.h"
 
 #include <QEvent>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -20,24 +20,9 @@ namespace {
 const QString kTitle = QStringLiteral("TARV WebUpdate");
 constexpr int kTwipsPerPixel = 15;
 
-// A number with two decimals, with or without thousands separators ("#,##0.00" or "0.00").
-QString TwoDecimals(double value, bool grouped)
+QString Picture(double value, const char *picture)
 {
-    QLocale locale;
-    locale.setNumberOptions(grouped ? locale.numberOptions() & ~QLocale::OmitGroupSeparator
-                                    : locale.numberOptions() | QLocale::OmitGroupSeparator);
-    return locale.toString(value, 'f', 2);
-}
-
-// A fraction as a percentage with one decimal and no leading zero below 1 % ("###.0%").
-QString Percent(double fraction)
-{
-    QLocale locale;
-    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
-    QString text = locale.toString(fraction * 100.0, 'f', 1);
-    if (text.startsWith(QLatin1Char('0')) && text.size() > 1 && !text[1].isDigit())
-        text.remove(0, 1);
-    return text + QLatin1Char('%');
+    return QString::fromStdString(rt::Format(value, picture));
 }
 
 QLabel *BoldLabel(QWidget *parent, const QString &colour = {})
@@ -56,15 +41,15 @@ QLabel *BoldLabel(QWidget *parent, const QString &colour = {})
 
 QString frmWebUpdate::FormatKilobytes(qint64 bytes)
 {
-    return TwoDecimals(double(bytes) / 1024.0, true) + QStringLiteral(" Kb");
+    return Picture(double(bytes) / 1024.0, "#,##0.00") + QStringLiteral(" Kb");
 }
 
 QString frmWebUpdate::DownloadProgressText(qint64 received, qint64 remaining)
 {
     const double total = double(received) + double(remaining);
-    return QStringLiteral("Downloading Data...") + TwoDecimals(double(received) / 1024.0, false)
-           + QStringLiteral("Kb / ") + TwoDecimals(total / 1024.0, false) + QStringLiteral("Kb (")
-           + Percent(double(received) / total) + QLatin1Char(')');
+    return QStringLiteral("Downloading Data...") + Picture(double(received) / 1024.0, "0.00") + QStringLiteral("Kb / ")
+           + Picture(total / 1024.0, "0.00") + QStringLiteral("Kb (") + Picture(double(received) / total, "###.0%")
+           + QLatin1Char(')');
 }
 
 frmWebUpdate::frmWebUpdate(QWidget *parent)
@@ -150,8 +135,11 @@ frmWebUpdate::frmWebUpdate(QWidget *parent)
     connect(mobjDownload, &DownloadClient::Error, this, &frmWebUpdate::mobjDownload_Error);
     connect(mobjDownload, &DownloadClient::Disconnected, this, &frmWebUpdate::mobjDownload_Disconnected);
 
-    // 7200 x 2500 twips, centred across and a seventh of the screen down.
+    // 7200 x 2500 twips (or what the controls need), not resizable, centred across and a seventh of
+    // the screen down.
+    layout->activate();
     resize(7200 / kTwipsPerPixel, 2500 / kTwipsPerPixel);
+    setFixedSize(size());
     if (const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
         const QRect area = screen->geometry();
         move(area.x() + (area.width() - width()) / 2, area.y() + area.height() / 7);

@@ -371,6 +371,14 @@ SeqWriter &SeqWriter::Number(double value)
     return *this;
 }
 
+SeqWriter &SeqWriter::Single(float value)
+{
+    Separator();
+    std::string s = StrSingle(value);
+    data_ += s[0] == ' ' ? s.substr(1) : s;
+    return *this;
+}
+
 SeqWriter &SeqWriter::Bool(bool value)
 {
     Separator();

@@ -80,6 +80,7 @@ public:
     // Write # items: each call adds one item to the current record.
     SeqWriter &String(std::string_view text);
     SeqWriter &Number(double value);
+    SeqWriter &Single(float value);   // a 32-bit float: up to 7 significant digits
     SeqWriter &Bool(bool value);
     SeqWriter &Date(double date);
     SeqWriter &Null();

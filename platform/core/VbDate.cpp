@@ -19,7 +19,7 @@ constexpr long kMinDay = -657434;    // 0100-01-01
 constexpr long kMaxDay = 2958465;    // 9999-12-31
 
 // Days from 1970-01-01 of a proleptic Gregorian date.
-long DaysFromCivil(long y, long m, long d)
+constexpr long DaysFromCivil(long y, long m, long d)
 {
     y -= m <= 2;
     const long era = (y >= 0 ? y : y - 399) / 400;
@@ -43,7 +43,7 @@ void CivilFromDays(long z, int &year, int &month, int &day)
     year = static_cast<int>(y + (month <= 2));
 }
 
-const long kEpoch = DaysFromCivil(1899, 12, 30);
+constexpr long kEpoch = DaysFromCivil(1899, 12, 30);
 
 bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
@@ -477,7 +477,7 @@ std::optional<double> ParseDate(std::string_view text)
         return from;
     };
     for (std::size_t i = 0; i < t.size(); ++i) {
-        if (t[i].kind != DToken::Colon)
+        if (t[i].kind != DToken::Colon || t[i].used)
             continue;
         if (hasTime || i == 0 || t[i - 1].kind != DToken::Num || i + 1 >= t.size() || t[i + 1].kind != DToken::Num)
             return std::nullopt;
@@ -529,7 +529,6 @@ std::optional<double> ParseDate(std::string_view text)
     // The date: numbers and at most one month name; weekday names are ignored.
     std::vector<DToken> nums;
     int month = 0;
-    int monthAt = -1;   // how many numbers came before the month name
     for (DToken &k : t) {
         if (k.used || k.kind == DToken::Sep)
             continue;
@@ -540,7 +539,6 @@ std::optional<double> ParseDate(std::string_view text)
                 if (month)
                     return std::nullopt;
                 month = m;
-                monthAt = static_cast<int>(nums.size());
             } else if (!IsWeekdayWord(k.word)) {
                 return std::nullopt;
             }
@@ -578,7 +576,6 @@ std::optional<double> ParseDate(std::string_view text)
         } else {
             return std::nullopt;
         }
-        (void)monthAt;
     } else if (nums.size() == 3) {
         const DToken &a = nums[0];
         const DToken &b = nums[1];

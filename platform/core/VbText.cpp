@@ -5,7 +5,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <vector>
 
@@ -15,15 +14,26 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// %.15G with the runtime's look: upper-case exponent with a sign and at least two digits.
-std::string General15(double value)
+// %.<digits>G with the runtime's look (upper-case exponent with a sign and at least two digits), and
+// "." as the decimal point whatever the C locale says.
+std::string General(double value, int digits)
 {
     if (value == 0.0)
         return "0";
+    if (std::isnan(value))
+        return "NAN";
+    if (std::isinf(value))
+        return value < 0 ? "-INF" : "INF";
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15G", value);
-    return buf;
+    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, digits);
+    std::string s(buf, r.ptr);
+    for (char &c : s)
+        if (c == 'e')
+            c = 'E';
+    return s;
 }
+
+std::string General15(double value) { return General(value, 15); }
 
 // Drops the zero before the decimal point: "0.5" -> ".5", "-0.5" -> "-.5".
 std::string DropLeadingZero(std::string s)
@@ -45,9 +55,9 @@ void Digits15(double value, std::string &digits, int &point)
         return;
     }
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", value);
+    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
     // d.dddddddddddddde[+-]xx
-    std::string s(buf);
+    std::string s(buf, r.ptr);
     std::size_t e = s.find('e');
     digits.clear();
     for (std::size_t i = 0; i < e; ++i)
@@ -252,6 +262,9 @@ std::string FormatSection(double value, std::string_view section, bool showMinus
             out += t.text;
             break;
         case Token::Point:
+            // Without integer placeholders the integer digits (if any) stand before the point.
+            if (p.intPlaceholders == 0)
+                out += intStr;
             out.push_back('.');
             break;
         case Token::Digit:
@@ -287,10 +300,20 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::string Str(double value)
 {
-    if (value == 0.0 || std::isnan(value))
+    if (value == 0.0)
         return " 0";
+    if (!std::isfinite(value))
+        return (value < 0.0 ? "" : " ") + General15(value);
     std::string s = DropLeadingZero(General15(value));
     return value < 0.0 ? s : " " + s;
+}
+
+std::string StrSingle(float value)
+{
+    if (value == 0.0f)
+        return " 0";
+    std::string s = DropLeadingZero(General(static_cast<double>(value), 7));
+    return value < 0.0f ? s : " " + s;
 }
 
 std::string NumberText(double value)
@@ -301,15 +324,19 @@ std::string NumberText(double value)
 
 std::string CStr(double value)
 {
-    if (value == 0.0 || std::isnan(value))
+    if (value == 0.0)
         return "0";
     return General15(value);
 }
 
 std::string Format(double value, std::string_view picture)
 {
+    if (!std::isfinite(value))
+        return General15(value);
     if (picture.empty())
         return CStr(value);
+    if (IsDatePicture(picture))
+        return FormatDate(value, picture);
     std::vector<std::string_view> sections = SplitSections(picture);
     if (value < 0.0 && sections.size() >= 2 && !sections[1].empty())
         return FormatSection(value, sections[1], false);

@@ -14,6 +14,9 @@ namespace rt {
 // digits; no zero before the point (" .5", "-.5"); exponent form outside 1E-5 .. 1E+15 (" 1E+16").
 std::string Str(double value);
 
+// Str of a 32-bit float (a Single): the same form with up to 7 significant digits (" .1" for 0.1f).
+std::string StrSingle(float value);
+
 // Str without the leading blank of a non-negative number: ".5", "-.5", "3", "1E+16". This is how the
 // sequential file writer writes numbers.
 std::string NumberText(double value);
@@ -27,7 +30,9 @@ std::string CStr(double value);
 // left of the point or at the end of the digits it divides by 1000), "%" (multiplies by 100, shown),
 // "\c" and "..." literals, any other character as itself, and up to three sections "pos;neg;zero".
 // The value is rounded half away from zero at the picture's decimals (on its 15-digit decimal form).
-// An empty picture gives CStr(x). A value that rounds to zero shows no minus sign.
+// An empty picture gives CStr(x). A value that rounds to zero shows no minus sign. A date picture
+// (see VbDate.h) formats the value as an automation date. Exponent pictures ("0.00E+00") and the named
+// formats ("Fixed", "Standard", ...) are not supported.
 std::string Format(double value, std::string_view picture);
 
 // Format of a text: a text that reads as a number (IsNumeric) is formatted as that number; with a

@@ -48,8 +48,8 @@ void HttpServer::serve(QTcpSocket *socket)
         head = "HTTP/1.1 404 Not Found\r\nContent-Type: text/html\r\n";
     }
     head += "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n";
-    socket->write(head);
     if (method == QLatin1String("HEAD")) {
+        socket->write(head);
         socket->disconnectFromHost();
         return;
     }
@@ -57,7 +57,9 @@ void HttpServer::serve(QTcpSocket *socket)
     auto *timer = new QTimer(socket);
     timer->setInterval(1);
     auto offset = std::make_shared<qsizetype>(0);
-    QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, body, chunk = chunk_, offset] {
+    QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, head, body, chunk = chunk_, offset] {
+        if (*offset == 0)
+            socket->write(head);
         socket->write(body.mid(*offset, chunk));
         *offset += chunk;
         if (*offset >= body.size()) {
@@ -65,7 +67,7 @@ void HttpServer::serve(QTcpSocket *socket)
             socket->disconnectFromHost();
         }
     });
-    timer->start();
+    QTimer::singleShot(delay_, timer, [timer] { timer->start(); });
 }
 
 quint16 ClosedPort()

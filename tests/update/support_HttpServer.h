@@ -20,6 +20,8 @@ public:
     void setSilent(bool silent) { silent_ = silent; }
     // Bodies are sent in pieces of this size, one per turn of the event loop.
     void setChunkSize(int bytes) { chunk_ = bytes; }
+    // The answer begins this long after the request came.
+    void setAnswerDelay(int ms) { delay_ = ms; }
 
     // "GET /download/update.txt", ... in the order received.
     QStringList requests;
@@ -31,6 +33,7 @@ private:
     QHash<QString, QByteArray> files_;
     bool silent_ = false;
     int chunk_ = 64 * 1024;
+    int delay_ = 0;
 };
 
 // A port on 127.0.0.1 on which nothing listens.

@@ -3,6 +3,7 @@
 #include "ScriptedUi.h"
 #include "support_HttpServer.h"
 
+#include "common/TARVModule.h"
 #include "shell/UpdateCheck.h"
 #include "shell/frmWebUpdate.h"
 
@@ -55,6 +56,7 @@ private slots:
     {
         QSettings::setDefaultFormat(QSettings::IniFormat);
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir_.path());
+        tarv::SetDocumentsFolder(userFiles_.path());
     }
 
     void versions_data()
@@ -159,7 +161,7 @@ private slots:
         HttpServer slow;
         slow.setFile(QStringLiteral("/download/update.txt"), QByteArray("OTHER,5.0.0\r\nTARV,1.0.34\r\n"));
         slow.setFile(QStringLiteral("/download/tarv_setup.zip"), QByteArray("PK archive"));
-        slow.setChunkSize(2);   // the first check is still waiting when the second one ends
+        slow.setAnswerDelay(1500);   // the first check is still waiting when the second one ends
         HttpServer quick;
         quick.setFile(QStringLiteral("/download/update.txt"), QByteArray("TARV,1.0.33\r\n"));
         ScriptedUi ui;
@@ -190,7 +192,7 @@ private slots:
     void entryUsesSettings()
     {
         {
-            QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TARV"), QStringLiteral("TARV"));
+            QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TARV"));
             settings.remove(QStringLiteral("Update"));
         }
         QCOMPARE(tarv::UpdateServerSettings().port, 80);
@@ -201,13 +203,13 @@ private slots:
         server.setFile(QStringLiteral("/download/update.txt"),
                        QStringLiteral("TARV,%1.%2.%3\r\n").arg(v.major).arg(v.minor).arg(v.revision).toLatin1());
         {
-            QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TARV"), QStringLiteral("TARV"));
+            QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TARV"));
             settings.setValue(QStringLiteral("Update/Host"), QStringLiteral("127.0.0.1"));
             settings.setValue(QStringLiteral("Update/Port"), server.port());
         }
         QCOMPARE(tarv::UpdateServerSettings().port, int(server.port()));
         ScriptedUi ui;
-        tarv::CheckForUpdate(userFiles_.path(), nullptr);
+        tarv::CheckForUpdate(nullptr);
         QTRY_COMPARE(ui.messages(), QStringList{kNotNewer});
         QCOMPARE(server.requests, QStringList{QStringLiteral("GET /download/update.txt")});
     }

@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QLocale>
 #include <QPointer>
 #include <QProgressBar>
 #include <QSignalSpy>
@@ -48,11 +47,6 @@ class WebUpdateTest : public QObject {
     QString updateFolder() const { return userFiles_.path() + QStringLiteral("/Update/"); }
 
 private slots:
-    void initTestCase()
-    {
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    }
-
     void texts()
     {
         QCOMPARE(frmWebUpdate::FormatKilobytes(307200), QStringLiteral("300.00 Kb"));

@@ -1,0 +1,229 @@
+#include "RuntimeError.h"
+#include "SeqFile.h"
+#include "VbDate.h"
+#include "VbText.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int ErrorOf(auto &&call)
+{
+    try {
+        call();
+    } catch (const rt::RuntimeError &e) {
+        return e.number();
+    }
+    return 0;
+}
+
+class SeqFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = fs::temp_directory_path() / ("tarv-seqfile-" + std::to_string(::getpid()) + "-" +
+                                            std::to_string(std::random_device{}()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    static std::string ReadBytes(const fs::path &p)
+    {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    static void WriteBytes(const fs::path &p, const std::string &bytes)
+    {
+        std::ofstream out(p, std::ios::binary);
+        out << bytes;
+    }
+    std::vector<fs::path> Entries() const
+    {
+        std::vector<fs::path> out;
+        for (const auto &e : fs::directory_iterator(dir_))
+            out.push_back(e.path().filename());
+        return out;
+    }
+
+    fs::path dir_;
+};
+
+const double kDate = rt::DateSerial(2026, 3, 15);
+const double kStamp = rt::DateSerial(2026, 3, 15) + rt::TimeSerial(14, 5, 30);
+
+void WriteSample(rt::SeqWriter &w)
+{
+    w.String("Growing").Number(1).Number(0).Number(33).EndRecord();
+    w.String("").String("a, b").String("caf\u00e9 20\u00b0C \u20ac").EndRecord();
+    w.Number(-0.5).Number(0.5).Number(-1234.5678).Number(1e16).Number(0).Number(1.0 / 3.0).EndRecord();
+    w.Single(0.1f).Bool(true).Bool(false).Date(kDate).Date(kStamp).Date(rt::TimeSerial(6, 0, 0)).EndRecord();
+}
+
+TEST_F(SeqFileTest, WritesTheItemFormatByteForByte)
+{
+    rt::SeqWriter w(dir_ / "sample.trh");
+    WriteSample(w);
+    w.Commit();
+    EXPECT_EQ(ReadBytes(dir_ / "sample.trh"),
+              "\"Growing\",1,0,33\r\n"
+              "\"\",\"a, b\",\"caf\xE9 20\xB0" "C \x80\"\r\n"
+              "-.5,.5,-1234.5678,1E+16,0,.333333333333333\r\n"
+              ".1,#TRUE#,#FALSE#,#2026-03-15#,#2026-03-15 14:05:30#,#06:00:00#\r\n");
+}
+
+TEST_F(SeqFileTest, RoundTripReadsBackWhatWasWritten)
+{
+    rt::SeqWriter w(dir_ / "sample.trh");
+    WriteSample(w);
+    w.Commit();
+
+    auto check = [](rt::SeqReader r) {
+        EXPECT_EQ(r.InputString(), "Growing");
+        EXPECT_EQ(r.InputLong(), 1);
+        EXPECT_EQ(r.InputLong(), 0);
+        EXPECT_EQ(r.InputLong(), 33);
+        EXPECT_EQ(r.InputString(), "");
+        EXPECT_EQ(r.InputString(), "a, b");
+        EXPECT_EQ(r.InputString(), "caf\u00e9 20\u00b0C \u20ac");
+        EXPECT_EQ(r.InputNumber(), -0.5);
+        EXPECT_EQ(r.InputNumber(), 0.5);
+        EXPECT_EQ(r.InputNumber(), -1234.5678);
+        EXPECT_EQ(r.InputNumber(), 1e16);
+        EXPECT_EQ(r.InputNumber(), 0.0);
+        EXPECT_EQ(r.InputNumber(), 0.333333333333333);   // numbers are written with 15 digits
+        EXPECT_EQ(rt::CSng(r.InputNumber()), 0.1f);
+        EXPECT_TRUE(r.InputBool());
+        EXPECT_FALSE(r.InputBool());
+        EXPECT_EQ(r.InputDate(), kDate);
+        EXPECT_EQ(rt::FormatDate(r.InputDate(), "yyyy-mm-dd hh:nn:ss"), "2026-03-15 14:05:30");
+        EXPECT_EQ(rt::FormatDate(r.InputDate(), "hh:nn:ss"), "06:00:00");
+        EXPECT_TRUE(r.Eof());
+        EXPECT_EQ(ErrorOf([&] { r.Input(); }), rt::ErrInputPastEnd);
+    };
+    check(rt::SeqReader(dir_ / "sample.trh"));
+
+    // The same file with LF line ends, and with CR alone, reads the same.
+    std::string bytes = ReadBytes(dir_ / "sample.trh");
+    std::string lf;
+    std::string cr;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r')
+            continue;
+        lf.push_back(bytes[i]);
+        cr.push_back(bytes[i] == '\n' ? '\r' : bytes[i]);
+    }
+    check(rt::SeqReader::FromBytes(lf));
+    check(rt::SeqReader::FromBytes(cr));
+}
+
+TEST_F(SeqFileTest, ItemsAreTakenWhateverTheLineStructure)
+{
+    rt::SeqReader r = rt::SeqReader::FromBytes("  \"a\"  , 12 ,\"x\"junk,\r\n7,,#NULL#,  bare text  ,\"open\r\n");
+    rt::SeqItem a = r.Input();
+    EXPECT_EQ(a.kind, rt::SeqItem::Kind::String);
+    EXPECT_EQ(a.text, "a");
+    rt::SeqItem n = r.Input();
+    EXPECT_EQ(n.kind, rt::SeqItem::Kind::Number);
+    EXPECT_EQ(n.number, 12);
+    EXPECT_EQ(r.InputString(), "x");   // what follows the closing quote is dropped
+    EXPECT_EQ(r.Input().kind, rt::SeqItem::Kind::Empty);   // the trailing comma leaves an empty item
+    EXPECT_EQ(r.InputNumber(), 7);
+    EXPECT_EQ(r.InputNumber(), 0);   // empty item
+    EXPECT_EQ(r.Input().kind, rt::SeqItem::Kind::Null);
+    rt::SeqItem t = r.Input();
+    EXPECT_EQ(t.kind, rt::SeqItem::Kind::Text);
+    EXPECT_EQ(t.text, "bare text");
+    EXPECT_EQ(r.InputString(), "open\r\n");   // an unclosed quote runs to the end of the file
+    EXPECT_TRUE(r.Eof());
+}
+
+TEST_F(SeqFileTest, ConversionErrors)
+{
+    rt::SeqReader r = rt::SeqReader::FromBytes("\"abc\",\"12.5\",\"\",#TRUE#,\"yes\",\"3/15/2026\",5\r\n");
+    EXPECT_EQ(ErrorOf([&] { r.InputNumber(); }), rt::ErrTypeMismatch);
+    EXPECT_EQ(r.InputNumber(), 12.5);
+    EXPECT_EQ(r.InputNumber(), 0.0);
+    EXPECT_EQ(r.InputNumber(), -1.0);
+    EXPECT_EQ(ErrorOf([&] { r.InputBool(); }), rt::ErrTypeMismatch);
+    EXPECT_EQ(r.InputDate(), kDate);
+    EXPECT_EQ(r.InputString(), "5");
+    EXPECT_EQ(ErrorOf([&] { r.InputString(); }), rt::ErrInputPastEnd);
+}
+
+TEST_F(SeqFileTest, LineInput)
+{
+    rt::SeqReader r = rt::SeqReader::FromBytes("first, \"line\"\r\n\r\nthird\nfourth\rcaf\xE9\xB0");
+    EXPECT_EQ(r.LineInput(), "first, \"line\"");
+    EXPECT_EQ(r.LineInput(), "");
+    EXPECT_EQ(r.LineInput(), "third");
+    EXPECT_EQ(r.LineInput(), "fourth");
+    EXPECT_FALSE(r.Eof());
+    EXPECT_EQ(r.LineInput(), "caf\u00e9\u00b0");
+    EXPECT_TRUE(r.Eof());
+    EXPECT_EQ(ErrorOf([&] { r.LineInput(); }), rt::ErrInputPastEnd);
+}
+
+TEST_F(SeqFileTest, PrintWritesPlainLines)
+{
+    rt::SeqWriter w(dir_ / "notes.txt");
+    w.PrintLine("TARV - InfoNotes (15/Mar/2026 14:05)").PrintLine().Print("20\u00b0 \u2014 \u4e2d").Print("!");
+    w.Commit();
+    EXPECT_EQ(ReadBytes(dir_ / "notes.txt"), "TARV - InfoNotes (15/Mar/2026 14:05)\r\n\r\n20\xB0 \x97 ?!");
+}
+
+TEST_F(SeqFileTest, OpeningErrors)
+{
+    EXPECT_EQ(ErrorOf([&] { rt::SeqReader r(dir_ / "missing.dat"); }), rt::ErrFileNotFound);
+    EXPECT_EQ(ErrorOf([&] { rt::SeqReader r(dir_); }), 75);
+    rt::SeqWriter w(dir_ / "no such folder" / "x.dat");
+    w.String("x");
+    EXPECT_EQ(ErrorOf([&] { w.Commit(); }), rt::ErrPathNotFound);
+}
+
+TEST_F(SeqFileTest, AFailedSaveKeepsThePreviousFile)
+{
+    const fs::path target = dir_ / "scenario.trh";
+    WriteBytes(target, "\"Growing\",1,0,33\r\n");
+    {
+        rt::SeqWriter w(target);
+        w.String("half written");
+        // Destroyed without Commit, as when an error ends the save.
+    }
+    EXPECT_EQ(ReadBytes(target), "\"Growing\",1,0,33\r\n");
+
+    // A target that cannot be replaced (a folder of that name) fails and leaves no work file behind.
+    fs::create_directory(dir_ / "folder.trh");
+    rt::SeqWriter w(dir_ / "folder.trh");
+    w.String("x");
+    EXPECT_NE(ErrorOf([&] { w.Commit(); }), 0);
+    EXPECT_EQ(Entries().size(), 2u);
+
+    // A successful save replaces the file and leaves only it.
+    rt::SeqWriter ok(target);
+    ok.String("Growing").Number(2);
+    ok.Commit();
+    EXPECT_EQ(ReadBytes(target), "\"Growing\",2\r\n");
+    EXPECT_EQ(Entries().size(), 2u);
+}
+
+TEST(Cp1252, ConvertsBothWays)
+{
+    std::string all;
+    for (int b = 0x20; b < 0x100; ++b)
+        if (b != 0x7F)
+            all.push_back(static_cast<char>(b));
+    EXPECT_EQ(rt::Cp1252FromUtf8(rt::Utf8FromCp1252(all)), all);
+    EXPECT_EQ(rt::Utf8FromCp1252("\x80\x93\x94\xE9"), "\u20ac\u201c\u201d\u00e9");
+    EXPECT_EQ(rt::Cp1252FromUtf8("\u4e2d\xC3"), "??");   // not in the code page; a cut sequence
+}
+
+} // namespace
