@@ -3,9 +3,13 @@
 // identities, class factories, the four exported entry points, and the per-class identity resources.
 // Identities are GUID strings ("{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", compared without regard to case).
 
+#include "AutoArray.h"
+#include "RuntimeError.h"
+
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace growth {
@@ -20,6 +24,11 @@ enum Result : std::int32_t {
     ResultNoAggregation = static_cast<std::int32_t>(0x80040110),
     ResultClassNotAvailable = static_cast<std::int32_t>(0x80040111),
     ResultRegisterClass = static_cast<std::int32_t>(0x80040201),
+    ResultMemberNotFound = static_cast<std::int32_t>(0x80020003),
+    ResultTypeMismatch = static_cast<std::int32_t>(0x80020005),
+    ResultUnknownName = static_cast<std::int32_t>(0x80020006),
+    ResultException = static_cast<std::int32_t>(0x80020009),
+    ResultBadParamCount = static_cast<std::int32_t>(0x8002000E),
 };
 
 // Identities of the two base interfaces.
@@ -38,6 +47,18 @@ public:
 
 protected:
     virtual ~IObject() = default;
+};
+
+// One argument of a late-bound call, passed by reference.
+using DispatchArgument = std::variant<double *, float *, short *, int *, bool *, std::string *, rt::DoubleArray *,
+                                      rt::BoolArray *, rt::IntArray *>;
+
+// The late-bound side of a dual interface: operations by dispatch id, arguments in declaration order.
+class IDispatchable : public IObject {
+public:
+    virtual Result GetIDOfName(const std::string &name, long &dispId) = 0;
+    // ResultException with `error` filled when the operation fails with a run-time error.
+    virtual Result Invoke(long dispId, const std::vector<DispatchArgument> &arguments, rt::RuntimeError *error) = 0;
 };
 
 class IClassFactory : public IObject {

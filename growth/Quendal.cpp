@@ -2,10 +2,24 @@
 
 #include "Identities.h"
 #include "QuendalModel.h"
+#include "RuntimeError.h"
+
+#include <new>
 
 namespace growth {
 
 namespace {
+
+// Runs one operation; running out of memory is run-time error 7 like any other fault of the call.
+template <typename Operation>
+void Guarded(Operation &&operation)
+{
+    try {
+        operation();
+    } catch (const std::bad_alloc &) {
+        rt::Raise(7);
+    }
+}
 
 class Quendal final : public RefCounted<IQuendal> {
 public:
@@ -31,32 +45,107 @@ public:
                                  rt::DoubleArray &pMud, rt::DoubleArray &RHc, rt::DoubleArray &pRHc,
                                  rt::DoubleArray &HRS, rt::DoubleArray &pHRS, std::string &MSG) override
     {
-        quendal::EnvironmentalParameters(CurrentDate, Metric, EnvMetric, pEnvFile, TotalDays, pEnv, Period, Tc, pTc,
-                                         Wind, pWind, Tp, pTp, Mud, pMud, RHc, pRHc, HRS, pHRS, MSG);
+        Guarded([&] {
+            quendal::EnvironmentalParameters(CurrentDate, Metric, EnvMetric, pEnvFile, TotalDays, pEnv, Period, Tc,
+                                             pTc, Wind, pWind, Tp, pTp, Mud, pMud, RHc, pRHc, HRS, pHRS, MSG);
+        });
     }
 
     void QuendalModel(rt::DoubleArray &InVar, rt::DoubleArray &DataInArray, rt::BoolArray &blnSettings,
                       rt::DoubleArray &OutVar, rt::DoubleArray &DataOutArray, rt::DoubleArray &BWMatrix,
                       std::string &MSG) override
     {
-        quendal::Inputs inputs;
-        if (!quendal::ReadArguments(InVar, DataInArray, blnSettings, DataOutArray, BWMatrix, MSG, inputs))
-            return;
-        quendal::Results results(inputs.days);
-        quendal::StartComposition(inputs, results);
-        if (inputs.settings[quendal::SetMeanWeight])
-            quendal::RunMeanWeight(inputs, results, MSG);
-        else
-            quendal::RunDynamic(inputs, results, MSG);
-        quendal::CheckFinite(results);
-        quendal::WriteResults(results, OutVar, DataOutArray);
+        Guarded([&] {
+            quendal::Inputs inputs;
+            if (!quendal::ReadArguments(InVar, DataInArray, blnSettings, DataOutArray, BWMatrix, inputs)) {
+                quendal::AddMessage(MSG, quendal::MsgDays);
+                return;
+            }
+            quendal::Results results(inputs.days);
+            quendal::StartComposition(inputs, results);
+            if (inputs.settings[quendal::SetMeanWeight])
+                quendal::RunMeanWeight(inputs, results, MSG);
+            else
+                quendal::RunDynamic(inputs, results, MSG);
+            quendal::CheckFinite(results);
+            quendal::WriteResults(results, OutVar, DataOutArray);
+        });
+    }
+
+    Result GetIDOfName(const std::string &name, long &dispId) override
+    {
+        static const std::pair<const char *, long> names[] = {
+            {"EnvironmentalParameters", DispEnvironmentalParameters},
+            {"QuendalModel", DispQuendalModel},
+            {"QuendalModel_OLD", DispQuendalModel_OLD},
+        };
+        for (const auto &[n, id] : names)
+            if (SameIdentity(n, name.c_str())) {
+                dispId = id;
+                return ResultOk;
+            }
+        return ResultUnknownName;
+    }
+
+    Result Invoke(long dispId, const std::vector<DispatchArgument> &args, rt::RuntimeError *error) override
+    {
+        // Every argument must be a reference of the declared type.
+        auto get = [&](std::size_t i, auto *&out) {
+            using T = std::remove_reference_t<decltype(out)>;
+            if (const T *p = std::get_if<T>(&args[i]); p && *p) {
+                out = *p;
+                return true;
+            }
+            return false;
+        };
+        try {
+            if (dispId == DispQuendalModel || dispId == DispQuendalModel_OLD) {
+                if (args.size() != 7)
+                    return ResultBadParamCount;
+                rt::DoubleArray *inVar, *dataIn, *outVar, *dataOut, *bw;
+                rt::BoolArray *settings;
+                std::string *msg;
+                if (!get(0, inVar) || !get(1, dataIn) || !get(2, settings) || !get(3, outVar) || !get(4, dataOut) ||
+                    !get(5, bw) || !get(6, msg))
+                    return ResultTypeMismatch;
+                if (dispId == DispQuendalModel)
+                    QuendalModel(*inVar, *dataIn, *settings, *outVar, *dataOut, *bw, *msg);
+                else
+                    QuendalModel_OLD(*inVar, *dataIn, *settings, *outVar, *dataOut, *bw, *msg);
+                return ResultOk;
+            }
+            if (dispId == DispEnvironmentalParameters) {
+                if (args.size() != 20)
+                    return ResultBadParamCount;
+                double *date;
+                bool *metric, *envMetric;
+                std::string *file, *msg;
+                int *totalDays;
+                rt::IntArray *pEnv, *period;
+                rt::DoubleArray *d[12];
+                bool ok = get(0, date) && get(1, metric) && get(2, envMetric) && get(3, file) && get(4, totalDays) &&
+                          get(5, pEnv) && get(6, period) && get(19, msg);
+                for (int k = 0; k < 12 && ok; ++k)
+                    ok = get(7 + k, d[k]);
+                if (!ok)
+                    return ResultTypeMismatch;
+                EnvironmentalParameters(*date, *metric, *envMetric, *file, *totalDays, *pEnv, *period, *d[0], *d[1],
+                                        *d[2], *d[3], *d[4], *d[5], *d[6], *d[7], *d[8], *d[9], *d[10], *d[11], *msg);
+                return ResultOk;
+            }
+            return ResultMemberNotFound;
+        } catch (const rt::RuntimeError &e) {
+            if (error)
+                *error = e;
+            return ResultException;
+        }
     }
 
     void QuendalModel_OLD(rt::DoubleArray &InVar, rt::DoubleArray &DataInArray, rt::BoolArray &blnSettings,
                           rt::DoubleArray &OutVar, rt::DoubleArray &DataOutArray, rt::DoubleArray &BWMatrix,
                           std::string &MSG) override
     {
-        quendal::RunEarlierModel(InVar, DataInArray, blnSettings, OutVar, DataOutArray, BWMatrix, MSG);
+        Guarded([&] { quendal::RunEarlierModel(InVar, DataInArray, blnSettings, OutVar, DataOutArray, BWMatrix, MSG); });
     }
 };
 

@@ -12,7 +12,14 @@
 
 namespace growth {
 
-class IQuendal : public IObject {
+// Dispatch ids of the operations.
+enum QuendalDispatchId : long {
+    DispEnvironmentalParameters = 0x60030002,
+    DispQuendalModel = 0x60030004,
+    DispQuendalModel_OLD = 0x60030006,
+};
+
+class IQuendal : public IDispatchable {
 public:
     // Daily environment arrays from period values or from a daily weather file.
     virtual void EnvironmentalParameters(double &CurrentDate, bool &Metric, bool &EnvMetric, std::string &pEnvFile,

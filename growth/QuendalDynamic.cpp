@@ -15,24 +15,25 @@ constexpr int MaxKgPasses = 10;
 
 } // namespace
 
-void RunDynamic(const Inputs &inputs, Results &results, std::string &MSG)
+DayLoopTotals RunDayLoop(const Inputs &inputs, Results &results, std::string &MSG, const DayLoopOptions &options)
 {
     using namespace eq;
     const int D = inputs.days;
     const auto &in = inputs.in;
     auto &o = results.out;
+    const bool energy = !options.steadyGain;
     const bool environment = inputs.settings[SetEnvironment];
-    const bool coldStress = inputs.settings[SetColdStress];
+    const bool coldStress = energy && inputs.settings[SetColdStress];
     const bool acclimatization = coldStress && inputs.settings[SetAcclimatization];
     const bool weighings = inputs.settings[SetWeighings];
-    const bool adjustKg = inputs.settings[SetKgAdjustment];
+    const bool adjustKg = energy && inputs.settings[SetKgAdjustment];
     const bool proteinGain = inputs.settings[SetProteinGain];
     const double fixedDmi = inputs.inVar[11];
     const double m10 = inputs.m10();
     const double fsbw = inputs.fsbw();
 
-    std::vector<double> neg = in[InNEg];   // the kG adjustment changes this copy only
-    double totalDmi = 0.0, totalFeedCost = 0.0, sumDietCost = 0.0;
+    std::vector<double> neg(in[InNEg], in[InNEg] + D + 1);   // the kG adjustment changes this copy only
+    DayLoopTotals t;
     o[SBW][0] = inputs.sbw0;
 
     for (int d = 0; d <= D; ++d) {
@@ -68,10 +69,12 @@ void RunDynamic(const Inputs &inputs, Results &results, std::string &MSG)
                 o[TI][d] = maintenance::TI(in[InBCS][d]);
             }
             const double a2 = acclimatization ? maintenance::A2(in[InTp][d]) : 0.0;
-            o[SA][d] = maintenance::SA(o[SBW][d]);
-            o[NEmReq][d] = maintenance::NEmReq(o[SBW][d], inputs.a1, in[InAct][d], o[Comp][d], a2);
+            if (energy) {
+                o[SA][d] = maintenance::SA(o[SBW][d]);
+                o[NEmReq][d] = maintenance::NEmReq(o[SBW][d], inputs.a1, in[InAct][d], o[Comp][d], a2);
+            }
 
-            if (next) {
+            if (next && energy) {
                 o[RE][d + 1] = maintenance::RE(o[DMI][d + 1], o[NEmReq][d], m10, in[InNEm][d], neg[d]);
                 o[HE][d + 1] = maintenance::HE(o[DMI][d + 1], in[InME][d], o[RE][d + 1], o[SA][d]);
             }
@@ -83,7 +86,10 @@ void RunDynamic(const Inputs &inputs, Results &results, std::string &MSG)
                 o[MEcs][d] = 0.0;
             }
 
-            if (next) {
+            if (next && !energy) {
+                o[SWG][d + 1] = inputs.inVar[7] > 0.0 ? inputs.inVar[7] : 0.0;
+                o[SBW][d + 1] = o[SBW][d] + o[SWG][d + 1];
+            } else if (next) {
                 o[NEmcs][d] = maintenance::NEmcs(o[NEmReq][d], in[InNEm][d], in[InME][d], o[MEcs][d]);
                 o[FFM][d + 1] = gain::FFM(o[NEmcs][d], m10, in[InNEm][d]);
                 o[FeedForGain][d + 1] = o[DMI][d + 1] - o[FFM][d + 1];
@@ -135,7 +141,7 @@ void RunDynamic(const Inputs &inputs, Results &results, std::string &MSG)
             if (neg[d] <= 0.0)
                 break;
             if (++passes > MaxKgPasses) {
-                AddMessage(MSG, MsgKgNotConverged);
+                options.kgMessage(MSG);
                 break;
             }
             if (0.05 * neg[d] > std::fabs(neg[d] - previous))
@@ -143,34 +149,52 @@ void RunDynamic(const Inputs &inputs, Results &results, std::string &MSG)
         }
 
         if (next)
-            totalDmi += o[DMI][d + 1];
+            t.dmi += o[DMI][d + 1];
         if (d >= 1) {
             o[FeedCost][d] = in[InCost][d] * o[DMI][d];
-            totalFeedCost += o[FeedCost][d];
-            sumDietCost += in[InCost][d];
+            t.feedCost += o[FeedCost][d];
+            t.dietCost += in[InCost][d];
+            t.nem += in[InNEm][d];
+            t.neg += neg[d];
+            t.me += in[InME][d];
         }
     }
+    return t;
+}
 
-    // Dressing shift to the wanted percentage at the end-point day.
+void DressingShift(const Inputs &inputs, Results &results)
+{
+    auto &o = results.out;
+    const int D = inputs.days;
     const double shiftDay = inputs.inVar[5], wanted = inputs.inVar[6];
     if (wanted > 0.0 && shiftDay > 0.0 && shiftDay <= D) {
         const int k = RoundHalfEven(shiftDay);
         const double s = wanted - o[CWP][k];
         for (int d = 0; d <= D; ++d) {
             o[CWP][d] += s;
-            o[CW][d] = carcass::CW(o[SBW][d], o[CWP][d]);
+            o[CW][d] = eq::carcass::CW(o[SBW][d], o[CWP][d]);
         }
     }
+}
 
+void RunDynamic(const Inputs &inputs, Results &results, std::string &MSG)
+{
+    DayLoopOptions options;
+    options.kgMessage = [](std::string &msg) { AddMessage(msg, MsgKgNotConverged); };
+    const DayLoopTotals t = RunDayLoop(inputs, results, MSG, options);
+    DressingShift(inputs, results);
+
+    const auto &o = results.out;
+    const int D = inputs.days;
     double adg = (o[SBW][D] - o[SBW][0]) / D;
     if (adg < 0.0)
         adg = 0.0;
     results.outVar[1] = adg;
     results.outVar[2] = (o[SBW][D] + o[SBW][0]) / 2.0;
-    results.outVar[3] = sumDietCost / D;
-    results.outVar[4] = totalDmi / D;
-    results.outVar[5] = totalDmi;
-    results.outVar[6] = totalFeedCost;
+    results.outVar[3] = t.dietCost / D;
+    results.outVar[4] = t.dmi / D;
+    results.outVar[5] = t.dmi;
+    results.outVar[6] = t.feedCost;
     rt::DoubleArray ffm(0, D);
     for (int d = 0; d <= D; ++d)
         ffm(d) = o[FFM][d];

@@ -34,18 +34,16 @@ int RoundHalfEven(double value)
 }
 
 bool ReadArguments(const rt::DoubleArray &InVar, const rt::DoubleArray &DataInArray, const rt::BoolArray &blnSettings,
-                   const rt::DoubleArray &DataOutArray, const rt::DoubleArray &BWMatrix, std::string &MSG,
-                   Inputs &inputs)
+                   const rt::DoubleArray &DataOutArray, const rt::DoubleArray &BWMatrix, Inputs &inputs,
+                   int lastInVar)
 {
-    for (int i = 0; i <= 15; ++i)
+    for (int i = 0; i <= lastInVar; ++i)
         inputs.inVar[i] = InVar(i);
     for (int i : {1, 3, 4, 10})
         inputs.inVar[i] = NarrowToSingle(inputs.inVar[i]);
     inputs.days = RoundHalfEven(inputs.inVar[0]);
-    if (inputs.days < 1) {
-        AddMessage(MSG, MsgDays);
+    if (inputs.days < 1)
         return false;
-    }
     const int D = inputs.days;
 
     (void)blnSettings(1);   // must exist, not read
@@ -65,8 +63,10 @@ bool ReadArguments(const rt::DoubleArray &InVar, const rt::DoubleArray &DataInAr
         }
     }
 
-    for (int c = 1; c < InColumns; ++c)
-        inputs.in[c].assign(static_cast<std::size_t>(D) + 1, 0.0);
+    // The caller's block must hold every day before the series are made for them.
+    (void)DataInArray(1, 0);
+    (void)DataInArray(InColumns - 1, D);
+    inputs.in.Resize(InColumns, D);
     for (int d = 0; d <= D; ++d)
         for (int c = 1; c < InColumns; ++c)
             inputs.in[c][d] = DataInArray(c, d);
@@ -87,17 +87,17 @@ void StartComposition(const Inputs &inputs, Results &results)
 void CheckFinite(const Results &results)
 {
     for (int c = 1; c < OutColumns; ++c)
-        for (double v : results.out[c])
-            rt::Finite(v);
+        for (int d = 0; d <= results.out.days(); ++d)
+            rt::Finite(results.out[c][d]);
     for (int i = 1; i <= 7; ++i)
         rt::Finite(results.outVar[i]);
 }
 
-void WriteResults(const Results &results, rt::DoubleArray &OutVar, rt::DoubleArray &DataOutArray)
+void WriteResults(const Results &results, rt::DoubleArray &OutVar, rt::DoubleArray &DataOutArray, int lastOutVar)
 {
-    for (int i = 1; i <= 7; ++i)
+    for (int i = 1; i <= lastOutVar; ++i)
         OutVar(i) = results.outVar[i];
-    const long D = static_cast<long>(results.out[SBW].size()) - 1;
+    const long D = results.out.days();
     // The whole block must exist before any of it is written.
     (void)DataOutArray(1, 0);
     (void)DataOutArray(OutColumns - 1, D);

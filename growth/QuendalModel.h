@@ -30,6 +30,34 @@ enum Setting {
     SetWeighings = 7, SetKgAdjustment = 8, SetProteinGain = 9, SetAcclimatization = 10
 };
 
+// Daily series of several quantities in one block: table[column][day], days 0 to D, all 0 after
+// Resize. The block is the calling thread's buffer for the table's slot, kept between calls so that a
+// call allocates nothing once the thread has run one of the same length.
+class SeriesTable {
+public:
+    enum Slot { InputSlot, ResultSlot };
+    explicit SeriesTable(Slot slot) : slot_(slot) {}
+    SeriesTable(const SeriesTable &) = delete;
+    SeriesTable &operator=(const SeriesTable &) = delete;
+
+    void Resize(int columns, int days)
+    {
+        thread_local std::vector<double> buffers[2];
+        auto &buffer = buffers[slot_];
+        days_ = days;
+        buffer.assign(static_cast<std::size_t>(columns) * (static_cast<std::size_t>(days) + 1), 0.0);
+        data_ = buffer.data();
+    }
+    double *operator[](int column) { return data_ + static_cast<std::size_t>(column) * (days_ + 1); }
+    const double *operator[](int column) const { return data_ + static_cast<std::size_t>(column) * (days_ + 1); }
+    int days() const { return days_; }
+
+private:
+    Slot slot_;
+    int days_ = 0;
+    double *data_ = nullptr;
+};
+
 struct Inputs {
     int days = 0;                 // D
     double inVar[16] = {};        // as read (items 1, 3, 4 and 10 narrowed to 32-bit floats)
@@ -38,7 +66,7 @@ struct Inputs {
     double a1 = 0.0;
     bool haveWeighings = false;
     rt::DoubleArray weighDays, weighWeights;
-    std::array<std::vector<double>, InColumns> in;   // days 0 to D
+    SeriesTable in{SeriesTable::InputSlot};   // DataInArray columns 1 to 16, days 0 to D
     double sbw0 = 0.0;
 
     double age() const { return inVar[1]; }
@@ -50,14 +78,10 @@ struct Inputs {
 };
 
 struct Results {
-    std::array<std::vector<double>, OutColumns> out;   // days 0 to D, column 0 unused
-    double outVar[8] = {};                             // items 1 to 7
+    SeriesTable out{SeriesTable::ResultSlot};   // DataOutArray columns 1 to 34, days 0 to D
+    double outVar[8] = {};    // items 1 to 7
 
-    explicit Results(int days)
-    {
-        for (auto &series : out)
-            series.assign(static_cast<std::size_t>(days) + 1, 0.0);
-    }
+    explicit Results(int days) { out.Resize(OutColumns, days); }
 };
 
 // Appends a model message: a line break first when MSG already holds text.
@@ -67,11 +91,12 @@ inline constexpr const char *MsgDays = ". Number of simulations days is negative
 inline constexpr const char *MsgNegativeAdg = ". RE cannot be computed with negative ADG: RE set to zero";
 inline constexpr const char *MsgKgNotConverged = ". Could not converge kG. Tyr another kG adjustment method";
 
-// Reads InVar, the day count, blnSettings, the weighings, DataInArray and the initial weight, in that
-// order. False (after adding the day-count message) when there is nothing to simulate.
+// Reads InVar items 0 to lastInVar, the day count, blnSettings, the weighings, DataInArray and the
+// initial weight, in that order. False when there is nothing to simulate (D below 1): nothing after
+// InVar has been read then.
 bool ReadArguments(const rt::DoubleArray &InVar, const rt::DoubleArray &DataInArray, const rt::BoolArray &blnSettings,
-                   const rt::DoubleArray &DataOutArray, const rt::DoubleArray &BWMatrix, std::string &MSG,
-                   Inputs &inputs);
+                   const rt::DoubleArray &DataOutArray, const rt::DoubleArray &BWMatrix, Inputs &inputs,
+                   int lastInVar = 15);
 
 // Rounds to the nearest whole number, halves to the even one; error 6 beyond the 32-bit range.
 int RoundHalfEven(double value);
@@ -79,13 +104,30 @@ int RoundHalfEven(double value);
 // Body fat and empty-body fat of day 0.
 void StartComposition(const Inputs &inputs, Results &results);
 
+// The day loop shared by the dynamic mode and the earlier model.
+struct DayLoopOptions {
+    // True: the energy steps are skipped and every day gains InVar(7) when that is above 0 (the earlier
+    // model's mean-body-weight mode).
+    bool steadyGain = false;
+    // Records a day whose kG adjustment did not settle.
+    void (*kgMessage)(std::string &msg) = nullptr;
+};
+struct DayLoopTotals {
+    double dmi = 0.0, feedCost = 0.0, dietCost = 0.0;   // sums over days 1 to D
+    double nem = 0.0, neg = 0.0, me = 0.0;              // diet energies summed over days 1 to D
+};
+DayLoopTotals RunDayLoop(const Inputs &inputs, Results &results, std::string &MSG, const DayLoopOptions &options);
+// Shifts the carcass percentages to the wanted dressing percentage at the end-point day.
+void DressingShift(const Inputs &inputs, Results &results);
+
 void RunDynamic(const Inputs &inputs, Results &results, std::string &MSG);
 void RunMeanWeight(const Inputs &inputs, Results &results, std::string &MSG);
 
 // Fails with error 6 when a result is not a finite number.
 void CheckFinite(const Results &results);
-// OutVar items 1 to 7, then DataOutArray columns 1 to 34 for days 0 to D.
-void WriteResults(const Results &results, rt::DoubleArray &OutVar, rt::DoubleArray &DataOutArray);
+// OutVar items 1 to lastOutVar, then DataOutArray columns 1 to 34 for days 0 to D.
+void WriteResults(const Results &results, rt::DoubleArray &OutVar, rt::DoubleArray &DataOutArray,
+                  int lastOutVar = 7);
 
 } // namespace growth::quendal
 

@@ -103,6 +103,7 @@ TEST(QuendalContract, MissingItemsFailBeforeAnythingIsWritten)
         {"DataInArray one-dimensional", [](QuendalCall &c) { c.DataInArray.Dim(0, 16); }},
         {"DataInArray without column 16", [](QuendalCall &c) { c.DataInArray.Dim(0, 15, 0, c.days); }},
         {"weighings asked but missing", [](QuendalCall &c) { c.blnSettings(7) = true; }},
+        {"day count beyond the arrays", [](QuendalCall &c) { c.InVar(0) = 1e9; }},
     };
     for (const Case &c : cases) {
         QuendalCall call(10);
@@ -405,4 +406,41 @@ TEST(QuendalProjection, SteerInAColdMonth)
     EXPECT_LT(cold.OutVar(1), mild.OutVar(1));
     EXPECT_GT(cold.OutVar(1), 0.3);
     EXPECT_GT(cold.OutVar(4), mild.OutVar(4));
+}
+
+TEST(QuendalContract, LateBoundCallBehavesAsTheEarlyBoundOne)
+{
+    auto q = NewQuendal();
+    Ref<growth::IDispatchable> dispatch;
+    ASSERT_EQ(q->QueryInterface(growth::InterfaceDispatch, dispatch.out()), growth::ResultOk);
+    long id = 0;
+    ASSERT_EQ(dispatch->GetIDOfName("quendalmodel", id), growth::ResultOk);
+    EXPECT_EQ(id, 0x60030004);
+    EXPECT_EQ(dispatch->GetIDOfName("Grow", id), growth::ResultUnknownName);
+
+    QuendalCall early(30), late(30);
+    early.Run(*q);
+    auto args = [](QuendalCall &c) {
+        return std::vector<growth::DispatchArgument>{&c.InVar, &c.DataInArray, &c.blnSettings, &c.OutVar,
+                                                     &c.DataOutArray, &c.BWMatrix, &c.MSG};
+    };
+    ASSERT_EQ(dispatch->Invoke(0x60030004, args(late), nullptr), growth::ResultOk);
+    for (int col = 1; col <= 34; ++col)
+        for (int d = 0; d <= 30; ++d)
+            ASSERT_EQ(late.Out(col, d), early.Out(col, d));
+    EXPECT_EQ(late.OutVar(7), early.OutVar(7));
+
+    auto wrongType = args(late);
+    wrongType[2] = &late.InVar;
+    EXPECT_EQ(dispatch->Invoke(0x60030004, wrongType, nullptr), growth::ResultTypeMismatch);
+    wrongType.pop_back();
+    EXPECT_EQ(dispatch->Invoke(0x60030004, wrongType, nullptr), growth::ResultBadParamCount);
+    EXPECT_EQ(dispatch->Invoke(0x60030005, args(late), nullptr), growth::ResultMemberNotFound);
+
+    late.InVar.Dim(0, 14);
+    late.InVar(0) = 5;
+    rt::RuntimeError error(0);
+    EXPECT_EQ(dispatch->Invoke(0x60030004, args(late), &error), growth::ResultException);
+    EXPECT_EQ(error.number(), 9);
+    EXPECT_EQ(error.description(), "Subscript out of range");
 }

@@ -1,0 +1,26 @@
+#pragma once
+// The pictures of the shared windows, drawn by the program: button pictures, the program's
+// picture, the splash picture, the progress window's icon and the USDA grading chart.
+
+#include <QIcon>
+#include <QPixmap>
+#include <QRectF>
+
+class QPainter;
+
+namespace tarv {
+
+enum class ButtonPicture { Clean, Copy, Save, Print, Return, Ok, Cancel, Publications, SystemInfo };
+
+QIcon ButtonIcon(ButtonPicture picture);
+
+// The program's picture (a steer's head on a blue field).
+QPixmap ProgramPicture(QSize size);
+// The splash picture: a pen of cattle on pasture under an open sky.
+void DrawSplashPicture(QPainter &painter, const QRectF &area);
+// The progress window's icon.
+QPixmap StatusPicture(QSize size);
+// The USDA grading chart: quality grade by marbling and maturity, and the yield grade equation.
+void DrawUsdaGradingChart(QPainter &painter, const QRectF &area);
+
+} // namespace tarv

@@ -1,0 +1,68 @@
+#pragma once
+// Small helpers the shared windows have in common: the hourglass pointer and the frame of a window
+// (outer sizes in twips include the border and title bar; Qt sizes a window by its inner area).
+
+#include "Twips.h"
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QSize>
+
+namespace tarv {
+
+// Shows the hourglass pointer for its lifetime; restores the pointer on every way out.
+class WaitCursor {
+public:
+    WaitCursor()
+    {
+        active_ = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
+        if (active_)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~WaitCursor()
+    {
+        if (active_)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+
+private:
+    bool active_ = false;
+};
+
+// The font of captions, labels, buttons and boxes of the windows (8 pt sans serif).
+inline QFont WindowFont()
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(8.25);
+    return font;
+}
+
+// Twips taken by the border and title bar of a window with a caption.
+inline constexpr int FrameWidthTwips = 120;
+inline constexpr int FrameHeightTwips = 450;
+
+// Inner size in pixels of a captioned window whose outer size is given in twips.
+inline QSize InnerSizeOfOuterTwips(int outerWidth, int outerHeight)
+{
+    return {TwipsToPixels(outerWidth - FrameWidthTwips), TwipsToPixels(outerHeight - FrameHeightTwips)};
+}
+
+// Outer size in twips of a captioned window whose inner size is given in pixels.
+inline QSize OuterTwipsOfInner(QSize inner)
+{
+    return {PixelsToTwips(inner.width()) + FrameWidthTwips, PixelsToTwips(inner.height()) + FrameHeightTwips};
+}
+
+// Inner size in pixels of a fixed window: its outer size less the frame, grown where needed so
+// that controls reaching to (right, bottom) twips keep a margin of 120 twips.
+inline QSize FixedInnerSize(int outerWidth, int outerHeight, int right, int bottom)
+{
+    const int width = qMax(outerWidth - FrameWidthTwips, right + 120);
+    const int height = qMax(outerHeight - FrameHeightTwips, bottom + 120);
+    return {TwipsToPixels(width), TwipsToPixels(height)};
+}
+
+} // namespace tarv

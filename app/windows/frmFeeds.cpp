@@ -1,0 +1,400 @@
+#include "frmFeeds.h"
+
+#include "SharedText.h"
+#include "Twips.h"
+#include "UiServices.h"
+#include "WindowPictures.h"
+#include "WindowSupport.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QScreen>
+
+#include <optional>
+
+namespace tarv {
+
+namespace {
+constexpr int LastRow = FeedsState::Rows - 1;
+constexpr int LastCol = FeedsState::Cols - 1;
+} // namespace
+
+FeedsController::FeedsController(FeedsState &state) : state_(state) {}
+
+void FeedsController::Load(bool isMetric)
+{
+    state_.isMetric = isMetric;
+    state_.cells[0] = {QStringLiteral("#"), QStringLiteral("Feeds"), QStringLiteral("% of DM"),
+                       isMetric ? QStringLiteral("Cost, $/kg") : QStringLiteral("Cost, $/lb")};
+    for (int r = 1; r <= LastRow; ++r)
+        state_.cells[r][0] = NumberText(r);
+    state_.label2 = isMetric ? QStringLiteral("Diet cost ($/kg)") : QStringLiteral("Diet cost ($/lb)");
+    state_.editorVisible = false;
+    state_.editorText.clear();
+    SumDM();
+}
+
+void FeedsController::SetFeeds(const QList<FeedRowText> &feeds)
+{
+    for (int i = 0; i < feeds.size() && i < LastRow; ++i) {
+        state_.cells[i + 1][1] = feeds[i].name;
+        state_.cells[i + 1][2] = feeds[i].share;
+        state_.cells[i + 1][3] = feeds[i].price;
+    }
+    SumDM();
+}
+
+QList<FeedRowText> FeedsController::Feeds() const
+{
+    QList<FeedRowText> feeds;
+    for (int r = 1; r <= LastRow && !state_.cells[r][1].isEmpty(); ++r)
+        feeds.append({state_.cells[r][1], state_.cells[r][2], state_.cells[r][3]});
+    return feeds;
+}
+
+double FeedsController::SumDM()
+{
+    double total = 0;
+    double weighted = 0;
+    for (int r = 1; r <= LastRow; ++r) {
+        const double share = TypedNumber(state_.cells[r][2]);
+        total += share;
+        weighted += TypedNumber(state_.cells[r][3]) * share;
+    }
+    const double cost = total > 0 ? weighted / total : 0;
+    state_.label3 = FormatPicture(total, "0.00");
+    state_.label4 = FormatPicture(cost, "0.00");
+    return total;
+}
+
+bool FeedsController::Ok()
+{
+    // What is typed in an open editor counts.
+    CommitEditor();
+    const double total = SumDM();
+    if (RoundTo(total, 2) != 100) {
+        Ui().Message(QStringLiteral("The sum of % of DM has to be 100%"), MsgButtons::OK, MsgIcon::Critical);
+        return false;
+    }
+    bool gap = false;
+    for (int i = 1; i <= LastRow; ++i) {
+        const QString &name = state_.cells[i][1];
+        if (name.isEmpty()) {
+            gap = true;
+            continue;
+        }
+        if (gap) {
+            Ui().Message(QStringLiteral("You cannot have blank row(s) between feeds. Operation cancelled."),
+                         MsgButtons::OK, MsgIcon::Critical);
+            return false;
+        }
+        for (int j = i + 1; j <= LastRow; ++j) {
+            if (state_.cells[j][1] == name) {
+                Ui().Message(QStringLiteral("You have duplicate feed name. Operation cancelled."), MsgButtons::OK,
+                             MsgIcon::Critical);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void FeedsController::GridKeyPress(char16_t character)
+{
+    if (character <= 32) {
+        state_.editorText = state_.cells[state_.row][state_.col];
+    } else {
+        state_.editorText = QString(QChar(character));
+    }
+    state_.editorCursor = static_cast<int>(state_.editorText.size());
+    state_.editorVisible = true;
+    SumDM();
+}
+
+void FeedsController::GridDoubleClick() { GridKeyPress(u' '); }
+
+void FeedsController::EditorTextChanged(const QString &text) { state_.editorText = text; }
+
+void FeedsController::CommitEditor()
+{
+    if (!state_.editorVisible)
+        return;
+    state_.cells[state_.row][state_.col] = state_.editorText;
+    state_.editorVisible = false;
+}
+
+void FeedsController::GridGotFocus()
+{
+    CommitEditor();
+    SumDM();
+}
+
+void FeedsController::MoveTo(int row, int col)
+{
+    if (row < 1 || row > LastRow || col < 1 || col > LastCol)
+        return;
+    if (row == state_.row && col == state_.col)
+        return;
+    if (state_.editorVisible) {
+        CommitEditor();
+        SumDM();
+    }
+    state_.row = row;
+    state_.col = col;
+}
+
+void FeedsController::EditorKeyDown(EditorKey key)
+{
+    switch (key) {
+    case EditorKey::Escape:
+        state_.editorVisible = false;
+        break;
+    case EditorKey::Enter:
+        GridGotFocus();
+        if (state_.col < LastCol)
+            MoveTo(state_.row, state_.col + 1);
+        else if (state_.row < LastRow)
+            MoveTo(state_.row + 1, 1);
+        break;
+    case EditorKey::Up:
+        GridGotFocus();
+        if (state_.row > 1)
+            MoveTo(state_.row - 1, state_.col);
+        break;
+    case EditorKey::Down:
+        GridGotFocus();
+        if (state_.row < LastRow)
+            MoveTo(state_.row + 1, state_.col);
+        break;
+    }
+    SumDM();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+frmFeeds::frmFeeds(bool isMetric, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      controller_(state_)
+{
+    controller_.Load(isMetric);
+    setFont(WindowFont());
+    setFixedSize(FixedInnerSize(6240, 4200, 6160, 4120));
+
+    Fg2 = new QTableWidget(FeedsState::Rows - 1, FeedsState::Cols, this);
+    Fg2->setGeometry(TwipsRect(120, 240, 6012, 3252));
+    Fg2->verticalHeader()->hide();
+    Fg2->verticalHeader()->setMinimumSectionSize(TwipsToPixels(240));
+    Fg2->verticalHeader()->setDefaultSectionSize(TwipsToPixels(240));
+    Fg2->horizontalHeader()->setSectionsClickable(false);
+    Fg2->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Fg2->setSelectionMode(QAbstractItemView::SingleSelection);
+    Fg2->setColumnWidth(0, TwipsToPixels(500));
+    Fg2->setColumnWidth(1, TwipsToPixels(3000));
+    Fg2->setColumnWidth(2, TwipsToPixels(1000));
+    Fg2->setColumnWidth(3, TwipsToPixels(1000));
+    for (int r = 0; r < FeedsState::Rows - 1; ++r) {
+        for (int c = 0; c < FeedsState::Cols; ++c) {
+            auto *item = new QTableWidgetItem;
+            if (c == 0) {
+                item->setFlags(Qt::ItemIsEnabled);
+                item->setBackground(palette().button());
+                item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            }
+            Fg2->setItem(r, c, item);
+        }
+    }
+    Fg2->installEventFilter(this);
+    Fg2->viewport()->installEventFilter(this);
+
+    TxtEdit = new QLineEdit(Fg2->viewport());
+    TxtEdit->setFrame(false);
+    TxtEdit->setFont(QFont(QStringLiteral("Arial"), 9));
+    TxtEdit->hide();
+    TxtEdit->installEventFilter(this);
+    connect(TxtEdit, &QLineEdit::textEdited, this, [this](const QString &text) {
+        controller_.EditorTextChanged(text);
+    });
+
+    Label1 = new QLabel(QStringLiteral("Total (% of DM):"), this);
+    Label1->move(TwipsToPixels(120), TwipsToPixels(3720));
+    Label3 = new QLabel(this);
+    Label3->setGeometry(TwipsRect(1452, 3720, 1200, 240));
+    Label2 = new QLabel(this);
+    Label2->move(TwipsToPixels(120), TwipsToPixels(3960));
+    Label4 = new QLabel(this);
+    Label4->setGeometry(TwipsRect(1452, 3960, 1200, 240));
+
+    Command2 = new QToolButton(this);
+    Command2->setIcon(ButtonIcon(ButtonPicture::Cancel));
+    Command2->setIconSize(QSize(20, 20));
+    Command2->setToolTip(QStringLiteral("Cancel"));
+    Command2->setGeometry(TwipsRect(5280, 3720, 400, 400));
+    Command1 = new QToolButton(this);
+    Command1->setIcon(ButtonIcon(ButtonPicture::Ok));
+    Command1->setIconSize(QSize(20, 20));
+    Command1->setToolTip(QStringLiteral("Ok"));
+    Command1->setGeometry(TwipsRect(5760, 3720, 400, 400));
+
+    connect(Command1, &QToolButton::clicked, this, [this] {
+        const bool accepted = controller_.Ok();
+        refresh();
+        if (accepted)
+            accept();
+    });
+    connect(Command2, &QToolButton::clicked, this, &QDialog::reject);
+    connect(Fg2, &QTableWidget::currentCellChanged, this, [this](int row, int col, int, int) {
+        if (refreshing_ || row < 0)
+            return;
+        if (col < 1) {
+            Fg2->setCurrentCell(row, 1);
+            return;
+        }
+        controller_.MoveTo(row + 1, col);
+        refresh();
+    });
+    connect(Fg2, &QTableWidget::cellDoubleClicked, this, [this](int row, int col) {
+        if (col < 1)
+            return;
+        controller_.MoveTo(row + 1, col);
+        controller_.GridDoubleClick();
+        refresh();
+        TxtEdit->setFocus();
+    });
+
+    refresh();
+    Fg2->setCurrentCell(0, 1);
+}
+
+void frmFeeds::SetFeeds(const QList<FeedRowText> &feeds)
+{
+    controller_.SetFeeds(feeds);
+    refresh();
+}
+
+void frmFeeds::SetCaption(const QString &caption)
+{
+    state_.caption = caption;
+    setWindowTitle(caption);
+}
+
+bool frmFeeds::ExecModal()
+{
+    if (const QScreen *screen = this->screen()) {
+        const QRect area = screen->geometry();
+        move(area.center() - rect().center());
+    }
+    return exec() == QDialog::Accepted;
+}
+
+void frmFeeds::refresh()
+{
+    refreshing_ = true;
+    setWindowTitle(state_.caption);
+    Fg2->setHorizontalHeaderLabels({state_.cells[0][0], state_.cells[0][1], state_.cells[0][2], state_.cells[0][3]});
+    for (int r = 1; r < FeedsState::Rows; ++r)
+        for (int c = 0; c < FeedsState::Cols; ++c)
+            if (Fg2->item(r - 1, c)->text() != state_.cells[r][c])
+                Fg2->item(r - 1, c)->setText(state_.cells[r][c]);
+    if (Fg2->currentRow() != state_.row - 1 || Fg2->currentColumn() != state_.col)
+        Fg2->setCurrentCell(state_.row - 1, state_.col);
+    Label2->setText(state_.label2);
+    Label2->adjustSize();
+    Label3->setText(state_.label3);
+    Label4->setText(state_.label4);
+    if (state_.editorVisible) {
+        if (TxtEdit->isHidden()) {   // just opened
+            TxtEdit->setText(state_.editorText);
+            TxtEdit->setCursorPosition(state_.editorCursor);
+        }
+        placeEditor();
+        TxtEdit->show();
+    } else {
+        TxtEdit->hide();
+    }
+    refreshing_ = false;
+}
+
+void frmFeeds::placeEditor()
+{
+    const QRect cell = Fg2->visualItemRect(Fg2->item(state_.row - 1, state_.col));
+    TxtEdit->setGeometry(cell.adjusted(0, 0, -1, -1));
+}
+
+bool frmFeeds::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Fg2 && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const QString text = key->text();
+        if (!text.isEmpty() && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            controller_.GridKeyPress(text.at(0).unicode());
+            refresh();
+            TxtEdit->setFocus();
+            return true;
+        }
+    } else if (watched == Fg2 && event->type() == QEvent::FocusIn) {
+        if (state_.editorVisible) {
+            controller_.GridGotFocus();
+            refresh();
+        } else {
+            controller_.SumDM();
+            refresh();
+        }
+    } else if (watched == TxtEdit && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        std::optional<FeedsController::EditorKey> action;
+        switch (key->key()) {
+        case Qt::Key_Escape: action = FeedsController::EditorKey::Escape; break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: action = FeedsController::EditorKey::Enter; break;
+        case Qt::Key_Up: action = FeedsController::EditorKey::Up; break;
+        case Qt::Key_Down: action = FeedsController::EditorKey::Down; break;
+        default: break;
+        }
+        if (action) {
+            controller_.EditorTextChanged(TxtEdit->text());
+            controller_.EditorKeyDown(*action);
+            refresh();
+            Fg2->setFocus();
+            return true;
+        }
+        controller_.SumDM();
+        Label3->setText(state_.label3);
+        Label4->setText(state_.label4);
+    } else if (watched == TxtEdit && event->type() == QEvent::FocusOut) {
+        controller_.SumDM();
+        Label3->setText(state_.label3);
+        Label4->setText(state_.label4);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmFeeds::keyPressEvent(QKeyEvent *event)
+{
+    // Escape and Enter belong to the grid and its editor, not to the dialog.
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+PeriodFeedsResult EditPeriodFeeds(int period, const QList<FeedRowText> &feeds, bool isMetric, QWidget *parent)
+{
+    frmFeeds window(isMetric, parent);
+    window.SetFeeds(feeds);
+    window.SetCaption(QStringLiteral("Feeds for Period ") + NumberText(period));
+    PeriodFeedsResult result;
+    result.accepted = window.ExecModal();
+    if (result.accepted) {
+        result.feeds = window.Feeds();
+        result.dietCost = window.DietCostText();
+    }
+    return result;
+}
+
+} // namespace tarv

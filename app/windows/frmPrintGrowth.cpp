@@ -1,0 +1,183 @@
+#include "frmPrintGrowth.h"
+
+#include "SharedText.h"
+#include "Twips.h"
+#include "WindowSupport.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+
+namespace tarv {
+
+const QList<int> &PrintGrowthController::DefaultSet()
+{
+    static const QList<int> set = {0, 1, 2, 5, 6, 9, 11};
+    return set;
+}
+
+void PrintGrowthController::SelectAll()
+{
+    for (PrintGrowthItem &item : state_.items)
+        item.checked = true;
+}
+
+void PrintGrowthController::SelectNone()
+{
+    for (PrintGrowthItem &item : state_.items)
+        item.checked = false;
+}
+
+void PrintGrowthController::Default()
+{
+    for (int index : DefaultSet())
+        if (index < state_.items.size())
+            state_.items[index].checked = true;
+}
+
+void PrintGrowthController::Cancel() { state_.inputCell[1] = QStringLiteral("0"); }
+
+void PrintGrowthController::Prepare(const QStringList &headings, long lastDay)
+{
+    state_.inputCell[1] = NumberText(lastDay);
+    state_.items.clear();
+    for (const QString &heading : headings)
+        if (!heading.isEmpty())
+            state_.items.append({heading, false});
+    Default();
+}
+
+PrintGrowthSelection PrintGrowthController::Selection() const
+{
+    PrintGrowthSelection s;
+    s.firstDay = TypedWholeNumber(state_.inputCell[0]);
+    if (s.firstDay == 0)
+        s.firstDay = 1;
+    s.lastDay = TypedWholeNumber(state_.inputCell[1]);
+    for (int i = 0; i < state_.items.size(); ++i)
+        if (state_.items[i].checked)
+            s.columns.append(i);
+    s.print = s.lastDay != 0 && s.lastDay >= s.firstDay;
+    return s;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+QPointer<frmPrintGrowth> shared;
+} // namespace
+
+frmPrintGrowth::frmPrintGrowth()
+    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      controller_(state_)
+{
+    setWindowTitle(QStringLiteral("Growth print selection"));
+    setFont(WindowFont());
+    setFixedSize(FixedInnerSize(3405, 3060, 3280, 2940));
+
+    List1 = new QListWidget(this);
+    List1->setGeometry(TwipsRect(120, 120, 2055, 1860));
+    auto button = [this](const QString &text, int top) {
+        auto *b = new QPushButton(text, this);
+        b->setGeometry(TwipsRect(2280, top, 1000, 400));
+        b->setAutoDefault(false);
+        return b;
+    };
+    Command4 = button(QStringLiteral("&Default"), 120);
+    Command1 = button(QStringLiteral("Select &All"), 720);
+    Command2 = button(QStringLiteral("Select &None"), 1320);
+    Command5 = button(QStringLiteral("&Cancel"), 1920);
+    Command3 = button(QStringLiteral("&Ok"), 2520);
+    Label1 = new QLabel(QStringLiteral("Starting on DOF"), this);
+    Label1->setGeometry(TwipsRect(120, 2280, 1350, 255));
+    Label2 = new QLabel(QStringLiteral("Finishing on DOF"), this);
+    Label2->setGeometry(TwipsRect(120, 2640, 1350, 255));
+    InputCell[0] = new QLineEdit(this);
+    InputCell[0]->setGeometry(TwipsRect(1440, 2280, 700, 300));
+    InputCell[1] = new QLineEdit(this);
+    InputCell[1]->setGeometry(TwipsRect(1440, 2640, 700, 300));
+
+    connect(List1, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {
+        if (refreshing_)
+            return;
+        const int row = List1->row(item);
+        if (row >= 0 && row < state_.items.size())
+            state_.items[row].checked = item->checkState() == Qt::Checked;
+    });
+    for (int i = 0; i < 2; ++i)
+        connect(InputCell[i], &QLineEdit::textEdited, this, [this, i](const QString &text) {
+            state_.inputCell[i] = text;
+        });
+    connect(Command1, &QPushButton::clicked, this, [this] { controller_.SelectAll(); refresh(); });
+    connect(Command2, &QPushButton::clicked, this, [this] { controller_.SelectNone(); refresh(); });
+    connect(Command4, &QPushButton::clicked, this, [this] { controller_.Default(); refresh(); });
+    connect(Command3, &QPushButton::clicked, this, [this] { hide(); });
+    connect(Command5, &QPushButton::clicked, this, &frmPrintGrowth::reject);
+    refresh();
+}
+
+frmPrintGrowth &frmPrintGrowth::Instance()
+{
+    if (!shared)
+        shared = new frmPrintGrowth();
+    return *shared;
+}
+
+void frmPrintGrowth::Unload()
+{
+    if (shared) {
+        delete shared.data();
+        shared = nullptr;
+    }
+}
+
+void frmPrintGrowth::Prepare(const QStringList &headings, long lastDay)
+{
+    controller_.Prepare(headings, lastDay);
+    refresh();
+}
+
+void frmPrintGrowth::ExecModal()
+{
+    exec();
+}
+
+void frmPrintGrowth::closeEvent(QCloseEvent *event)
+{
+    // The close box and Escape print nothing, as "&Cancel"; the window stays loaded.
+    event->ignore();
+    reject();
+}
+
+void frmPrintGrowth::reject()
+{
+    controller_.Cancel();
+    refresh();
+    hide();
+}
+
+void frmPrintGrowth::refresh()
+{
+    refreshing_ = true;
+    if (List1->count() != state_.items.size()) {
+        List1->clear();
+        for (const PrintGrowthItem &item : state_.items) {
+            auto *row = new QListWidgetItem(item.text, List1);
+            row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
+        }
+    }
+    for (int i = 0; i < state_.items.size(); ++i) {
+        QListWidgetItem *row = List1->item(i);
+        row->setText(state_.items[i].text);
+        row->setCheckState(state_.items[i].checked ? Qt::Checked : Qt::Unchecked);
+    }
+    for (int i = 0; i < 2; ++i)
+        if (InputCell[i]->text() != state_.inputCell[i])
+            InputCell[i]->setText(state_.inputCell[i]);
+    refreshing_ = false;
+}
+
+} // namespace tarv

@@ -1,0 +1,53 @@
+#pragma once
+// The printer as the windows use it: a font, an orientation, lines of text flowing down the page,
+// new pages and the end of a document. One replaceable instance, like the desktop services, so
+// that tests record what would be printed.
+//
+// Text is written at the current position; a line break ("\n", "\r\n") in the text moves to the
+// start of the next line, and a line that would pass the bottom of the page starts a new page.
+// Failures (no printer, a printer that cannot start the document) raise rt::RuntimeError 482
+// "Printer error" with a description in the program's own words.
+
+#include <QString>
+
+namespace tarv {
+
+enum class PageOrientation { Portrait = 1, Landscape = 2 };
+
+class PrinterDevice {
+public:
+    virtual ~PrinterDevice() = default;
+
+    // Printer setup dialog: chooses the printer (or a PDF file) for the documents that follow.
+    // False when cancelled; nothing changes then.
+    virtual bool ChoosePrinter() = 0;
+
+    // Applies to the document being started (before its first text) and to the pages that follow.
+    virtual void SetOrientation(PageOrientation orientation) = 0;
+    virtual PageOrientation Orientation() const = 0;
+
+    // The font of the text that follows. Point sizes may be fractional.
+    virtual void SetFont(const QString &name, double pointSize, bool bold = false) = 0;
+
+    // Writes text at the current position (a document starts with the first text).
+    virtual void Write(const QString &text) = 0;
+    // Writes text and a line break.
+    void WriteLine(const QString &text = {}) { Write(text + QLatin1Char('\n')); }
+
+    // Ends the current page; the next text starts on a new one.
+    virtual void NewPage() = 0;
+    // Ends the document and sends it to the printer (or file). Without any text it does nothing.
+    virtual void EndDoc() = 0;
+    // Abandons the document being written.
+    virtual void KillDoc() = 0;
+};
+
+// Error number of printer failures.
+inline constexpr int ErrPrinter = 482;
+
+// The printer in use: the desktop printer unless a test installed its own.
+PrinterDevice &Printer();
+// Installs a printer (nullptr restores the desktop printer); returns the previous one.
+PrinterDevice *SetPrinter(PrinterDevice *printer);
+
+} // namespace tarv

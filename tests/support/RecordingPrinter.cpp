@@ -1,0 +1,107 @@
+#include "RecordingPrinter.h"
+
+#include "RuntimeError.h"
+
+namespace tarv::test {
+
+QStringList PrintedDocument::lines() const
+{
+    QStringList out;
+    for (const auto &page : pages)
+        for (const PrintedLine &line : page)
+            out.append(line.text);
+    return out;
+}
+
+bool RecordingPrinter::ChoosePrinter()
+{
+    return setupAnswers.isEmpty() ? false : setupAnswers.dequeue();
+}
+
+void RecordingPrinter::SetOrientation(PageOrientation orientation)
+{
+    orientation_ = orientation;
+    if (documentOpen && open.pages.constLast().isEmpty())
+        open.orientation = orientation;
+}
+
+void RecordingPrinter::SetFont(const QString &name, double pointSize, bool bold)
+{
+    fontName_ = name;
+    fontSize_ = pointSize;
+    bold_ = bold;
+}
+
+void RecordingPrinter::failIfAsked()
+{
+    if (!failWith.isEmpty()) {
+        const QString description = failWith;
+        failWith.clear();
+        rt::Raise(ErrPrinter, description.toStdString(), "Printer");
+    }
+}
+
+void RecordingPrinter::begin()
+{
+    if (documentOpen)
+        return;
+    open = PrintedDocument{};
+    open.orientation = orientation_;
+    open.pages.append(QList<PrintedLine>());
+    documentOpen = true;
+    lineOpen_ = false;
+}
+
+void RecordingPrinter::Write(const QString &text)
+{
+    failIfAsked();
+    begin();
+    QString plain = text;
+    plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    plain.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QStringList pieces = plain.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        auto &page = open.pages.last();
+        if (i > 0) {
+            if (!lineOpen_)
+                page.append({QString(), fontName_, fontSize_, bold_});
+            lineOpen_ = false;
+        }
+        if (!pieces[i].isEmpty()) {
+            if (lineOpen_) {
+                page.last().text += pieces[i];
+            } else {
+                page.append({pieces[i], fontName_, fontSize_, bold_});
+                lineOpen_ = true;
+            }
+        }
+    }
+}
+
+void RecordingPrinter::NewPage()
+{
+    begin();
+    open.pages.append(QList<PrintedLine>());
+    lineOpen_ = false;
+}
+
+void RecordingPrinter::EndDoc()
+{
+    failIfAsked();
+    if (!documentOpen)
+        return;
+    documents.append(open);
+    open = PrintedDocument{};
+    documentOpen = false;
+}
+
+void RecordingPrinter::KillDoc()
+{
+    if (!documentOpen)
+        return;
+    ++killed;
+    open = PrintedDocument{};
+    documentOpen = false;
+}
+
+} // namespace tarv::test

@@ -1,0 +1,62 @@
+#pragma once
+// A recording double of the printer: keeps the printed lines page by page with their fonts, the
+// orientation and every ended document. It installs itself for its lifetime.
+
+#include "Printer.h"
+
+#include <QList>
+#include <QQueue>
+#include <QStringList>
+
+namespace tarv::test {
+
+struct PrintedLine {
+    QString text;
+    QString fontName;
+    double fontSize = 0;
+    bool bold = false;
+};
+
+struct PrintedDocument {
+    PageOrientation orientation = PageOrientation::Portrait;
+    QList<QList<PrintedLine>> pages;   // each page's lines; a line ends at a line break
+    QStringList lines() const;          // every line's text, pages joined
+};
+
+class RecordingPrinter final : public PrinterDevice {
+public:
+    RecordingPrinter() { previous_ = SetPrinter(this); }
+    ~RecordingPrinter() override { SetPrinter(previous_); }
+    RecordingPrinter(const RecordingPrinter &) = delete;
+    RecordingPrinter &operator=(const RecordingPrinter &) = delete;
+
+    QList<PrintedDocument> documents;   // ended documents
+    PrintedDocument open;               // the document being written
+    bool documentOpen = false;
+    int killed = 0;
+    QQueue<bool> setupAnswers;          // answers of ChoosePrinter (false when empty)
+    // When not empty, the next Write or EndDoc raises a printer error with this description.
+    QString failWith;
+
+    bool ChoosePrinter() override;
+    void SetOrientation(PageOrientation orientation) override;
+    PageOrientation Orientation() const override { return orientation_; }
+    void SetFont(const QString &name, double pointSize, bool bold = false) override;
+    void Write(const QString &text) override;
+    void NewPage() override;
+    void EndDoc() override;
+    void KillDoc() override;
+
+private:
+    void begin();
+    void failIfAsked();
+
+    PrinterDevice *previous_ = nullptr;
+    PageOrientation orientation_ = PageOrientation::Portrait;
+    QString fontName_ = QStringLiteral("Courier New");
+    double fontSize_ = 10;
+    bool bold_ = false;
+    bool lineOpen_ = false;
+};
+
+} // namespace tarv::test

@@ -1,0 +1,82 @@
+// The progress window: first touch shows it, "Hide", values while hidden, fresh defaults per use.
+
+#include "Twips.h"
+#include "windows/frmStatus.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+using namespace tarv;
+
+class StatusTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void firstTouchShowsTopmostWindow()
+    {
+        frmStatus &status = frmStatus::Touch();
+        QVERIFY(status.isVisible());
+        QCOMPARE(status.windowTitle(), QStringLiteral("Task status"));
+        QVERIFY(status.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(!status.TextInfo->isVisible());
+        QVERIFY(!status.PictureInfo->isVisible());
+        QCOMPARE(status.ProgressBar->value(), 0);
+        frmStatus::Unload();
+    }
+
+    void placedInTheLowerRightCorner()
+    {
+        QCOMPARE(frmStatus::PlaceOnScreen(19200, 14400), QPoint(19200 - 5415 - 100, 14400 - 1050 - 500));
+    }
+
+    void progressIsAFraction()
+    {
+        frmStatus &status = frmStatus::Touch();
+        status.SetProgress(1);
+        QCOMPARE(status.ProgressBar->value(), status.ProgressBar->maximum());
+        status.SetProgress(0.3);
+        QCOMPARE(status.ProgressBar->value() * 10, status.ProgressBar->maximum() * 3);
+        status.SetProgress(0);
+        QCOMPARE(status.ProgressBar->value(), 0);
+        frmStatus::Unload();
+    }
+
+    void hiddenWindowKeepsUpdatesUntilShown()
+    {
+        frmStatus &status = frmStatus::Touch();
+        status.Command1->click();
+        QVERIFY(!status.isVisible());
+        QVERIFY(frmStatus::Loaded());
+        status.SetTextVisible(true);
+        status.SetText(QStringLiteral("Compacting database ..."));
+        status.SetProgress(0.6);
+        QVERIFY(!status.isVisible());
+        frmStatus::Touch().ShowModeless();
+        QVERIFY(status.isVisible());
+        QCOMPARE(status.TextInfo->text(), QStringLiteral("Compacting database ..."));
+        QVERIFY(status.TextInfo->isVisible());
+        QCOMPARE(status.state().progress, 0.6);
+        frmStatus::Unload();
+    }
+
+    void eachOperationStartsFromTheDefaults()
+    {
+        frmStatus &first = frmStatus::Touch();
+        first.SetTextVisible(true);
+        first.SetText(QStringLiteral("Animal: 12"));
+        first.SetPictureVisible(true);
+        frmStatus::Unload();
+        QVERIFY(!frmStatus::Loaded());
+        frmStatus &second = frmStatus::Touch();
+        QVERIFY(!second.TextInfo->isVisible());
+        QVERIFY(second.TextInfo->text().isEmpty());
+        QVERIFY(!second.PictureInfo->isVisible());
+        frmStatus::Unload();
+    }
+};
+
+QTEST_MAIN(StatusTest)
+#include "tst_status.moc"
