@@ -2,13 +2,14 @@
 
 #include "common/TARVModule.h"
 
+#include <QCursor>   // completes the pointer type that WindowSupport.h uses
+
+#include "windows/WindowSupport.h"
+
 #include "NumericMethods.h"
 #include "RuntimeError.h"
 #include "UiServices.h"
 #include "VbText.h"
-
-#include <QApplication>
-#include <QCursor>
 
 #include <string>
 
@@ -18,13 +19,6 @@ namespace {
 
 constexpr int kColumns = 3;
 constexpr int kFixedRows = 1;
-
-// Hourglass pointer for the time of an action.
-class WaitCursor {
-public:
-    WaitCursor() { if (qApp) QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-    ~WaitCursor() { if (qApp) QApplication::restoreOverrideCursor(); }
-};
 
 void SetRowCount(InterpolationGrid &grid, int rows)
 {
