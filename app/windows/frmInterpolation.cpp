@@ -43,6 +43,14 @@ QTableWidget *MakeGrid(QWidget *parent, QRect rect)
     grid->verticalHeader()->hide();
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->verticalHeader()->setDefaultSectionSize(TwipsToPixels(240));
+    // Row numbers narrow, X and Y sharing the rest of the width.
+    const int numbers = TwipsToPixels(600);
+    const int values = (rect.width() - numbers - 2 * grid->frameWidth() - 20) / 2;
+    grid->setColumnWidth(0, numbers);
+    grid->setColumnWidth(1, values);
+    grid->setColumnWidth(2, values);
     return grid;
 }
 
