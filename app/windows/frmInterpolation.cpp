@@ -244,11 +244,11 @@ bool frmInterpolation::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void ShowInterpolationTool()
+void ShowInterpolationTool(QWidget *parent)
 {
     static QPointer<frmInterpolation> instance;
     if (!instance) {
-        instance = new frmInterpolation;
+        instance = new frmInterpolation(parent);
         instance->setAttribute(Qt::WA_DeleteOnClose);
     }
     instance->show();

@@ -49,7 +49,7 @@ private:
 };
 
 // The Tools menu's "Interpolation and &Regression": shows the program-wide window without waiting,
-// creating it when it is not open.
-void ShowInterpolationTool();
+// creating it when it is not open. With the main window as parent it closes with the program.
+void ShowInterpolationTool(QWidget *parent = nullptr);
 
 } // namespace tarv

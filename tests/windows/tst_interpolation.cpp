@@ -35,6 +35,7 @@ private slots:
     void rowsAndPointsAsTyped();
     void applyRowCount();
     void floatingEditor();
+    void oneProgramWideWindow();
 };
 
 void TestInterpolation::loadsEmpty()
@@ -214,6 +215,22 @@ void TestInterpolation::floatingEditor()
     QTest::keyClick(w.FG1, Qt::Key_3);
     w.Command1->click();
     QCOMPARE(ui.messages(), QStringList{"At least 3 points are required. Computation abandoned."});
+}
+
+void TestInterpolation::oneProgramWideWindow()
+{
+    QWidget main;
+    ShowInterpolationTool(&main);
+    auto windows = main.findChildren<frmInterpolation *>();
+    QCOMPARE(windows.size(), 1);
+    windows.first()->state().grids[0].Cell(1, 1) = QStringLiteral("7");
+    ShowInterpolationTool(&main);   // the same window, with its contents
+    windows = main.findChildren<frmInterpolation *>();
+    QCOMPARE(windows.size(), 1);
+    QCOMPARE(windows.first()->state().grids[0].Cell(1, 1), QStringLiteral("7"));
+    QVERIFY(windows.first()->isWindow());
+    windows.first()->close();
+    QTRY_VERIFY(main.findChildren<frmInterpolation *>().isEmpty());
 }
 
 QTEST_MAIN(TestInterpolation)
