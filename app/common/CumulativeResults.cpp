@@ -1,9 +1,8 @@
 #include "CumulativeResults.h"
 
 #include "RuntimeError.h"
-
-#include <cfenv>
-#include <cmath>
+#include "TARVModule.h"
+#include "VbText.h"
 
 namespace tarv {
 
@@ -12,20 +11,6 @@ namespace {
 void DimCleared(rt::DoubleArray &array, int n)
 {
     array.Dim(0, n);
-}
-
-// Heads sold: the expected survivors rounded to the nearest whole number, halves to the even number,
-// held as a 16-bit integer.
-int RoundHeadsSold(double survivors)
-{
-    rt::Finite(survivors);
-    const int previous = std::fegetround();
-    std::fesetround(FE_TONEAREST);
-    const double rounded = std::nearbyint(survivors);
-    std::fesetround(previous);
-    if (rounded > 32767.0 || rounded < -32768.0)
-        rt::Raise(rt::ErrOverflow, "ComputeCumulativeResults");
-    return static_cast<int>(rounded);
 }
 
 // A discount in $ on basis weight `basis` for a value outside [minimum, maximum]; the test above the
@@ -46,6 +31,13 @@ bool Discount(double value, double minimum, double maximum, double below, double
 }
 
 } // namespace
+
+QString DeathLossText(const CumulativeResults &results, int day, int width, int decimals)
+{
+    if (results.deathLossNotAvailable(day))
+        return FormatFixedNumber(QStringLiteral("n/a"), width, decimals);
+    return FormatFixedNumber(results.deathLoss(day), width, decimals);
+}
 
 int BreakEvenDay(const rt::DoubleArray &netReturn, int n)
 {
@@ -107,7 +99,8 @@ void ComputeCumulativeResults(int n, const CumulativeDailyInputs &daily, const E
     // Heads sold. With no heads at the end there is nobody to spread the dead heads over.
     const int finalHeads = H(n);
     const double survivors = (1.0 - static_cast<double>(e.deathLossPercent) / 100.0) * finalHeads;
-    int sold = RoundHeadsSold(survivors);
+    // The survivors rounded, halves to even, as a 16-bit integer.
+    int sold = rt::CInt(survivors);
     if (sold <= 0)
         sold = 1;
     r.headsSold = sold;

@@ -5,6 +5,8 @@
 
 #include "AutoArray.h"
 
+#include <QString>
+
 namespace tarv {
 
 // The daily results of the growth run that the economics read, indexed by day from 0 to at least n.
@@ -86,6 +88,10 @@ struct CumulativeResults {
 // day n, 5 for a negative n, 6 when the heads sold exceed 32,767 or a result is not a finite number.
 void ComputeCumulativeResults(int n, const CumulativeDailyInputs &daily, const EconomicInputs &economics,
                               CumulativeResults &results);
+
+// A day's death loss as report text of the given width (right aligned): "n/a" where it cannot be
+// stated, else the amount with the given decimals.
+QString DeathLossText(const CumulativeResults &results, int day, int width, int decimals);
 
 // The break-even day of a net-return series (days 0 to n): the first day k >= 1 at which the net return
 // goes from below 0 to above 0 or the reverse; 0 when it never does.

@@ -1,5 +1,7 @@
 #include "ImplantStrategyTable.h"
 
+#include "windows/frmInfo.h"
+
 #include <QStringList>
 
 namespace tarv {
@@ -60,6 +62,21 @@ QString ImplantStrategyTableText()
         QStringLiteral("guide, since responses vary with cattle, diet and days on feed."),
     };
     return lines.join(QStringLiteral("\r\n"));
+}
+
+frmInfo *OpenImplantStrategyTable()
+{
+    auto *info = new frmInfo;   // a new window each time; it deletes itself when closed
+    info->SetText(ImplantStrategyTableText());
+    info->SetOuterSize(7500, 6500);
+    info->SetCaption(QStringLiteral("Info"));
+    info->SetTag(QStringLiteral("Info"));
+    return info;
+}
+
+void ShowImplantStrategyTable()
+{
+    OpenImplantStrategyTable()->ShowModal();
 }
 
 } // namespace tarv

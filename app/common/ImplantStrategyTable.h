@@ -6,7 +6,14 @@
 
 namespace tarv {
 
+class frmInfo;
+
 // The whole text: lines ended by CR LF, the last line without one.
 QString ImplantStrategyTableText();
+
+// A new text window holding the table (caption and tag "Info", 7500 x 6500 twips), not yet shown.
+frmInfo *OpenImplantStrategyTable();
+// Shows the table in a new text window, modal; returns when the window is closed.
+void ShowImplantStrategyTable();
 
 } // namespace tarv

@@ -4,6 +4,7 @@
 
 #include "Twips.h"
 
+#include <QCursor>
 #include <QFont>
 #include <QGuiApplication>
 #include <QSize>

@@ -304,3 +304,12 @@ TEST(CumulativeResults, FaultsAreRaised)
         EXPECT_EQ(error.number(), rt::ErrOverflow);
     }
 }
+
+TEST(CumulativeResults, DeathLossTextSaysNotAvailable)
+{
+    Fixture f;
+    f.heads = Heads({100, 0, 100});
+    const CumulativeResults r = f.Run();
+    EXPECT_EQ(DeathLossText(r, 1, 8, 2), QStringLiteral("     n/a"));
+    EXPECT_EQ(DeathLossText(r, 2, 8, 2), QStringLiteral("   13.95"));
+}

@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
+#include "support/ErrorOf.h"
+
+using rt::test::ErrorOf;
 
 using namespace tarv;
 
@@ -15,15 +18,6 @@ static void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.
 
 namespace {
 
-int ErrorOf(auto &&call)
-{
-    try {
-        call();
-    } catch (const rt::RuntimeError &e) {
-        return e.number();
-    }
-    return 0;
-}
 
 QString Blanks(int n) { return QString(n, QLatin1Char(' ')); }
 

@@ -3,6 +3,7 @@
 // single diet in a mild, still environment.
 
 #include "AutoArray.h"
+#include "support/ErrorOf.h"
 #include "RuntimeError.h"
 
 #include <string>
@@ -75,15 +76,6 @@ struct QuendalCall {
     double Out(int column, int day) const { return DataOutArray(column, day); }
 };
 
-// The run-time error number a call fails with, 0 when it succeeds.
-inline int ErrorOf(auto &&call)
-{
-    try {
-        call();
-    } catch (const rt::RuntimeError &e) {
-        return e.number();
-    }
-    return 0;
-}
+using rt::test::ErrorOf;
 
 } // namespace growth::test

@@ -1,19 +1,13 @@
 #include "AutoArray.h"
 
 #include <gtest/gtest.h>
+#include "support/ErrorOf.h"
+
+using rt::test::ErrorOf;
 
 using rt::AutoArray;
 using rt::RuntimeError;
 
-static int ErrorOf(auto &&call)
-{
-    try {
-        call();
-    } catch (const RuntimeError &e) {
-        return e.number();
-    }
-    return 0;
-}
 
 TEST(AutoArray, BoundsAreDeclaredAndChecked)
 {

@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <initializer_list>
+#include "support/ErrorOf.h"
+
+using rt::test::ErrorOf;
 
 using rt::DoubleArray;
 using rt::NumericMethods;
@@ -21,15 +24,6 @@ DoubleArray Array(std::initializer_list<double> values)
     return a;
 }
 
-int ErrorOf(auto &&call)
-{
-    try {
-        call();
-    } catch (const RuntimeError &e) {
-        return e.number();
-    }
-    return 0;
-}
 
 } // namespace
 

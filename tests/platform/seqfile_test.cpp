@@ -11,20 +11,14 @@
 #include <random>
 
 #include <unistd.h>
+#include "support/ErrorOf.h"
+
+using rt::test::ErrorOf;
 
 namespace fs = std::filesystem;
 
 namespace {
 
-int ErrorOf(auto &&call)
-{
-    try {
-        call();
-    } catch (const rt::RuntimeError &e) {
-        return e.number();
-    }
-    return 0;
-}
 
 class SeqFileTest : public ::testing::Test {
 protected:

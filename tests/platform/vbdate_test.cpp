@@ -2,18 +2,12 @@
 #include "VbDate.h"
 
 #include <gtest/gtest.h>
+#include "support/ErrorOf.h"
+
+using rt::test::ErrorOf;
 
 namespace {
 
-int ErrorOf(auto &&call)
-{
-    try {
-        call();
-    } catch (const rt::RuntimeError &e) {
-        return e.number();
-    }
-    return 0;
-}
 
 std::string Iso(double date) { return rt::FormatDate(date, "yyyy-mm-dd hh:nn:ss"); }
 

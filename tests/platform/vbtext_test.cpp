@@ -5,18 +5,12 @@
 
 #include <cmath>
 #include <limits>
+#include "support/ErrorOf.h"
+
+using rt::test::ErrorOf;
 
 namespace {
 
-int ErrorOf(auto &&call)
-{
-    try {
-        call();
-    } catch (const rt::RuntimeError &e) {
-        return e.number();
-    }
-    return 0;
-}
 
 TEST(VbText, StrHasLeadingBlankAndFifteenDigits)
 {
