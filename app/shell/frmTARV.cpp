@@ -11,6 +11,8 @@
 #include "common/ImplantStrategyTable.h"
 #include "windows/frmAbout.h"
 #include "windows/frmInfo.h"
+#include "windows/frmInterpolation.h"
+#include "windows/frmMEandNE.h"
 #include "windows/frmSplash.h"
 #include "windows/frmUSDA.h"
 #include "UiServices.h"
@@ -63,14 +65,9 @@ frmTARV::Openers LandedOpeners()
     o.about = [](frmTARV &) { ShowAbout(Shell().DisclaimerText); };
     o.usda = [](frmTARV &) { ShowUSDA(); };
     o.notes = [](frmTARV &) { OpenNotesEditor(); };
-    o.implantStrategy = [](frmTARV &) {
-        // A new text window with the table, modal.
-        auto *info = new frmInfo;
-        info->SetOuterSize(7500, 6500);
-        info->SetCaption(QStringLiteral("Info"));
-        info->SetText(ImplantStrategyTableText());
-        info->ShowModal();
-    };
+    o.implantStrategy = [](frmTARV &) { ShowImplantStrategyTable(); };
+    o.meAndNe = [](frmTARV &main) { ShowMEandNEConversion(&main); };
+    o.interpolation = [](frmTARV &main) { ShowInterpolationTool(&main); };
     // The product's page on the makers' server (the update server's settings).
     const UpdateServer server = UpdateServerSettings();
     QUrl page;

@@ -449,7 +449,8 @@ private slots:
         QVERIFY(main.ShowBackCalc->isCheckable());
         // The entries whose windows are there are enabled; those still to come are not.
         for (QAction *ready : {main.mnuCheckUpdate, main.mnuHelpAbout, main.mnuUSDA, main.mnuNotes,
-                               main.ShowImplStratMenu, main.mnuweb, main.mFileNew, main.mnuOpenTextFile})
+                               main.ShowImplStratMenu, main.mnuweb, main.mFileNew, main.mnuOpenTextFile,
+                               main.MEAndNEConv, main.mnuInterpol})
             QVERIFY2(ready->isEnabled(), qPrintable(ready->objectName()));
         for (QAction *waiting : {main.mnurecreatemdb, main.mnuCompactDatabase, main.mFilePrintSetup})
             QVERIFY2(!waiting->isEnabled(), qPrintable(waiting->objectName()));
