@@ -138,8 +138,13 @@ bool GrowController::QueryUnload(UnloadMode)
         return false;
     const QString database = s.InputCell(40).text;
     if (s.Control(QStringLiteral("Check15(1)")).value == 1 && !database.isEmpty() && QFileInfo(database).isFile() &&
-        hooks().compactDatabase)
-        hooks().compactDatabase(database);
+        hooks().compactDatabase) {
+        // A failed compaction does not keep the window open; the database file stays as it was.
+        try {
+            hooks().compactDatabase(database);
+        } catch (...) {
+        }
+    }
     return true;
 }
 

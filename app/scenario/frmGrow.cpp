@@ -123,6 +123,8 @@ public:
         const QString name = Member("LabelCell", index);
         auto *l = new QLabel;
         l->setObjectName(name);
+        if (index == 25)
+            l->setToolTip(QStringLiteral("In processing cost, $/hd"));
         Register(name, l, "label");
         return l;
     }

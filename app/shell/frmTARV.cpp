@@ -1,6 +1,7 @@
 #include "frmTARV.h"
 
 #include "RuntimeError.h"
+#include "Printer.h"
 #include "SeqFile.h"
 #include "common/TARVModule.h"
 #include "ShellState.h"
@@ -68,6 +69,7 @@ frmTARV::Openers LandedOpeners()
     o.implantStrategy = [](frmTARV &) { ShowImplantStrategyTable(); };
     o.meAndNe = [](frmTARV &main) { ShowMEandNEConversion(&main); };
     o.interpolation = [](frmTARV &main) { ShowInterpolationTool(&main); };
+    o.printerSetup = [](frmTARV &) { Printer().ChoosePrinter(); };
     // The product's page on the makers' server (the update server's settings).
     const UpdateServer server = UpdateServerSettings();
     QUrl page;

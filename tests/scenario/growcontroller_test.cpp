@@ -2,6 +2,8 @@
 
 #include "ScriptedUi.h"
 
+#include "RuntimeError.h"
+
 #include "scenario/GrowController.h"
 #include "shell/ShellState.h"
 
@@ -194,6 +196,12 @@ TEST(GrowController, ClosingAsksAndCompactsAnExistingDatabase)
     ui.answers.enqueue(MsgResult::Yes);
     EXPECT_TRUE(w.controller.QueryUnload(GrowController::UnloadMode::ControlMenu));
     EXPECT_EQ(compacted.size(), 1);
+
+    // A compaction that fails does not keep the window open.
+    w.state.Control(QStringLiteral("Check15(1)")).value = 1;
+    GrowController::hooks().compactDatabase = [](const QString &) { rt::Raise(75); };
+    ui.answers.enqueue(MsgResult::Yes);
+    EXPECT_TRUE(w.controller.QueryUnload(GrowController::UnloadMode::MainWindow));
     GrowController::hooks().compactDatabase = nullptr;
 }
 

@@ -1,6 +1,7 @@
 // The main window offscreen: caption, File/New defaults, opening by drop, recent files, the closing
 // questions and the hidden File items.
 
+#include "RecordingPrinter.h"
 #include "ScriptedUi.h"
 
 #include "SettingsStore.h"
@@ -450,10 +451,15 @@ private slots:
         // The entries whose windows are there are enabled; those still to come are not.
         for (QAction *ready : {main.mnuCheckUpdate, main.mnuHelpAbout, main.mnuUSDA, main.mnuNotes,
                                main.ShowImplStratMenu, main.mnuweb, main.mFileNew, main.mnuOpenTextFile,
-                               main.MEAndNEConv, main.mnuInterpol})
+                               main.MEAndNEConv, main.mnuInterpol, main.mFilePrintSetup})
             QVERIFY2(ready->isEnabled(), qPrintable(ready->objectName()));
-        for (QAction *waiting : {main.mnurecreatemdb, main.mnuCompactDatabase, main.mFilePrintSetup})
+        for (QAction *waiting : {main.mnurecreatemdb, main.mnuCompactDatabase})
             QVERIFY2(!waiting->isEnabled(), qPrintable(waiting->objectName()));
+        // Printer setup shows the printer dialog.
+        tarv::test::RecordingPrinter printer;
+        printer.setupAnswers.enqueue(true);
+        main.mFilePrintSetup->trigger();
+        QVERIFY(printer.setupAnswers.isEmpty());
         main.mnuNotes->trigger();
         QWidget *notes = nullptr;
         for (QWidget *w : QApplication::topLevelWidgets())
