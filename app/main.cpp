@@ -11,7 +11,6 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TARV"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Tarvane"));
     QApplication::setStyle(QStringLiteral("Fusion"));
     // A plain sans-serif face of the size the windows were laid out for.
     for (const QString &family : {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")}) {
