@@ -4,6 +4,9 @@
 #include "TARVModule.h"
 #include "VbText.h"
 
+#include <charconv>
+#include <cmath>
+
 namespace tarv {
 
 namespace {
@@ -28,6 +31,18 @@ bool Discount(double value, double minimum, double maximum, double below, double
         applies = true;
     }
     return applies;
+}
+
+// The shortest decimal number that reads back as this float ("0.1" for 0.1f), as a double.
+double DecimalValue(float value)
+{
+    if (!std::isfinite(value))
+        return value;
+    char buffer[32];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
+    double decimal = value;
+    std::from_chars(buffer, written.ptr, decimal);
+    return decimal;
 }
 
 } // namespace
@@ -97,8 +112,10 @@ void ComputeCumulativeResults(int n, const CumulativeDailyInputs &daily, const E
     }
 
     // Heads sold. With no heads at the end there is nobody to spread the dead heads over.
+    // The percentage is taken as the decimal number it was entered as, so that an exact half head
+    // (0.1 % of 500) is rounded to even and not pushed either way by the 32-bit float.
     const int finalHeads = H(n);
-    const double survivors = (1.0 - static_cast<double>(e.deathLossPercent) / 100.0) * finalHeads;
+    const double survivors = (100.0 - DecimalValue(e.deathLossPercent)) * finalHeads / 100.0;
     // The survivors rounded, halves to even, as a 16-bit integer.
     int sold = rt::CInt(survivors);
     if (sold <= 0)

@@ -190,6 +190,10 @@ TEST(CumulativeResults, HeadsSoldRoundHalfToEven)
         {50, 7, 4},     // 3.5
         {0, 12, 12},
         {100, 10, 1},   // none left: taken as 1
+        // Exact halves whose percentage a 32-bit float cannot hold exactly.
+        {0.1f, 500, 500},   // 499.5
+        {0.7f, 500, 496},   // 496.5
+        {0.9f, 500, 496},   // 495.5
     };
     for (const Case &c : cases) {
         Fixture f;
