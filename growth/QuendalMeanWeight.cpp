@@ -79,8 +79,10 @@ SteadyState FromGivenWeight(const Inputs &inputs)
     s.ffm = rt::Div(nemcs, meanNEm);
     s.dmig = dmi - s.ffm;
     s.re = meanNEg * s.dmig;
-    // An intake that does not cover maintenance gives no gain, as in the dynamic mode.
-    s.adg = gain::SWG(eqsbw, s.re);
+    // An intake that does not cover maintenance gives no gain, as in the dynamic mode; a weight that
+    // has no equivalent (EqSBW not above 0) still fails the call.
+    const double size = rt::Pow(eqsbw, -0.6837);
+    s.adg = s.re > 0.0 ? 13.91 * size * rt::Pow(s.re, 0.9116) : 0.0;
     return s;
 }
 

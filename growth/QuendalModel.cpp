@@ -37,10 +37,11 @@ bool ReadArguments(const rt::DoubleArray &InVar, const rt::DoubleArray &DataInAr
                    const rt::DoubleArray &DataOutArray, const rt::DoubleArray &BWMatrix, Inputs &inputs,
                    int lastInVar)
 {
-    for (int i = 0; i <= lastInVar; ++i)
-        inputs.inVar[i] = InVar(i);
-    for (int i : {1, 3, 4, 10})
-        inputs.inVar[i] = NarrowToSingle(inputs.inVar[i]);
+    // Age and the Holstein, ionophore and maintenance-energy multipliers are Singles.
+    for (int i = 0; i <= lastInVar; ++i) {
+        const bool single = i == 1 || i == 3 || i == 4 || i == 10;
+        inputs.inVar[i] = single ? NarrowToSingle(InVar(i)) : InVar(i);
+    }
     inputs.days = RoundHalfEven(inputs.inVar[0]);
     if (inputs.days < 1)
         return false;

@@ -163,6 +163,18 @@ TEST(QuendalMeanWeight, GivenWeight)
     EXPECT_EQ(ErrorOf([&] { hungry.Run(*q); }), 0);
     EXPECT_EQ(hungry.OutVar(1), 0.0);
     EXPECT_EQ(hungry.Out(1, 100), 300.0);
+    // A negative final weight leaves no equivalent weight to grow at: that fails the call, it is no gain.
+    for (double rdmi : {100.0, 30.0}) {
+        QuendalCall odd(100);
+        odd.blnSettings(6) = true;
+        odd.InVar(15) = 400;
+        odd.InVar(9) = -550;
+        for (int d = 0; d <= 100; ++d)
+            odd.DataInArray(10, d) = rdmi;
+        odd.OutVar.Fill(-7);
+        EXPECT_EQ(ErrorOf([&] { odd.Run(*q); }), 5) << rdmi;
+        EXPECT_EQ(odd.OutVar(1), -7) << rdmi;
+    }
 
     // The smallest given weight still selects this way.
     QuendalCall tiny(10);

@@ -143,6 +143,32 @@ TEST(QuendalContract, SrwDefaultColumnZeroAndItemZero)
     }
 }
 
+// Age and the Holstein, ionophore and maintenance-energy multipliers cross as Singles: a difference
+// below a Single's precision changes nothing, while the implant multiplier keeps its Double.
+TEST(QuendalContract, SingleItemsAreNarrowed)
+{
+    auto q = NewQuendal();
+    QuendalCall reference(20);
+    reference.InVar(1) = 12;   // the younger intake constant
+    reference.Run(*q);
+    struct Case { int item; double value; bool same; };
+    for (const Case &c : {Case{1, 12.0000001, true}, Case{3, 1.00000001, true}, Case{4, 1.00000001, true},
+                          Case{10, 1.00000001, true}, Case{2, 1.00000001, false}, Case{1, 12.000002, false}}) {
+        QuendalCall call(20);
+        call.InVar(1) = 12;
+        call.InVar(c.item) = c.value;
+        call.Run(*q);
+        EXPECT_EQ(call.Out(11, 1) == reference.Out(11, 1) && call.Out(1, 20) == reference.Out(1, 20), c.same)
+            << c.item << " = " << c.value;
+    }
+    // Beyond a Single's range the call fails with an overflow before anything is written.
+    QuendalCall call(20);
+    call.InVar(10) = 1e39;
+    Mark(call, -77);
+    EXPECT_EQ(ErrorOf([&] { call.Run(*q); }), 6);
+    EXPECT_TRUE(Untouched(call, -77));
+}
+
 TEST(QuendalContract, FaultsFailTheCallWithoutResults)
 {
     auto q = NewQuendal();
