@@ -348,7 +348,8 @@ void frmTARV::mFileOpen_Click()
         FileDialogRequest request;
         request.title = QStringLiteral("Open TARV File");
         request.folder = UserFilesFolder().chopped(1);
-        request.filter = QStringLiteral("TRH Files (*.TRH *.trh);;All Files (*)");
+        request.filter = QStringLiteral("All Files (*.*);;TRH Files (*.TRH *.trh)");
+        request.selectedFilter = 1;
         shell.PendingFileName = Ui().OpenFileName(request);
     }
     QString error;
@@ -475,7 +476,8 @@ void frmTARV::mnuOpenTextFile_Click()
     FileDialogRequest request;
     request.title = QStringLiteral("Open Text File");
     request.folder = UserFilesFolder().chopped(1);
-    request.filter = QStringLiteral("Text Files (*.TXT *.txt);;All Files (*)");
+    request.filter = QStringLiteral("All Files (*.*);;Text Files (*.TXT *.txt)");
+    request.selectedFilter = 1;
     QString path = Ui().OpenFileName(request);
     QString error;
     if (FileExistsOrLocate(path, false, error))

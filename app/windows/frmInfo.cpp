@@ -99,8 +99,8 @@ bool InfoController::Save()
         FileDialogRequest request;
         request.title = QStringLiteral("Save");
         request.folder = UserFilesFolderPath(false);
-        // The text files come first so that they are the entry selected.
-        request.filter = QStringLiteral("Text Files(*.TXT);;All Files (*.*)");
+        request.filter = QStringLiteral("All Files (*.*);;Text Files(*.TXT *.txt)");
+        request.selectedFilter = 1;
         path = Ui().SaveFileName(request);
         if (path.isEmpty())
             return false;

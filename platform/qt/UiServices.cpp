@@ -69,16 +69,19 @@ public:
 
     QString OpenFileName(const FileDialogRequest &r) override
     {
-        return QFileDialog::getOpenFileName(dialogParent, r.title, startPath(r), r.filter);
+        QString selected = selectedFilter(r);
+        return QFileDialog::getOpenFileName(dialogParent, r.title, startPath(r), r.filter, &selected);
     }
     QStringList OpenFileNames(const FileDialogRequest &r) override
     {
-        return QFileDialog::getOpenFileNames(dialogParent, r.title, startPath(r), r.filter);
+        QString selected = selectedFilter(r);
+        return QFileDialog::getOpenFileNames(dialogParent, r.title, startPath(r), r.filter, &selected);
     }
     QString SaveFileName(const FileDialogRequest &r) override
     {
         // Overwriting is confirmed by the callers in the program's own words.
-        return QFileDialog::getSaveFileName(dialogParent, r.title, startPath(r), r.filter, nullptr,
+        QString selected = selectedFilter(r);
+        return QFileDialog::getSaveFileName(dialogParent, r.title, startPath(r), r.filter, &selected,
                                             QFileDialog::DontConfirmOverwrite);
     }
     QString FolderName(const QString &title, const QString &folder) override
@@ -95,6 +98,11 @@ public:
     void ProcessEvents() override { QCoreApplication::processEvents(); }
 
 private:
+    static QString selectedFilter(const FileDialogRequest &r)
+    {
+        const QStringList entries = r.filter.split(QStringLiteral(";;"));
+        return r.selectedFilter >= 0 && r.selectedFilter < entries.size() ? entries[r.selectedFilter] : QString();
+    }
     static QString startPath(const FileDialogRequest &r)
     {
         if (r.fileName.isEmpty())

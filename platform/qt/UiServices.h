@@ -21,7 +21,8 @@ struct FileDialogRequest {
     QString title;
     QString folder;       // start folder
     QString fileName;     // proposed name (save) or empty
-    QString filter;       // "Scenario files (*.TRH);;All files (*.*)"
+    QString filter;       // "All Files (*.*);;TRH Files (*.TRH)"
+    int selectedFilter = 0;   // the entry of `filter` selected when the dialog opens, from 0
 };
 
 class UiServices {

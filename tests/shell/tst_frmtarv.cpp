@@ -256,6 +256,9 @@ private slots:
         main.mFileOpen_Click();
         QCOMPARE(main.ScenarioWindows().size(), 2);
         QCOMPARE(ui.prompts.last().title, QStringLiteral("Open TARV File"));
+        // All files first, scenario files selected.
+        QVERIFY(ui.prompts.last().filter.startsWith(QStringLiteral("All Files (*.*);;TRH Files")));
+        QCOMPARE(ui.prompts.last().selectedFilter, 1);
         QCOMPARE(ui.prompts.last().text + QLatin1Char('/'), tarv::UserFilesFolder());
         main.mFileOpen_Click();
         QCOMPARE(main.ScenarioWindows().size(), 2);

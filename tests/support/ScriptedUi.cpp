@@ -2,6 +2,18 @@
 
 namespace tarv::test {
 
+namespace {
+
+Prompt DialogPrompt(const QString &kind, const FileDialogRequest &r)
+{
+    Prompt p{kind, r.folder, r.title};
+    p.filter = r.filter;
+    p.selectedFilter = r.selectedFilter;
+    return p;
+}
+
+} // namespace
+
 MsgResult ScriptedUi::Message(const QString &text, MsgButtons buttons, MsgIcon icon, const QString &title,
                               int defaultButton)
 {
@@ -24,19 +36,19 @@ QString ScriptedUi::InputBox(const QString &prompt, const QString &title, const 
 
 QString ScriptedUi::OpenFileName(const FileDialogRequest &r)
 {
-    prompts.append({QStringLiteral("open"), r.folder, r.title});
+    prompts.append(DialogPrompt(QStringLiteral("open"), r));
     return files.isEmpty() ? QString() : files.dequeue();
 }
 
 QStringList ScriptedUi::OpenFileNames(const FileDialogRequest &r)
 {
-    prompts.append({QStringLiteral("opens"), r.folder, r.title});
+    prompts.append(DialogPrompt(QStringLiteral("opens"), r));
     return fileLists.isEmpty() ? QStringList() : fileLists.dequeue();
 }
 
 QString ScriptedUi::SaveFileName(const FileDialogRequest &r)
 {
-    prompts.append({QStringLiteral("save"), r.folder, r.title});
+    prompts.append(DialogPrompt(QStringLiteral("save"), r));
     return files.isEmpty() ? QString() : files.dequeue();
 }
 

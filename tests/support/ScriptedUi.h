@@ -16,6 +16,8 @@ struct Prompt {
     MsgButtons buttons = MsgButtons::OK;
     MsgIcon icon = MsgIcon::None;
     int defaultButton = 1;
+    QString filter;          // file dialogs: the filter and the entry selected
+    int selectedFilter = 0;
 };
 
 class ScriptedUi final : public UiServices {

@@ -103,6 +103,8 @@ private slots:
         QCOMPARE(state.caption, QStringLiteral("Info"));
         QCOMPARE(ui.prompts[0].kind, QStringLiteral("save"));
         QCOMPARE(ui.prompts[0].title, QStringLiteral("Save"));
+        QVERIFY(ui.prompts[0].filter.startsWith(QStringLiteral("All Files (*.*);;Text Files(*.TXT")));
+        QCOMPARE(ui.prompts[0].selectedFilter, 1);
         QCOMPARE(ui.prompts[1].text, QStringLiteral("The file '") + path
                                          + QStringLiteral("' already exists!\nDo you want to overwrite it?"));
         QCOMPARE(ui.prompts[1].defaultButton, 2);
