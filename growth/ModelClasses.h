@@ -1,6 +1,8 @@
 #pragma once
 // The classes Oltjen and Williams as creatable objects with their default interfaces _Oltjen and
-// _Williams. Every argument is passed by reference, as for Quendal.
+// _Williams. Every argument is passed by reference, as for Quendal. Both interfaces are dual: a late-bound
+// call names the operation by its dispatch id; an operation with a result takes one more argument after
+// its own, which receives the result.
 
 #include "AutoArray.h"
 #include "ClassFactory.h"
@@ -9,7 +11,25 @@
 
 namespace growth {
 
-class IOltjen : public IObject {
+// Dispatch ids of the operations.
+enum ModelDispatchId : long {
+    DispOltjenModel = 0x60030008,
+    DispUSDAGrade = 0x60030009,
+    DispDaily = 0x60030030,
+    DispDerivs = 0x60030031,
+    DispInputs = 0x60030032,
+    DispInitial = 0x60030033,
+    DispKon = 0x60030034,
+    DispMax = 0x60030035,
+    DispMin = 0x60030036,
+    DispOutput = 0x60030037,
+    DispWilliamsModel = 0x60030038,
+    DispStartval = 0x60030039,
+    DispStatecon = 0x6003003A,
+    DispStatevnt = 0x6003003B,
+};
+
+class IOltjen : public IDispatchable {
 public:
     virtual void OltjenModel(double &BW, float &Cond, float &FS, short &Sex, double &I7,
                              rt::DoubleArray &GrowthMatrix, rt::DoubleArray &OutputMatrix, std::string &ResultText,
@@ -17,7 +37,7 @@ public:
     virtual std::string USDAGrade(float &QG, float &CFat) = 0;
 };
 
-class IWilliams : public IObject {
+class IWilliams : public IDispatchable {
 public:
     virtual void Daily() = 0;
     virtual void Derivs() = 0;
