@@ -43,6 +43,8 @@ TEST(AutoArray, TwoDimensionsAndMissingArray)
 TEST(RuntimeErrors, CheckedArithmetic)
 {
     EXPECT_EQ(ErrorOf([] { rt::Div(1, 0); }), 11);
+    EXPECT_EQ(ErrorOf([] { rt::Div(-1, 0); }), 11);
+    EXPECT_EQ(ErrorOf([] { rt::Div(0, 0); }), 6);   // an invalid operation, reported as an overflow
     EXPECT_EQ(ErrorOf([] { rt::Pow(-8, 0.75); }), 5);
     EXPECT_EQ(ErrorOf([] { rt::Exp(1000); }), 6);
     EXPECT_EQ(ErrorOf([] { rt::Sqr(-1); }), 5);
