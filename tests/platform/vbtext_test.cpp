@@ -126,6 +126,16 @@ TEST(VbText, FormatOfText)
     EXPECT_EQ(rt::Format(std::string_view(""), "#"), "");
     EXPECT_EQ(rt::Format(std::string_view("3/15/2026"), "mmm/dd/yy"), "Mar/15/26");
     EXPECT_EQ(rt::Format(std::string_view("not a date"), "mmm/dd/yy"), "not a date");
+    // Text pictures: "@" a character or a blank, "&" a character or nothing, filled from the right.
+    EXPECT_EQ(rt::Format(std::string_view("80-90%"), "@@@@@@@"), " 80-90%");
+    EXPECT_EQ(rt::Format(std::string_view("90-100%"), "@@@@@@@"), "90-100%");
+    EXPECT_EQ(rt::Format(std::string_view("12"), "@@@@"), "  12");
+    EXPECT_EQ(rt::Format(std::string_view("abcdefgh"), "@@@"), "abcdefgh");
+    EXPECT_EQ(rt::Format(std::string_view("ab"), "&&&&"), "ab");
+    EXPECT_EQ(rt::Format(std::string_view("12345"), "@@@-@@"), "123-45");
+    EXPECT_EQ(rt::Format(std::string_view("caf\u00e9"), "@@@@@"), " caf\u00e9");
+    EXPECT_EQ(rt::Format(std::string_view(""), "@@@"), "   ");
+    EXPECT_EQ(rt::Format(7.5, "@@@@@@"), "   7.5");
     // A number with a date picture is an automation date.
     EXPECT_EQ(rt::Format(46096.5, "mmm/dd/yyyy hh:mm"), "Mar/15/2026 12:00");
 }
