@@ -226,6 +226,8 @@ std::string FormatSection(double value, std::string_view section, bool showMinus
         v *= 100.0;
     for (int i = 0; i < p.thousandScale; ++i)
         v /= 1000.0;
+    if (!std::isfinite(v))   // a percentage of a number near the largest Double
+        Raise(ErrOverflow);
 
     std::string intStr;
     std::string fracStr;

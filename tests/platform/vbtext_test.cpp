@@ -116,6 +116,7 @@ TEST(VbText, FormatPictures)
     };
     for (const Case &c : cases)
         EXPECT_EQ(rt::Format(c.value, c.picture), c.expected) << c.value << " with " << c.picture;
+    EXPECT_EQ(ErrorOf([] { rt::Format(1e307, "0%"); }), rt::ErrOverflow);
 }
 
 TEST(VbText, FormatOfText)
