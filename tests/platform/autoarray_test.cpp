@@ -1,5 +1,7 @@
 #include "AutoArray.h"
 
+#include <utility>
+
 #include <gtest/gtest.h>
 #include "support/ErrorOf.h"
 
@@ -33,6 +35,11 @@ TEST(AutoArray, TwoDimensionsAndMissingArray)
     EXPECT_EQ(m(34, 10), 7);
     EXPECT_EQ(ErrorOf([&] { m(35, 0) = 1; }), 9);
     EXPECT_EQ(ErrorOf([&] { m(0, -1) = 1; }), 9);
+
+    AutoArray<double> moved(std::move(m));
+    EXPECT_EQ(moved(34, 10), 7);
+    EXPECT_FALSE(m.IsDimensioned());   // NOLINT(bugprone-use-after-move): a moved-from array is missing
+    EXPECT_EQ(ErrorOf([&] { (void)m(0, 0); }), 9);
 
     AutoArray<bool> missing;
     EXPECT_FALSE(missing.IsDimensioned());
