@@ -301,7 +301,8 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 // A picture for text: "@" or "&" placeholders outside literals and no digit placeholder.
 bool IsTextPicture(std::string_view pic)
 {
-    bool placeholder = false;
+    bool at = false;
+    bool ampersand = false;
     for (std::size_t i = 0; i < pic.size(); ++i) {
         char c = pic[i];
         if (c == '\\') {
@@ -311,13 +312,16 @@ bool IsTextPicture(std::string_view pic)
             i = end == std::string_view::npos ? pic.size() : end;
         } else if (c == '0' || c == '#') {
             return false;
-        } else if (c == '@' || c == '&') {
-            placeholder = true;
+        } else if (c == '@') {
+            at = true;
+        } else if (c == '&') {
+            ampersand = true;
         } else if (c == ';') {
             break;
         }
     }
-    return placeholder;
+    // "&" alone may be a literal of a date picture ("mmm & yyyy").
+    return at || (ampersand && !IsDatePicture(pic));
 }
 
 // The text placed in a text picture: placeholders are filled from the right, "@" showing a blank and

@@ -137,6 +137,7 @@ TEST(VbText, FormatOfText)
     EXPECT_EQ(rt::Format(std::string_view("caf\u00e9"), "@@@@@"), " caf\u00e9");
     EXPECT_EQ(rt::Format(std::string_view(""), "@@@"), "   ");
     EXPECT_EQ(rt::Format(7.5, "@@@@@@"), "   7.5");
+    EXPECT_EQ(rt::Format(46096.0, "mmm & yyyy"), "Mar & 2026");
     // A number with a date picture is an automation date.
     EXPECT_EQ(rt::Format(46096.5, "mmm/dd/yyyy hh:mm"), "Mar/15/2026 12:00");
 }
