@@ -4,6 +4,7 @@
 #include "VbText.h"
 
 #include <QDir>
+#include <QFile>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QLocale>
@@ -11,6 +12,7 @@
 
 #include <cmath>
 #include <exception>
+#include <filesystem>
 #include <optional>
 
 namespace tarv {
@@ -104,7 +106,8 @@ QString FormatFixed(bool numeric, double number, const QString &text, int width,
             rt::Raise(rt::ErrInvalidCall);
         finalPicture = std::string(width - decimals - 2, '#') + "0." + std::string(decimals, '0');
     } else {
-        finalPicture = std::string(std::max(width - 1, 0), '#');
+        // At least one "#": an empty picture would give the number unrounded.
+        finalPicture = std::string(std::max(width - 1, 1), '#');
     }
     const QString result = numeric ? QString::fromStdString(rt::Format(number, finalPicture)) : text;
     // The final text shows a digit before the point that the probe did not; it must fit as well.
@@ -235,12 +238,21 @@ QString CapitalizePath(const QString &text)
 
 QString ShortenPath(QString &path, int maximum)
 {
-    path = CapitalizePath(path);
-    if (path.size() <= maximum)
-        return path;
+    const QString capitalized = CapitalizePath(path);
+    // File names are case-sensitive here: the caller's path takes the capitalized form only when that
+    // form names the same existing file, so that shortening a caption never points the path elsewhere.
+    if (capitalized != path) {
+        std::error_code ec;
+        const std::filesystem::path original(QFile::encodeName(path).toStdString());
+        const std::filesystem::path other(QFile::encodeName(capitalized).toStdString());
+        if (std::filesystem::equivalent(original, other, ec) && !ec)
+            path = capitalized;
+    }
+    if (capitalized.size() <= maximum)
+        return capitalized;
     if (maximum >= 7)
-        return path.left(3) + QStringLiteral("...") + path.right(maximum - 6);
-    return path.left(3) + QStringLiteral("...") + FileNameOfPath(path);
+        return capitalized.left(3) + QStringLiteral("...") + capitalized.right(maximum - 6);
+    return capitalized.left(3) + QStringLiteral("...") + FileNameOfPath(capitalized);
 }
 
 QString FolderOfPath(const QString &path)

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <utility>
 
 namespace rt {
 
@@ -19,8 +20,21 @@ public:
     AutoArray(long lower1, long upper1, long lower2, long upper2) { Dim(lower1, upper1, lower2, upper2); }
 
     AutoArray(const AutoArray &other) { *this = other; }
-    AutoArray(AutoArray &&) noexcept = default;
-    AutoArray &operator=(AutoArray &&) noexcept = default;
+    // A moved-from array is missing (not dimensioned), so using it raises error 9.
+    AutoArray(AutoArray &&other) noexcept { *this = std::move(other); }
+    AutoArray &operator=(AutoArray &&other) noexcept
+    {
+        if (this == &other)
+            return *this;
+        dims_ = other.dims_;
+        lower_[0] = other.lower_[0]; lower_[1] = other.lower_[1];
+        upper_[0] = other.upper_[0]; upper_[1] = other.upper_[1];
+        size_ = other.size_;
+        data_ = std::move(other.data_);
+        other.dims_ = 0;
+        other.size_ = 0;
+        return *this;
+    }
     AutoArray &operator=(const AutoArray &other)
     {
         if (this == &other)

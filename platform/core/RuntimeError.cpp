@@ -52,8 +52,9 @@ void Raise(int number, const std::string &description, const std::string &source
 
 double Div(double numerator, double denominator)
 {
+    // 0 / 0 is an invalid operation, which the runtime reports as an overflow.
     if (denominator == 0.0)
-        Raise(ErrDivisionByZero);
+        Raise(numerator == 0.0 || std::isnan(numerator) ? ErrOverflow : ErrDivisionByZero);
     return Finite(numerator / denominator);
 }
 

@@ -44,7 +44,7 @@ private:
 [[noreturn]] void Raise(int number, const std::string &description, const std::string &source);
 
 // Checked arithmetic: the operations that end a call with a run-time error instead of giving inf or NaN.
-double Div(double numerator, double denominator);   // 11 when denominator is 0
+double Div(double numerator, double denominator);   // 11 when denominator is 0 (6 for 0 / 0)
 double Finite(double value);                         // 6 when value is inf or NaN
 double Pow(double base, double exponent);            // 5 for a negative base with a fractional exponent, 6 on overflow
 double Sqr(double value);                            // 5 for a negative value

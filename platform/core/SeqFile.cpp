@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace rt {
@@ -443,6 +444,14 @@ void SeqWriter::Commit()
         Raise(ErrPathNotFound);
     if (fs::is_directory(path_, ec))
         Raise(75);
+    // A read-only file is not replaced; a replaced file keeps its permissions.
+    const fs::file_status previous = fs::status(path_, ec);
+    const bool replacing = !ec && fs::exists(previous);
+    if (replacing) {
+        constexpr fs::perms writable = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+        if ((previous.permissions() & writable) == fs::perms::none || ::access(path_.c_str(), W_OK) != 0)
+            Raise(ErrPermissionDenied);
+    }
 
     static std::atomic<unsigned> counter{0};
     fs::path temp = folder / ("." + path_.filename().string() + ".tmp" + std::to_string(::getpid()) + "-" +
@@ -450,6 +459,8 @@ void SeqWriter::Commit()
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
         RaiseErrno(errno, ErrPermissionDenied);
+    if (replacing)
+        ::fchmod(fd, static_cast<mode_t>(previous.permissions() & fs::perms::mask));
     const char *p = data_.data();
     std::size_t left = data_.size();
     while (left > 0) {

@@ -96,8 +96,8 @@ public:
     const std::string &Bytes() const { return data_; }
 
     // Writes the text to a temporary file in the target's folder and renames it over the target.
-    // Error 76 when the folder does not exist, 70 when it cannot be written, 57 on a write failure;
-    // the target is then unchanged.
+    // Error 76 when the folder does not exist, 70 when it or the target (a read-only file) cannot be
+    // written, 57 on a write failure; the target is then unchanged. A replaced file keeps its permissions.
     void Commit();
 
     // The item forms the writer uses (UTF-8), for callers that build a record themselves.

@@ -226,6 +226,8 @@ std::string FormatSection(double value, std::string_view section, bool showMinus
         v *= 100.0;
     for (int i = 0; i < p.thousandScale; ++i)
         v /= 1000.0;
+    if (!std::isfinite(v))   // a percentage of a number near the largest Double
+        Raise(ErrOverflow);
 
     std::string intStr;
     std::string fracStr;
@@ -296,6 +298,89 @@ std::string FormatSection(double value, std::string_view section, bool showMinus
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+// A picture for text: "@" or "&" placeholders outside literals and no digit placeholder.
+bool IsTextPicture(std::string_view pic)
+{
+    bool at = false;
+    bool ampersand = false;
+    for (std::size_t i = 0; i < pic.size(); ++i) {
+        char c = pic[i];
+        if (c == '\\') {
+            ++i;
+        } else if (c == '"') {
+            std::size_t end = pic.find('"', i + 1);
+            i = end == std::string_view::npos ? pic.size() : end;
+        } else if (c == '0' || c == '#') {
+            return false;
+        } else if (c == '@') {
+            at = true;
+        } else if (c == '&') {
+            ampersand = true;
+        } else if (c == ';') {
+            break;
+        }
+    }
+    // "&" alone may be a literal of a date picture ("mmm & yyyy").
+    return at || (ampersand && !IsDatePicture(pic));
+}
+
+// The text placed in a text picture: placeholders are filled from the right, "@" showing a blank and
+// "&" nothing where the text has no character left; characters beyond the placeholders stand before
+// the first one. Other picture characters are literals.
+std::string FormatText(std::string_view text, std::string_view picture)
+{
+    std::string_view pic = SplitSections(picture)[0];
+    std::vector<Token> tokens;
+    std::size_t slots = 0;
+    for (std::size_t i = 0; i < pic.size(); ++i) {
+        char c = pic[i];
+        if (c == '@' || c == '&') {
+            tokens.emplace_back(Token::Digit, c);
+            ++slots;
+        } else if (c == '\\' && i + 1 < pic.size()) {
+            tokens.emplace_back(Token::Literal, 0, std::string(1, pic[++i]));
+        } else if (c == '"') {
+            std::size_t end = pic.find('"', i + 1);
+            if (end == std::string_view::npos)
+                end = pic.size();
+            tokens.emplace_back(Token::Literal, 0, std::string(pic.substr(i + 1, end - i - 1)));
+            i = end;
+        } else {
+            tokens.emplace_back(Token::Literal, 0, std::string(1, c));
+        }
+    }
+    // Characters, not bytes: a UTF-8 sequence fills one placeholder.
+    std::vector<std::string_view> chars;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t n = 1;
+        while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80)
+            ++n;
+        chars.push_back(text.substr(i, n));
+        i += n;
+    }
+    const std::size_t extra = chars.size() > slots ? chars.size() - slots : 0;
+    const std::size_t missing = slots > chars.size() ? slots - chars.size() : 0;
+    std::string out;
+    std::size_t slot = 0;
+    for (const Token &t : tokens) {
+        if (t.kind == Token::Literal) {
+            out += t.text;
+            continue;
+        }
+        if (slot == 0)
+            for (std::size_t k = 0; k < extra; ++k)
+                out += chars[k];
+        if (slot < missing) {
+            if (t.placeholder == '@')
+                out.push_back(' ');
+        } else {
+            out += chars[extra + slot - missing];
+        }
+        ++slot;
+    }
+    return out;
+}
+
 } // namespace
 
 std::string Str(double value)
@@ -335,6 +420,8 @@ std::string Format(double value, std::string_view picture)
         return General15(value);
     if (picture.empty())
         return CStr(value);
+    if (IsTextPicture(picture))
+        return FormatText(CStr(value), picture);
     if (IsDatePicture(picture))
         return FormatDate(value, picture);
     std::vector<std::string_view> sections = SplitSections(picture);
@@ -347,6 +434,8 @@ std::string Format(double value, std::string_view picture)
 
 std::string Format(std::string_view text, std::string_view picture)
 {
+    if (IsTextPicture(picture))
+        return FormatText(text, picture);
     if (auto n = ParseNumber(text)) {
         if (IsDatePicture(picture))
             return FormatDate(*n, picture);

@@ -31,12 +31,15 @@ std::string CStr(double value);
 // "\c" and "..." literals, any other character as itself, and up to three sections "pos;neg;zero".
 // The value is rounded half away from zero at the picture's decimals (on its 15-digit decimal form).
 // An empty picture gives CStr(x). A value that rounds to zero shows no minus sign. A date picture
-// (see VbDate.h) formats the value as an automation date. Exponent pictures ("0.00E+00") and the named
+// (see VbDate.h) formats the value as an automation date. A text picture ("@" a character or a blank,
+// "&" a character or nothing, filled from the right: "@@@@@@@" right-aligns in 7 characters) places
+// CStr(x) as text. Exponent pictures ("0.00E+00") and the named
 // formats ("Fixed", "Standard", ...) are not supported.
 std::string Format(double value, std::string_view picture);
 
-// Format of a text: a text that reads as a number (IsNumeric) is formatted as that number; with a
-// date picture, a text that reads as a date is formatted as that date; any other text comes back as it is.
+// Format of a text: a text picture places the text as it is; otherwise a text that reads as a number
+// (IsNumeric) is formatted as that number; with a date picture, a text that reads as a date is formatted
+// as that date; any other text comes back as it is.
 std::string Format(std::string_view text, std::string_view picture);
 
 // Reads a number written in the invariant form: blanks around, a sign, digits, thousands separators

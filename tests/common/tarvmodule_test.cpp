@@ -51,6 +51,10 @@ TEST(FormatFixedNumber, ExamplesOfTheRoutine)
         {0.57, 4, 2, 3, "0.57"},
         {-0.57, 5, 2, 3, "-0.57"},
         {-0.4, 4, 0, 3, Blanks(4)},
+        // Width 1 without decimals: the number rounded, not its unrounded text cut or refused.
+        {5.4, 1, 0, 3, "5"},
+        {0.6, 1, 0, 3, "1"},
+        {12, 1, 0, 3, "n"},
     };
     for (const Case &c : cases) {
         short alignment = c.alignment;
@@ -166,7 +170,8 @@ TEST(PathRoutines, ExamplesOfTheRoutines)
     // The letter after "." stays lower case: CapitalizePath only raises the first letter of a part or word.
     EXPECT_EQ(shortened, "C:\\...\\Trial One.trh");
     EXPECT_EQ(shortened.size(), 20);
-    EXPECT_EQ(path, "C:\\Data\\My Scenarios\\Trial One.trh");
+    // No file has the capitalized name, so the caller's path keeps naming the file it named.
+    EXPECT_EQ(path, "c:\\data\\my scenarios\\trial one.trh");
 
     QString herd = QStringLiteral("C:\\Data\\Herd.mdb");
     EXPECT_EQ(ShortenPath(herd, 0), "C:\\...Herd.mdb");
@@ -285,6 +290,18 @@ TEST_F(UserFilesTest, FileExistsOrLocate)
     path = QStringLiteral("/gone/");
     EXPECT_FALSE(FileExistsOrLocate(path, true, error));
     EXPECT_EQ(error, "unchanged");
+}
+
+TEST_F(UserFilesTest, ShortenPathKeepsTheCallersFile)
+{
+    const QString file = docs_.path() + "/my scenarios/trial one.trh";
+    Touch(file);
+    QString path = file;
+    const QString shortened = ShortenPath(path, 20);
+    EXPECT_EQ(shortened.size(), 20);
+    EXPECT_TRUE(shortened.endsWith("/Trial One.trh"));
+    EXPECT_EQ(path, file);
+    EXPECT_TRUE(QFileInfo(path).isFile());
 }
 
 TEST_F(UserFilesTest, ExactNameAndShallowestPathWin)

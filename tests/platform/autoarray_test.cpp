@@ -1,5 +1,7 @@
 #include "AutoArray.h"
 
+#include <utility>
+
 #include <gtest/gtest.h>
 #include "support/ErrorOf.h"
 
@@ -34,6 +36,11 @@ TEST(AutoArray, TwoDimensionsAndMissingArray)
     EXPECT_EQ(ErrorOf([&] { m(35, 0) = 1; }), 9);
     EXPECT_EQ(ErrorOf([&] { m(0, -1) = 1; }), 9);
 
+    AutoArray<double> moved(std::move(m));
+    EXPECT_EQ(moved(34, 10), 7);
+    EXPECT_FALSE(m.IsDimensioned());   // NOLINT(bugprone-use-after-move): a moved-from array is missing
+    EXPECT_EQ(ErrorOf([&] { (void)m(0, 0); }), 9);
+
     AutoArray<bool> missing;
     EXPECT_FALSE(missing.IsDimensioned());
     EXPECT_EQ(ErrorOf([&] { (void)missing(0); }), 9);
@@ -43,6 +50,8 @@ TEST(AutoArray, TwoDimensionsAndMissingArray)
 TEST(RuntimeErrors, CheckedArithmetic)
 {
     EXPECT_EQ(ErrorOf([] { rt::Div(1, 0); }), 11);
+    EXPECT_EQ(ErrorOf([] { rt::Div(-1, 0); }), 11);
+    EXPECT_EQ(ErrorOf([] { rt::Div(0, 0); }), 6);   // an invalid operation, reported as an overflow
     EXPECT_EQ(ErrorOf([] { rt::Pow(-8, 0.75); }), 5);
     EXPECT_EQ(ErrorOf([] { rt::Exp(1000); }), 6);
     EXPECT_EQ(ErrorOf([] { rt::Sqr(-1); }), 5);

@@ -209,6 +209,24 @@ TEST_F(SeqFileTest, AFailedSaveKeepsThePreviousFile)
     EXPECT_EQ(Entries().size(), 2u);
 }
 
+TEST_F(SeqFileTest, AReadOnlyFileIsNotReplaced)
+{
+    const fs::path target = dir_ / "locked.trh";
+    WriteBytes(target, "\"Growing\",1\r\n");
+    fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    rt::SeqWriter w(target);
+    w.String("Growing").Number(2);
+    EXPECT_EQ(ErrorOf([&] { w.Commit(); }), rt::ErrPermissionDenied);
+    EXPECT_EQ(ReadBytes(target), "\"Growing\",1\r\n");
+    EXPECT_EQ(Entries().size(), 1u);
+
+    // A writable file keeps its permissions when it is replaced.
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+    w.Commit();
+    EXPECT_EQ(ReadBytes(target), "\"Growing\",2\r\n");
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::mask, fs::perms::owner_read | fs::perms::owner_write);
+}
+
 TEST(Cp1252, ConvertsBothWays)
 {
     std::string all;

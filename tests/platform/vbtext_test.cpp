@@ -116,6 +116,7 @@ TEST(VbText, FormatPictures)
     };
     for (const Case &c : cases)
         EXPECT_EQ(rt::Format(c.value, c.picture), c.expected) << c.value << " with " << c.picture;
+    EXPECT_EQ(ErrorOf([] { rt::Format(1e307, "0%"); }), rt::ErrOverflow);
 }
 
 TEST(VbText, FormatOfText)
@@ -126,6 +127,17 @@ TEST(VbText, FormatOfText)
     EXPECT_EQ(rt::Format(std::string_view(""), "#"), "");
     EXPECT_EQ(rt::Format(std::string_view("3/15/2026"), "mmm/dd/yy"), "Mar/15/26");
     EXPECT_EQ(rt::Format(std::string_view("not a date"), "mmm/dd/yy"), "not a date");
+    // Text pictures: "@" a character or a blank, "&" a character or nothing, filled from the right.
+    EXPECT_EQ(rt::Format(std::string_view("80-90%"), "@@@@@@@"), " 80-90%");
+    EXPECT_EQ(rt::Format(std::string_view("90-100%"), "@@@@@@@"), "90-100%");
+    EXPECT_EQ(rt::Format(std::string_view("12"), "@@@@"), "  12");
+    EXPECT_EQ(rt::Format(std::string_view("abcdefgh"), "@@@"), "abcdefgh");
+    EXPECT_EQ(rt::Format(std::string_view("ab"), "&&&&"), "ab");
+    EXPECT_EQ(rt::Format(std::string_view("12345"), "@@@-@@"), "123-45");
+    EXPECT_EQ(rt::Format(std::string_view("caf\u00e9"), "@@@@@"), " caf\u00e9");
+    EXPECT_EQ(rt::Format(std::string_view(""), "@@@"), "   ");
+    EXPECT_EQ(rt::Format(7.5, "@@@@@@"), "   7.5");
+    EXPECT_EQ(rt::Format(46096.0, "mmm & yyyy"), "Mar & 2026");
     // A number with a date picture is an automation date.
     EXPECT_EQ(rt::Format(46096.5, "mmm/dd/yyyy hh:mm"), "Mar/15/2026 12:00");
 }
