@@ -97,6 +97,8 @@ frmWebUpdate::frmWebUpdate(QWidget *parent)
     grid->setColumnStretch(1, 1);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(ProgressBar1, 1);
+    // Holds the place of the hidden bar so that the buttons keep their size and place.
+    buttons->addStretch();
     buttons->addWidget(cmdStart);
     buttons->addWidget(cmdCancel);
     buttons->addWidget(Command1);

@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QSize>
+#include <QString>
 
 namespace tarv {
 
@@ -39,6 +40,15 @@ inline QFont WindowFont()
     font.setStyleHint(QFont::SansSerif);
     font.setPointSizeF(8.25);
     return font;
+}
+
+// Frames with their caption on the frame's top line, so that controls placed near a frame's top
+// (in twips from the frame's top edge) sit inside the line rather than across it.
+inline QString CaptionOnLineFrames()
+{
+    return QStringLiteral("QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
+                          "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
+                          " left: 6px; padding: 0px 2px; }");
 }
 
 // Twips taken by the border and title bar of a window with a caption.

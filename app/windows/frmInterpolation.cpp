@@ -71,6 +71,7 @@ frmInterpolation::frmInterpolation(QWidget *parent) : QWidget(parent, Qt::Window
     setWindowTitle(QStringLiteral("Interpolation"));
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     setFont(WindowFont());
+    setStyleSheet(CaptionOnLineFrames());
     setFixedSize(FixedInnerSize(7065, 7770, 6880, 7632));
 
     Label1 = MakeLabel(this, QStringLiteral("Known XY datapoints"), TwipsRect(120, 240, 3252, 252));

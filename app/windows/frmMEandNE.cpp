@@ -37,6 +37,7 @@ frmMEandNE::frmMEandNE(QWidget *parent)
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setFont(WindowFont());
+    setStyleSheet(CaptionOnLineFrames());
     setFixedSize(FixedInnerSize(6000, 2385, 5920, 2320));
 
     Frame1 = new QGroupBox(QStringLiteral("Finding Metabolizable Energy"), this);
