@@ -719,6 +719,8 @@ QWidget *GrowLayout::IndividualTab()
     ep->addWidget(Input(7, 500), 1, 2);
     ep->addWidget(Option("Option11", 4), 2, 1);
     ep->addWidget(Input(8, 500), 2, 2);
+    // The value boxes stay beside their options.
+    ep->setColumnStretch(3, 1);
     g->addWidget(endPoint, 4, 0, 1, 2);
     t->addWidget(gain, 1, 0, Qt::AlignTop);
     auto *requirement = Frame("Frame5");
