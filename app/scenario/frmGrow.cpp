@@ -430,13 +430,14 @@ QWidget *GrowLayout::SimulationPage()
     auto *dtf = Memo("DTFText", courier);
     dtf->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     dtf->setFixedHeight(TwipsToPixels(1000));
-    g->addWidget(dtf, 1, 1);
+    g->addWidget(dtf, 1, 1, Qt::AlignTop);
     auto *right = new QVBoxLayout;
     right->addWidget(Check("Check1"));
     right->addWidget(Button("Copy(0)", QStringLiteral("&Copy")));
     right->addStretch();
     g->addLayout(right, 1, 2);
     g->setColumnStretch(1, 1);
+    g->setRowStretch(2, 1);
     return page;
 }
 
@@ -533,12 +534,15 @@ QWidget *GrowLayout::EconomicsTab()
     auto *dressing = Frame("Frame19", QStringLiteral("Carcass dressing, %"));
     auto *dl = new QGridLayout(dressing);
     dl->setVerticalSpacing(1);
+    // Each option sits beside its box; the free room goes between the pairs.
     dl->addWidget(Option("Option8", 0), 0, 0);
     dl->addWidget(Input(49, 500), 0, 1);
-    dl->addWidget(Option("Option8", 1), 0, 2);
-    dl->addWidget(Input(50, 500), 0, 3);
-    dl->addWidget(Option("Option8", 2), 0, 4);
-    dl->addWidget(Input(59, 500), 0, 5);
+    dl->setColumnStretch(2, 1);
+    dl->addWidget(Option("Option8", 1), 0, 3);
+    dl->addWidget(Input(50, 500), 0, 4);
+    dl->setColumnStretch(5, 1);
+    dl->addWidget(Option("Option8", 2), 0, 6);
+    dl->addWidget(Input(59, 500), 0, 7);
     right->addWidget(dressing);
     middle->addLayout(right, 1);
     v->addLayout(middle);
@@ -715,6 +719,8 @@ QWidget *GrowLayout::IndividualTab()
     ep->addWidget(Input(7, 500), 1, 2);
     ep->addWidget(Option("Option11", 4), 2, 1);
     ep->addWidget(Input(8, 500), 2, 2);
+    // The value boxes stay beside their options.
+    ep->setColumnStretch(3, 1);
     g->addWidget(endPoint, 4, 0, 1, 2);
     t->addWidget(gain, 1, 0, Qt::AlignTop);
     auto *requirement = Frame("Frame5");
@@ -747,6 +753,7 @@ QWidget *GrowLayout::IndividualTab()
         o->addWidget(Check("Check15", i), i, 0, 1, 4);
     o->addWidget(Check("Check18"), 5, 0, 1, 4);
     auto *range = new QHBoxLayout;
+    range->setSpacing(4);
     range->addWidget(Named("Label9", QStringLiteral("Range of maturity degree (0 - 1)")));
     auto *from = Text("Text5", 500);
     from->setToolTip(QStringLiteral("Beginning degree (Default = 0.7)"));
@@ -759,6 +766,7 @@ QWidget *GrowLayout::IndividualTab()
     o->addLayout(range, 6, 0, 1, 4);
     o->addWidget(Check("Check20"), 7, 0, 1, 4);
     auto *equal = new QHBoxLayout;
+    equal->setSpacing(4);
     equal->addWidget(Named("Label11", QStringLiteral("Maximum % to assume equal BW or CW")));
     auto *pct = Text("Text7", 500);
     pct->setToolTip(QStringLiteral("Lower indicate more precise (Default = 1%)"));
@@ -809,6 +817,7 @@ QWidget *GrowLayout::IndividualTab()
     rp->addWidget(Option("Option12", 1));
     op->addWidget(rep, 6, 1);
     auto *days = new QHBoxLayout;
+    days->setSpacing(4);
     days->addWidget(Named("Label7", QStringLiteral("Minimum simulation days")));
     days->addWidget(Text("Text3", 600));
     days->addStretch();
@@ -933,6 +942,9 @@ void GrowLayout::Build()
         if (QLayout *l = frame->layout()) {
             l->setContentsMargins(6, 4, 6, 3);
             l->setSpacing(2);
+            // A label keeps a little room before its box.
+            if (auto *grid = qobject_cast<QGridLayout *>(l))
+                grid->setHorizontalSpacing(6);
         }
     }
 }
@@ -1074,6 +1086,43 @@ void frmGrow::GridEdited(const QString &name, int row, int col, const QString &t
     controller.SetGridCell(*grid, row, col, text);
 }
 
+// A heading wider than its column's width pushes the last columns out of sight. When every heading fits
+// in the grid's width, the headed columns with room to spare give up what the grid lacks.
+static void FitColumns(QTableWidget *table, const GridState &grid)
+{
+    if (grid.rows <= 0 || grid.cols <= 0)
+        return;
+    int available = table->minimumWidth() - 2 * table->frameWidth();
+    if (table->minimumHeight() > 0 &&
+        grid.rows * table->verticalHeader()->defaultSectionSize() > table->minimumHeight() - 2 * table->frameWidth())
+        available -= table->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, table);
+    if (available <= 0)
+        return;
+    std::vector<int> width(size_t(grid.cols)), least(size_t(grid.cols));
+    int total = 0, needed = 0;
+    for (int c = 0; c < grid.cols; ++c) {
+        width[size_t(c)] = table->columnWidth(c);
+        // A column without a heading keeps its width.
+        const QString &heading = grid.Cell(0, c);
+        least[size_t(c)] = heading.isEmpty() ? width[size_t(c)]
+                                             : std::min(width[size_t(c)],
+                                                        table->fontMetrics().horizontalAdvance(heading) + 10);
+        total += width[size_t(c)];
+        needed += least[size_t(c)];
+    }
+    if (total <= available || needed > available)
+        return;
+    const long long spare = total - needed, cut = total - available;
+    long long given = 0, slackSoFar = 0;
+    for (int c = 0; c < grid.cols; ++c) {
+        // Shares rounded on the running sums, so that together they are exactly the cut.
+        slackSoFar += width[size_t(c)] - least[size_t(c)];
+        const long long share = (slackSoFar * cut + spare - 1) / spare - given;
+        given += share;
+        table->setColumnWidth(c, width[size_t(c)] - int(share));
+    }
+}
+
 void frmGrow::ShowGrid(QTableWidget *table, const GridState &grid)
 {
     if (table->rowCount() != grid.rows)
@@ -1109,6 +1158,7 @@ void frmGrow::ShowGrid(QTableWidget *table, const GridState &grid)
             table->setColumnWidth(c, std::max(table->fontMetrics().horizontalAdvance(grid.Cell(0, c)) + 12,
                                               table->horizontalHeader()->defaultSectionSize() * 3 / 4));
     }
+    FitColumns(table, grid);
     table->setEnabled(grid.enabled);
 }
 
