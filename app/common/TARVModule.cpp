@@ -179,6 +179,11 @@ QString PadText(const QString &text, int width, int alignment)
     return PadText(text, width, a);
 }
 
+QString FormatPicture(double value, const char *picture)
+{
+    return QString::fromStdString(rt::Format(value, picture));
+}
+
 double TextToDouble(const QString &text)
 {
     return ReadNumber(text).value_or(0.0);

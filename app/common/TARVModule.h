@@ -36,6 +36,9 @@ double TextToDouble(const QString &text);
 // Strict form: whether the whole text reads as a number in that way.
 bool TextIsNumber(const QString &text);
 
+// A number through a format picture ("#,##0.00", "###.0%").
+QString FormatPicture(double value, const char *picture);
+
 // "Yes" or "No": a check-box state or number gives "Yes" unless it is 0; a text gives "Yes" when it is
 // a number other than 0 or contains "TRUE" in any case.
 QString YesNoText(double value);

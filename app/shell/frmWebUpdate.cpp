@@ -1,6 +1,8 @@
 #include "frmWebUpdate.h"
 
 #include "DownloadClient.h"
+#include "Twips.h"
+#include "common/TARVModule.h"
 #include "UiServices.h"
 #include "VbText.h"
 
@@ -18,12 +20,6 @@ namespace tarv {
 namespace {
 
 const QString kTitle = QStringLiteral("TARV WebUpdate");
-constexpr int kTwipsPerPixel = 15;
-
-QString Picture(double value, const char *picture)
-{
-    return QString::fromStdString(rt::Format(value, picture));
-}
 
 QLabel *BoldLabel(QWidget *parent, const QString &colour = {})
 {
@@ -41,14 +37,14 @@ QLabel *BoldLabel(QWidget *parent, const QString &colour = {})
 
 QString frmWebUpdate::FormatKilobytes(qint64 bytes)
 {
-    return Picture(double(bytes) / 1024.0, "#,##0.00") + QStringLiteral(" Kb");
+    return FormatPicture(double(bytes) / 1024.0, "#,##0.00") + QStringLiteral(" Kb");
 }
 
 QString frmWebUpdate::DownloadProgressText(qint64 received, qint64 remaining)
 {
     const double total = double(received) + double(remaining);
-    return QStringLiteral("Downloading Data...") + Picture(double(received) / 1024.0, "0.00") + QStringLiteral("Kb / ")
-           + Picture(total / 1024.0, "0.00") + QStringLiteral("Kb (") + Picture(double(received) / total, "###.0%")
+    return QStringLiteral("Downloading Data...") + FormatPicture(double(received) / 1024.0, "0.00") + QStringLiteral("Kb / ")
+           + FormatPicture(total / 1024.0, "0.00") + QStringLiteral("Kb (") + FormatPicture(double(received) / total, "###.0%")
            + QLatin1Char(')');
 }
 
@@ -140,7 +136,7 @@ frmWebUpdate::frmWebUpdate(QWidget *parent)
     // 7200 x 2500 twips (or what the controls need), not resizable, centred across and a seventh of
     // the screen down.
     layout->activate();
-    resize(7200 / kTwipsPerPixel, 2500 / kTwipsPerPixel);
+    resize(TwipsToPixels(7200, 2500));
     setFixedSize(size());
     if (const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
         const QRect area = screen->geometry();

@@ -44,13 +44,7 @@ bool WriteTextLines(const QString &path, const QStringList &lines, QString &erro
     }
 }
 
-double TypedNumber(const QString &text) { return TextToDouble(text); }
-
-QString FormatPicture(double value, const char *picture) { return QString::fromStdString(rt::Format(value, picture)); }
-
 QString NumberText(long value) { return QString::fromStdString(rt::Str(static_cast<double>(value))); }
-
-double RoundTo(double value, int digits) { return rt::Round(value, digits); }
 
 long TypedWholeNumber(const QString &text)
 {

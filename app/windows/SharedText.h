@@ -16,14 +16,8 @@ QString DateTimeText(const QDateTime &when);
 // Writes lines as a text file (CR LF after each line, Windows-1252); the old file is replaced only
 // once the new one is written whole. False with the failure's description in error.
 bool WriteTextLines(const QString &path, const QStringList &lines, QString &error);
-// A typed number (0 for empty or invalid text).
-double TypedNumber(const QString &text);
-// A number through a format picture ("0.00").
-QString FormatPicture(double value, const char *picture);
 // A whole number as the number-to-text conversion gives it (leading blank when not negative).
 QString NumberText(long value);
-// A number rounded to a number of decimals (halves to even).
-double RoundTo(double value, int digits);
 // A typed whole number (rounded, halves to even).
 long TypedWholeNumber(const QString &text);
 

@@ -1,6 +1,8 @@
 #include "frmFeeds.h"
 
 #include "SharedText.h"
+#include "VbText.h"
+#include "common/TARVModule.h"
 #include "Twips.h"
 #include "UiServices.h"
 #include "WindowPictures.h"
@@ -62,9 +64,9 @@ double FeedsController::SumDM()
     double total = 0;
     double weighted = 0;
     for (int r = 1; r <= LastRow; ++r) {
-        const double share = TypedNumber(state_.cells[r][2]);
+        const double share = TextToDouble(state_.cells[r][2]);
         total += share;
-        weighted += TypedNumber(state_.cells[r][3]) * share;
+        weighted += TextToDouble(state_.cells[r][3]) * share;
     }
     const double cost = total > 0 ? weighted / total : 0;
     state_.label3 = FormatPicture(total, "0.00");
@@ -77,7 +79,7 @@ bool FeedsController::Ok()
     // What is typed in an open editor counts.
     CommitEditor();
     const double total = SumDM();
-    if (RoundTo(total, 2) != 100) {
+    if (rt::Round(total, 2) != 100) {
         Ui().Message(QStringLiteral("The sum of % of DM has to be 100%"), MsgButtons::OK, MsgIcon::Critical);
         return false;
     }

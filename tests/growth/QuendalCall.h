@@ -3,8 +3,13 @@
 // single diet in a mild, still environment.
 
 #include "AutoArray.h"
+#include "ClassFactory.h"
+#include "Identities.h"
+#include "Quendal.h"
 #include "support/ErrorOf.h"
 #include "RuntimeError.h"
+
+#include <gtest/gtest.h>
 
 #include <string>
 
@@ -77,5 +82,17 @@ struct QuendalCall {
 };
 
 using rt::test::ErrorOf;
+
+// A new Quendal object through the class factory, asked for by one of its interface identities.
+inline Ref<IQuendal> NewQuendal(const char *iid = ids::InterfaceQuendal)
+{
+    Ref<IClassFactory> factory;
+    EXPECT_EQ(DllGetClassObject(ids::ClassQuendal, InterfaceClassFactory, factory.out()), ResultOk);
+    Ref<IQuendal> q;
+    if (factory) {
+        EXPECT_EQ(factory->CreateInstance(nullptr, iid, q.out()), ResultOk);
+    }
+    return q;
+}
 
 } // namespace growth::test

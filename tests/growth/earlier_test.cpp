@@ -10,16 +10,10 @@
 using growth::IQuendal;
 using growth::Ref;
 using growth::test::ErrorOf;
+using growth::test::NewQuendal;
 using growth::test::QuendalCall;
 
 namespace {
-
-Ref<IQuendal> NewQuendal()
-{
-    Ref<IQuendal> q;
-    EXPECT_EQ(growth::CreateQuendal(growth::ids::InterfaceQuendalEarlier, q.out()), growth::ResultOk);
-    return q;
-}
 
 void RunOld(IQuendal &q, QuendalCall &c)
 {
@@ -32,7 +26,7 @@ constexpr const char *OldKgMessage = "Could not converge kG. Tyr another kG adju
 
 TEST(QuendalEarlier, NoDaysReplacesTheMessage)
 {
-    auto q = NewQuendal();
+    auto q = NewQuendal(growth::ids::InterfaceQuendalEarlier);
     QuendalCall call(5);
     call.InVar(0) = 0.4;
     call.MSG = "Earlier text";
@@ -45,7 +39,7 @@ TEST(QuendalEarlier, NoDaysReplacesTheMessage)
 
 TEST(QuendalEarlier, DynamicModeIsTheCurrentModelWithoutInitialFat)
 {
-    auto q = NewQuendal();
+    auto q = NewQuendal(growth::ids::InterfaceQuendalEarlier);
     QuendalCall current(60);
     current.blnSettings(4) = current.blnSettings(5) = current.blnSettings(8) = true;
     current.InVar(5) = 50;
@@ -79,7 +73,7 @@ TEST(QuendalEarlier, DynamicModeIsTheCurrentModelWithoutInitialFat)
 
 TEST(QuendalEarlier, KgMessageIsSetOnce)
 {
-    auto q = NewQuendal();
+    auto q = NewQuendal(growth::ids::InterfaceQuendalEarlier);
     QuendalCall call(2);
     call.blnSettings(7) = call.blnSettings(8) = true;
     call.InVar(12) = 0.1;
@@ -95,7 +89,7 @@ TEST(QuendalEarlier, KgMessageIsSetOnce)
 
 TEST(QuendalEarlier, MeanWeightMode)
 {
-    auto q = NewQuendal();
+    auto q = NewQuendal(growth::ids::InterfaceQuendalEarlier);
     QuendalCall call(100);
     call.blnSettings(6) = true;
     call.InVar(7) = 1.2;
@@ -135,7 +129,7 @@ TEST(QuendalEarlier, MeanWeightMode)
 
 TEST(QuendalEarlier, MeanWeightModeWithoutGain)
 {
-    auto q = NewQuendal();
+    auto q = NewQuendal(growth::ids::InterfaceQuendalEarlier);
     for (double adg : {-0.1, 0.0})
         for (bool adjust : {false, true}) {
             QuendalCall call(100);

@@ -56,16 +56,9 @@ protected:
     {
         dir_ = fs::temp_directory_path() / ("growth-weather-" + std::to_string(::getpid()));
         fs::create_directories(dir_);
-        q_ = NewQuendal();
+        q_ = growth::test::NewQuendal();
     }
     void TearDown() override { fs::remove_all(dir_); }
-
-    static Ref<IQuendal> NewQuendal()
-    {
-        Ref<IQuendal> q;
-        EXPECT_EQ(growth::CreateQuendal(growth::ids::InterfaceQuendal, q.out()), growth::ResultOk);
-        return q;
-    }
 
     // One record per listed date (day numbers from `first`); values derived from the day so that each
     // day's record is recognisable: Tp = n - 1, Tc = n, RH = 50 + n, wind = n / 2, HRS = 8, mud = n / 10.

@@ -10,16 +10,10 @@
 using growth::IQuendal;
 using growth::Ref;
 using growth::test::ErrorOf;
+using growth::test::NewQuendal;
 using growth::test::QuendalCall;
 
 namespace {
-
-Ref<IQuendal> NewQuendal()
-{
-    Ref<IQuendal> q;
-    EXPECT_EQ(growth::CreateQuendal(growth::ids::InterfaceQuendal, q.out()), growth::ResultOk);
-    return q;
-}
 
 constexpr const char *NegativeAdgMessage = ". RE cannot be computed with negative ADG: RE set to zero";
 const double NEm28 = 1.864576;

@@ -10,19 +10,10 @@
 using growth::IQuendal;
 using growth::Ref;
 using growth::test::ErrorOf;
+using growth::test::NewQuendal;
 using growth::test::QuendalCall;
 
 namespace {
-
-Ref<IQuendal> NewQuendal()
-{
-    Ref<growth::IClassFactory> factory;
-    EXPECT_EQ(DllGetClassObject(growth::ids::ClassQuendal, growth::InterfaceClassFactory, factory.out()),
-              growth::ResultOk);
-    Ref<IQuendal> q;
-    EXPECT_EQ(factory->CreateInstance(nullptr, growth::ids::InterfaceQuendal, q.out()), growth::ResultOk);
-    return q;
-}
 
 constexpr const char *DaysMessage = ". Number of simulations days is negative or zero";
 constexpr const char *KgMessage = ". Could not converge kG. Tyr another kG adjustment method";
