@@ -1,5 +1,6 @@
 #include "ModelClasses.h"
 
+#include "Dispatch.h"
 #include "Identities.h"
 #include "Oltjen.h"
 #include "Williams.h"
@@ -9,17 +10,6 @@
 namespace growth {
 
 namespace {
-
-// The argument i of a late-bound call when it is a reference of the declared type.
-template <typename T>
-bool Get(const std::vector<DispatchArgument> &args, std::size_t i, T *&out)
-{
-    if (const auto *p = std::get_if<T *>(&args[i]); p && *p) {
-        out = *p;
-        return true;
-    }
-    return false;
-}
 
 // An optional last argument that receives an operation's result; declared = the operation's own count.
 template <typename T>
@@ -31,30 +21,6 @@ Result ResultArgument(const std::vector<DispatchArgument> &args, std::size_t dec
     if (args.size() != declared + 1)
         return ResultBadParamCount;
     return Get(args, declared, out) ? ResultOk : ResultTypeMismatch;
-}
-
-template <std::size_t N>
-Result IdOfName(const std::pair<const char *, long> (&names)[N], const std::string &name, long &dispId)
-{
-    for (const auto &[n, id] : names)
-        if (SameIdentity(n, name.c_str())) {
-            dispId = id;
-            return ResultOk;
-        }
-    return ResultUnknownName;
-}
-
-// Runs a late-bound call; a run-time error fails it with the error.
-template <typename Call>
-Result Guarded(rt::RuntimeError *error, Call call)
-{
-    try {
-        return call();
-    } catch (const rt::RuntimeError &e) {
-        if (error)
-            *error = e;
-        return ResultException;
-    }
 }
 
 template <typename Interface>
@@ -95,7 +61,7 @@ public:
 
     Result Invoke(long dispId, const std::vector<DispatchArgument> &args, rt::RuntimeError *error) override
     {
-        return Guarded(error, [&]() -> Result {
+        return InvokeGuarded(error, [&]() -> Result {
             if (dispId == DispOltjenModel) {
                 if (args.size() != 10)
                     return ResultBadParamCount;
@@ -173,7 +139,7 @@ public:
 
     Result Invoke(long dispId, const std::vector<DispatchArgument> &args, rt::RuntimeError *error) override
     {
-        return Guarded(error, [&]() -> Result {
+        return InvokeGuarded(error, [&]() -> Result {
             switch (dispId) {
             case DispDaily:
             case DispDerivs:
@@ -247,23 +213,12 @@ private:
     Williams model_;
 };
 
-template <typename Object>
-Result Create(const char *iid, void **out)
-{
-    if (!out)
-        return ResultPointer;
-    auto *object = new Object;
-    const Result r = object->QueryInterface(iid, out);
-    object->Release();
-    return r;
-}
-
 const ClassCreator registerOltjen(ids::ClassOltjen, &CreateOltjen);
 const ClassCreator registerWilliams(ids::ClassWilliams, &CreateWilliams);
 
 } // namespace
 
-Result CreateOltjen(const char *iid, void **out) { return Create<OltjenObject>(iid, out); }
-Result CreateWilliams(const char *iid, void **out) { return Create<WilliamsObject>(iid, out); }
+Result CreateOltjen(const char *iid, void **out) { return CreateObject<OltjenObject>(iid, out); }
+Result CreateWilliams(const char *iid, void **out) { return CreateObject<WilliamsObject>(iid, out); }
 
 } // namespace growth

@@ -1,5 +1,6 @@
 #include "Quendal.h"
 
+#include "Dispatch.h"
 #include "Identities.h"
 #include "QuendalModel.h"
 #include "RuntimeError.h"
@@ -79,26 +80,14 @@ public:
             {"QuendalModel", DispQuendalModel},
             {"QuendalModel_OLD", DispQuendalModel_OLD},
         };
-        for (const auto &[n, id] : names)
-            if (SameIdentity(n, name.c_str())) {
-                dispId = id;
-                return ResultOk;
-            }
-        return ResultUnknownName;
+        return IdOfName(names, name, dispId);
     }
 
     Result Invoke(long dispId, const std::vector<DispatchArgument> &args, rt::RuntimeError *error) override
     {
         // Every argument must be a reference of the declared type.
-        auto get = [&](std::size_t i, auto *&out) {
-            using T = std::remove_reference_t<decltype(out)>;
-            if (const T *p = std::get_if<T>(&args[i]); p && *p) {
-                out = *p;
-                return true;
-            }
-            return false;
-        };
-        try {
+        auto get = [&](std::size_t i, auto *&out) { return Get(args, i, out); };
+        return InvokeGuarded(error, [&]() -> Result {
             if (dispId == DispQuendalModel || dispId == DispQuendalModel_OLD) {
                 if (args.size() != 7)
                     return ResultBadParamCount;
@@ -134,11 +123,7 @@ public:
                 return ResultOk;
             }
             return ResultMemberNotFound;
-        } catch (const rt::RuntimeError &e) {
-            if (error)
-                *error = e;
-            return ResultException;
-        }
+        });
     }
 
     void QuendalModel_OLD(rt::DoubleArray &InVar, rt::DoubleArray &DataInArray, rt::BoolArray &blnSettings,
@@ -153,14 +138,6 @@ const ClassCreator registerQuendal(ids::ClassQuendal, &CreateQuendal);
 
 } // namespace
 
-Result CreateQuendal(const char *iid, void **out)
-{
-    if (!out)
-        return ResultPointer;
-    auto *object = new Quendal;
-    const Result r = object->QueryInterface(iid, out);
-    object->Release();
-    return r;
-}
+Result CreateQuendal(const char *iid, void **out) { return CreateObject<Quendal>(iid, out); }
 
 } // namespace growth
