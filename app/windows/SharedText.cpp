@@ -44,7 +44,7 @@ bool WriteTextLines(const QString &path, const QStringList &lines, QString &erro
     }
 }
 
-QString NumberText(long value) { return QString::fromStdString(rt::Str(static_cast<double>(value))); }
+QString StrText(long value) { return QString::fromStdString(rt::Str(static_cast<double>(value))); }
 
 long TypedWholeNumber(const QString &text)
 {

@@ -17,7 +17,7 @@ QString DateTimeText(const QDateTime &when);
 // once the new one is written whole. False with the failure's description in error.
 bool WriteTextLines(const QString &path, const QStringList &lines, QString &error);
 // A whole number as the number-to-text conversion gives it (leading blank when not negative).
-QString NumberText(long value);
+QString StrText(long value);
 // A typed whole number (rounded, halves to even).
 long TypedWholeNumber(const QString &text);
 

@@ -34,7 +34,7 @@ void FeedsController::Load(bool isMetric)
     state_.cells[0] = {QStringLiteral("#"), QStringLiteral("Feeds"), QStringLiteral("% of DM"),
                        isMetric ? QStringLiteral("Cost, $/kg") : QStringLiteral("Cost, $/lb")};
     for (int r = 1; r <= LastRow; ++r)
-        state_.cells[r][0] = NumberText(r);
+        state_.cells[r][0] = StrText(r);
     state_.label2 = isMetric ? QStringLiteral("Diet cost ($/kg)") : QStringLiteral("Diet cost ($/lb)");
     state_.editorVisible = false;
     state_.editorText.clear();
@@ -389,7 +389,7 @@ PeriodFeedsResult EditPeriodFeeds(int period, const QList<FeedRowText> &feeds, b
 {
     frmFeeds window(isMetric, parent);
     window.SetFeeds(feeds);
-    window.SetCaption(QStringLiteral("Feeds for Period ") + NumberText(period));
+    window.SetCaption(QStringLiteral("Feeds for Period ") + StrText(period));
     PeriodFeedsResult result;
     result.accepted = window.ExecModal();
     if (result.accepted) {

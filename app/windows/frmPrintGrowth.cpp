@@ -42,7 +42,7 @@ void PrintGrowthController::Cancel() { state_.inputCell[1] = QStringLiteral("0")
 
 void PrintGrowthController::Prepare(const QStringList &headings, long lastDay)
 {
-    state_.inputCell[1] = NumberText(lastDay);
+    state_.inputCell[1] = StrText(lastDay);
     state_.items.clear();
     for (const QString &heading : headings)
         if (!heading.isEmpty())
