@@ -2,6 +2,7 @@
 // weather file (one record per day: date, Tp, Tc, RH, wind, hours of sunshine, mud).
 
 #include "QuendalModel.h"
+#include "RuntimeError.h"
 #include "SeqFile.h"
 #include "VbDate.h"
 #include "VbText.h"
@@ -33,8 +34,9 @@ double ConvertUnit(double value, int code)
     }
 }
 
-// Converted to metric and rounded to one decimal.
-double Metric(double value, int code) { return rt::Round(ConvertUnit(value, code), 1); }
+// Converted to metric and rounded to one decimal; a value that does not stay a finite number (1E+308
+// degrees Fahrenheit) is an overflow.
+double Metric(double value, int code) { return rt::Round(rt::Finite(ConvertUnit(value, code)), 1); }
 
 } // namespace
 
