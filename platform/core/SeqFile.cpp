@@ -443,8 +443,9 @@ std::string SeqWriter::DateItem(double date)
 
 SeqWriter &SeqWriter::Number(double value)
 {
+    std::string item = NumberItem(value);
     Separator();
-    data_ += NumberItem(value);
+    data_ += item;
     return *this;
 }
 
