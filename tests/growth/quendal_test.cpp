@@ -113,6 +113,51 @@ TEST(QuendalContract, MissingItemsFailBeforeAnythingIsWritten)
     EXPECT_EQ(call.DataOutArray(2, 0), 0.0);
 }
 
+// Faults found by calling the model from outside with arguments at their limits: each fails the call with
+// its error and leaves every array and MSG as the caller passed them, in the model and in the earlier one.
+TEST(QuendalContract, FaultsAtTheLimitsWriteNothing)
+{
+    auto q = NewQuendal();
+    struct Case {
+        const char *what;
+        int error;
+        void (*spoil)(QuendalCall &);
+    };
+    const Case cases[] = {
+        {"DataOutArray one column short", 9, [](QuendalCall &c) { c.DataOutArray.Dim(0, 33, 0, c.days); }},
+        {"DataOutArray one day short", 9, [](QuendalCall &c) { c.DataOutArray.Dim(0, 34, 0, c.days - 1); }},
+        {"OutVar without item 6", 9, [](QuendalCall &c) { c.OutVar.Dim(0, 5); }},
+        {"day count rounding to 2^31", 6, [](QuendalCall &c) { c.InVar(0) = 2147483647.5; }},
+        {"day count beyond a whole number", 6, [](QuendalCall &c) { c.InVar(0) = 1e300; }},
+    };
+    for (const bool earlier : {false, true}) {
+        for (const Case &c : cases) {
+            QuendalCall call(10);
+            c.spoil(call);
+            call.OutVar.Fill(-77);
+            call.DataOutArray.Fill(-77);
+            call.DataOutArray(1, 0) = 300;
+            call.MSG = "kept";
+            const rt::DoubleArray outVar = call.OutVar, dataOut = call.DataOutArray;
+            EXPECT_EQ(ErrorOf([&] {
+                          if (earlier)
+                              q->QuendalModel_OLD(call.InVar, call.DataInArray, call.blnSettings, call.OutVar,
+                                                  call.DataOutArray, call.BWMatrix, call.MSG);
+                          else
+                              call.Run(*q);
+                      }),
+                      c.error)
+                << c.what << (earlier ? " (earlier model)" : "");
+            EXPECT_EQ(call.MSG, "kept") << c.what;
+            for (long i = outVar.LBound(); i <= outVar.UBound(); ++i)
+                EXPECT_EQ(call.OutVar(i), outVar(i)) << c.what << " OutVar " << i;
+            for (long d = dataOut.LBound(2); d <= dataOut.UBound(2); ++d)
+                for (long col = dataOut.LBound(1); col <= dataOut.UBound(1); ++col)
+                    ASSERT_EQ(call.DataOutArray(col, d), dataOut(col, d)) << c.what << " column " << col << " day " << d;
+        }
+    }
+}
+
 TEST(QuendalContract, SrwDefaultColumnZeroAndItemZero)
 {
     auto q = NewQuendal();
