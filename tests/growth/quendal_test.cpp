@@ -355,6 +355,8 @@ TEST(QuendalDynamic, KgMessagesForDaysThatDoNotSettle)
 //   REp/RE = 1.6939 exp(-0.5573 RE / EWG) + 0.0554 (0 without a gain); kG = kp kf / ((kf - kp) REp/RE + kp);
 //   the next pass takes NEg = kG x ME until it moves by less than 5 %, at most eleven passes.
 // A day whose NEg as entered is 0 or below takes one pass with that NEg.
+namespace {
+
 struct KgDay {
     int passes = 0;
     double neg = 0, re = 0, swg = 0;   // of the last pass
@@ -386,6 +388,8 @@ KgDay KgDayByHand(double sbw, double nem, double me, double negEntered, double k
         neg = next;
     }
 }
+
+} // namespace
 
 // Three edge paths of a 20-day run with the kG adjustment on, each against the affected day and the day
 // after it by hand: a gap of days fed with no energy for gain, a day at ME 0 with a positive NEg, and a
@@ -434,8 +438,8 @@ TEST(QuendalDynamic, KgAndWeighingEdgeDays)
             EXPECT_NEAR(call.Out(16, d + 1), hand.re, tol) << row.name << " RE of day " << d;
             EXPECT_NEAR(call.Out(25, d + 1), hand.swg, tol) << row.name << " SWG of day " << d;
             EXPECT_NEAR(call.Out(1, d + 1), sbw + hand.swg, tol * sbw) << row.name << " SBW after day " << d;
-            if (call.Out(23, d + 1) != 0)
-                EXPECT_NEAR(call.Out(24, d + 1) / call.Out(23, d + 1), hand.neg, tol) << row.name << " NEg of day " << d;
+            ASSERT_NE(call.Out(23, d + 1), 0.0) << row.name;   // feed for gain: REcs = NEg x feed for gain
+            EXPECT_NEAR(call.Out(24, d + 1) / call.Out(23, d + 1), hand.neg, tol) << row.name << " NEg of day " << d;
         }
     }
 }
