@@ -108,11 +108,12 @@ long WriterOfTemporary(const std::string &name, const std::filesystem::path &tar
     const std::string rest = name.substr(prefix.size());
     const std::size_t dash = rest.find('-');
     auto digits = [](const std::string &s) {
-        return !s.empty() && s.size() <= 18 && s.find_first_not_of("0123456789") == std::string::npos;
+        return !s.empty() && s.size() <= 10 && s.find_first_not_of("0123456789") == std::string::npos;
     };
     if (dash == std::string::npos || !digits(rest.substr(0, dash)) || !digits(rest.substr(dash + 1)))
         return 0;
-    return std::stol(rest.substr(0, dash));
+    const long pid = std::stol(rest.substr(0, dash));
+    return pid <= 2147483647L ? pid : 0;
 }
 
 // Removes the temporaries that writers of `target` left behind when they were killed: the writer named by
