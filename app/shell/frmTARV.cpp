@@ -227,7 +227,7 @@ void frmTARV::BuildMenus()
     // Help ("&Help" has no action)
     connect(mnuweb, &QAction::triggered, this, [] {
         if (!openers().webSite.isEmpty())
-            Ui().OpenWith(openers().webSite);
+            OpenWithDefaultProgram(openers().webSite);
     });
 
     // Entries whose windows other parts supply.
@@ -481,7 +481,7 @@ void frmTARV::mnuOpenTextFile_Click()
     QString path = Ui().OpenFileName(request);
     QString error;
     if (FileExistsOrLocate(path, false, error))
-        Ui().OpenWith(path);   // the path is one argument, never a command line
+        OpenWithDefaultProgram(path);   // the path is one argument, never a command line
 }
 
 QList<frmGrow *> frmTARV::ScenarioWindows() const

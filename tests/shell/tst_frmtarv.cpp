@@ -29,6 +29,8 @@
 #include <QTest>
 #include <QUrl>
 
+#include <functional>
+
 using tarv::frmGrow;
 using tarv::frmTARV;
 using tarv::MsgResult;
@@ -432,6 +434,30 @@ private slots:
         ui.files.enqueue(Path(QStringLiteral("nothing.txt")));
         main.mnuOpenTextFile_Click();
         QCOMPARE(ui.opened.size(), 1);
+    }
+
+    // When the desktop has no program for a text file or the web site, a message says so by name.
+    void openingsWithoutAProgramSaySo()
+    {
+        const QString notes = Path(QStringLiteral("notes.txt"));
+        const struct { const char *name; QString target; std::function<void(frmTARV &, ScriptedUi &)> open; } cases[] = {
+            {"text file", notes, [&](frmTARV &main, ScriptedUi &ui) {
+                 ui.files.enqueue(notes);
+                 main.mnuOpenTextFile->trigger();
+             }},
+            {"web site", frmTARV::openers().webSite, [](frmTARV &main, ScriptedUi &) { main.mnuweb->trigger(); }},
+        };
+        for (const auto &c : cases) {
+            ScriptedUi ui;
+            ui.openWithSucceeds = false;
+            frmTARV main;
+            c.open(main, ui);
+            QVERIFY2(ui.opened == QStringList{c.target}, c.name);
+            QVERIFY2(ui.messages() == QStringList{QStringLiteral("No program could open '") + c.target + QStringLiteral("'.")},
+                     c.name);
+            QCOMPARE(ui.prompts.last().title, QStringLiteral("Tarvane"));
+            QVERIFY(main.ScenarioWindows().isEmpty());
+        }
     }
 
     void menuTreeCaptionsAndShortcuts()
