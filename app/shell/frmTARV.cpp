@@ -282,7 +282,8 @@ bool frmTARV::Form_Load(const StartupOptions &options)
             return false;
         }
     }
-    // 3. From now on a later start can hand files to this instance.
+    // 3. From now on a later start can hand files to this instance. A further instance that the user
+    //    allowed beside a running one does not listen: the hand-off stays with the running instance.
     if (options.instance) {
         instance_ = options.instance;
         if (options.instance->Listen()) {
