@@ -44,7 +44,15 @@ void WriteFile(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
-QByteArray Scenario() { return QByteArrayLiteral("\"Growing\",1,0,33\r\n\"\",\r\n"); }
+// A whole scenario file whose first item is written as given.
+QByteArray Scenario(const QByteArray &first = QByteArrayLiteral("\"Growing\""))
+{
+    QFile f(QStringLiteral(TARV_TEST_DATA_DIR "/scenario/new-window.TRH"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray bytes = f.readAll();
+    return bytes.replace(0, bytes.indexOf('\r'), first);
+}
 
 } // namespace
 
@@ -61,8 +69,9 @@ private slots:
         tarv::SetDocumentsFolder(Path(QStringLiteral("documents")));
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, Path(QStringLiteral("settings")));
         WriteFile(Path(QStringLiteral("a.TRH")), Scenario());
-        WriteFile(Path(QStringLiteral("b.trh")), QByteArrayLiteral("GROWING,1,0,33\r\n"));
-        WriteFile(Path(QStringLiteral("c.TRH")), QByteArrayLiteral("\"growing\"\r\n"));
+        // The main window and the scenario reader both take "Growing" in any case.
+        WriteFile(Path(QStringLiteral("b.trh")), Scenario(QByteArrayLiteral("GROWING")));
+        WriteFile(Path(QStringLiteral("c.TRH")), Scenario(QByteArrayLiteral("\"growing\"")));
         WriteFile(Path(QStringLiteral("notes.txt")), QByteArrayLiteral("Pen 4 went on feed today\r\n"));
         WriteFile(Path(QStringLiteral("empty.TRH")), QByteArray());
         QDir().mkpath(Path(QStringLiteral("folder.TRH")));
@@ -183,9 +192,9 @@ private slots:
         for (QTabWidget *tabs : {grow->SSTab1, grow->SSTab2, grow->SSTab3, grow->SSTab4})
             QCOMPARE(tabs->currentIndex(), 0);
         QCOMPARE(grow->Widget(QStringLiteral("Return"))->property("text").toString(), QStringLiteral("&Close"));
-        // Buttons whose actions are not there yet stay disabled; "&Close" always works.
-        QVERIFY(grow->Widget(QStringLiteral("Return"))->isEnabled());
-        QCOMPARE(grow->Widget(QStringLiteral("Save"))->isEnabled(), bool(frmGrow::actions().save));
+        // Buttons whose actions are not there yet stay disabled; "&Close" and the file buttons always work.
+        for (const char *name : {"Return", "Load", "Save", "SaveAs"})
+            QVERIFY2(grow->Widget(QString::fromLatin1(name))->isEnabled(), name);
         QCOMPARE(grow->Widget(QStringLiteral("EnvOpen"))->isEnabled(), grow->HasAction(QStringLiteral("EnvOpen")));
     }
 
@@ -403,19 +412,22 @@ private slots:
         frmTARV main;
         main.Form_Load({QString(), nullptr, {1, 0, 33}, false});
         QStringList calls;
-        frmGrow::actions().save = [&](frmGrow &g) { calls << QStringLiteral("save ") + g.windowTitle(); };
         frmGrow::actions().print = [&](frmGrow &g) {
             calls << QStringLiteral("print %1 %2").arg(g.state.SSTab1).arg(tarv::Shell().BatchPrinting);
         };
         frmGrow::actions().endDocument = [&](frmGrow &) { calls << QStringLiteral("end"); };
         main.mFileSave->trigger();   // no window: nothing
+        QVERIFY(ui.prompts.isEmpty());
+        main.mFileNew_Click();
         frmGrow *grow = main.mFileNew_Click();
-        grow->SetCaption(QStringLiteral("Pen 4"));
+        const QString pen4 = Path(QStringLiteral("Pen 4.TRH"));
+        grow->state.ScenarioFileName = pen4;
         QVERIFY(!main.mFileSave->isVisible());
         main.mFileSave->trigger();
+        QVERIFY(tarv::IsScenarioFile(pen4));
+        QCOMPARE(ui.messages(), QStringList{QStringLiteral("File '") + pen4 + QStringLiteral("' has been saved successfully")});
         main.mnuReportPrintEconEnviron->trigger();
-        QCOMPARE(calls, (QStringList{QStringLiteral("save Pen 4"), QStringLiteral("print 2 1"),
-                                     QStringLiteral("print 3 1"), QStringLiteral("end")}));
+        QCOMPARE(calls, (QStringList{QStringLiteral("print 2 1"), QStringLiteral("print 3 1"), QStringLiteral("end")}));
         QVERIFY(!tarv::Shell().BatchPrinting);
         frmGrow::actions() = {};
     }

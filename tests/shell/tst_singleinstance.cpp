@@ -89,9 +89,7 @@ private slots:
         tarv::SetDocumentsFolder(dir_.filePath(QStringLiteral("documents")));
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir_.filePath(QStringLiteral("config")));
         scenario_ = dir_.filePath(QStringLiteral("Pen 4 steers.TRH"));
-        QFile f(scenario_);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("\"Growing\",1,0,33\r\n");
+        QVERIFY(QFile::copy(QStringLiteral(TARV_TEST_DATA_DIR "/scenario/new-window.TRH"), scenario_));
         QVERIFY(QFileInfo::exists(Program()));
     }
 
