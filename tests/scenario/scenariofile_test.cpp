@@ -24,6 +24,97 @@ namespace {
 
 QString Saved(const QString &path) { return QStringLiteral("File '") + path + QStringLiteral("' has been saved successfully"); }
 
+// A monthly environment file in English units and a ration-group list of two groups, as the other
+// programs write them.
+void WriteEnvironmentFile(const QString &path)
+{
+    QByteArray bytes = "#FALSE#\r\n";
+    for (int month = 1; month <= 12; ++month)
+        bytes += QStringLiteral("\"%1\",\"%2\",\"65\",\"9.5\",\"6\",\"0.5\",\"0.4\",\"2\"\r\n")
+                     .arg(30 + 3 * month)
+                     .arg(28 + 3 * month)
+                     .toLatin1();
+    WriteBytes(path, bytes);
+}
+
+void WriteRationList(const QString &path)
+{
+    WriteBytes(path, "2,2,#FALSE#\r\n"
+                     "\"Receiving\",\"R1\",\"28\",\"40\",\".07\",\"95\",\"1.27\",\"5\",\"1.1\",\"2\"\r\n"
+                     "\"Finishing\",\"F1\",\"120\",\"40\",\".09\",\"100\",\"1.4\",\"6\",\"1.1\",\"2\"\r\n"
+                     "\"Corn\",\"Hay\"\r\n"
+                     "\"60\",\".05\",\"40\",\".03\",\"85\",\".05\",\"15\",\".03\"\r\n");
+}
+
+// Changes every tab from its defaults, as a user would: English or metric units, a dairy heifer with
+// implants, five periods with three feeds each, the monthly environment, economics, end points and the
+// database options.
+void FillScenario(ScenarioWindow &w, const QString &folder, bool metric)
+{
+    tarv::GrowController &c = w.controller;
+    tarv::GrowState &s = w.state;
+    if (!metric)
+        c.SelectOption(QStringLiteral("Unit"), 1);
+    c.SelectOption(QStringLiteral("Option6"), 1);
+    c.SelectOption(QStringLiteral("Option13"), 2);
+    const QString list = folder + QStringLiteral("/Heifers.Lst");
+    WriteRationList(list);
+    c.LoadRationGroupList(list, false);
+    s.RationFileName = list;
+    for (const auto &[index, text] : std::initializer_list<std::pair<int, const char *>>{
+             {9, "Pen 4, heifers \u00e9t\u00e9"}, {0, "Apr/01/2024"}, {48, "9"}, {1, "550"}, {2, "1150"}, {3, "600"},
+             {4, "850"}, {51, "1000"}, {52, "1200"}, {10, "48"}, {13, "/data/Weather 2024.Txt"}, {22, "1.62"},
+             {23, "8"}, {24, "25"}, {25, "8.5"}, {26, "7,5"}, {27, "0.45"}, {28, "12"}, {29, "1.5"}, {33, "20"},
+             {30, "2.50"}, {36, "2.71"}, {37, "2.05"}, {57, "2.15"}, {39, "3.5"}, {38, "150"}, {58, "560"},
+             {49, "61"}, {50, "64"}, {59, "59"}, {56, "3.0"}, {35, "5"}, {55, "4.1"}, {34, "20"}, {31, "18"},
+             {32, "30"}, {6, "3.5"}, {7, "120"}, {8, "1300"}})
+        c.SetInputText(index, QString::fromUtf8(text));
+    for (const char *name : {"Check5(0)", "Check5(2)", "Check5(3)", "Check5(4)", "Check27", "Check9", "Check25",
+                             "Check10", "Check6(3)", "Check6(4)", "Check7(3)", "Check7(4)", "Check14(0)",
+                             "Check14(1)", "Check1", "Check23", "Check22", "Check24", "Check15(4)", "Check18",
+                             "Check20", "Check16(1)", "Check29", "Check11", "Check30", "Check33", "Check34",
+                             "Check35", "Check21"})
+        c.SetCheck(QString::fromLatin1(name), 1);
+    for (const char *name : {"Check28", "Check6(0)", "Check6(2)", "Check6(1)", "Check7(0)", "Check4", "Check3",
+                             "Check15(0)", "Check15(2)", "Check2", "Check8", "Check17", "Check31"})
+        c.SetCheck(QString::fromLatin1(name), 0);
+    for (const auto &[group, index] : std::initializer_list<std::pair<const char *, int>>{
+             {"Option14", 1}, {"Option7", 2}, {"Option8", 2}, {"Option4", 2}, {"Option1", 0}, {"Option11", 3},
+             {"Option2", 1}, {"Option3", 3}, {"Option9", 1}, {"Option10", 4}, {"Option12", 0}})
+        c.SelectOption(QString::fromLatin1(group), index);
+    c.SetCheck(QStringLiteral("Check19"), 1);
+    for (const auto &[name, text] : std::initializer_list<std::pair<const char *, const char *>>{
+             {"Text1", "0.005"}, {"Text2", "250"}, {"Text3", "400"}, {"Text4", "95"}, {"Text5", "0.6"},
+             {"Text6", "0.95"}, {"Text7", "2.5"}, {"Text8", "1.05"}})
+        c.SetText(QString::fromLatin1(name), QString::fromLatin1(text));
+
+    const QString environment = folder + QStringLiteral("/Monthly.Dat");
+    WriteEnvironmentFile(environment);
+    c.SetInputText(21, environment);
+    c.LeaveControl(QStringLiteral("InputCell(21)"));
+    c.OpenEnvironmentFile(environment);
+    c.SetInputText(40, folder + QStringLiteral("/Pens.MDB"));
+    c.LeaveControl(QStringLiteral("InputCell(40)"));
+
+    // Five periods of three feeds. ME is typed in the metric case only; the English case shows the
+    // unit flags and captions.
+    s.PeriodFeeds.assign(16, std::vector<std::vector<QString>>(4, std::vector<QString>(4)));
+    for (int p = 1; p <= 5; ++p) {
+        const QStringList cells = {QString::number(14 * p), QStringLiteral("40"), QStringLiteral("5.5"),
+                                   QStringLiteral("1.2"), QString::number(p % 3), QString::number(90 + p),
+                                   metric ? QString::number(2.6 + p / 10.0) : QStringLiteral("0"),
+                                   QStringLiteral("0.15")};
+        for (int col = 1; col <= 8; ++col)
+            c.SetGridCell(s.FG1, p, col, cells[col - 1]);
+        const char *names[] = {"Corn, rolled", "Hay", "Supplement"};
+        for (int k = 1; k <= 3; ++k) {
+            s.PeriodFeeds[size_t(p)][1][size_t(k)] = QString::fromLatin1(names[k - 1]);
+            s.PeriodFeeds[size_t(p)][2][size_t(k)] = QString::number(10 * k + p);
+            s.PeriodFeeds[size_t(p)][3][size_t(k)] = QStringLiteral(".%1").arg(k * 3);
+        }
+    }
+}
+
 TEST(ScenarioFile, ANewWindowSavedAtOnceIsTheHandWrittenFile)
 {
     ScriptedUi ui;
@@ -48,6 +139,157 @@ TEST(ScenarioFile, ANewWindowSavedAtOnceIsTheHandWrittenFile)
     EXPECT_EQ(w.state.ScenarioFileName, path);
     EXPECT_EQ(w.state.Caption, QStringLiteral("TARV - Growing/Finishing Cattle (") + path + QLatin1Char(')'));
     EXPECT_EQ(w.used, QStringList{path});
+}
+
+// Saved, loaded into a new window and saved again: the same bytes, and the same window.
+TEST(ScenarioFile, RoundTripKeepsEveryValue)
+{
+    for (const bool metric : {false, true}) {
+        SCOPED_TRACE(metric ? "metric" : "English");
+        ScriptedUi ui;
+        QTemporaryDir dir;
+        ScenarioWindow first;
+        FillScenario(first, dir.path(), metric);
+        const QString saved = dir.filePath(QStringLiteral("Heifers.TRH"));
+        ui.files.enqueue(saved);
+        first.controller.Save_Click();
+        ASSERT_EQ(ui.messages(), QStringList{Saved(saved)});
+
+        ScenarioWindow second;
+        ui.files.enqueue(saved);
+        second.controller.Load_Click();
+        EXPECT_EQ(ui.prompts.last().kind, QStringLiteral("open"));   // a new window is not asked to save first
+        EXPECT_EQ(ui.prompts.last().title, QStringLiteral("Open TARV File"));
+        EXPECT_EQ(ui.messages().size(), 1);                           // no conversion notice
+        EXPECT_EQ(second.used, QStringList{saved});
+        // NEm and NEg are derived from the grid, as the first window's save did; only a user's edit
+        // marks a calculation as pending.
+        second.controller.GetAnimalDietInfo();
+        EXPECT_EQ(StateDifferences(first.state, second.state, {QStringLiteral("CalculationPending")}), QStringList());
+        EXPECT_EQ(second.state.Selected(QStringLiteral("Unit")), metric ? 0 : 1);
+        EXPECT_TRUE(second.state.IsDairy && second.state.HasImplants && second.state.IsIonophore);
+
+        const QString again = dir.filePath(QStringLiteral("Again.TRH"));
+        ui.files.enqueue(again);
+        second.controller.SaveAs_Click();
+        EXPECT_EQ(FileBytes(again), FileBytes(saved));
+        EXPECT_EQ(second.state.ScenarioFileName, again);
+        const QByteArray bytes = FileBytes(saved);
+        EXPECT_TRUE(bytes.contains("\r\n\"Pen 4, heifers \xe9t\xe9\"\r\n"));   // Windows-1252
+        EXPECT_TRUE(bytes.contains("\r\n5\r\n70,") && bytes.contains(",.15,40,95\r\n5.5,1.2,2\r\n"));
+        EXPECT_TRUE(bytes.contains("\"Corn, rolled\",\"15\",\".3\"\r\n"));
+        EXPECT_TRUE(bytes.endsWith("\r\n1\r\n#TRUE#\r\n#FALSE#\r\n"));   // Check21, then Option12
+    }
+}
+
+// Each file holds the items of its version; for the items it lacks the new window keeps its own values.
+TEST(ScenarioFile, OlderFilesGiveTheItemsTheirVersionHolds)
+{
+    const char *files[] = {"version-0.0.69.TRH", "version-0.0.83.TRH", "version-1.0.8.TRH", "version-1.0.12.TRH",
+                           "version-1.0.33.TRH"};
+    const char *versions[] = {"0.0.69", "0.0.83", "1.0.8", "1.0.12", nullptr};
+    // What is compared: 't' the text, 'v' the check value, 's' the selected member of an option array,
+    // 'e' enabled (1) or not.
+    const struct Row {
+        char what;
+        const char *control;
+        std::array<const char *, 5> expected;
+    } rows[] = {
+        {'s', "Unit",          {"0", "1", "0", "0", "0"}},
+        {'s', "Option6",       {"0", "1", "0", "0", "0"}},
+        {'s', "Option13",      {"0", "2", "2", "2", "2"}},
+        {'t', "InputCell(9)",  {"", "Lot 7", "Lot 7", "Lot 7", "Lot 7"}},
+        {'t', "InputCell(1)",  {"550", "550", "550", "550", "550"}},
+        {'v', "Check5(0)",     {"1", "1", "1", "1", "1"}},
+        {'v', "Check5(3)",     {"0", "1", "1", "1", "1"}},
+        {'t', "InputCell(10)", {"", "48", "48", "48", "48"}},
+        {'v', "Check27",       {"0", "1", "1", "1", "1"}},
+        {'s', "Option14",      {"0", "1", "1", "1", "1"}},
+        {'t', "InputCell(21)", {"C:\\TARV\\Weather.Dat", "C:\\TARV\\Weather.Dat", "C:\\TARV\\Weather.Dat",
+                                "C:\\TARV\\Weather.Dat", "C:\\TARV\\Weather.Dat"}},
+        {'s', "Option5",       {"0", "0", "0", "0", "0"}},   // no environment file read: its unit stays
+        {'v', "Check25",       {"0", "1", "1", "1", "1"}},
+        {'v', "Check28",       {"1", "0", "0", "0", "0"}},
+        {'s', "Option7",       {"2", "2", "2", "2", "2"}},
+        {'t', "InputCell(33)", {"20", "20", "20", "20", "20"}},
+        {'s', "Option4",       {"2", "2", "2", "2", "2"}},
+        {'t', "InputCell(40)", {"C:\\TARV\\Pens.MDB", "C:\\TARV\\Pens.MDB", "C:\\TARV\\Pens.MDB",
+                                "C:\\TARV\\Pens.MDB", "C:\\TARV\\Pens.MDB"}},
+        {'s', "Option1",       {"0", "0", "0", "0", "0"}},
+        {'e', "Frame32",       {"1", "1", "1", "1", "1"}},
+        {'v', "Check23",       {"0", "1", "1", "1", "1"}},
+        {'s', "Option11",      {"1", "3", "3", "3", "3"}},
+        {'t', "InputCell(7)",  {"", "120", "120", "120", "120"}},
+        {'e', "InputCell(7)",  {"0", "1", "1", "1", "1"}},
+        {'s', "Option2",       {"1", "1", "1", "1", "1"}},
+        {'t', "Text1",         {"0.005", "0.005", "0.005", "0.005", "0.005"}},
+        {'s', "Option3",       {"3", "3", "3", "3", "3"}},
+        {'v', "Check15(4)",    {"0", "1", "1", "1", "1"}},
+        {'e', "Text5",         {"1", "1", "1", "1", "1"}},
+        {'t', "Text7",         {"1.0", "2.5", "2.5", "2.5", "2.5"}},
+        {'s', "Option9",       {"1", "1", "1", "1", "1"}},
+        {'v', "Check29",       {"0", "0", "1", "1", "1"}},
+        {'s', "Option10",      {"2", "2", "2", "2", "4"}},
+        {'t', "Text8",         {"1", "1.05", "1.05", "1.05", "1.05"}},
+        {'t', "Text3",         {"400", "400", "400", "400", "400"}},
+        {'v', "Check17",       {"1", "0", "0", "0", "0"}},
+        {'v', "Check30",       {"0", "0", "1", "1", "1"}},
+        {'v', "Check31",       {"1", "1", "1", "0", "0"}},
+        {'v', "Check33",       {"0", "0", "0", "1", "1"}},
+        {'v', "Check34",       {"0", "0", "0", "0", "1"}},
+        {'v', "Check35",       {"0", "0", "0", "0", "1"}},
+        {'v', "Check21",       {"0", "1", "1", "1", "1"}},
+        {'e', "Frame35",       {"0", "1", "1", "1", "1"}},
+        {'s', "Option12",      {"1", "0", "0", "0", "0"}},
+    };
+    for (int f = 0; f < 5; ++f) {
+        SCOPED_TRACE(files[f]);
+        ScriptedUi ui;
+        ScenarioWindow w;
+        const QString path = ScenarioData(QString::fromLatin1(files[f]));
+        ASSERT_TRUE(w.controller.ReadScenario(path));
+        EXPECT_EQ(w.state.ScenarioFileName, path);
+        EXPECT_EQ(w.used, QStringList{path});
+        if (versions[f]) {
+            EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("This file is being converted from version ") +
+                                                 QString::fromLatin1(versions[f]) +
+                                                 QStringLiteral(" to current version. Please check all the inputs "
+                                                                "after conversion is done and save the file.")});
+            EXPECT_EQ(ui.prompts[0].icon, MsgIcon::Information);
+        } else {
+            EXPECT_TRUE(ui.prompts.isEmpty());
+        }
+        for (const Row &r : rows) {
+            const QString name = QString::fromLatin1(r.control);
+            const QString expected = QString::fromUtf8(r.expected[size_t(f)]);
+            QString actual;
+            switch (r.what) {
+            case 't': actual = w.state.Control(name).text; break;
+            case 'v': actual = QString::number(w.state.Control(name).value); break;
+            case 's': actual = QString::number(w.state.Selected(name)); break;
+            default: actual = QString::number(int(w.state.Control(name).enabled)); break;
+            }
+            EXPECT_EQ(actual, expected) << r.what << " " << r.control;
+        }
+        // Two periods with one feed each, stored under their own numbers whatever the order of the blocks.
+        EXPECT_TRUE(w.state.IsMetric == (f != 1) && w.state.IsDairy == (f == 1) && w.state.HasImplants);
+        ASSERT_EQ(w.state.PeriodDays.size(), 3u);
+        EXPECT_EQ(w.state.PeriodDays[1], 28);
+        EXPECT_EQ(w.state.PeriodDays[2], 56);
+        EXPECT_DOUBLE_EQ(w.state.PeriodCost[1], 0.15);
+        EXPECT_DOUBLE_EQ(w.state.PeriodME[2], 3.05);
+        EXPECT_DOUBLE_EQ(w.state.PeriodHideCode[2], 3);
+        ASSERT_EQ(w.state.PeriodFeeds[1][1].size(), 2u);
+        EXPECT_EQ(w.state.PeriodFeeds[1][1][1], QStringLiteral("Corn, rolled"));
+        EXPECT_EQ(w.state.PeriodFeeds[2][3][1], QStringLiteral(".04"));
+        EXPECT_EQ(w.state.FG1.rows, 3);
+        EXPECT_EQ(w.state.FG1.Cell(2, 1), QStringLiteral("56"));
+        EXPECT_EQ(w.state.FG1.Cell(1, 8), QStringLiteral("0.15"));
+        // The ration list that the files name is nowhere to be found: the window keeps its own.
+        EXPECT_TRUE(w.state.RationFileName.isEmpty());
+        EXPECT_FALSE(w.state.IsLoading);
+        EXPECT_FALSE(w.state.CalculationPending);
+    }
 }
 
 } // namespace
