@@ -6,10 +6,14 @@
 
 #include "scenario/ScenarioFile.h"
 
+#include "common/TARVModule.h"
+
 #include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using tarv::MsgIcon;
 using tarv::MsgResult;
@@ -290,6 +294,167 @@ TEST(ScenarioFile, OlderFilesGiveTheItemsTheirVersionHolds)
         EXPECT_FALSE(w.state.IsLoading);
         EXPECT_FALSE(w.state.CalculationPending);
     }
+}
+
+TEST(ScenarioFile, AFailedOrRefusedSaveLeavesTheFileAsItWas)
+{
+    ScriptedUi ui;
+    QTemporaryDir dir;
+    ScenarioWindow w;
+    const QString path = dir.filePath(QStringLiteral("Pen 4.TRH"));
+    const QByteArray old = "\"Growing\"\r\n";
+    WriteBytes(path, old);
+
+    // Overwriting is asked first, No the default; No writes nothing and the window stays unnamed.
+    ui.files.enqueue(path);
+    ui.answers.enqueue(MsgResult::No);
+    w.controller.Save_Click();
+    EXPECT_EQ(ui.prompts.last().text,
+              QStringLiteral("The file '") + path + QStringLiteral("' already exists!\nDo you want to overwrite it?"));
+    EXPECT_EQ(ui.prompts.last().defaultButton, 2);
+    EXPECT_EQ(ui.prompts.last().icon, MsgIcon::Question);
+    EXPECT_EQ(FileBytes(path), old);
+    EXPECT_TRUE(w.state.ScenarioFileName.isEmpty());
+
+    // A text that the file cannot hold, a period count that is no whole number up to 15, a file that
+    // cannot be written: each is reported, and the old file, the name, the caption stay.
+    const QString caption = w.state.Caption;
+    const struct {
+        const char *what;
+        std::function<void()> change;
+        std::function<void()> undo;
+        QString message;
+        MsgIcon icon;
+    } cases[] = {
+        {"quote in the ID",
+         [&] { w.controller.SetInputText(9, QStringLiteral("5\" steers")); },
+         [&] { w.controller.SetInputText(9, {}); },
+         QStringLiteral("The animal ID holds a double quote (\"), which a scenario file cannot store. "
+                        "Please change it and save again."),
+         MsgIcon::Exclamation},
+        {"quote in a feed",
+         [&] { w.state.PeriodFeeds[3][1][2] = QStringLiteral("Hay 6\""); },
+         [&] { w.state.PeriodFeeds[3][1][2].clear(); },
+         QStringLiteral("The feed name of period 3, feed 2 holds a double quote (\"), which a scenario file cannot "
+                        "store. Please change it and save again."),
+         MsgIcon::Exclamation},
+        {"character outside the file's code page",
+         [&] { w.controller.SetInputText(21, QStringLiteral("/data/\u03a9.Dat")); },
+         [&] { w.controller.SetInputText(21, {}); },
+         QStringLiteral("The monthly environment file holds the character \"\u03a9\", which a scenario file cannot "
+                        "store. Please change it and save again."),
+         MsgIcon::Exclamation},
+        {"period count",
+         [&] { w.state.InputCell(5).text = QStringLiteral("2.5"); },
+         [&] { w.state.InputCell(5).text = QStringLiteral("5"); },
+         QStringLiteral("The number of growth periods must be a whole number from 1 to 15."),
+         MsgIcon::Exclamation},
+        {"read-only file",
+         [&] { QFile::setPermissions(path, QFile::ReadOwner); },
+         [&] { QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner); },
+         QStringLiteral("The file '") + path + QStringLiteral("' could not be saved: Permission denied."),
+         MsgIcon::Critical},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        ui.prompts.clear();
+        ui.files.enqueue(path);
+        ui.answers.enqueue(MsgResult::Yes);
+        w.controller.Save_Click();
+        EXPECT_EQ(ui.messages().last(), c.message);
+        EXPECT_EQ(ui.prompts.last().icon, c.icon);
+        EXPECT_EQ(ui.messages().size(), 2);   // the overwrite question and the report, no success
+        EXPECT_EQ(FileBytes(path), old);
+        EXPECT_TRUE(w.state.ScenarioFileName.isEmpty());
+        EXPECT_EQ(w.state.Caption, caption);
+        EXPECT_TRUE(w.used.isEmpty());
+        c.undo();
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Pen 4.TRH")});
+
+    // Once writable and clean it is saved.
+    ui.files.enqueue(path);
+    ui.answers.enqueue(MsgResult::Yes);
+    w.controller.Save_Click();
+    EXPECT_EQ(ui.messages().last(), Saved(path));
+    EXPECT_TRUE(tarv::IsScenarioFirstItem(QString::fromLatin1(FileBytes(path).mid(1, 7))));
+}
+
+TEST(ScenarioFile, SaveAsAndLongPaths)
+{
+    ScriptedUi ui;
+    QTemporaryDir dir;
+    ScenarioWindow w;
+    const QString first = dir.filePath(QStringLiteral("First.TRH"));
+    ui.files.enqueue(first);
+    w.controller.SaveAs_Click();   // a window without a name: As is Save
+    ASSERT_EQ(w.state.ScenarioFileName, first);
+    const QString caption = w.state.Caption;
+    const QByteArray bytes = FileBytes(first);
+
+    // Cancelled: name, caption and file as they were; a named window's Save asks nothing.
+    w.controller.SaveAs_Click();
+    EXPECT_EQ(w.state.ScenarioFileName, first);
+    EXPECT_EQ(w.state.Caption, caption);
+    EXPECT_EQ(FileBytes(first), bytes);
+    ui.prompts.clear();
+    w.controller.SetInputText(9, QStringLiteral("Lot 12"));
+    w.controller.Save_Click();
+    EXPECT_EQ(ui.messages(), QStringList{Saved(first)});
+    EXPECT_EQ(ui.prompts.size(), 1);
+    EXPECT_TRUE(FileBytes(first).contains("\r\n\"Lot 12\"\r\n"));
+
+    // A path of 60 characters: the caption shows it shortened, everything else keeps it as chosen.
+    const QString base = dir.path() + QLatin1Char('/');
+    const QString longPath = base + QString(60 - base.size() - 4, QLatin1Char('x')) + QStringLiteral(".TRH");
+    ASSERT_EQ(longPath.size(), 60);
+    ui.files.enqueue(longPath);
+    w.controller.SaveAs_Click();
+    const QString shown = tarv::CapitalizePath(longPath);
+    EXPECT_EQ(w.state.Caption, QStringLiteral("TARV - Growing/Finishing Cattle (") + shown.left(3) +
+                                   QStringLiteral("...") + shown.right(44) + QLatin1Char(')'));
+    EXPECT_EQ(w.state.ScenarioFileName, longPath);
+    EXPECT_EQ(w.used, (QStringList{first, first, longPath}));
+    EXPECT_EQ(ui.messages().last(), Saved(longPath));
+    EXPECT_EQ(FileBytes(longPath), FileBytes(first));
+}
+
+TEST(ScenarioFile, LoadButtonAsksToSaveANamedScenarioFirst)
+{
+    ScriptedUi ui;
+    QTemporaryDir dir;
+    ScenarioWindow w;
+    const QString named = dir.filePath(QStringLiteral("Named.TRH"));
+    ASSERT_TRUE(w.controller.ReadScenario(ScenarioData(QStringLiteral("version-1.0.33.TRH"))));
+    const tarv::GrowState loaded = w.state;
+
+    // Yes saves under a new name (As); a cancelled open dialog then changes nothing else.
+    ui.answers.enqueue(MsgResult::Yes);
+    ui.files.enqueue(named);
+    w.controller.Load_Click();
+    ASSERT_GE(ui.prompts.size(), 3);
+    EXPECT_EQ(ui.prompts[0].text, QStringLiteral("Do you want to save this file?"));
+    EXPECT_EQ(ui.prompts[0].buttons, tarv::MsgButtons::YesNo);
+    EXPECT_EQ(ui.prompts[0].icon, MsgIcon::None);
+    EXPECT_EQ(ui.prompts[1].kind, QStringLiteral("save"));
+    EXPECT_EQ(ui.prompts.last().kind, QStringLiteral("open"));
+    EXPECT_EQ(ui.prompts.last().selectedFilter, 1);
+    EXPECT_EQ(ui.prompts.last().text + QLatin1Char('/'), tarv::UserFilesFolder());
+    EXPECT_EQ(w.state.ScenarioFileName, named);
+    EXPECT_EQ(StateDifferences(loaded, w.state, {QStringLiteral("ScenarioFileName"), QStringLiteral("Caption"),
+                                                 QStringLiteral("PeriodNEm"), QStringLiteral("PeriodNEg")}),
+              QStringList());
+
+    // No: straight to the dialog; the chosen file replaces the scenario.
+    ui.prompts.clear();
+    ui.answers.enqueue(MsgResult::No);
+    ui.files.enqueue(ScenarioData(QStringLiteral("new-window.TRH")));
+    w.controller.Load_Click();
+    EXPECT_EQ(ui.prompts.size(), 2);
+    EXPECT_EQ(w.state.ScenarioFileName, ScenarioData(QStringLiteral("new-window.TRH")));
+    EXPECT_EQ(w.state.InputCell(9).text, QString());
+    EXPECT_EQ(w.state.InputCell(0).text, QStringLiteral("Mar/05/2025"));
 }
 
 } // namespace
