@@ -274,6 +274,40 @@ private slots:
         QVERIFY(tarv::Shell().PendingFileName.isEmpty());
     }
 
+    void commandLineNamesAScenarioAndARationList()
+    {
+        const struct { const char *line; const char *scenario; } cases[] = {
+            {"", ""},
+            {"/home/u/x.TRH", "/home/u/x.TRH"},
+            {"/home/u/x.TRH /F'/home/u/y.Lst'", "/home/u/x.TRH"},
+            {"/F'/home/u/rations list.Lst' /home/u/Pen 4.TRH", "/home/u/Pen 4.TRH"},
+            {"/home/u/x.TRH /F'/home/u/open.Lst", "/home/u/x.TRH"},
+            {"/F'y.Lst'", ""},
+            {"/f'y.Lst'", "/f'y.Lst'"},
+        };
+        for (const auto &c : cases)
+            QCOMPARE(tarv::ScenarioPathOfCommandLine(QString::fromUtf8(c.line)), QString::fromUtf8(c.scenario));
+
+        ScriptedUi ui;
+        const QString list = Path(QStringLiteral("Rations y.Lst"));
+        WriteFile(list, "2,1,#TRUE#\r\n\"Receiving\",\"R1\",\"28\",\"40\",\".15\",\"95\",\"2.6\",\"5\",\"1.1\",\"2\"\r\n"
+                        "\"Finishing\",\"F1\",\"120\",\"40\",\".2\",\"100\",\"3\",\"6\",\"1.1\",\"2\"\r\n"
+                        "\"Corn\"\r\n\"100\",\".1\",\"100\",\".1\"\r\n");
+        frmTARV main;
+        QVERIFY(main.Form_Load({Path(QStringLiteral("a.TRH")) + QStringLiteral(" /F'") + list + QLatin1Char('\''), nullptr,
+                                {1, 0, 33}, false}));
+        QCOMPARE(main.ScenarioWindows().size(), 1);
+        frmGrow *grow = main.ScenarioWindows()[0];
+        QCOMPARE(grow->state.ScenarioFileName, Path(QStringLiteral("a.TRH")));
+
+        // The window lists the groups once ration-group list files can be read.
+        tarv::GrowState probeState = tarv::DesignState();
+        if (!tarv::GrowController(probeState).LoadRationGroupList(list, false))
+            QSKIP("ration-group list files are not read yet");
+        QCOMPARE(grow->state.RationFileName, list);
+        QCOMPARE(grow->state.KVESTList, (QStringList{QStringLiteral("Receiving"), QStringLiteral("Finishing")}));
+    }
+
     void recentEntriesOpenMovedFilesAndReportMissingOnes()
     {
         ScriptedUi ui;

@@ -104,7 +104,8 @@ private slots:
 
         QProcess second;
         second.setWorkingDirectory(dir_.path());
-        second.start(Program(), {QFileInfo(scenario_).fileName()});   // relative to its own folder
+        // The path is relative to the second start's folder; its ration-group list stays behind.
+        second.start(Program(), {QFileInfo(scenario_).fileName(), QStringLiteral("/F'Rations.Lst'")});
         QVERIFY(second.waitForStarted(10000));
         QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 30000);
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
