@@ -10,7 +10,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <ostream>
 #include <set>
+
+// Readable texts in test failures.
+inline void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QStringList &texts, std::ostream *out)
+{
+    *out << '{' << texts.join(QStringLiteral(", ")).toStdString() << '}';
+}
 
 namespace tarv::test {
 

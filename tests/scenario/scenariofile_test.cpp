@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 
 using tarv::MsgIcon;
 using tarv::MsgResult;
@@ -294,6 +295,17 @@ TEST(ScenarioFile, OlderFilesGiveTheItemsTheirVersionHolds)
         EXPECT_FALSE(w.state.IsLoading);
         EXPECT_FALSE(w.state.CalculationPending);
     }
+
+    // A newer file is read as this version's items, with the notice; what follows them is not read.
+    ScriptedUi ui;
+    QTemporaryDir dir;
+    const QString newer = dir.filePath(QStringLiteral("newer.TRH"));
+    WriteBytes(newer, FileBytes(ScenarioData(QStringLiteral("version-1.0.33.TRH"))).replace("\r\n33\r\n", "\r\n34\r\n") +
+                          "\"an item of a later version\"\r\n");
+    ScenarioWindow w;
+    ASSERT_TRUE(w.controller.ReadScenario(newer));
+    EXPECT_TRUE(ui.messages().value(0).startsWith(QStringLiteral("This file is being converted from version 1.0.34 ")));
+    EXPECT_EQ(w.state.Selected(QStringLiteral("Option12")), 0);
 }
 
 TEST(ScenarioFile, AFailedOrRefusedSaveLeavesTheFileAsItWas)
@@ -455,6 +467,149 @@ TEST(ScenarioFile, LoadButtonAsksToSaveANamedScenarioFirst)
     EXPECT_EQ(w.state.ScenarioFileName, ScenarioData(QStringLiteral("new-window.TRH")));
     EXPECT_EQ(w.state.InputCell(9).text, QString());
     EXPECT_EQ(w.state.InputCell(0).text, QStringLiteral("Mar/05/2025"));
+}
+
+// The files that a scenario names are looked for under the user files folder when they are not where
+// the scenario says.
+TEST(ScenarioFile, FilesNamedInsideAreFoundUnderTheUserFilesFolder)
+{
+    ScriptedUi ui;
+    const QString list = tarv::UserFilesFolder() + QStringLiteral("Heifers.Lst");
+    const QString environment = tarv::UserFilesFolder() + QStringLiteral("Weather.Dat");
+    WriteRationList(list);
+    WriteEnvironmentFile(environment);
+    ScenarioWindow w;
+    ASSERT_TRUE(w.controller.ReadScenario(ScenarioData(QStringLiteral("version-1.0.33.TRH"))));
+    EXPECT_EQ(w.state.RationFileName, list);
+
+    // Reading the two files themselves is the ration-group and environment code's own.
+    ScenarioWindow probe;
+    if (probe.controller.LoadRationGroupList(list, false)) {
+        EXPECT_EQ(w.state.KVESTList, (QStringList{QStringLiteral("Receiving"), QStringLiteral("Finishing")}));
+    }
+    if (probe.controller.OpenEnvironmentFile(environment)) {
+        EXPECT_EQ(w.state.InputCell(21).text, environment);
+        EXPECT_EQ(w.state.Fg2.Cell(1, 1), QStringLiteral("33"));
+        EXPECT_EQ(w.state.Selected(QStringLiteral("Option5")), 1);
+    }
+    QFile::remove(list);
+    QFile::remove(environment);
+}
+
+QString ReadFailure(const QString &path, int code, const QString &description)
+{
+    return QStringLiteral("The file '") + path + QStringLiteral("' is not a TARV file or is a wrong version.\n\n   Code: ") +
+           (code >= 0 ? QStringLiteral(" ") : QString()) + QString::number(code) + QStringLiteral("\n   Description: ") +
+           description + QStringLiteral("\n   Source: TARV");
+}
+
+// A damaged file read over a loaded scenario: its one message, and the window as it was.
+TEST(ScenarioFile, ADamagedFileChangesNothing)
+{
+    QTemporaryDir dir;
+    const QByteArray good = FileBytes(ScenarioData(QStringLiteral("version-0.0.83.TRH")));
+    ASSERT_FALSE(good.isEmpty());
+    const QString path = dir.filePath(QStringLiteral("Damaged.TRH"));
+    auto lineStart = [&](int line) {
+        qsizetype at = 0;
+        for (int i = 1; i < line; ++i)
+            at = good.indexOf('\n', at) + 1;
+        return at;
+    };
+    auto replaceLine = [&](int line, const QByteArray &text) {
+        QByteArray bytes = good;
+        const qsizetype at = lineStart(line);
+        return bytes.replace(at, bytes.indexOf('\r', at) - at, text);
+    };
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        QString message;
+    } cases[] = {
+        {"cut inside a feed line", good.left(good.indexOf("Corn, rol") + 9),
+         ReadFailure(path, 62, QStringLiteral("Input past end of file"))},
+        {"first item", QByteArray(good).replace("\"Growing\"", "\"Finishing\""),
+         QStringLiteral("The file you are trying to load is not for Growing/Finishing Cattle.")},
+        {"a block numbered 16", replaceLine(26, "16"),
+         ReadFailure(path, 9, QStringLiteral("Period number 16 is outside 1 to 2"))},
+        {"period 2 twice", replaceLine(30, "2"), ReadFailure(path, 9, QStringLiteral("Period 2 is given twice"))},
+        {"16 periods", replaceLine(13, "\"16\""),
+         ReadFailure(path, 9, QStringLiteral("The number of growth periods \"16\" is not a whole number from 0 to 15"))},
+        {"501 feeds", replaceLine(25, "501"),
+         ReadFailure(path, 9, QStringLiteral("The number of feeds per period, 501, is outside 0 to 500"))},
+        {"sex code 3", replaceLine(8, "3"), ReadFailure(path, 9, QStringLiteral("Sex code 3 is outside 0 to 2"))},
+        {"an ID with a quote, written the old way", replaceLine(9, "\"5\" steers, pen 4\""),
+         ReadFailure(path, 13, QStringLiteral("A text of the file holds a double quote"))},
+        {"empty", QByteArray(), ReadFailure(path, 62, QStringLiteral("Input past end of file"))},
+    };
+    ScriptedUi ui;
+    ScenarioWindow w;
+    ASSERT_TRUE(w.controller.ReadScenario(ScenarioData(QStringLiteral("version-1.0.33.TRH"))));
+    const tarv::GrowState loaded = w.state;
+    const QStringList used = w.used;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(path, c.bytes);
+        ui.prompts.clear();
+        EXPECT_FALSE(w.controller.ReadScenario(path));
+        EXPECT_EQ(ui.messages(), QStringList{c.message});
+        EXPECT_EQ(ui.prompts.last().icon, c.message.startsWith(QLatin1String("The file '")) ? MsgIcon::Critical
+                                                                                            : MsgIcon::Information);
+        EXPECT_EQ(StateDifferences(loaded, w.state), QStringList());
+        EXPECT_EQ(w.used, used);
+    }
+    ui.prompts.clear();
+    EXPECT_FALSE(w.controller.ReadScenario(dir.filePath(QStringLiteral("missing.TRH"))));
+    EXPECT_EQ(ui.messages(), QStringList{ReadFailure(dir.filePath(QStringLiteral("missing.TRH")), 53,
+                                                     QStringLiteral("File not found"))});
+    EXPECT_EQ(StateDifferences(loaded, w.state), QStringList());
+}
+
+// Cut short or with one byte changed anywhere, a file either loads or gives a read failure and leaves
+// the window as it was.
+TEST(ScenarioFile, DamageAnywhereLoadsOrChangesNothing)
+{
+    QTemporaryDir dir;
+    const QByteArray good = FileBytes(ScenarioData(QStringLiteral("version-1.0.33.TRH")));
+    const QString path = dir.filePath(QStringLiteral("Mutant.TRH"));
+    std::vector<QByteArray> mutants;
+    for (qsizetype cut = 0; cut < good.size(); cut += 13)
+        mutants.push_back(good.left(cut));
+    std::mt19937 random(20240401);
+    const char bytes[] = {'"', ',', '\r', '\n', '#', '9', '-', 'x', '.', 'E', '\0', '\xff', ' ', '0'};
+    for (int i = 0; i < 300; ++i) {
+        QByteArray m = good;
+        m[std::uniform_int_distribution<qsizetype>(0, m.size() - 1)(random)] =
+            bytes[std::uniform_int_distribution<size_t>(0, sizeof bytes - 1)(random)];
+        mutants.push_back(m);
+    }
+    ScriptedUi ui;
+    ScenarioWindow w;
+    ASSERT_TRUE(w.controller.ReadScenario(ScenarioData(QStringLiteral("version-0.0.83.TRH"))));
+    int loaded = 0, refused = 0;
+    for (size_t i = 0; i < mutants.size(); ++i) {
+        WriteBytes(path, mutants[i]);
+        const tarv::GrowState before = w.state;
+        const qsizetype usedBefore = w.used.size();
+        ui.prompts.clear();
+        if (w.controller.ReadScenario(path)) {
+            ++loaded;
+            EXPECT_EQ(w.used.size(), usedBefore + 1);
+            continue;
+        }
+        ++refused;
+        ASSERT_EQ(ui.messages().size(), 1) << i;
+        const QString message = ui.messages()[0];
+        EXPECT_TRUE(message.startsWith(QStringLiteral("The file '") + path +
+                                       QStringLiteral("' is not a TARV file or is a wrong version.")) ||
+                    message == QStringLiteral("The file you are trying to load is not for Growing/Finishing Cattle."))
+            << i << " " << message.toStdString();
+        EXPECT_EQ(StateDifferences(before, w.state), QStringList()) << i;
+        EXPECT_EQ(w.used.size(), usedBefore);
+    }
+    // Both outcomes happen: the damage is not all of one kind.
+    EXPECT_GT(loaded, 0);
+    EXPECT_GT(refused, 0);
 }
 
 } // namespace
