@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <exception>
 
 namespace tarv {
@@ -210,7 +211,9 @@ void GrowController::ApplyScenario(const ScenarioContents &file)
         case ItemKind::PeriodBlocks: {
             const size_t feedSlots = size_t(file.feedCount) + 1;
             s.PeriodFeeds.assign(16, std::vector<std::vector<QString>>(4, std::vector<QString>(feedSlots)));
-            const size_t n = size_t(file.periodCount) + 1;
+            // At least as many periods as the grid shows, which the count's own handling may have
+            // raised to 1.
+            const size_t n = size_t(std::max(file.periodCount, std::min(PeriodCount(), MaxPeriods))) + 1;
             s.PeriodDays.resize(n, 0);
             s.PeriodAnimals.resize(n, 0);
             for (auto *a : {&s.PeriodCost, &s.PeriodRDMI, &s.PeriodME, &s.PeriodNEm, &s.PeriodNEg, &s.PeriodBCS,
