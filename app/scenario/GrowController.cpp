@@ -114,21 +114,9 @@ QString GrowController::GetKVESTFileNameFromCommand(const QString &text)
 
 void GrowController::LoadPendingFile()
 {
-    s.ScenarioFileName = Shell().PendingFileName;
-    if (s.ScenarioFileName.size() > 50) {
-        QString path = s.ScenarioFileName;
-        s.Caption = QStringLiteral("Growing/Finishing Cattle (") + ShortenPath(path, 50) + QLatin1Char(')');
-    }
+    const QString path = Shell().PendingFileName;
     Shell().PendingFileName.clear();
-    const QString path = s.ScenarioFileName;
-    bool read = true;
-    if (hooks().readScenario) {
-        s.IsLoading = true;
-        read = hooks().readScenario(*this, path);
-        s.IsLoading = false;
-    }
-    if (read && fileUsed)
-        fileUsed(path);
+    ReadScenario(path);
 }
 
 bool GrowController::QueryUnload(UnloadMode)
@@ -262,6 +250,10 @@ void GrowController::SetCheck(const QString &name, int value)
         Check12_Click();
     else if (name == QLatin1String("Check13"))
         Check13_Click();
+    else if (name == QLatin1String("Check18"))
+        Check18_Click();
+    else if (name == QLatin1String("Check21"))
+        Check21_Click();
     else if (name == QLatin1String("Check26")) {
         if (value == 1 &&
             Ui().Message(QStringLiteral("Changing the contents of the Settings may change the performance of the TARV "
@@ -435,6 +427,19 @@ void GrowController::Check13_Click()
     s.InputCell(21).enabled = ticked;
     if (ticked)
         SetCheck(QStringLiteral("Check12"), 0);
+}
+
+void GrowController::Check18_Click()
+{
+    const bool ticked = s.Control(QStringLiteral("Check18")).value == 1;
+    for (const char *name : {"Text5", "Text6", "Check20"})
+        s.Control(QString::fromLatin1(name)).enabled = ticked;
+}
+
+void GrowController::Check21_Click()
+{
+    // Frame35 holds the two REp options.
+    s.Control(QStringLiteral("Frame35")).enabled = s.Control(QStringLiteral("Check21")).value == 1;
 }
 
 void GrowController::InputCell_Change(int index)

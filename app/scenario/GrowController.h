@@ -9,6 +9,8 @@
 
 namespace tarv {
 
+struct ScenarioContents;
+
 class GrowController {
 public:
     explicit GrowController(GrowState &state) : s(state) {}
@@ -57,11 +59,24 @@ public:
     // is replaced only after the user agrees. Shows its own message and returns false when it cannot.
     bool LoadRationGroupList(const QString &path, bool askToReplace);
 
+    // The scenario file buttons: "L&oad" (save question, open dialog), "&Save" (to ScenarioFileName, asking
+    // for a name when there is none) and "&As" (always asks for a name).
+    void Load_Click();
+    void Save_Click();
+    void SaveAs_Click();
+    // Reads a scenario file into the window; the window changes only when the whole file was read.
+    // Reports its own failures and gives false.
+    bool ReadScenario(const QString &path);
+    // Selects the option and runs its click handling even when it was selected already.
+    void ClickOption(const QString &group, int index);
+    // Sets the check box and runs its click handling even when its value stays.
+    void ClickCheck(const QString &name, int value);
+    // Refreshes the individual-management results from the database in InputCell(40) after a load.
+    void RefreshDatabaseResults();
+
     // Hooks of the parts of the window that other subsystems build. Each is empty until its
     // subsystem sets it; the window then skips that step.
     struct Hooks {
-        // Reads a scenario file into the window (the scenario reader); false when reading failed.
-        std::function<bool(GrowController &, const QString &path)> readScenario;
         // Reads a ration-group list file: groups and feeds counted; false on failure.
         std::function<bool(GrowState &, const QString &path, int &groups, int &feeds)> readKVESTInfo;
         // Reads the model settings file into ModelSettings and the settings grid.
@@ -92,6 +107,9 @@ private:
     void Check12_Click();
     void Check13_Click();
     void InputCell_Change(int index);
+    void Check18_Click();
+    void Check21_Click();
+    void ApplyScenario(const ScenarioContents &file);
 };
 
 } // namespace tarv

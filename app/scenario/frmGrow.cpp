@@ -1013,18 +1013,18 @@ void frmGrow::closeEvent(QCloseEvent *event)
 
 void frmGrow::Load_Click()
 {
-    if (actions().load)
-        actions().load(*this);
+    controller.Load_Click();
+    Refresh();
 }
 void frmGrow::Save_Click()
 {
-    if (actions().save)
-        actions().save(*this);
+    controller.Save_Click();
+    Refresh();
 }
 void frmGrow::SaveAs_Click()
 {
-    if (actions().saveAs)
-        actions().saveAs(*this);
+    controller.SaveAs_Click();
+    Refresh();
 }
 void frmGrow::Print_Click()
 {
@@ -1040,14 +1040,9 @@ void frmGrow::Calculate_Click()
 bool frmGrow::HasAction(const QString &name) const
 {
     const Actions &a = actions();
-    if (name == QLatin1String("Return"))
+    if (name == QLatin1String("Return") || name == QLatin1String("Load") || name == QLatin1String("Save") ||
+        name == QLatin1String("SaveAs"))
         return true;
-    if (name == QLatin1String("Load"))
-        return bool(a.load);
-    if (name == QLatin1String("Save"))
-        return bool(a.save);
-    if (name == QLatin1String("SaveAs"))
-        return bool(a.saveAs);
     if (name == QLatin1String("Print"))
         return bool(a.print);
     if (name == QLatin1String("Calculate"))

@@ -50,7 +50,7 @@ public:
 
     // The actions other subsystems give the buttons; a button whose action is not set does nothing.
     struct Actions {
-        std::function<void(frmGrow &)> load, save, saveAs, print, calculate;
+        std::function<void(frmGrow &)> print, calculate;
         // Ends the printer document that the print steps of "Economics && Environment" left open.
         std::function<void(frmGrow &)> endDocument;
         // The other buttons and picture buttons by name ("Command11", "EnvOpen", "Copy(0)").

@@ -17,6 +17,7 @@
 #include "windows/frmSplash.h"
 #include "windows/frmUSDA.h"
 #include "UiServices.h"
+#include "scenario/ScenarioFile.h"
 #include "scenario/frmGrow.h"
 
 #include <QApplication>
@@ -47,7 +48,7 @@ bool IsScenarioFile(const QString &path)
     const QByteArray head = file.read(4096);
     try {
         rt::SeqReader reader = rt::SeqReader::FromBytes(head.toStdString());
-        return QString::fromStdString(reader.InputString()).toUpper() == QLatin1String("GROWING");
+        return IsScenarioFirstItem(QString::fromStdString(reader.InputString()));
     } catch (...) {
         // An empty or unreadable file is not a scenario.
         return false;
@@ -265,15 +266,29 @@ void frmTARV::UpdateMenuStates()
     mReportPrint->setEnabled(bool(frmGrow::actions().print));
 }
 
+QString ScenarioPathOfCommandLine(const QString &commandLine)
+{
+    QString path = commandLine;
+    const qsizetype at = path.indexOf(QStringLiteral("/F'"));
+    if (at >= 0) {
+        const qsizetype quote = path.indexOf(QLatin1Char('\''), at + 3);
+        path.remove(at, quote < 0 ? path.size() - at : quote + 1 - at);
+    }
+    return path.trimmed();
+}
+
 bool frmTARV::Form_Load(const StartupOptions &options)
 {
     Shell().CommandLine = options.commandLine;
+    // The scenario file of the command line; a ration-group list written as /F'path' is for the
+    // scenario windows (and stays with this process: a running instance is handed the scenario only).
+    const QString scenario = ScenarioPathOfCommandLine(options.commandLine);
     // 1. Caption.
     setWindowTitle(MainCaption(options.version));
     // 2. One instance per user: a second start hands its file over, or asks.
     if (options.instance && options.instance->OtherInstanceRunning()) {
-        if (!options.commandLine.isEmpty()) {
-            options.instance->SendOpen(options.commandLine);
+        if (!scenario.isEmpty()) {
+            options.instance->SendOpen(scenario);
             return false;
         }
         if (Ui().Message(QStringLiteral("An instance of the TARV model is already running. Do you want to open a new instance"),
@@ -313,8 +328,8 @@ bool frmTARV::Form_Load(const StartupOptions &options)
     recent_.GetRecentFiles();
     ShowRecentEntries();
     // 9. A scenario file named on the command line.
-    if (!options.commandLine.isEmpty())
-        PrevInstance_Click(options.commandLine);
+    if (!scenario.isEmpty())
+        PrevInstance_Click(scenario);
     return true;
 }
 

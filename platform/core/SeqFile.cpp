@@ -255,8 +255,11 @@ SeqItem SeqReader::Input()
         item.text = Utf8FromCp1252(std::string_view(data_).substr(pos_ + 1, end - pos_ - 1));
         pos_ = std::min(end + 1, data_.size());
         // Whatever follows the closing quote up to the separator is not part of the item.
+        const std::size_t closed = pos_;
         while (pos_ < data_.size() && data_[pos_] != ',' && data_[pos_] != '\r' && data_[pos_] != '\n')
             ++pos_;
+        for (std::size_t i = closed; i < pos_ && !item.textAfterQuote; ++i)
+            item.textAfterQuote = !IsBlank(data_[i]);
     } else {
         std::size_t start = pos_;
         while (pos_ < data_.size() && data_[pos_] != ',' && data_[pos_] != '\r' && data_[pos_] != '\n')

@@ -30,6 +30,9 @@ struct SeqItem {
     std::string text;       // String: the text between the quotes; others: the item as written (trimmed)
     double number = 0.0;    // Number, Date (automation date), Error (its number)
     bool flag = false;      // Boolean
+    // String: characters stood between the closing quote and the separator (they are not part of the
+    // item); the mark of a text that held a double quote when it was written.
+    bool textAfterQuote = false;
 };
 
 class SeqReader {

@@ -131,10 +131,13 @@ TEST_F(SeqFileTest, ItemsAreTakenWhateverTheLineStructure)
     rt::SeqItem a = r.Input();
     EXPECT_EQ(a.kind, rt::SeqItem::Kind::String);
     EXPECT_EQ(a.text, "a");
+    EXPECT_FALSE(a.textAfterQuote);   // blanks before the comma are no text
     rt::SeqItem n = r.Input();
     EXPECT_EQ(n.kind, rt::SeqItem::Kind::Number);
     EXPECT_EQ(n.number, 12);
-    EXPECT_EQ(r.InputString(), "x");   // what follows the closing quote is dropped
+    rt::SeqItem x = r.Input();
+    EXPECT_EQ(x.text, "x");   // what follows the closing quote is dropped, and marked
+    EXPECT_TRUE(x.textAfterQuote);
     EXPECT_EQ(r.Input().kind, rt::SeqItem::Kind::Empty);   // the trailing comma leaves an empty item
     EXPECT_EQ(r.InputNumber(), 7);
     EXPECT_EQ(r.InputNumber(), 0);   // empty item

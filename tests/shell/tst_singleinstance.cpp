@@ -152,9 +152,7 @@ private slots:
         tarv::SetDocumentsFolder(dir_.filePath(QStringLiteral("documents")));
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir_.filePath(QStringLiteral("config")));
         scenario_ = dir_.filePath(QStringLiteral("Pen 4 steers.TRH"));
-        QFile f(scenario_);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("\"Growing\",1,0,33\r\n");
+        QVERIFY(QFile::copy(QStringLiteral(TARV_TEST_DATA_DIR "/scenario/new-window.TRH"), scenario_));
         QVERIFY(QFileInfo::exists(Program()));
     }
 
@@ -169,7 +167,8 @@ private slots:
 
         QProcess second;
         second.setWorkingDirectory(dir_.path());
-        second.start(Program(), {QFileInfo(scenario_).fileName()});   // relative to its own folder
+        // The path is relative to the second start's folder; its ration-group list stays behind.
+        second.start(Program(), {QFileInfo(scenario_).fileName(), QStringLiteral("/F'Rations.Lst'")});
         QVERIFY(second.waitForStarted(10000));
         QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 30000);
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
