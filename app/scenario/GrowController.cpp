@@ -1,13 +1,18 @@
 #include "GrowController.h"
 
+#include "GrowControls.h"
+#include "RuntimeError.h"
 #include "UiServices.h"
 #include "VbDate.h"
+#include "VbText.h"
 #include "common/TARVModule.h"
 #include "shell/ShellState.h"
 
 #include <QFileInfo>
+#include <QLocale>
 
 #include <algorithm>
+#include <cmath>
 
 namespace tarv {
 
@@ -17,13 +22,34 @@ GrowController::Hooks &GrowController::hooks()
     return h;
 }
 
+namespace {
+
+// A typed count as a whole number, halves to the even neighbour; text that is not a number counts as 0.
+// Counts far outside the periods' range are only compared, never converted.
+double TypedCount(const QString &text)
+{
+    const double v = TextToDouble(text);
+    return std::abs(v) < 1e9 ? rt::Round(v) : v;
+}
+
+// A number as the grid shows it: whole numbers without decimals, others with up to 15 significant digits,
+// the user's decimal separator and no thousands separator.
+QString PlainNumber(double value)
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(value, 'g', 15);
+}
+
+} // namespace
+
 int GrowController::PeriodCount() const
 {
-    bool ok = false;
-    const double n = (QStringLiteral("0") + s.controls[GrowState::Member(QStringLiteral("InputCell"), 5)].text.trimmed()).toDouble(&ok);
-    if (!ok || n < 1)
-        return 1;
-    return int(n);
+    const auto box = s.controls.find(GrowState::Member(QStringLiteral("InputCell"), Input::PeriodCount));
+    const double n = box == s.controls.end() ? 0.0 : TypedCount(box->second.text);
+    if (n >= 1 && n <= MaxPeriods)
+        return int(n);
+    return std::max(s.FG1.rows - 1, 1);
 }
 
 void GrowController::Form_Load()
@@ -150,30 +176,59 @@ bool GrowController::QueryUnload(UnloadMode)
 
 void GrowController::SetAnimalDietGrid(bool fill)
 {
-    const int periods = std::min(PeriodCount(), 15);
+    const int periods = PeriodCount();
     GridState &g = s.FG1;
-    g.Resize(periods + 1, 9);
+    // The layout moves the grid's current cell, which commits an open edit first.
+    CommitOpenEditors();
+    // A loaded scenario brings its own periods; otherwise rows taken off are kept for a larger count.
+    if (fill && s.IsLoading)
+        s.DroppedPeriodRows.clear();
+    for (int r = periods + 1; r < g.rows; ++r)
+        s.DroppedPeriodRows[r] = g.cells[size_t(r)];
+    const int oldRows = g.rows;
+    g.Resize(periods + 1, PeriodColumn::Count);
+    for (int r = std::max(oldRows, 1); r <= periods; ++r) {
+        const auto kept = s.DroppedPeriodRows.find(r);
+        if (kept == s.DroppedPeriodRows.end())
+            continue;
+        for (int c = 1; c < PeriodColumn::Count && size_t(c) < kept->second.size(); ++c)
+            g.Cell(r, c) = kept->second[size_t(c)];
+        s.DroppedPeriodRows.erase(kept);
+    }
     const QStringList heads = {QStringLiteral("Period"), QStringLiteral("Days"), QStringLiteral("Animals"),
                                QStringLiteral("BCS"), QStringLiteral("Activity"), QStringLiteral("Hide code"),
                                QStringLiteral("RDMI"),
                                s.IsMetric ? QStringLiteral("ME, Mcal/kg") : QStringLiteral("ME, Mcal/Lb"),
                                s.IsMetric ? QStringLiteral("$/kg DM") : QStringLiteral("$/Lb DM")};
-    for (int c = 0; c < 9; ++c)
+    for (int c = 0; c < PeriodColumn::Count; ++c)
         g.Cell(0, c) = heads.at(c);
-    for (int r = 1; r <= periods; ++r) {
-        g.Cell(r, 0) = QString::number(r);
-        if (!fill || size_t(r) >= s.PeriodDays.size())
-            continue;
-        const size_t p = size_t(r);
-        g.Cell(r, 1) = QString::number(s.PeriodDays[p]);
-        g.Cell(r, 2) = QString::number(s.PeriodAnimals[p]);
-        g.Cell(r, 3) = QString::number(s.PeriodBCS[p]);
-        g.Cell(r, 4) = QString::number(s.PeriodActivity[p]);
-        g.Cell(r, 5) = QString::number(s.PeriodHideCode[p]);
-        g.Cell(r, 6) = QString::number(s.PeriodRDMI[p]);
-        g.Cell(r, 7) = QString::number(s.PeriodME[p]);
-        g.Cell(r, 8) = QString::number(s.PeriodCost[p]);
+    for (int r = 1; r <= periods; ++r)
+        g.Cell(r, PeriodColumn::Number) = QLatin1Char(' ') + QString::number(r);
+    // Each column as wide as its caption and three letters; the current cell ends on the caption row
+    // (no period selected), in the last column.
+    for (int c = 1; c < g.cols; ++c) {
+        g.row = 0;
+        g.col = c;
+        g.colWidth[size_t(c)] = TextWidthTwips(g.Cell(0, c) + QStringLiteral("AAA"));
     }
+    if (!fill)
+        return;
+    for (int r = 1; r <= periods && size_t(r) < s.PeriodDays.size(); ++r) {
+        const size_t p = size_t(r);
+        g.Cell(r, PeriodColumn::Days) = PlainNumber(s.PeriodDays[p]);
+        g.Cell(r, PeriodColumn::Animals) = PlainNumber(s.PeriodAnimals[p]);
+        g.Cell(r, PeriodColumn::BCS) = PlainNumber(s.PeriodBCS[p]);
+        g.Cell(r, PeriodColumn::Activity) = PlainNumber(s.PeriodActivity[p]);
+        g.Cell(r, PeriodColumn::HideCode) = PlainNumber(s.PeriodHideCode[p]);
+        g.Cell(r, PeriodColumn::RDMI) = PlainNumber(s.PeriodRDMI[p]);
+        g.Cell(r, PeriodColumn::ME) = PlainNumber(s.PeriodME[p]);
+        g.Cell(r, PeriodColumn::Cost) = PlainNumber(s.PeriodCost[p]);
+    }
+}
+
+int GrowController::TextWidthTwips(const QString &text) const
+{
+    return measureText ? measureText(text) : int(text.size()) * 100;
 }
 
 void GrowController::SetEnvironmentGrid()
@@ -246,6 +301,16 @@ void GrowController::SetInputText(int index, const QString &text)
     InputCell_Change(index);
 }
 
+void GrowController::TypeInputText(int index, const QString &text)
+{
+    if (index != Input::PeriodCount) {
+        SetInputText(index, text);
+        return;
+    }
+    s.InputCell(index).text = text;
+    s.PeriodCountTyped = true;
+}
+
 void GrowController::SetText(const QString &name, const QString &text) { s.Control(name).text = text; }
 
 void GrowController::SetCheck(const QString &name, int value)
@@ -300,12 +365,22 @@ void GrowController::SetGridCell(GridState &grid, int row, int col, const QStrin
 
 void GrowController::LeaveControl(const QString &name)
 {
-    Q_UNUSED(name);
+    if (name == GrowState::Member(QStringLiteral("InputCell"), Input::PeriodCount)) {
+        if (s.PeriodCountTyped)
+            ApplyPeriodCount();
+    } else if (name == QLatin1String("FG1")) {
+        try {
+            GetAnimalDietInfo();
+        } catch (const rt::RuntimeError &) {
+            Ui().Message(QStringLiteral("A day or animal count in the periods grid is too large."), MsgButtons::OK,
+                         MsgIcon::Critical);
+        }
+    }
 }
 
 void GrowController::GetAnimalDietInfo()
 {
-    const int periods = std::min(PeriodCount(), 15);
+    const int periods = PeriodCount();
     const size_t n = size_t(periods) + 1;
     s.PeriodDays.resize(n, 0);
     s.PeriodAnimals.resize(n, 0);
@@ -317,21 +392,27 @@ void GrowController::GetAnimalDietInfo()
     for (int r = 1; r <= periods && r < s.FG1.rows; ++r) {
         const size_t p = size_t(r);
         auto cell = [&](int c) { return c < s.FG1.cols ? TextToDouble(s.FG1.Cell(r, c)) : 0.0; };
-        s.PeriodDays[p] = int(cell(1));
-        s.PeriodAnimals[p] = int(cell(2));
-        s.PeriodBCS[p] = cell(3);
-        s.PeriodActivity[p] = cell(4);
-        s.PeriodHideCode[p] = cell(5);
-        s.PeriodRDMI[p] = cell(6);
-        s.PeriodME[p] = s.IsMetric ? cell(7) : UnitConv(cell(7), UnitCode::KilogramsToPounds);
-        s.PeriodCost[p] = cell(8);
-        const double me = s.PeriodME[p];
+        // Counts halve to the even neighbour; beyond 32 bits they fail with an overflow.
+        s.PeriodDays[p] = rt::CLng(cell(PeriodColumn::Days));
+        s.PeriodAnimals[p] = rt::CLng(cell(PeriodColumn::Animals));
+        s.PeriodBCS[p] = cell(PeriodColumn::BCS);
+        s.PeriodActivity[p] = cell(PeriodColumn::Activity);
+        s.PeriodHideCode[p] = cell(PeriodColumn::HideCode);
+        s.PeriodRDMI[p] = cell(PeriodColumn::RDMI);
+        s.PeriodME[p] = cell(PeriodColumn::ME);
+        s.PeriodCost[p] = cell(PeriodColumn::Cost);
+        // The equations take ME per kg; NEm and NEg are kept in the grid's unit like ME.
+        const double me = s.IsMetric ? s.PeriodME[p] : UnitConv(s.PeriodME[p], UnitCode::KilogramsToPounds);
         if (me > 0) {
             s.PeriodNEm[p] = (1.37 * me - 0.138 * me * me + 0.0105 * me * me * me - 1.12) * nemFactor;
             s.PeriodNEg[p] = 1.42 * me - 0.174 * me * me + 0.0122 * me * me * me - 1.65;
         } else {
             s.PeriodNEm[p] = 0;
             s.PeriodNEg[p] = 0;
+        }
+        if (!s.IsMetric) {
+            s.PeriodNEm[p] = UnitConv(s.PeriodNEm[p], UnitCode::PoundsToKilograms);
+            s.PeriodNEg[p] = UnitConv(s.PeriodNEg[p], UnitCode::PoundsToKilograms);
         }
     }
 }
@@ -439,18 +520,28 @@ void GrowController::Check13_Click()
 
 void GrowController::InputCell_Change(int index)
 {
-    if (index == 5) {
-        bool ok = false;
-        const double n = (QStringLiteral("0") + s.InputCell(5).text.trimmed()).toDouble(&ok);
-        if (ok && n >= 16) {
-            Ui().Message(QStringLiteral("Feed collection cannot be resized for more than 15 periods. Operation cancelled."),
-                         MsgButtons::OK, MsgIcon::Critical);
-            return;
-        }
-        SetAnimalDietGrid(false);
+    if (index == Input::PeriodCount) {
+        ApplyPeriodCount();
     } else if (index == 36) {
         SetInputText(60, s.InputCell(36).text);
     }
+}
+
+void GrowController::ApplyPeriodCount()
+{
+    s.PeriodCountTyped = false;
+    ControlState &box = s.InputCell(Input::PeriodCount);
+    const double n = TypedCount(box.text);
+    if (n > MaxPeriods) {
+        Ui().Message(QStringLiteral("Feed collection cannot be resized for more than 15 periods. Operation cancelled."),
+                     MsgButtons::OK, MsgIcon::Critical);
+        // The box goes back to the count the grid is laid out for.
+        box.text = QString::number(std::max(s.FG1.rows - 1, 1));
+        return;
+    }
+    if (n < 1)
+        box.text = QStringLiteral("1");
+    SetAnimalDietGrid(false);
 }
 
 } // namespace tarv

@@ -30,11 +30,15 @@ public:
     void SetEnvironmentGrid();
     void SetSettingsGrid();
     void SetResultGrid();
-    // The number of growth periods that InputCell(5) asks for, 1 at least.
+    // The number of growth periods: the count in InputCell(5) (rounded, halves to even) when it is 1 to 15,
+    // else (a count being typed or refused) the number the periods grid is laid out for.
     int PeriodCount() const;
 
     // The user's actions (and code setting a control's value, which runs the same handling).
     void SetInputText(int index, const QString &text);
+    // The user typing into an input box: like SetInputText, except that a typed period count applies only
+    // when the box is left.
+    void TypeInputText(int index, const QString &text);
     void SetText(const QString &name, const QString &text);
     void SetCheck(const QString &name, int value);
     void SelectOption(const QString &group, int index);
@@ -76,6 +80,9 @@ public:
     // Set by the window: shows it and lets it paint; reports a scenario file loaded or saved.
     std::function<void()> showWindow;
     std::function<void(const QString &path)> fileUsed;
+    // Set by the window: the width of a text in the window's font, in twips. Without it a text is taken as
+    // 100 twips a character.
+    std::function<int(const QString &text)> measureText;
 
     GrowState &s;
 
@@ -92,6 +99,8 @@ private:
     void Check12_Click();
     void Check13_Click();
     void InputCell_Change(int index);
+    void ApplyPeriodCount();
+    int TextWidthTwips(const QString &text) const;
 };
 
 } // namespace tarv

@@ -1,5 +1,6 @@
 #include "frmGrow.h"
 
+#include "GrowControls.h"
 #include "Twips.h"
 #include "UiServices.h"
 
@@ -100,9 +101,15 @@ public:
             e->setFixedWidth(TwipsToPixels(widthTwips));
         Register(name, e, "edit");
         QObject::connect(e, &QLineEdit::textEdited, &w, [fw = &w, index](const QString &text) {
-            fw->controller.SetInputText(index, text);
+            fw->controller.TypeInputText(index, text);
             fw->Refresh();
         });
+        // Enter ends the typing of the period count as leaving the box does.
+        if (index == Input::PeriodCount)
+            QObject::connect(e, &QLineEdit::returnPressed, &w, [fw = &w, name] {
+                fw->controller.LeaveControl(name);
+                fw->Refresh();
+            });
         return e;
     }
     QLineEdit *Text(const char *name, int widthTwips = 700)
@@ -263,6 +270,9 @@ public:
     {
         widget->setProperty("tarvKind", QString::fromLatin1(kind));
         w.widgets_.insert(name, widget);
+        // Focus leaving (and presses on the unit options) go to the window's event filter.
+        widget->setProperty("tarvName", name);
+        widget->installEventFilter(&w);
     }
 
     // Label and box in one row of a grid layout.
@@ -974,10 +984,26 @@ frmGrow::frmGrow(QWidget *parent) : QWidget(parent)
         show();
     };
     controller.fileUsed = [this](const QString &path) { emit fileUsed(path); };
+    controller.measureText = [this](const QString &text) {
+        const QWidget *grid = grids_.value(QStringLiteral("FG1"));
+        return PixelsToTwips((grid ? grid : this)->fontMetrics().horizontalAdvance(text));
+    };
     Refresh();
 }
 
-frmGrow::~frmGrow() = default;
+frmGrow::~frmGrow() { destroying_ = true; }
+
+bool frmGrow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (destroying_ || refreshing_)
+        return QWidget::eventFilter(watched, event);
+    const QString name = watched->property("tarvName").toString();
+    if (event->type() == QEvent::FocusOut && !name.isEmpty()) {
+        controller.LeaveControl(name);
+        Refresh();
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 void frmGrow::Form_Load()
 {
@@ -1217,6 +1243,11 @@ void frmGrow::Refresh()
             widget->setVisible(c.visible);
     }
     ShowGrid(grids_.value(QStringLiteral("FG1")), state.FG1);
+    // The periods grid's current cell follows its layout (row 0: no period selected).
+    if (auto *fg1 = grids_.value(QStringLiteral("FG1"));
+        fg1 && state.FG1.row < fg1->rowCount() && state.FG1.col < fg1->columnCount() &&
+        (fg1->currentRow() != state.FG1.row || fg1->currentColumn() != state.FG1.col))
+        fg1->setCurrentCell(state.FG1.row, state.FG1.col);
     ShowGrid(grids_.value(QStringLiteral("ResultGrid")), state.ResultGrid);
     ShowGrid(grids_.value(QStringLiteral("Fg2")), state.Fg2);
     ShowGrid(grids_.value(QStringLiteral("Fg3")), state.Fg3);

@@ -69,6 +69,8 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // Forwards a control's loss of the focus to the controller.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     friend class GrowLayout;
@@ -79,6 +81,7 @@ private:
     QMap<QString, QTableWidget *> grids_;
     bool closeConfirmed_ = false;
     bool refreshing_ = false;
+    bool destroying_ = false;
 };
 
 } // namespace tarv
