@@ -7,6 +7,7 @@
 #include "VbText.h"
 #include "common/TARVModule.h"
 #include "shell/ShellState.h"
+#include "windows/WindowSupport.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -39,6 +40,22 @@ QString PlainNumber(double value)
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     return locale.toString(value, 'g', 15);
+}
+
+// A number through a format picture ("0.00"), with the user's decimal separator.
+QString ShownNumber(double value, const char *picture)
+{
+    QString text = FormatPicture(value, picture);
+    return text.replace(QLatin1Char('.'), QLocale().decimalPoint());
+}
+
+// The cell of the settings grid that shows a settings item: the ON/OFF pairs in rows 1 to 5, the single
+// values below them in column 1.
+std::pair<int, int> SettingsCell(int item)
+{
+    if (item <= SettingsItem::HolsteinDmiOff)
+        return {item / 2 + 1, item % 2 + 1};
+    return {item - SettingsItem::StandardReferenceWeight + 6, 1};
 }
 
 } // namespace
@@ -108,9 +125,7 @@ void GrowController::Form_Load()
     SetAnimalDietGrid(false);
     SetResultGrid();
     SetEnvironmentGrid();
-    SetSettingsGrid();
-    if (hooks().readSettings)
-        hooks().readSettings(s);
+    SetSettings();
     // 12.
     SelectOption(QStringLiteral("Unit"), 0);
     // 13. The scenario file that the main window left to open.
@@ -542,6 +557,58 @@ void GrowController::ApplyPeriodCount()
     if (n < 1)
         box.text = QStringLiteral("1");
     SetAnimalDietGrid(false);
+}
+
+void GrowController::SetSettings()
+{
+    WaitCursor wait;
+    SetSettingsGrid();
+    if (!ReadModelSettings(settingsFiles.user, s.ModelSettings) &&
+        !ReadModelSettings(settingsFiles.installed, s.ModelSettings)) {
+        Ui().Message(QStringLiteral("TARV Settings file was not found. The model will not work properly"),
+                     MsgButtons::OK, MsgIcon::Critical);
+        return;
+    }
+    for (int item = 0; item < SettingsItem::Count; ++item) {
+        const auto [row, col] = SettingsCell(item);
+        s.Fg3.Cell(row, col) = ShownNumber(s.ModelSettings[size_t(item)], "0.0000");
+    }
+}
+
+void GrowController::Command19_Click()
+{
+    WaitCursor wait;
+    for (int item = 0; item < SettingsItem::Count; ++item) {
+        const auto [row, col] = SettingsCell(item);
+        s.ModelSettings[size_t(item)] = TextToDouble(s.Fg3.Cell(row, col));
+    }
+}
+
+void GrowController::Command18_Click()
+{
+    Command19_Click();
+    WaitCursor wait;
+    QString error;
+    if (!WriteModelSettings(settingsFiles.user, s.ModelSettings, error))
+        Ui().Message(QStringLiteral("The settings could not be saved to the file '") + settingsFiles.user +
+                         QStringLiteral("': ") + error,
+                     MsgButtons::OK, MsgIcon::Critical);
+}
+
+bool GrowController::HandlesButton(const QString &name)
+{
+    return name == QLatin1String("Command18") || name == QLatin1String("Command19");
+}
+
+bool GrowController::ClickButton(const QString &name)
+{
+    if (name == QLatin1String("Command18"))
+        Command18_Click();
+    else if (name == QLatin1String("Command19"))
+        Command19_Click();
+    else
+        return false;
+    return true;
 }
 
 } // namespace tarv

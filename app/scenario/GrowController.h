@@ -3,6 +3,7 @@
 // working on the window's state. The widgets only show the state and forward the user's actions.
 
 #include "GrowState.h"
+#include "ModelSettingsFile.h"
 #include "UnitConversion.h"
 
 #include <functional>
@@ -29,6 +30,9 @@ public:
     void SetAnimalDietGrid(bool fill);
     void SetEnvironmentGrid();
     void SetSettingsGrid();
+    // Lays out the settings grid and fills ModelSettings and the grid from the settings file (the user's
+    // copy, else the installed default); says so when neither reads.
+    void SetSettings();
     void SetResultGrid();
     // The number of growth periods: the count in InputCell(5) (rounded, halves to even) when it is 1 to 15,
     // else (a count being typed or refused) the number the periods grid is laid out for.
@@ -50,6 +54,14 @@ public:
     // The value converted by the window's own model settings (see UnitConv).
     double UnitConv(const QString &value, int code) const { return tarv::UnitConv(s.ModelSettings, value, code); }
     double UnitConv(double value, int code) const { return tarv::UnitConv(s.ModelSettings, value, code); }
+    // The window's buttons that it handles itself ("Command18", "Command19", "Command20"); false for others.
+    static bool HandlesButton(const QString &name);
+    bool ClickButton(const QString &name);
+    // "Apply settings": the settings grid into ModelSettings. "Save settings": applies, then writes the
+    // user's copy of the settings file.
+    void Command19_Click();
+    void Command18_Click();
+
     // Reads the periods grid into the per-period arrays (metric ME, NEm and NEg derived from it).
     void GetAnimalDietInfo();
     // Commits the text of every open floating cell editor into its cell; save, run and print call it first.
@@ -68,8 +80,6 @@ public:
         std::function<bool(GrowController &, const QString &path)> readScenario;
         // Reads a ration-group list file: groups and feeds counted; false on failure.
         std::function<bool(GrowState &, const QString &path, int &groups, int &feeds)> readKVESTInfo;
-        // Reads the model settings file into ModelSettings and the settings grid.
-        std::function<void(GrowState &)> readSettings;
         // Writes the result grid's heading row.
         std::function<void(GrowState &)> setResultGridLabels;
         // Compacts the window's database before it closes.
@@ -83,6 +93,8 @@ public:
     // Set by the window: the width of a text in the window's font, in twips. Without it a text is taken as
     // 100 twips a character.
     std::function<int(const QString &text)> measureText;
+    // Where this window reads and writes the model settings file.
+    SettingsFiles settingsFiles = StandardSettingsFiles();
 
     GrowState &s;
 

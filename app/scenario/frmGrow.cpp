@@ -1072,6 +1072,8 @@ bool frmGrow::HasAction(const QString &name) const
         return bool(a.print);
     if (name == QLatin1String("Calculate"))
         return bool(a.calculate);
+    if (GrowController::HandlesButton(name))
+        return true;
     const auto it = a.buttons.find(name);
     return it != a.buttons.end() && it->second;
 }
@@ -1090,6 +1092,8 @@ void frmGrow::ButtonClicked(const QString &name)
         Print_Click();
     else if (name == QLatin1String("Calculate"))
         Calculate_Click();
+    else if (controller.ClickButton(name))
+        Refresh();
     else if (HasAction(name))
         actions().buttons.at(name)(*this);
 }

@@ -20,15 +20,18 @@ inline ModelSettingsArray UnitFactorSettings()
     return s;
 }
 
+// The installed settings file beside the test program, and no user's copy.
+inline SettingsFiles InstalledSettingsOnly() { return {QString(), StandardSettingsFiles().installed}; }
+
 struct ScenarioWindow {
     GrowState state = DesignState();
     GrowController controller{state};
 
-    // A new window with the given settings in place of those its load read.
-    explicit ScenarioWindow(const ModelSettingsArray &settings = UnitFactorSettings())
+    // A new window that reads its model settings from the given files.
+    explicit ScenarioWindow(const SettingsFiles &files = InstalledSettingsOnly())
     {
+        controller.settingsFiles = files;
         controller.Form_Load();
-        state.ModelSettings = settings;
     }
 
     QString &Cell(int row, int col) { return state.FG1.Cell(row, col); }
