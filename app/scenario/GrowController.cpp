@@ -7,6 +7,7 @@
 #include "VbText.h"
 #include "common/TARVModule.h"
 #include "shell/ShellState.h"
+#include "windows/QuickSummary.h"
 #include "windows/WindowSupport.h"
 
 #include <QFileInfo>
@@ -370,6 +371,8 @@ void GrowController::SelectOption(const QString &group, int index)
         Unit_Click(index);
     else if (group == QLatin1String("Option6"))
         Option6_Click(index);
+    else if (group == QLatin1String("Option5"))
+        Option5_Click(index);
 }
 
 void GrowController::SetGridCell(GridState &grid, int row, int col, const QString &text)
@@ -387,8 +390,7 @@ void GrowController::LeaveControl(const QString &name)
         try {
             GetAnimalDietInfo();
         } catch (const rt::RuntimeError &) {
-            Ui().Message(QStringLiteral("A day or animal count in the periods grid is too large."), MsgButtons::OK,
-                         MsgIcon::Critical);
+            ShowGridOverflow();
         }
     }
 }
@@ -481,11 +483,159 @@ void GrowController::Option8_Click(int index)
     s.InputCell(59).enabled = index == 2;
 }
 
+namespace {
+
+// The input boxes that the unit switch converts, in order, with their codes to metric and to English.
+struct ConvertedBox {
+    int index, toMetric, toEnglish;
+};
+constexpr ConvertedBox UnitBoxes[] = {
+    {Input::InitialWeight, UnitCode::PoundsToKilograms, UnitCode::KilogramsToPounds},
+    {Input::AdjustedFinalWeight, UnitCode::PoundsToKilograms, UnitCode::KilogramsToPounds},
+    {Input::CarcassWeightMin, UnitCode::PoundsToKilograms, UnitCode::KilogramsToPounds},
+    {Input::CarcassWeightMax, UnitCode::PoundsToKilograms, UnitCode::KilogramsToPounds},
+    {Input::HipHeight, UnitCode::InchesToCentimetres, UnitCode::CentimetresToInches},
+    {Input::SaleWeightMin, UnitCode::PoundsToKilograms, UnitCode::KilogramsToPounds},
+    {Input::SaleWeightMax, UnitCode::PoundsToKilograms, UnitCode::KilogramsToPounds},
+    {Input::PurchasePrice, UnitCode::KilogramsToPounds, UnitCode::PoundsToKilograms},
+    {Input::DesiredSaleWeight, UnitCode::PoundsToKilograms, UnitCode::KilogramsToPounds},
+    {Input::SelectPrice, UnitCode::KilogramsToPounds, UnitCode::PoundsToKilograms},
+    {Input::LowChoicePrice, UnitCode::KilogramsToPounds, UnitCode::PoundsToKilograms},
+    {Input::BackgroundPrice, UnitCode::KilogramsToPounds, UnitCode::PoundsToKilograms},
+    {Input::DesiredWeightPrice, UnitCode::KilogramsToPounds, UnitCode::PoundsToKilograms},
+    {Input::LowerYgDiscount, UnitCode::KilogramsToPounds, UnitCode::PoundsToKilograms},
+    {Input::GreaterYgDiscount, UnitCode::KilogramsToPounds, UnitCode::PoundsToKilograms},
+    {Input::UnderweightDiscount, UnitCode::KilogramsToPounds, UnitCode::PoundsToKilograms},
+    {Input::OverweightDiscount, UnitCode::KilogramsToPounds, UnitCode::PoundsToKilograms},
+};
+
+// The unit captions: label, metric caption, English caption.
+struct UnitCaption {
+    int label;
+    const char *metric, *english;
+};
+constexpr UnitCaption UnitCaptions[] = {
+    {Label::InitialWeight, "iBW, kg", "iBW, lb"},
+    {Label::AdjustedFinalWeight, "AFBW, kg", "AFBW, lb"},
+    {Label::HipHeight, "HH, cm", "HH, in"},
+    {Label::ComputedFinalWeightUnit, "AFSBW, kg", "AFSBW, lb"},
+    {Label::CarcassWeightLimits, "CW (Min - Max, kg)", "CW (Min - Max, lb)"},
+};
+
+// The columns of the environment table that its unit switch converts.
+struct ConvertedColumn {
+    int column, toMetric, toEnglish;
+};
+constexpr ConvertedColumn EnvironmentColumns[] = {
+    {1, UnitCode::FahrenheitToCelsius, UnitCode::CelsiusToFahrenheit},
+    {2, UnitCode::FahrenheitToCelsius, UnitCode::CelsiusToFahrenheit},
+    {5, UnitCode::MilesToKilometres, UnitCode::KilometresToMiles},
+    {6, UnitCode::InchesToCentimetres, UnitCode::CentimetresToInches},
+    {7, UnitCode::InchesToCentimetres, UnitCode::CentimetresToInches},
+};
+
+} // namespace
+
+bool GrowController::UnitFactorsSet(std::initializer_list<int> items)
+{
+    for (int item : items) {
+        if (s.ModelSettings[size_t(item)] > 0)
+            continue;
+        Ui().Message(QStringLiteral("The values cannot be converted: the unit factors on the \"Settings\" tab are 0. "
+                                    "Enter the factors there and apply them."),
+                     MsgButtons::OK, MsgIcon::Exclamation);
+        return false;
+    }
+    return true;
+}
+
+void GrowController::ShowGridOverflow()
+{
+    Ui().Message(QStringLiteral("A day or animal count in the periods grid is too large."), MsgButtons::OK,
+                 MsgIcon::Critical);
+}
+
+void GrowController::UnitMouseDown(int index, bool rightButton)
+{
+    s.IsRelabelOnly = rightButton;
+    SelectOption(QStringLiteral("Unit"), index);
+    s.IsRelabelOnly = false;
+    if (!QuickSummaryText().isEmpty() && s.Control(QStringLiteral("Check27")).value == 1)
+        Ui().Message(QStringLiteral("The units in the Info header won't be changed. We suggest saving current Info "
+                                    "text and clearing its content."),
+                     MsgButtons::OK, MsgIcon::Information);
+}
+
 void GrowController::Unit_Click(int index)
 {
-    // Unit conversion of the inputs and their unit captions come with the units handling.
-    s.IsMetric = index == 0;
-    SetAnimalDietGrid(false);
+    const int previous = 1 - index;
+    const bool convert = !s.IsLoading && !s.IsRelabelOnly;
+    // Without the factors a switch would turn every value into 0: the window stays in its units.
+    if (convert && !UnitFactorsSet({SettingsItem::PoundsToKilograms, SettingsItem::InchesToCentimetres})) {
+        s.Select(QStringLiteral("Unit"), previous);
+        return;
+    }
+    // 1. The periods grid as typed, in the units before the switch.
+    try {
+        GetAnimalDietInfo();
+    } catch (const rt::RuntimeError &) {
+        ShowGridOverflow();
+        s.Select(QStringLiteral("Unit"), previous);
+        return;
+    }
+    // 2. Flag and captions.
+    const bool metric = index == 0;
+    s.IsMetric = metric;
+    for (const UnitCaption &c : UnitCaptions)
+        s.LabelCell(c.label).text = QString::fromLatin1(metric ? c.metric : c.english);
+    if (convert) {
+        // 3. The boxes, each rounded to 2 decimals before it is converted; their change handlers run.
+        for (const ConvertedBox &b : UnitBoxes) {
+            const double typed = rt::Round(TextToDouble(s.InputCell(b.index).text), 2);
+            SetInputText(b.index, ShownNumber(UnitConv(typed, metric ? b.toMetric : b.toEnglish), "0.00"));
+        }
+        // 4. Diet cost and ME of each period, per kg or per lb.
+        const int code = metric ? UnitCode::KilogramsToPounds : UnitCode::PoundsToKilograms;
+        const int periods = PeriodCount();
+        for (size_t p = 1; p <= size_t(periods) && p < s.PeriodCost.size() && p < s.PeriodME.size(); ++p) {
+            s.PeriodCost[p] = rt::Round(UnitConv(s.PeriodCost[p], code), 2);
+            s.PeriodME[p] = rt::Round(UnitConv(s.PeriodME[p], code), 3);
+        }
+        // Periods kept off the grid by a smaller count change units with the others.
+        for (auto &[period, cells] : s.DroppedPeriodRows) {
+            for (const auto &[column, decimals] : {std::pair{PeriodColumn::Cost, 2}, std::pair{PeriodColumn::ME, 3}}) {
+                if (size_t(column) < cells.size() && TextIsNumber(cells[size_t(column)]))
+                    cells[size_t(column)] = PlainNumber(rt::Round(UnitConv(cells[size_t(column)], code), decimals));
+            }
+        }
+    }
+    // 5. The periods grid in the new units.
+    SetAnimalDietGrid(true);
+}
+
+void GrowController::Option5_Click(int index)
+{
+    const bool metric = index == 0;
+    if (!s.IsLoading &&
+        !UnitFactorsSet({SettingsItem::InchesToCentimetres, SettingsItem::MilesToKilometres})) {
+        s.Select(QStringLiteral("Option5"), 1 - index);
+        return;
+    }
+    SetEnvironmentGrid();
+    if (s.IsLoading)
+        return;
+    GridState &g = s.Fg2;
+    for (int r = 1; r < g.rows; ++r) {
+        for (const ConvertedColumn &c : EnvironmentColumns) {
+            if (c.column >= g.cols)
+                continue;
+            QString &cell = g.Cell(r, c.column);
+            // An empty cell (or one that is no number) stays as it is: no value is invented.
+            if (!TextIsNumber(cell))
+                continue;
+            cell = ShownNumber(UnitConv(cell, metric ? c.toMetric : c.toEnglish), "0.0##");
+        }
+    }
 }
 
 void GrowController::Option6_Click(int index)

@@ -7,6 +7,7 @@
 #include "UnitConversion.h"
 
 #include <functional>
+#include <initializer_list>
 
 namespace tarv {
 
@@ -47,6 +48,9 @@ public:
     void SetCheck(const QString &name, int value);
     void SelectOption(const QString &group, int index);
     void SetGridCell(GridState &grid, int row, int col, const QString &text);
+    // A mouse press on a unit option: a right press selects it without converting any value (the
+    // relabelling governs only the Click of this press).
+    void UnitMouseDown(int index, bool rightButton);
     // A control losing the focus ("Text1", "FG1", "InputCell(21)", "InputCell(40)", ...): the one entry
     // point of the window's focus-leave handling.
     void LeaveControl(const QString &name);
@@ -106,6 +110,9 @@ private:
     void Unit_Click(int index);
     void Option6_Click(int index);
     void Option5_Click(int index);
+    // False, after saying so, when a factor that a conversion needs is not above 0.
+    bool UnitFactorsSet(std::initializer_list<int> items);
+    void ShowGridOverflow();
     void Check5_Click(int index);
     void Check9_Click();
     void Check12_Click();

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -1001,6 +1002,17 @@ bool frmGrow::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::FocusOut && !name.isEmpty()) {
         controller.LeaveControl(name);
         Refresh();
+    }
+    // A press on a unit option selects it at once; a right press only relabels.
+    if (event->type() == QEvent::MouseButtonPress && name.startsWith(QLatin1String("Unit("))) {
+        auto *option = static_cast<QWidget *>(watched);
+        if (!option->isEnabled())
+            return QWidget::eventFilter(watched, event);
+        option->setFocus(Qt::MouseFocusReason);
+        controller.UnitMouseDown(name.mid(5).chopped(1).toInt(),
+                                 static_cast<QMouseEvent *>(event)->button() == Qt::RightButton);
+        Refresh();
+        return true;
     }
     return QWidget::eventFilter(watched, event);
 }
