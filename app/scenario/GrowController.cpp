@@ -327,7 +327,17 @@ void GrowController::TypeInputText(int index, const QString &text)
     s.PeriodCountTyped = true;
 }
 
-void GrowController::SetText(const QString &name, const QString &text) { s.Control(name).text = text; }
+void GrowController::SetText(const QString &name, const QString &text)
+{
+    ControlState &c = s.Control(name);
+    if (c.text == text)
+        return;
+    c.text = text;
+    // Options of the individual-management run: its results are out of date.
+    if ((name == QLatin1String("Text2") || name == QLatin1String("Text3") || name == QLatin1String("Text4")) &&
+        !s.IsLoading)
+        s.CalculationPending = true;
+}
 
 void GrowController::SetCheck(const QString &name, int value)
 {
@@ -337,6 +347,12 @@ void GrowController::SetCheck(const QString &name, int value)
     c.value = value;
     if (name.startsWith(QLatin1String("Check5(")))
         Check5_Click(name.mid(7).chopped(1).toInt());
+    else if (name.startsWith(QLatin1String("Check6(")))
+        Check6_Click(name.mid(7).chopped(1).toInt());
+    else if (name.startsWith(QLatin1String("Check7(")))
+        Check7_Click();
+    else if (name == QLatin1String("Check27"))
+        Check27_Click();
     else if (name == QLatin1String("Check9"))
         Check9_Click();
     else if (name == QLatin1String("Check12"))
@@ -373,6 +389,12 @@ void GrowController::SelectOption(const QString &group, int index)
         Option6_Click(index);
     else if (group == QLatin1String("Option5"))
         Option5_Click(index);
+    else if (group == QLatin1String("Option10"))
+        Option10_Click();
+    else if (group == QLatin1String("Option13"))
+        ComputeFrame();
+    else if (group == QLatin1String("Option14"))
+        Option14_Click();
 }
 
 void GrowController::SetGridCell(GridState &grid, int row, int col, const QString &text)
@@ -386,6 +408,8 @@ void GrowController::LeaveControl(const QString &name)
     if (name == GrowState::Member(QStringLiteral("InputCell"), Input::PeriodCount)) {
         if (s.PeriodCountTyped)
             ApplyPeriodCount();
+    } else if (name == QLatin1String("Text1")) {
+        Text1_LostFocus();
     } else if (name == QLatin1String("FG1")) {
         try {
             GetAnimalDietInfo();
@@ -646,10 +670,16 @@ void GrowController::Option6_Click(int index)
 
 void GrowController::Check5_Click(int index)
 {
-    const bool ticked = s.Control(QStringLiteral("Check5"), index).value == 1;
-    if (index == 0)
+    const bool ticked = s.Control(QStringLiteral("Check5"), index).value != 0;
+    if (index == Check5Box::Implants) {
         s.HasImplants = ticked;
-    else if (index == 1)
+        // The strategy table is shown once per window, on the first tick that is not a file being read.
+        if (s.HasImplants && !s.ImplantTableShown && !s.IsLoading) {
+            s.ImplantTableShown = true;
+            if (showImplantTable)
+                showImplantTable();
+        }
+    } else if (index == 1)
         s.IsHolstein = ticked;
     else if (index == 2)
         s.IsIonophore = ticked;
@@ -689,6 +719,8 @@ void GrowController::InputCell_Change(int index)
         ApplyPeriodCount();
     } else if (index == 36) {
         SetInputText(60, s.InputCell(36).text);
+    } else if (index == Input::HipHeight || index == Input::AgeMonths) {
+        ComputeFrame();
     }
 }
 
@@ -747,7 +779,8 @@ void GrowController::Command18_Click()
 
 bool GrowController::HandlesButton(const QString &name)
 {
-    return name == QLatin1String("Command18") || name == QLatin1String("Command19");
+    return name == QLatin1String("Command18") || name == QLatin1String("Command19") ||
+           name == QLatin1String("Command20");
 }
 
 bool GrowController::ClickButton(const QString &name)
@@ -756,9 +789,124 @@ bool GrowController::ClickButton(const QString &name)
         Command18_Click();
     else if (name == QLatin1String("Command19"))
         Command19_Click();
+    else if (name == QLatin1String("Command20"))
+        Command20_Click();
     else
         return false;
     return true;
+}
+
+void GrowController::ComputeFrame()
+{
+    ControlState &score = s.LabelCell(Label::FrameScore);
+    ControlState &weight = s.LabelCell(Label::ComputedFinalWeight);
+    const bool metric = s.Control(QStringLiteral("Unit"), 0).value == 1;
+    double hipInches = TextToDouble(s.InputCell(Input::HipHeight).text);
+    if (metric)
+        hipInches = UnitConv(hipInches, UnitCode::CentimetresToInches);
+    const double ageMonths = TextToDouble(s.InputCell(Input::AgeMonths).text);
+    // Without the unit factor the weight would be shown as 0.
+    const bool factorSet =
+        s.ModelSettings[size_t(metric ? SettingsItem::InchesToCentimetres : SettingsItem::PoundsToKilograms)] > 0;
+    const double h = hipInches, d = ageMonths * 30.4;
+    double frameScore = 0, finalWeight = 0;
+    // Frame score from hip height in inches and age in days; steers use the bulls' equation.
+    if (s.Selected(QStringLiteral("Option13")) == Gender::Heifer) {
+        frameScore = -11.7086 + 0.4723 * h - 0.0239 * d + 0.0000146 * d * d + 0.0000759 * h * d;
+        finalWeight = 293.2 + 26.7 * frameScore;
+    } else {
+        frameScore = -11.548 + 0.4878 * h - 0.0289 * d + 0.00001947 * d * d + 0.0000334 * h * d;
+        finalWeight = 366.52 + 33.35 * frameScore;
+    }
+    if (!(h > 0) || !(ageMonths > 0) || !factorSet || !std::isfinite(frameScore) || !std::isfinite(finalWeight)) {
+        score.text = weight.text = QStringLiteral("N/A");
+        return;
+    }
+    score.text = ShownNumber(frameScore, "0");
+    weight.text = ShownNumber(metric ? finalWeight : UnitConv(finalWeight, UnitCode::KilogramsToPounds), "0.0");
+}
+
+void GrowController::Command20_Click()
+{
+    double weight = TextToDouble(s.LabelCell(Label::ComputedFinalWeight).text);
+    if (!(weight > 0))
+        return;
+    if (s.Control(QStringLiteral("Check5"), Check5Box::FinalWeightShrunk).value == 0) {
+        // The label holds a shrunk weight; the box then expects a full one.
+        const double fullToShrunk = s.ModelSettings[SettingsItem::FullToShrunk];
+        if (!(fullToShrunk > 0)) {
+            Ui().Message(QStringLiteral("The computed weight cannot be copied: \"Factor: Full BW to Shrunk BW\" on the "
+                                        "\"Settings\" tab is 0. Enter it there and apply it."),
+                         MsgButtons::OK, MsgIcon::Exclamation);
+            return;
+        }
+        weight /= fullToShrunk;
+    }
+    SetInputText(Input::AdjustedFinalWeight, ShownNumber(weight, "0.0"));
+}
+
+void GrowController::Text1_LostFocus()
+{
+    ControlState &tolerance = s.Control(QStringLiteral("Text1"));
+    // Empty text, or text that is no number, takes the default tolerance.
+    if (!TextIsNumber(tolerance.text))
+        tolerance.text = QStringLiteral("0.01");
+    else if (TextToDouble(tolerance.text) < 0.01)
+        Ui().Message(QStringLiteral("Convergence error value lower than 0.01 kg/d is not recommended"), MsgButtons::OK,
+                     MsgIcon::Critical);
+    if (!s.IsLoading)
+        s.CalculationPending = true;
+}
+
+void GrowController::Option10_Click()
+{
+    s.Control(QStringLiteral("Check34")).enabled = s.Selected(QStringLiteral("Option10")) == Option10Member::EbfAndHcw;
+}
+
+void GrowController::Option14_Click()
+{
+    if (!QuickSummaryText().isEmpty())
+        Ui().Message(QStringLiteral("The Info header won't be changed. We suggest saving current Info text and clearing "
+                                    "its content."),
+                     MsgButtons::OK, MsgIcon::Information);
+}
+
+void GrowController::Check6_Click(int index)
+{
+    if (index != Check6Box::CarcassBasis)
+        return;
+    const bool carcass = s.Control(QStringLiteral("Check6"), index).value == 1;
+    const struct {
+        int label;   // -1: the caption of Check3
+        const char *carcass, *bodyWeight;
+    } captions[] = {
+        {Label::SelectPrice, "Select, $/kg or lb carcass", "Select, $/kg or lb BW"},
+        {Label::LowChoicePrice, "Low Choice, $/kg or lb carcass", "Low Choice, $/kg or lb BW"},
+        {Label::YieldGradePrice, "YG, $/kg or lb carcass", "YG, $/kg or lb BW"},
+        {Label::DesiredWeightPrice, "BW, $/kg or lb carcass", "BW, $/kg or lb BW"},
+        {Label::LowerYgDiscount, ", $/cwt carcass", ", $/cwt BW"},
+        {Label::GreaterYgDiscount, ", $/cwt carcass", ", $/cwt BW"},
+        {-1, "Compute carcass discounts ?", "Compute SBW discounts ?"},
+        {Label::UnderweightDiscount, "Underweight, $/cwt carcass", "Underweight, $/cwt BW"},
+        {Label::OverweightDiscount, "Overweight, $/cwt carcass", "Overweight, $/cwt BW"},
+    };
+    for (const auto &c : captions) {
+        ControlState &control = c.label < 0 ? s.Control(QStringLiteral("Check3")) : s.LabelCell(c.label);
+        control.text = QString::fromLatin1(carcass ? c.carcass : c.bodyWeight);
+    }
+}
+
+void GrowController::Check7_Click()
+{
+    s.Control(QStringLiteral("Check32")).enabled =
+        s.Control(QStringLiteral("Check7"), Check7Box::SaleWeight).value == 1;
+}
+
+void GrowController::Check27_Click()
+{
+    const bool summary = s.Control(QStringLiteral("Check27")).value == 1;
+    s.CalculateIsDefault = summary;
+    s.Control(QStringLiteral("Frame38")).enabled = summary;
 }
 
 } // namespace tarv

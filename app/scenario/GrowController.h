@@ -61,6 +61,12 @@ public:
     // The window's buttons that it handles itself ("Command18", "Command19", "Command20"); false for others.
     static bool HandlesButton(const QString &name);
     bool ClickButton(const QString &name);
+    // The frame score and the adjusted final shrunk body weight from hip height, age and gender, shown in
+    // LabelCell(8) and LabelCell(9) ("N/A" when hip height or age is not above 0).
+    void ComputeFrame();
+    // Copies the computed weight into the adjusted final body weight box (a full weight unless
+    // "AFBW Shrunk?" is ticked).
+    void Command20_Click();
     // "Apply settings": the settings grid into ModelSettings. "Save settings": applies, then writes the
     // user's copy of the settings file.
     void Command19_Click();
@@ -94,6 +100,8 @@ public:
     // Set by the window: shows it and lets it paint; reports a scenario file loaded or saved.
     std::function<void()> showWindow;
     std::function<void(const QString &path)> fileUsed;
+    // Set by the window: shows the implant strategy table (modal). Without it nothing is shown.
+    std::function<void()> showImplantTable;
     // Set by the window: the width of a text in the window's font, in twips. Without it a text is taken as
     // 100 twips a character.
     std::function<int(const QString &text)> measureText;
@@ -114,6 +122,12 @@ private:
     bool UnitFactorsSet(std::initializer_list<int> items);
     void ShowGridOverflow();
     void Check5_Click(int index);
+    void Check6_Click(int index);
+    void Check7_Click();
+    void Check27_Click();
+    void Option10_Click();
+    void Option14_Click();
+    void Text1_LostFocus();
     void Check9_Click();
     void Check12_Click();
     void Check13_Click();

@@ -3,6 +3,7 @@
 #include "GrowControls.h"
 #include "Twips.h"
 #include "UiServices.h"
+#include "common/ImplantStrategyTable.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -985,6 +986,23 @@ frmGrow::frmGrow(QWidget *parent) : QWidget(parent)
         show();
     };
     controller.fileUsed = [this](const QString &path) { emit fileUsed(path); };
+    controller.showImplantTable = [] { ShowImplantStrategyTable(); };
+    // While "Show quick summary?" is ticked, Enter ends the editing of the box it is pressed in and runs
+    // "Calculate".
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto *enter = new QShortcut(QKeySequence(key), this);
+        enter->setContext(Qt::WidgetWithChildrenShortcut);
+        enter->setEnabled(false);
+        connect(enter, &QShortcut::activated, this, [this] {
+            if (QWidget *focus = QApplication::focusWidget(); focus && isAncestorOf(focus))
+                if (const QString name = focus->property("tarvName").toString(); !name.isEmpty())
+                    controller.LeaveControl(name);
+            Refresh();
+            if (QWidget *calculate = Widget(QStringLiteral("Calculate")); calculate && calculate->isEnabled())
+                Calculate_Click();
+        });
+        calculateShortcuts_.append(enter);
+    }
     controller.measureText = [this](const QString &text) {
         const QWidget *grid = grids_.value(QStringLiteral("FG1"));
         return PixelsToTwips((grid ? grid : this)->fontMetrics().horizontalAdvance(text));
@@ -1258,6 +1276,10 @@ void frmGrow::Refresh()
         if (widget->isHidden() == c.visible)
             widget->setVisible(c.visible);
     }
+    if (auto *calculate = qobject_cast<QPushButton *>(widgets_.value(QStringLiteral("Calculate"))))
+        calculate->setDefault(state.CalculateIsDefault);
+    for (QShortcut *enter : std::as_const(calculateShortcuts_))
+        enter->setEnabled(state.CalculateIsDefault);
     ShowGrid(grids_.value(QStringLiteral("FG1")), state.FG1);
     // The periods grid's current cell follows its layout (row 0: no period selected).
     if (auto *fg1 = grids_.value(QStringLiteral("FG1"));

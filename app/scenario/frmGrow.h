@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 
+class QShortcut;
 class QTabWidget;
 class QTableWidget;
 
@@ -82,6 +83,7 @@ private:
     bool closeConfirmed_ = false;
     bool refreshing_ = false;
     bool destroying_ = false;
+    QList<QShortcut *> calculateShortcuts_;
 };
 
 } // namespace tarv
