@@ -21,6 +21,7 @@
 #include <QRadioButton>
 #include <QShortcut>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -536,7 +537,7 @@ QWidget *GrowLayout::EconomicsTab()
     e->addWidget(Input(37, 700), 4, 2);
     e->addWidget(Label(39), 4, 3);
     e->addWidget(Check("Check7", 4), 5, 0);
-    e->addWidget(Input(58, 600), 5, 1);
+    e->addWidget(Input(58, 700), 5, 1);   // room for a weight in pounds
     e->addWidget(Input(57, 700), 5, 2);
     e->addWidget(Label(58), 5, 3);
     e->setColumnStretch(3, 1);
@@ -1018,6 +1019,12 @@ bool frmGrow::eventFilter(QObject *watched, QEvent *event)
         return QWidget::eventFilter(watched, event);
     const QString name = watched->property("tarvName").toString();
     if (event->type() == QEvent::FocusOut && !name.isEmpty()) {
+        // The focus may leave because the user is changing tabs (the page left behind takes it along): the
+        // tab bars already show the new tab, which the refresh below must keep.
+        for (auto [tabs, index] : {std::pair{SSTab1, &state.SSTab1}, std::pair{SSTab2, &state.SSTab2},
+                                   std::pair{SSTab3, &state.SSTab3}, std::pair{SSTab4, &state.SSTab4}})
+            if (tabs)
+                *index = tabs->tabBar()->currentIndex();
         controller.LeaveControl(name);
         Refresh();
     }

@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 
@@ -156,6 +158,26 @@ private slots:
         QTest::mouseClick(implants, Qt::LeftButton);
         QCOMPARE(shown, 1);
         QVERIFY(grow.state.HasImplants);
+    }
+
+    void leavingAPageByItsTabKeepsTheNewTab()
+    {
+        ScriptedUi ui;
+        frmGrow grow;
+        grow.Form_Load();
+        Show(grow);
+        grow.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&grow));
+        QTabBar *bar = grow.SSTab1->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
+        QWidget *carcassBasis = grow.Widget(QStringLiteral("Check6(0)"));
+        carcassBasis->setFocus();
+        QCOMPARE(QApplication::focusWidget(), carcassBasis);
+        // The page with the focused box goes away: its box loses the focus while the tab changes.
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(4).center());
+        QCOMPARE(grow.SSTab1->currentIndex(), 4);
+        QCOMPARE(grow.state.SSTab1, 4);
+        QCOMPARE(grow.SSTab1->currentWidget()->objectName(), QStringLiteral("Frame36"));
     }
 
     void enterRunsCalculateWhileTheQuickSummaryIsWanted()
