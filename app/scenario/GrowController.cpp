@@ -64,7 +64,7 @@ std::pair<int, int> SettingsCell(int item)
 int GrowController::PeriodCount() const
 {
     const auto box = s.controls.find(GrowState::Member(QStringLiteral("InputCell"), Input::PeriodCount));
-    const double n = box == s.controls.end() ? 0.0 : TypedCount(box->second.text);
+    const double n = box == s.controls.end() || s.PeriodCountTyped ? 0.0 : TypedCount(box->second.text);
     if (n >= 1 && n <= MaxPeriods)
         return int(n);
     return std::max(s.FG1.rows - 1, 1);
@@ -421,6 +421,9 @@ void GrowController::LeaveControl(const QString &name)
 
 void GrowController::GetAnimalDietInfo()
 {
+    // A count still being typed is applied first (a menu reaches here without the box losing the focus).
+    if (s.PeriodCountTyped)
+        ApplyPeriodCount();
     const int periods = PeriodCount();
     const size_t n = size_t(periods) + 1;
     s.PeriodDays.resize(n, 0);

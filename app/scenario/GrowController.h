@@ -35,8 +35,8 @@ public:
     // copy, else the installed default); says so when neither reads.
     void SetSettings();
     void SetResultGrid();
-    // The number of growth periods: the count in InputCell(5) (rounded, halves to even) when it is 1 to 15,
-    // else (a count being typed or refused) the number the periods grid is laid out for.
+    // The number of growth periods: the count in InputCell(5) (rounded, halves to even) when it is 1 to 15
+    // and applied, else (a count still being typed, or refused) the number the periods grid is laid out for.
     int PeriodCount() const;
 
     // The user's actions (and code setting a control's value, which runs the same handling).

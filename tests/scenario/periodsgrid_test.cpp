@@ -135,6 +135,18 @@ TEST(PeriodCount, TypingAppliesWhenTheBoxIsLeft)
     EXPECT_TRUE(ui.prompts.isEmpty());
 }
 
+TEST(PeriodCount, ReadingThePeriodsAppliesACountStillBeingTyped)
+{
+    ScriptedUi ui;
+    ScenarioWindow w;
+    w.controller.TypeInputText(tarv::Input::PeriodCount, QStringLiteral("8"));
+    EXPECT_EQ(w.controller.PeriodCount(), 5);
+    w.controller.GetAnimalDietInfo();
+    EXPECT_EQ(w.state.FG1.rows, 9);
+    EXPECT_EQ(w.state.PeriodDays.size(), 9u);
+    EXPECT_EQ(w.controller.PeriodCount(), 8);
+}
+
 TEST(PeriodCount, RefusedCountBringsTheLastOneBack)
 {
     ScriptedUi ui;
