@@ -3,9 +3,11 @@
 // working on the window's state. The widgets only show the state and forward the user's actions.
 
 #include "GrowState.h"
+#include "ModelSettingsFile.h"
 #include "UnitConversion.h"
 
 #include <functional>
+#include <initializer_list>
 
 namespace tarv {
 
@@ -31,16 +33,26 @@ public:
     void SetAnimalDietGrid(bool fill);
     void SetEnvironmentGrid();
     void SetSettingsGrid();
+    // Lays out the settings grid and fills ModelSettings and the grid from the settings file (the user's
+    // copy, else the installed default); says so when neither reads.
+    void SetSettings();
     void SetResultGrid();
-    // The number of growth periods that InputCell(5) asks for, 1 at least.
+    // The number of growth periods: the count in InputCell(5) (rounded, halves to even) when it is 1 to 15
+    // and applied, else (a count still being typed, or refused) the number the periods grid is laid out for.
     int PeriodCount() const;
 
     // The user's actions (and code setting a control's value, which runs the same handling).
     void SetInputText(int index, const QString &text);
+    // The user typing into an input box: like SetInputText, except that a typed period count applies only
+    // when the box is left.
+    void TypeInputText(int index, const QString &text);
     void SetText(const QString &name, const QString &text);
     void SetCheck(const QString &name, int value);
     void SelectOption(const QString &group, int index);
     void SetGridCell(GridState &grid, int row, int col, const QString &text);
+    // A mouse press on a unit option: a right press selects it without converting any value (the
+    // relabelling governs only the Click of this press).
+    void UnitMouseDown(int index, bool rightButton);
     // A control losing the focus ("Text1", "FG1", "InputCell(21)", "InputCell(40)", ...): the one entry
     // point of the window's focus-leave handling.
     void LeaveControl(const QString &name);
@@ -48,6 +60,20 @@ public:
     // The value converted by the window's own model settings (see UnitConv).
     double UnitConv(const QString &value, int code) const { return tarv::UnitConv(s.ModelSettings, value, code); }
     double UnitConv(double value, int code) const { return tarv::UnitConv(s.ModelSettings, value, code); }
+    // The window's buttons that it handles itself ("Command18", "Command19", "Command20"); false for others.
+    static bool HandlesButton(const QString &name);
+    bool ClickButton(const QString &name);
+    // The frame score and the adjusted final shrunk body weight from hip height, age and gender, shown in
+    // LabelCell(8) and LabelCell(9) ("N/A" when hip height or age is not above 0).
+    void ComputeFrame();
+    // Copies the computed weight into the adjusted final body weight box (a full weight unless
+    // "AFBW Shrunk?" is ticked).
+    void Command20_Click();
+    // "Apply settings": the settings grid into ModelSettings. "Save settings": applies, then writes the
+    // user's copy of the settings file.
+    void Command19_Click();
+    void Command18_Click();
+
     // Reads the periods grid into the per-period arrays (metric ME, NEm and NEg derived from it).
     void GetAnimalDietInfo();
     // Commits the text of every open floating cell editor into its cell; save, run and print call it first.
@@ -79,8 +105,6 @@ public:
     struct Hooks {
         // Reads a ration-group list file: groups and feeds counted; false on failure.
         std::function<bool(GrowState &, const QString &path, int &groups, int &feeds)> readKVESTInfo;
-        // Reads the model settings file into ModelSettings and the settings grid.
-        std::function<void(GrowState &)> readSettings;
         // Writes the result grid's heading row.
         std::function<void(GrowState &)> setResultGridLabels;
         // Compacts the window's database before it closes.
@@ -91,6 +115,13 @@ public:
     // Set by the window: shows it and lets it paint; reports a scenario file loaded or saved.
     std::function<void()> showWindow;
     std::function<void(const QString &path)> fileUsed;
+    // Set by the window: shows the implant strategy table (modal). Without it nothing is shown.
+    std::function<void()> showImplantTable;
+    // Set by the window: the width of a text in the window's font, in twips. Without it a text is taken as
+    // 100 twips a character.
+    std::function<int(const QString &text)> measureText;
+    // Where this window reads and writes the model settings file.
+    SettingsFiles settingsFiles = StandardSettingsFiles();
 
     GrowState &s;
 
@@ -102,7 +133,16 @@ private:
     void Unit_Click(int index);
     void Option6_Click(int index);
     void Option5_Click(int index);
+    // False, after saying so, when a factor that a conversion needs is not above 0.
+    bool UnitFactorsSet(std::initializer_list<int> items);
+    void ShowGridOverflow();
     void Check5_Click(int index);
+    void Check6_Click(int index);
+    void Check7_Click();
+    void Check27_Click();
+    void Option10_Click();
+    void Option14_Click();
+    void Text1_LostFocus();
     void Check9_Click();
     void Check12_Click();
     void Check13_Click();
@@ -110,6 +150,8 @@ private:
     void Check18_Click();
     void Check21_Click();
     void ApplyScenario(const ScenarioContents &file);
+    void ApplyPeriodCount();
+    int TextWidthTwips(const QString &text) const;
 };
 
 } // namespace tarv

@@ -84,6 +84,16 @@ struct GrowState {
         PeriodHideCode;
     // Feeds of each period: [period 0..15][attribute 0..3][feed 0..F]; 1 name, 2 % of dry matter, 3 price.
     std::vector<std::vector<std::vector<QString>>> PeriodFeeds;
+
+    // Period rows that a smaller period count took off the periods grid, by period: their cell texts come
+    // back when the count grows again.
+    std::map<int, std::vector<QString>> DroppedPeriodRows;
+    // The period count was typed and is not applied yet: typing applies when the box is left.
+    bool PeriodCountTyped = false;
+    // The implant strategy table has been shown by this window's "Implants?" box.
+    bool ImplantTableShown = false;
+    // "Calculate" is the window's default button (Enter runs it).
+    bool CalculateIsDefault = false;
 };
 
 // A window's state as the design shows it, before its load runs.

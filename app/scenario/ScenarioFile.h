@@ -8,6 +8,7 @@
 // Reading is staged: the whole file is read and checked into ScenarioContents before the window is
 // touched, so a damaged file changes nothing.
 
+#include "GrowControls.h"
 #include "GrowState.h"
 
 #include <QString>
@@ -41,8 +42,7 @@ inline constexpr FileVersion UnversionedFile{0, 0, 69};
 // The guard of an item present in every file.
 inline constexpr FileVersion EveryFile{0, 0, 0};
 
-// The most growth periods and feeds per period a file may hold.
-inline constexpr int MaxPeriods = 15;
+// The most feeds per period a file may hold (MaxPeriods: growth periods).
 inline constexpr int MaxFeedsPerPeriod = 500;
 
 // What an item holds and what it does to its target when read.

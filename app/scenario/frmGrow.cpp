@@ -1,7 +1,9 @@
 #include "frmGrow.h"
 
+#include "GrowControls.h"
 #include "Twips.h"
 #include "UiServices.h"
+#include "common/ImplantStrategyTable.h"
 #include "windows/WindowPictures.h"
 
 #include <QApplication>
@@ -14,11 +16,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -101,9 +105,15 @@ public:
             e->setFixedWidth(TwipsToPixels(widthTwips));
         Register(name, e, "edit");
         QObject::connect(e, &QLineEdit::textEdited, &w, [fw = &w, index](const QString &text) {
-            fw->controller.SetInputText(index, text);
+            fw->controller.TypeInputText(index, text);
             fw->Refresh();
         });
+        // Enter ends the typing of the period count as leaving the box does.
+        if (index == Input::PeriodCount)
+            QObject::connect(e, &QLineEdit::returnPressed, &w, [fw = &w, name] {
+                fw->controller.LeaveControl(name);
+                fw->Refresh();
+            });
         return e;
     }
     QLineEdit *Text(const char *name, int widthTwips = 700)
@@ -264,6 +274,9 @@ public:
     {
         widget->setProperty("tarvKind", QString::fromLatin1(kind));
         w.widgets_.insert(name, widget);
+        // Focus leaving (and presses on the unit options) go to the window's event filter.
+        widget->setProperty("tarvName", name);
+        widget->installEventFilter(&w);
     }
 
     // Label and box in one row of a grid layout.
@@ -525,7 +538,7 @@ QWidget *GrowLayout::EconomicsTab()
     e->addWidget(Input(37, 700), 4, 2);
     e->addWidget(Label(39), 4, 3);
     e->addWidget(Check("Check7", 4), 5, 0);
-    e->addWidget(Input(58, 600), 5, 1);
+    e->addWidget(Input(58, 700), 5, 1);   // room for a weight in pounds
     e->addWidget(Input(57, 700), 5, 2);
     e->addWidget(Label(58), 5, 3);
     e->setColumnStretch(3, 1);
@@ -980,10 +993,60 @@ frmGrow::frmGrow(QWidget *parent) : QWidget(parent)
         show();
     };
     controller.fileUsed = [this](const QString &path) { emit fileUsed(path); };
+    controller.showImplantTable = [] { ShowImplantStrategyTable(); };
+    // While "Show quick summary?" is ticked, Enter ends the editing of the box it is pressed in and runs
+    // "Calculate".
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto *enter = new QShortcut(QKeySequence(key), this);
+        enter->setContext(Qt::WidgetWithChildrenShortcut);
+        enter->setEnabled(false);
+        connect(enter, &QShortcut::activated, this, [this] {
+            if (QWidget *focus = QApplication::focusWidget(); focus && isAncestorOf(focus))
+                if (const QString name = focus->property("tarvName").toString(); !name.isEmpty())
+                    controller.LeaveControl(name);
+            Refresh();
+            if (QWidget *calculate = Widget(QStringLiteral("Calculate")); calculate && calculate->isEnabled())
+                Calculate_Click();
+        });
+        calculateShortcuts_.append(enter);
+    }
+    controller.measureText = [this](const QString &text) {
+        const QWidget *grid = grids_.value(QStringLiteral("FG1"));
+        return PixelsToTwips((grid ? grid : this)->fontMetrics().horizontalAdvance(text));
+    };
     Refresh();
 }
 
-frmGrow::~frmGrow() = default;
+frmGrow::~frmGrow() { destroying_ = true; }
+
+bool frmGrow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (destroying_ || refreshing_)
+        return QWidget::eventFilter(watched, event);
+    const QString name = watched->property("tarvName").toString();
+    if (event->type() == QEvent::FocusOut && !name.isEmpty()) {
+        // The focus may leave because the user is changing tabs (the page left behind takes it along): the
+        // tab bars already show the new tab, which the refresh below must keep.
+        for (auto [tabs, index] : {std::pair{SSTab1, &state.SSTab1}, std::pair{SSTab2, &state.SSTab2},
+                                   std::pair{SSTab3, &state.SSTab3}, std::pair{SSTab4, &state.SSTab4}})
+            if (tabs)
+                *index = tabs->tabBar()->currentIndex();
+        controller.LeaveControl(name);
+        Refresh();
+    }
+    // A press on a unit option selects it at once; a right press only relabels.
+    if (event->type() == QEvent::MouseButtonPress && name.startsWith(QLatin1String("Unit("))) {
+        auto *option = static_cast<QWidget *>(watched);
+        if (!option->isEnabled())
+            return QWidget::eventFilter(watched, event);
+        option->setFocus(Qt::MouseFocusReason);
+        controller.UnitMouseDown(name.mid(5).chopped(1).toInt(),
+                                 static_cast<QMouseEvent *>(event)->button() == Qt::RightButton);
+        Refresh();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 void frmGrow::Form_Load()
 {
@@ -1047,6 +1110,8 @@ bool frmGrow::HasAction(const QString &name) const
         return bool(a.print);
     if (name == QLatin1String("Calculate"))
         return bool(a.calculate);
+    if (GrowController::HandlesButton(name))
+        return true;
     const auto it = a.buttons.find(name);
     return it != a.buttons.end() && it->second;
 }
@@ -1065,6 +1130,8 @@ void frmGrow::ButtonClicked(const QString &name)
         Print_Click();
     else if (name == QLatin1String("Calculate"))
         Calculate_Click();
+    else if (controller.ClickButton(name))
+        Refresh();
     else if (HasAction(name))
         actions().buttons.at(name)(*this);
 }
@@ -1217,7 +1284,16 @@ void frmGrow::Refresh()
         if (widget->isHidden() == c.visible)
             widget->setVisible(c.visible);
     }
+    if (auto *calculate = qobject_cast<QPushButton *>(widgets_.value(QStringLiteral("Calculate"))))
+        calculate->setDefault(state.CalculateIsDefault);
+    for (QShortcut *enter : std::as_const(calculateShortcuts_))
+        enter->setEnabled(state.CalculateIsDefault);
     ShowGrid(grids_.value(QStringLiteral("FG1")), state.FG1);
+    // The periods grid's current cell follows its layout (row 0: no period selected).
+    if (auto *fg1 = grids_.value(QStringLiteral("FG1"));
+        fg1 && state.FG1.row < fg1->rowCount() && state.FG1.col < fg1->columnCount() &&
+        (fg1->currentRow() != state.FG1.row || fg1->currentColumn() != state.FG1.col))
+        fg1->setCurrentCell(state.FG1.row, state.FG1.col);
     ShowGrid(grids_.value(QStringLiteral("ResultGrid")), state.ResultGrid);
     ShowGrid(grids_.value(QStringLiteral("Fg2")), state.Fg2);
     ShowGrid(grids_.value(QStringLiteral("Fg3")), state.Fg3);

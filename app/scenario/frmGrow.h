@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 
+class QShortcut;
 class QTabWidget;
 class QTableWidget;
 
@@ -69,6 +70,8 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // Forwards a control's loss of the focus to the controller.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     friend class GrowLayout;
@@ -79,6 +82,8 @@ private:
     QMap<QString, QTableWidget *> grids_;
     bool closeConfirmed_ = false;
     bool refreshing_ = false;
+    bool destroying_ = false;
+    QList<QShortcut *> calculateShortcuts_;
 };
 
 } // namespace tarv

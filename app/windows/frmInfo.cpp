@@ -260,6 +260,8 @@ frmInfo &frmInfo::Default()
     return *defaultInfo;
 }
 
+frmInfo *frmInfo::DefaultIfOpen() { return defaultInfo; }
+
 void frmInfo::refresh()
 {
     refreshing_ = true;

@@ -3,6 +3,7 @@
 // comparison of two window states.
 
 #include "scenario/GrowController.h"
+#include "scenario/GrowControls.h"
 #include "scenario/GrowState.h"
 #include "shell/ShellState.h"
 
@@ -22,18 +23,44 @@ inline void PrintTo(const QStringList &texts, std::ostream *out)
 
 namespace tarv::test {
 
-// A new window, loaded as the main window loads one (no pending file, no command line).
+// Model settings with the unit factors of the installed file and multipliers of 1.
+inline ModelSettingsArray UnitFactorSettings()
+{
+    ModelSettingsArray s{};
+    for (int i = 0; i <= SettingsItem::HolsteinDmiOff; ++i)
+        s[size_t(i)] = 1.0;
+    s[SettingsItem::PoundsToKilograms] = 0.4536;
+    s[SettingsItem::InchesToCentimetres] = 2.54;
+    s[SettingsItem::MilesToKilometres] = 1.609344;
+    return s;
+}
+
+// The installed settings file beside the test program, and no user's copy.
+inline SettingsFiles InstalledSettingsOnly() { return {QString(), StandardSettingsFiles().installed}; }
+
+// A new window, loaded as the main window loads one (no pending file, no command line), reading its
+// model settings from the given files.
 struct ScenarioWindow {
     GrowState state = DesignState();
     GrowController controller{state};
     QStringList used;   // files reported to the recent-file list
 
-    ScenarioWindow()
+    explicit ScenarioWindow(const SettingsFiles &files = InstalledSettingsOnly())
     {
         Shell().PendingFileName.clear();
         Shell().CommandLine.clear();
         controller.fileUsed = [this](const QString &p) { used << p; };
+        controller.settingsFiles = files;
         controller.Form_Load();
+    }
+
+    QString &Cell(int row, int col) { return state.FG1.Cell(row, col); }
+    QString &Input(int index) { return state.InputCell(index).text; }
+    // Types a row of the periods grid: days, animals, BCS, activity, hide code, RDMI, ME, cost.
+    void TypePeriod(int row, const QStringList &texts)
+    {
+        for (int c = 0; c < texts.size(); ++c)
+            controller.SetGridCell(state.FG1, row, c + 1, texts.at(c));
     }
 };
 

@@ -129,7 +129,7 @@ TEST(GrowController, PeriodCountLaysTheGridOutUpToFifteen)
     w.controller.SetInputText(5, QStringLiteral("3"));
     EXPECT_EQ(w.state.FG1.rows, 4);
     EXPECT_EQ(w.state.FG1.Cell(2, 1), QStringLiteral("30"));
-    EXPECT_EQ(w.state.FG1.Cell(3, 0), QStringLiteral("3"));
+    EXPECT_EQ(w.state.FG1.Cell(3, 0), QStringLiteral(" 3"));
     w.controller.SetInputText(5, QStringLiteral("16"));
     EXPECT_EQ(w.state.FG1.rows, 4);
     ASSERT_EQ(ui.messages().size(), 1);

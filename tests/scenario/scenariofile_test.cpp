@@ -432,22 +432,20 @@ TEST(ScenarioFile, SaveAsAndLongPaths)
     EXPECT_EQ(FileBytes(longPath), FileBytes(first));
 }
 
-TEST(ScenarioFile, AnEmptyPeriodCountWritesNoBlocks)
+TEST(ScenarioFile, AnEmptiedPeriodCountIsSavedAsOnePeriod)
 {
     ScriptedUi ui;
     QTemporaryDir dir;
     ScenarioWindow w;
     w.controller.SetInputText(5, QString());
+    EXPECT_EQ(w.state.InputCell(5).text, QStringLiteral("1"));
     const QString path = dir.filePath(QStringLiteral("Empty.TRH"));
     ui.files.enqueue(path);
     w.controller.Save_Click();
-    // Item 13 empty, then the flags, ..., F = 2 and at once the quick-summary box.
-    EXPECT_TRUE(FileBytes(path).contains("\r\n\"\"\r\n#FALSE#\r\n#FALSE#\r\n0\r\n0\r\n"));
-    EXPECT_TRUE(FileBytes(path).contains("\r\n\"\"\r\n2\r\n0\r\n#TRUE#\r\n#FALSE#\r\n1\r\n"));
 
     ScenarioWindow other;
     ASSERT_TRUE(other.controller.ReadScenario(path));
-    EXPECT_EQ(other.state.InputCell(5).text, QString());
+    EXPECT_EQ(other.state.InputCell(5).text, QStringLiteral("1"));
     EXPECT_EQ(other.state.FG1.rows, 2);
     EXPECT_EQ(other.state.PeriodFeeds[1][1].size(), 3u);
 }
