@@ -3,7 +3,9 @@
 // working on the window's state. The widgets only show the state and forward the user's actions.
 
 #include "GrowState.h"
+#include "RationGroupList.h"
 #include "UnitConversion.h"
+#include "windows/frmFeeds.h"
 
 #include <functional>
 
@@ -57,13 +59,34 @@ public:
     // is replaced only after the user agrees. Shows its own message and returns false when it cannot.
     bool LoadRationGroupList(const QString &path, bool askToReplace);
 
+    // The monthly environment table's buttons: a new (emptied) table, open, save and view its file.
+    void EnvNew_Click();
+    void EnvOpen_Click();
+    void EnvSaveAs_Click();
+    void Command14_Click();
+    // The daily weather file: choose it, view it.
+    void WeatherFileOpen_Click();
+    void WeatherFileView_Click();
+    // Ration groups: open a list file, copy the selected group into the current period, show the selected
+    // group's details (also a double-click on the list), edit the feeds of the current period.
+    void Command11_Click();
+    void Command12_Click();
+    void Command13_Click();
+    void KVESTList_DblClick();
+    void Command1_Click();
+    // The details of ration group k (1 to G) as the text window shows them.
+    QString RationGroupDetails(int group) const;
+
+    // Shows the details of a ration group in the shared text window, modal (the window's own by default).
+    std::function<void(const QString &text)> showRationDetails;
+    // Edits the feeds of one period in the feed list, modal (the feed list window by default).
+    std::function<PeriodFeedsResult(int period, const QList<FeedRowText> &feeds, bool isMetric)> editPeriodFeeds;
+
     // Hooks of the parts of the window that other subsystems build. Each is empty until its
     // subsystem sets it; the window then skips that step.
     struct Hooks {
         // Reads a scenario file into the window (the scenario reader); false when reading failed.
         std::function<bool(GrowController &, const QString &path)> readScenario;
-        // Reads a ration-group list file: groups and feeds counted; false on failure.
-        std::function<bool(GrowState &, const QString &path, int &groups, int &feeds)> readKVESTInfo;
         // Reads the model settings file into ModelSettings and the settings grid.
         std::function<void(GrowState &)> readSettings;
         // Writes the result grid's heading row.
@@ -92,6 +115,11 @@ private:
     void Check12_Click();
     void Check13_Click();
     void InputCell_Change(int index);
+    void InputCell_LostFocus(int index);
+    bool ConfirmOverwrite(const QString &path);
+    QString EnvironmentDialogFolder();
+    void TakeRationGroups(const RationGroupList &list, int groups, const QString &path);
+    void EnsurePeriodFeedSlots(int bound);
 };
 
 } // namespace tarv

@@ -21,6 +21,16 @@ struct ControlState {
     bool visible = true;
 };
 
+// Numbered input boxes that the code reads by number.
+namespace InputBox {
+constexpr int PeriodCount = 5, WeatherFile = 13, EnvironmentFile = 21, DatabasePath = 40;
+} // namespace InputBox
+
+// Columns of the periods grid FG1 (row p is period p).
+namespace PeriodColumn {
+constexpr int Days = 1, Animals = 2, BCS = 3, Activity = 4, HideCode = 5, RDMI = 6, ME = 7, Cost = 8;
+} // namespace PeriodColumn
+
 // A flex grid: its cells as text, row 0 and column 0 the fixed ones.
 struct GridState {
     int rows = 0;
@@ -72,6 +82,12 @@ struct GrowState {
     QString RationFileName;
     bool IsRationMetric = false;
     QStringList RationGroupNames;   // slot 0 holds no group
+    QStringList RationGroupCodes;   // slot 0 holds no group
+    // The eight numbers of each group (RationValue items), slot 0 all 0.
+    std::vector<std::array<double, 8>> RationGroups;
+    // Feeds of each group: [group 0..15][attribute 0..3][feed 0..F]; 1 name, 2 % of dry matter, 3 price.
+    std::vector<std::vector<std::vector<QString>>> RationGroupFeeds;
+    int KVESTListIndex = -1;        // the selected entry of KVESTList, -1 for none
     std::array<double, 19> ModelSettings{};
 
     // The scenario's unit, animal-type, implant, Holstein and ionophore flags: each window has its own.

@@ -2,6 +2,7 @@
 
 #include "Twips.h"
 #include "UiServices.h"
+#include "windows/frmInfo.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -75,6 +76,25 @@ const QMap<int, QString> &InputToolTips()
 }
 
 QString Member(const char *name, int index) { return GrowState::Member(QString::fromLatin1(name), index); }
+
+// Buttons whose handlers are the window's own.
+using ControllerClick = void (GrowController::*)();
+const QMap<QString, ControllerClick> &OwnButtons()
+{
+    static const QMap<QString, ControllerClick> buttons = {
+        {QStringLiteral("EnvNew"), &GrowController::EnvNew_Click},
+        {QStringLiteral("EnvOpen"), &GrowController::EnvOpen_Click},
+        {QStringLiteral("EnvSaveAs"), &GrowController::EnvSaveAs_Click},
+        {QStringLiteral("Command14"), &GrowController::Command14_Click},
+        {QStringLiteral("WeatherFileOpen"), &GrowController::WeatherFileOpen_Click},
+        {QStringLiteral("WeatherFileView"), &GrowController::WeatherFileView_Click},
+        {QStringLiteral("Command11"), &GrowController::Command11_Click},
+        {QStringLiteral("Command12"), &GrowController::Command12_Click},
+        {QStringLiteral("Command13"), &GrowController::Command13_Click},
+        {QStringLiteral("Command1"), &GrowController::Command1_Click},
+    };
+    return buttons;
+}
 
 // "&&" shows one ampersand in captions; labels show their text as it is.
 QString LabelText(const QString &caption)
@@ -392,6 +412,14 @@ QWidget *GrowLayout::InputsPage()
     kvest->setFixedHeight(TwipsToPixels(640));
     kvest->setMinimumWidth(TwipsToPixels(2400));
     Register(QStringLiteral("KVESTList"), kvest, "list");
+    QObject::connect(kvest, &QListWidget::currentRowChanged, &w, [fw = &w](int row) {
+        if (!fw->refreshing_)
+            fw->state.KVESTListIndex = row;
+    });
+    QObject::connect(kvest, &QListWidget::itemDoubleClicked, &w, [fw = &w](QListWidgetItem *) {
+        fw->controller.KVESTList_DblClick();
+        fw->Refresh();
+    });
     list->addWidget(kvest);
     d->addLayout(list, 1, 1);
 
@@ -974,7 +1002,38 @@ frmGrow::frmGrow(QWidget *parent) : QWidget(parent)
         show();
     };
     controller.fileUsed = [this](const QString &path) { emit fileUsed(path); };
+    controller.showRationDetails = [](const QString &text) {
+        frmInfo &info = frmInfo::Default();
+        info.SetText(text);
+        info.SetCaption(QStringLiteral("Info"));
+        info.SetTag(QStringLiteral("Info"));
+        info.ShowModal();
+    };
+    controller.editPeriodFeeds = [this](int period, const QList<FeedRowText> &feeds, bool isMetric) {
+        return EditPeriodFeeds(period, feeds, isMetric, this);
+    };
+    ForwardFocusLeave(Member("InputCell", InputBox::EnvironmentFile));
     Refresh();
+}
+
+void frmGrow::ForwardFocusLeave(const QString &name)
+{
+    if (QWidget *widget = Widget(name)) {
+        widget->installEventFilter(this);
+        focusLeave_.insert(widget, name);
+    }
+}
+
+bool frmGrow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut) {
+        const auto it = focusLeave_.constFind(watched);
+        if (it != focusLeave_.constEnd()) {
+            controller.LeaveControl(it.value());
+            Refresh();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 frmGrow::~frmGrow() = default;
@@ -1046,6 +1105,8 @@ bool frmGrow::HasAction(const QString &name) const
         return bool(a.print);
     if (name == QLatin1String("Calculate"))
         return bool(a.calculate);
+    if (OwnButtons().contains(name))
+        return true;
     const auto it = a.buttons.find(name);
     return it != a.buttons.end() && it->second;
 }
@@ -1064,7 +1125,10 @@ void frmGrow::ButtonClicked(const QString &name)
         Print_Click();
     else if (name == QLatin1String("Calculate"))
         Calculate_Click();
-    else if (HasAction(name))
+    else if (const ControllerClick click = OwnButtons().value(name)) {
+        (controller.*click)();
+        Refresh();
+    } else if (HasAction(name))
         actions().buttons.at(name)(*this);
 }
 
@@ -1211,6 +1275,8 @@ void frmGrow::Refresh()
                 l->clear();
                 l->addItems(state.KVESTList);
             }
+            if (l->currentRow() != state.KVESTListIndex)
+                l->setCurrentRow(state.KVESTListIndex);
         }
         widget->setEnabled(c.enabled);
         if (widget->isHidden() == c.visible)

@@ -69,13 +69,18 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     friend class GrowLayout;
     void ShowGrid(QTableWidget *table, const GridState &grid);
     void GridEdited(const QString &name, int row, int col, const QString &text);
 
+    // The controller's focus-leave handling runs when the named control loses the focus.
+    void ForwardFocusLeave(const QString &name);
+
     QMap<QString, QWidget *> widgets_;
+    QMap<QObject *, QString> focusLeave_;
     QMap<QString, QTableWidget *> grids_;
     bool closeConfirmed_ = false;
     bool refreshing_ = false;
