@@ -188,7 +188,7 @@ void GrowController::SetEnvironmentGrid()
     const QStringList months = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     for (int r = 1; r <= 12; ++r)
         g.Cell(r, 0) = months.at(r - 1);
-    s.Control(QStringLiteral("TxtEdit")).text.clear();
+    s.TxtEdit.text.clear();
 }
 
 void GrowController::SetSettingsGrid()
@@ -347,7 +347,34 @@ void GrowController::GetAnimalDietInfo()
     }
 }
 
-void GrowController::CommitOpenEditors() {}
+void GrowController::CommitOpenEditors()
+{
+    const bool periods = periodsEditor_.Commit();
+    environmentEditor_.Commit();
+    settingsEditor_.Commit();
+    // What was typed into the periods reaches the per-period arrays.
+    if (periods)
+        GetAnimalDietInfo();
+}
+
+CellEditor *GrowController::Editor(const QString &grid)
+{
+    if (grid == QLatin1String("FG1"))
+        return &periodsEditor_;
+    if (grid == QLatin1String("Fg2"))
+        return &environmentEditor_;
+    if (grid == QLatin1String("Fg3"))
+        return &settingsEditor_;
+    return nullptr;
+}
+
+bool GrowGridCells::Enabled() const
+{
+    if (!(s.*grid).enabled)
+        return false;
+    const auto it = s.controls.find(name);
+    return it == s.controls.end() || it->second.enabled;
+}
 
 namespace {
 

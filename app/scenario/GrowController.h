@@ -11,9 +11,38 @@
 
 namespace tarv {
 
+// A grid of the window as its floating editor sees it.
+class GrowGridCells final : public EditorGrid {
+public:
+    GrowGridCells(GrowState &state, GridState GrowState::*grid, const char *name)
+        : s(state), grid(grid), name(QString::fromLatin1(name))
+    {
+    }
+    int Rows() const override { return (s.*grid).rows; }
+    int Cols() const override { return (s.*grid).cols; }
+    int Row() const override { return (s.*grid).row; }
+    int Col() const override { return (s.*grid).col; }
+    void SetCurrent(int row, int col) override
+    {
+        (s.*grid).row = row;
+        (s.*grid).col = col;
+    }
+    QString Text(int row, int col) const override { return (s.*grid).Cell(row, col); }
+    void SetText(int row, int col, const QString &text) override { (s.*grid).Cell(row, col) = text; }
+    // The grid and its control both enabled.
+    bool Enabled() const override;
+
+private:
+    GrowState &s;
+    GridState GrowState::*grid;
+    QString name;
+};
+
 class GrowController {
 public:
     explicit GrowController(GrowState &state) : s(state) {}
+    GrowController(const GrowController &) = delete;
+    GrowController &operator=(const GrowController &) = delete;
 
     // Why the window is being closed.
     enum class UnloadMode { ControlMenu = 0, Code = 1, MainWindow = 4 };
@@ -52,6 +81,8 @@ public:
     void GetAnimalDietInfo();
     // Commits the text of every open floating cell editor into its cell; save, run and print call it first.
     void CommitOpenEditors();
+    // The floating editor of "FG1", "Fg2" or "Fg3" (nullptr for another name).
+    CellEditor *Editor(const QString &grid);
     // Reads a monthly environment file into the environment table (its unit option follows the file,
     // values are not converted); shows its own message and returns false when it cannot.
     bool OpenEnvironmentFile(const QString &path);
@@ -120,6 +151,13 @@ private:
     QString EnvironmentDialogFolder();
     void TakeRationGroups(const RationGroupList &list, int groups, const QString &path);
     void EnsurePeriodFeedSlots(int bound);
+
+    GrowGridCells periodsCells_{s, &GrowState::FG1, "FG1"};
+    GrowGridCells environmentCells_{s, &GrowState::Fg2, "Fg2"};
+    GrowGridCells settingsCells_{s, &GrowState::Fg3, "Fg3"};
+    CellEditor periodsEditor_{periodsCells_, s.TxtEditBox};
+    CellEditor environmentEditor_{environmentCells_, s.TxtEdit};
+    CellEditor settingsEditor_{settingsCells_, s.TxtEdit2};
 };
 
 } // namespace tarv

@@ -3,6 +3,8 @@
 // states of its controls, its grids, its per-period arrays and its own flags. The window shows this
 // state; its handlers and the file and run code change it.
 
+#include "windows/CellEditor.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -73,6 +75,8 @@ struct GrowState {
     // Grids: periods, daily results, monthly environment, model settings.
     GridState FG1, ResultGrid, Fg2, Fg3;
     QStringList KVESTList;   // items of the ration-group list box
+    // The floating cell editors of FG1, Fg2 and Fg3.
+    CellEditorState TxtEditBox, TxtEdit, TxtEdit2;
 
     // Per-window state.
     QString ScenarioFileName;

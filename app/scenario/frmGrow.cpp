@@ -2,6 +2,7 @@
 
 #include "Twips.h"
 #include "UiServices.h"
+#include "windows/FloatingCellEditor.h"
 #include "windows/frmInfo.h"
 
 #include <QApplication>
@@ -241,6 +242,7 @@ public:
         t->verticalHeader()->setDefaultSectionSize(TwipsToPixels(240));
         t->horizontalHeader()->setDefaultSectionSize(TwipsToPixels(900));
         t->setSelectionMode(QAbstractItemView::SingleSelection);
+        t->setEditTriggers(QAbstractItemView::NoEditTriggers);   // cells are typed through a floating editor
         if (widthTwips > 0)
             t->setMinimumWidth(TwipsToPixels(widthTwips));
         if (heightTwips > 0)
@@ -387,7 +389,7 @@ QWidget *GrowLayout::InputsPage()
     editor->setObjectName(QStringLiteral("TxtEditBox"));
     editor->setFrame(false);
     editor->hide();
-    Register(QStringLiteral("TxtEditBox"), editor, "edit");
+    Register(QStringLiteral("TxtEditBox"), editor, "floating");
     editor->setParent(diet);
 
     auto *rations = new QVBoxLayout;
@@ -648,7 +650,7 @@ QWidget *GrowLayout::EnvironmentTab()
     editor->setObjectName(QStringLiteral("TxtEdit"));
     editor->setFrame(false);
     editor->hide();
-    Register(QStringLiteral("TxtEdit"), editor, "edit");
+    Register(QStringLiteral("TxtEdit"), editor, "floating");
     m->setColumnStretch(1, 1);
     v->addWidget(monthly);
 
@@ -910,7 +912,7 @@ QWidget *GrowLayout::SettingsTab()
     editor->setObjectName(QStringLiteral("TxtEdit2"));
     editor->setFrame(false);
     editor->hide();
-    Register(QStringLiteral("TxtEdit2"), editor, "edit");
+    Register(QStringLiteral("TxtEdit2"), editor, "floating");
     g->addWidget(Check("Check26"), 1, 0);
     g->addWidget(Picture("Command19", QStyle::SP_DialogApplyButton, QStringLiteral("Apply settings")), 1, 1);
     g->addWidget(Picture("Command18", QStyle::SP_DialogSaveButton, QStringLiteral("Save settings")), 1, 2);
@@ -1013,6 +1015,20 @@ frmGrow::frmGrow(QWidget *parent) : QWidget(parent)
         return EditPeriodFeeds(period, feeds, isMetric, this);
     };
     ForwardFocusLeave(Member("InputCell", InputBox::EnvironmentFile));
+    for (const auto &[grid, editor] : {std::pair{"FG1", "TxtEditBox"}, std::pair{"Fg2", "TxtEdit"},
+                                       std::pair{"Fg3", "TxtEdit2"}}) {
+        auto *floating = new FloatingCellEditor(grids_.value(QString::fromLatin1(grid)),
+                                                static_cast<QLineEdit *>(Widget(QString::fromLatin1(editor))),
+                                                *controller.Editor(QString::fromLatin1(grid)), 0, this);
+        floating->changed = [this] { Refresh(); };
+        floatingEditors_.append(floating);
+    }
+    Refresh();
+}
+
+void frmGrow::CommitEditors()
+{
+    controller.CommitOpenEditors();
     Refresh();
 }
 
@@ -1071,21 +1087,25 @@ void frmGrow::Load_Click()
 }
 void frmGrow::Save_Click()
 {
+    CommitEditors();
     if (actions().save)
         actions().save(*this);
 }
 void frmGrow::SaveAs_Click()
 {
+    CommitEditors();
     if (actions().saveAs)
         actions().saveAs(*this);
 }
 void frmGrow::Print_Click()
 {
+    CommitEditors();
     if (actions().print)
         actions().print(*this);
 }
 void frmGrow::Calculate_Click()
 {
+    CommitEditors();
     if (actions().calculate)
         actions().calculate(*this);
 }
@@ -1241,6 +1261,8 @@ void frmGrow::Refresh()
                 button->setVisible(found->second.visible);
             continue;
         }
+        if (button->property("tarvKind").toString() == QLatin1String("floating"))
+            continue;   // the floating editors show their own state
         const auto found = state.controls.find(it.key());
         if (found == state.controls.end())
             continue;
@@ -1293,6 +1315,8 @@ void frmGrow::Refresh()
         if (tabs && tabs->currentIndex() != index)
             tabs->setCurrentIndex(index);
     refreshing_ = false;
+    for (FloatingCellEditor *editor : floatingEditors_)
+        editor->Sync();
 }
 
 } // namespace tarv

@@ -78,9 +78,12 @@ private:
 
     // The controller's focus-leave handling runs when the named control loses the focus.
     void ForwardFocusLeave(const QString &name);
+    // Stores what open cell editors hold before saving, printing or running.
+    void CommitEditors();
 
     QMap<QString, QWidget *> widgets_;
     QMap<QObject *, QString> focusLeave_;
+    QList<class FloatingCellEditor *> floatingEditors_;
     QMap<QString, QTableWidget *> grids_;
     bool closeConfirmed_ = false;
     bool refreshing_ = false;
