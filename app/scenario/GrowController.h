@@ -108,9 +108,9 @@ public:
     // The details of ration group k (1 to G) as the text window shows them.
     QString RationGroupDetails(int group) const;
 
-    // Shows the details of a ration group in the shared text window, modal (the window's own by default).
+    // Shows the details of a ration group; when not set, in the shared text window, modal.
     std::function<void(const QString &text)> showRationDetails;
-    // Edits the feeds of one period in the feed list, modal (the feed list window by default).
+    // Edits the feeds of one period; when not set, in the feed list window, modal.
     std::function<PeriodFeedsResult(int period, const QList<FeedRowText> &feeds, bool isMetric)> editPeriodFeeds;
 
     // Hooks of the parts of the window that other subsystems build. Each is empty until its

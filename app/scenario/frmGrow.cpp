@@ -3,7 +3,6 @@
 #include "Twips.h"
 #include "UiServices.h"
 #include "windows/FloatingCellEditor.h"
-#include "windows/frmInfo.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -1004,13 +1003,6 @@ frmGrow::frmGrow(QWidget *parent) : QWidget(parent)
         show();
     };
     controller.fileUsed = [this](const QString &path) { emit fileUsed(path); };
-    controller.showRationDetails = [](const QString &text) {
-        frmInfo &info = frmInfo::Default();
-        info.SetText(text);
-        info.SetCaption(QStringLiteral("Info"));
-        info.SetTag(QStringLiteral("Info"));
-        info.ShowModal();
-    };
     controller.editPeriodFeeds = [this](int period, const QList<FeedRowText> &feeds, bool isMetric) {
         return EditPeriodFeeds(period, feeds, isMetric, this);
     };

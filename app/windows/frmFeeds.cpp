@@ -235,7 +235,6 @@ bool frmFeeds::ExecModal()
 
 void frmFeeds::refresh()
 {
-    refreshing_ = true;
     setWindowTitle(state_.caption);
     Fg2->setHorizontalHeaderLabels({state_.cells[0][0], state_.cells[0][1], state_.cells[0][2], state_.cells[0][3]});
     for (int r = 1; r < FeedsState::Rows; ++r)
@@ -246,7 +245,6 @@ void frmFeeds::refresh()
     Label2->adjustSize();
     Label3->setText(state_.label3);
     Label4->setText(state_.label4);
-    refreshing_ = false;
     floating_->Sync();
 }
 

@@ -128,7 +128,6 @@ private:
     FeedsState state_;
     FeedsController controller_;
     class FloatingCellEditor *floating_ = nullptr;
-    bool refreshing_ = false;
 };
 
 struct PeriodFeedsResult {

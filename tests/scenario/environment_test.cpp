@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+using tarv::ControlState;
 using tarv::GrowController;
 using tarv::GrowState;
 using tarv::MsgIcon;
@@ -386,6 +387,42 @@ TEST(EnvironmentLookup, AnEmptyCellFailsBothLookupsWhateverTheUnit)
             EXPECT_EQ(env.Tc, 0);
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(WeatherFile, ChoosingAndViewingTakeOnlyAnExistingFile)
+{
+    QTemporaryDir dir;
+    const QString weather = dir.filePath(QStringLiteral("Daily weather.Txt"));
+    WriteBytes(weather, "1,2,3");
+    ScriptedUi ui;
+    Window w;
+    ControlState &box = w.state.InputCell(tarv::InputBox::WeatherFile);
+    w.controller.WeatherFileView_Click();   // empty path: nothing
+    for (const QString &chosen : {QString(), dir.filePath(QStringLiteral("none.Txt")), dir.path()})
+        ui.files.enqueue(chosen);
+    for (int i = 0; i < 3; ++i)
+        w.controller.WeatherFileOpen_Click();
+    EXPECT_TRUE(box.text.isEmpty());
+    ui.files.enqueue(weather);
+    w.controller.WeatherFileOpen_Click();
+    EXPECT_EQ(box.text, weather);
+    const tarv::test::Prompt &dialog = ui.prompts.first();
+    EXPECT_EQ(dialog.kind, QStringLiteral("open"));
+    EXPECT_EQ(dialog.title, QStringLiteral("Open Weather Data File"));
+    EXPECT_EQ(dialog.text, tarv::DocumentsFolder() + QStringLiteral("/DELV/TARV Files"));
+    EXPECT_EQ(dialog.filter.split(QStringLiteral(";;")).value(dialog.selectedFilter),
+              QStringLiteral("Txt Files(*.Txt *.txt)"));
+    w.controller.WeatherFileView_Click();
+    EXPECT_EQ(ui.opened, QStringList{weather});
+    QFile::remove(weather);   // a file that went is not viewed, and its path stays
+    w.controller.WeatherFileView_Click();
+    EXPECT_EQ(ui.opened.size(), 1);
+    EXPECT_EQ(box.text, weather);
+    EXPECT_TRUE(ui.messages().isEmpty());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "scenario/GrowController.h"
 #include "scenario/RationGroupList.h"
+#include "shell/ShellState.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -428,6 +429,39 @@ TEST(RationGroupList, FeedListReadBack)
     w.controller.Command1_Click();
     EXPECT_EQ(ui.messages().last(), QStringLiteral("You have to select a period"));
     EXPECT_EQ(ui.prompts.last().icon, MsgIcon::Information);
+}
+
+} // namespace
+
+namespace {
+
+TEST(RationGroupList, AListNamedOnTheCommandLineIsLoadedWithTheWindow)
+{
+    Files files;
+    const QString good = files.Write("command.Lst", ListText("2", "1", "#TRUE#", ","));
+    const QString broken = files.Write("broken.Lst", "2,1,#TRUE#,\"G1\"");
+    const struct {
+        QString path;
+        QStringList list;
+        QStringList messages;
+    } cases[] = {
+        {good, {"G1", "G2"}, {}},
+        {broken, {"Not available"}, {QStringLiteral("Could not load KVEST information from file '") + broken + "'"}},
+        {files.dir.path(), {"Not available"},
+         {QStringLiteral("Could not load KVEST information from file '") + files.dir.path() + "'"}},
+    };
+    for (const auto &c : cases) {
+        ScriptedUi ui;
+        tarv::Shell().CommandLine = QStringLiteral("/F'") + c.path + QStringLiteral("'");
+        GrowState state = tarv::DesignState();
+        GrowController controller(state);
+        controller.Form_Load();
+        tarv::Shell().CommandLine.clear();
+        EXPECT_EQ(state.KVESTList, c.list) << c.path.toStdString();
+        EXPECT_EQ(ui.messages(), c.messages) << c.path.toStdString();
+        EXPECT_EQ(state.Control(QStringLiteral("KVESTList")).enabled, c.messages.isEmpty());
+        EXPECT_EQ(state.RationFileName, c.messages.isEmpty() ? c.path : QString());
+    }
 }
 
 } // namespace
