@@ -1,5 +1,6 @@
 #include "EnvironmentLookup.h"
 
+#include "RuntimeError.h"
 #include "VbDate.h"
 #include "common/TARVModule.h"
 
@@ -56,11 +57,18 @@ bool GetEnvironmentInfo(const EnvironmentTable &t, double date, EnvironmentDay &
 
 void ReadAllEnvironmentInfo(const EnvironmentTable &t, rt::AutoArray<double> &envInfo)
 {
+    // Every cell is checked before the array changes: both lookups take an empty cell as an error.
+    double v[13][kColumns + 1] = {};
     for (int m = 1; m <= 12; ++m)
         for (int c = 1; c <= kColumns; ++c) {
             const QString cell = m < t.grid.rows && c < t.grid.cols ? t.grid.Cell(m, c) : QString();
-            envInfo(m, c) = Metric(t, TextToDouble(cell), c);
+            if (!TextIsNumber(cell))
+                rt::Raise(rt::ErrTypeMismatch, kNotCorrect.toStdString(), "ReadAllEnvironmentInfo");
+            v[m][c] = Metric(t, TextToDouble(cell), c);
         }
+    for (int m = 1; m <= 12; ++m)
+        for (int c = 1; c <= kColumns; ++c)
+            envInfo(m, c) = v[m][c];
 }
 
 bool GetAllEnvironmentInfo(double startDate, int days, EnvironmentArrays a, const rt::AutoArray<double> &envInfo,

@@ -27,7 +27,8 @@ struct EnvironmentTable {
 // and leaves the values as they were.
 bool GetEnvironmentInfo(const EnvironmentTable &table, double date, EnvironmentDay &day, bool notUsed, QString &msg);
 
-// The whole table, metric, as envInfo(month 1..12, column 1..8); empty or invalid cells read as 0.
+// The whole table, metric, as envInfo(month 1..12, column 1..8). A cell that is empty or not a number
+// raises rt::RuntimeError "Environment information is not correct"; envInfo is then unchanged.
 void ReadAllEnvironmentInfo(const EnvironmentTable &table, rt::AutoArray<double> &envInfo);
 
 // Daily values for days 0..days from startDate, by calendar month, from a table read by

@@ -4,7 +4,9 @@
 
 #include "GrowState.h"
 #include "ModelSettingsFile.h"
+#include "RationGroupList.h"
 #include "UnitConversion.h"
+#include "windows/frmFeeds.h"
 
 #include <functional>
 #include <initializer_list>
@@ -12,10 +14,38 @@
 namespace tarv {
 
 struct ScenarioContents;
+// A grid of the window as its floating editor sees it.
+class GrowGridCells final : public EditorGrid {
+public:
+    GrowGridCells(GrowState &state, GridState GrowState::*grid, const char *name)
+        : s(state), grid(grid), name(QString::fromLatin1(name))
+    {
+    }
+    int Rows() const override { return (s.*grid).rows; }
+    int Cols() const override { return (s.*grid).cols; }
+    int Row() const override { return (s.*grid).row; }
+    int Col() const override { return (s.*grid).col; }
+    void SetCurrent(int row, int col) override
+    {
+        (s.*grid).row = row;
+        (s.*grid).col = col;
+    }
+    QString Text(int row, int col) const override { return (s.*grid).Cell(row, col); }
+    void SetText(int row, int col, const QString &text) override { (s.*grid).Cell(row, col) = text; }
+    // The grid and its control both enabled.
+    bool Enabled() const override;
+
+private:
+    GrowState &s;
+    GridState GrowState::*grid;
+    QString name;
+};
 
 class GrowController {
 public:
     explicit GrowController(GrowState &state) : s(state) {}
+    GrowController(const GrowController &) = delete;
+    GrowController &operator=(const GrowController &) = delete;
 
     // Why the window is being closed.
     enum class UnloadMode { ControlMenu = 0, Code = 1, MainWindow = 4 };
@@ -78,6 +108,8 @@ public:
     void GetAnimalDietInfo();
     // Commits the text of every open floating cell editor into its cell; save, run and print call it first.
     void CommitOpenEditors();
+    // The floating editor of "FG1", "Fg2" or "Fg3" (nullptr for another name).
+    CellEditor *Editor(const QString &grid);
     // Reads a monthly environment file into the environment table (its unit option follows the file,
     // values are not converted); shows its own message and returns false when it cannot.
     bool OpenEnvironmentFile(const QString &path);
@@ -99,12 +131,32 @@ public:
     void ClickCheck(const QString &name, int value);
     // Refreshes the individual-management results from the database in InputCell(40) after a load.
     void RefreshDatabaseResults();
+    // The monthly environment table's buttons: a new (emptied) table, open, save and view its file.
+    void EnvNew_Click();
+    void EnvOpen_Click();
+    void EnvSaveAs_Click();
+    void Command14_Click();
+    // The daily weather file: choose it, view it.
+    void WeatherFileOpen_Click();
+    void WeatherFileView_Click();
+    // Ration groups: open a list file, copy the selected group into the current period, show the selected
+    // group's details (also a double-click on the list), edit the feeds of the current period.
+    void Command11_Click();
+    void Command12_Click();
+    void Command13_Click();
+    void KVESTList_DblClick();
+    void Command1_Click();
+    // The details of ration group k (1 to G) as the text window shows them.
+    QString RationGroupDetails(int group) const;
+
+    // Shows the details of a ration group; when not set, in the shared text window, modal.
+    std::function<void(const QString &text)> showRationDetails;
+    // Edits the feeds of one period; when not set, in the feed list window, modal.
+    std::function<PeriodFeedsResult(int period, const QList<FeedRowText> &feeds, bool isMetric)> editPeriodFeeds;
 
     // Hooks of the parts of the window that other subsystems build. Each is empty until its
     // subsystem sets it; the window then skips that step.
     struct Hooks {
-        // Reads a ration-group list file: groups and feeds counted; false on failure.
-        std::function<bool(GrowState &, const QString &path, int &groups, int &feeds)> readKVESTInfo;
         // Writes the result grid's heading row.
         std::function<void(GrowState &)> setResultGridLabels;
         // Compacts the window's database before it closes.
@@ -152,6 +204,18 @@ private:
     void ApplyScenario(const ScenarioContents &file);
     void ApplyPeriodCount();
     int TextWidthTwips(const QString &text) const;
+    void InputCell_LostFocus(int index);
+    bool ConfirmOverwrite(const QString &path);
+    QString EnvironmentDialogFolder();
+    void TakeRationGroups(const RationGroupList &list, int groups, const QString &path);
+    void EnsurePeriodFeedSlots(int bound);
+
+    GrowGridCells periodsCells_{s, &GrowState::FG1, "FG1"};
+    GrowGridCells environmentCells_{s, &GrowState::Fg2, "Fg2"};
+    GrowGridCells settingsCells_{s, &GrowState::Fg3, "Fg3"};
+    CellEditor periodsEditor_{periodsCells_, s.TxtEditBox};
+    CellEditor environmentEditor_{environmentCells_, s.TxtEdit};
+    CellEditor settingsEditor_{settingsCells_, s.TxtEdit2};
 };
 
 } // namespace tarv

@@ -8,6 +8,7 @@ namespace Input {
 constexpr int InitialWeight = 1, AdjustedFinalWeight = 2, CarcassWeightMin = 3, CarcassWeightMax = 4;
 constexpr int PeriodCount = 5;
 constexpr int HipHeight = 10;
+constexpr int WeatherFile = 13, EnvironmentFile = 21, DatabasePath = 40;
 constexpr int PurchasePrice = 22;
 constexpr int SelectPrice = 30, UnderweightDiscount = 31, OverweightDiscount = 32;
 constexpr int GreaterYgDiscount = 34, LowerYgDiscount = 35;

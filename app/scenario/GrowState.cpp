@@ -262,9 +262,6 @@ constexpr OtherDefault OtherDefaults[] = {
     {"Command5", "Calculate", false, true},
     {"Command10", "Results", false, true},
     {"Command7", "Imp/Exp", false, true},
-    {"TxtEditBox", "", true, false},
-    {"TxtEdit", "", true, false},
-    {"TxtEdit2", "", true, false},
     {"DTFText", "", true, true},
     {"ResultReport", "", true, true},
 };

@@ -3,6 +3,10 @@
 // states of its controls, its grids, its per-period arrays and its own flags. The window shows this
 // state; its handlers and the file and run code change it.
 
+#include "windows/CellEditor.h"
+
+#include "GrowControls.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -63,6 +67,8 @@ struct GrowState {
     // Grids: periods, daily results, monthly environment, model settings.
     GridState FG1, ResultGrid, Fg2, Fg3;
     QStringList KVESTList;   // items of the ration-group list box
+    // The floating cell editors of FG1, Fg2 and Fg3.
+    CellEditorState TxtEditBox, TxtEdit, TxtEdit2;
 
     // Per-window state.
     QString ScenarioFileName;
@@ -72,6 +78,12 @@ struct GrowState {
     QString RationFileName;
     bool IsRationMetric = false;
     QStringList RationGroupNames;   // slot 0 holds no group
+    QStringList RationGroupCodes;   // slot 0 holds no group
+    // The eight numbers of each group (RationValue items), slot 0 all 0.
+    std::vector<std::array<double, 8>> RationGroups;
+    // Feeds of each group: [group 0..15][attribute 0..3][feed 0..F]; 1 name, 2 % of dry matter, 3 price.
+    std::vector<std::vector<std::vector<QString>>> RationGroupFeeds;
+    int KVESTListIndex = -1;        // the selected entry of KVESTList, -1 for none
     std::array<double, 19> ModelSettings{};
 
     // The scenario's unit, animal-type, implant, Holstein and ionophore flags: each window has its own.

@@ -5,6 +5,7 @@
 #include "UiServices.h"
 #include "common/ImplantStrategyTable.h"
 #include "windows/WindowPictures.h"
+#include "windows/FloatingCellEditor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -80,6 +81,25 @@ const QMap<int, QString> &InputToolTips()
 }
 
 QString Member(const char *name, int index) { return GrowState::Member(QString::fromLatin1(name), index); }
+
+// Buttons whose handlers are the window's own.
+using ControllerClick = void (GrowController::*)();
+const QMap<QString, ControllerClick> &OwnButtons()
+{
+    static const QMap<QString, ControllerClick> buttons = {
+        {QStringLiteral("EnvNew"), &GrowController::EnvNew_Click},
+        {QStringLiteral("EnvOpen"), &GrowController::EnvOpen_Click},
+        {QStringLiteral("EnvSaveAs"), &GrowController::EnvSaveAs_Click},
+        {QStringLiteral("Command14"), &GrowController::Command14_Click},
+        {QStringLiteral("WeatherFileOpen"), &GrowController::WeatherFileOpen_Click},
+        {QStringLiteral("WeatherFileView"), &GrowController::WeatherFileView_Click},
+        {QStringLiteral("Command11"), &GrowController::Command11_Click},
+        {QStringLiteral("Command12"), &GrowController::Command12_Click},
+        {QStringLiteral("Command13"), &GrowController::Command13_Click},
+        {QStringLiteral("Command1"), &GrowController::Command1_Click},
+    };
+    return buttons;
+}
 
 // "&&" shows one ampersand in captions; labels show their text as it is.
 QString LabelText(const QString &caption)
@@ -232,6 +252,7 @@ public:
         t->verticalHeader()->setDefaultSectionSize(TwipsToPixels(240));
         t->horizontalHeader()->setDefaultSectionSize(TwipsToPixels(900));
         t->setSelectionMode(QAbstractItemView::SingleSelection);
+        t->setEditTriggers(QAbstractItemView::NoEditTriggers);   // cells are typed through a floating editor
         if (widthTwips > 0)
             t->setMinimumWidth(TwipsToPixels(widthTwips));
         if (heightTwips > 0)
@@ -381,7 +402,7 @@ QWidget *GrowLayout::InputsPage()
     editor->setObjectName(QStringLiteral("TxtEditBox"));
     editor->setFrame(false);
     editor->hide();
-    Register(QStringLiteral("TxtEditBox"), editor, "edit");
+    Register(QStringLiteral("TxtEditBox"), editor, "floating");
     editor->setParent(diet);
 
     auto *rations = new QVBoxLayout;
@@ -406,6 +427,14 @@ QWidget *GrowLayout::InputsPage()
     kvest->setFixedHeight(TwipsToPixels(640));
     kvest->setMinimumWidth(TwipsToPixels(2400));
     Register(QStringLiteral("KVESTList"), kvest, "list");
+    QObject::connect(kvest, &QListWidget::currentRowChanged, &w, [fw = &w](int row) {
+        if (!fw->refreshing_)
+            fw->state.KVESTListIndex = row;
+    });
+    QObject::connect(kvest, &QListWidget::itemDoubleClicked, &w, [fw = &w](QListWidgetItem *) {
+        fw->controller.KVESTList_DblClick();
+        fw->Refresh();
+    });
     list->addWidget(kvest);
     d->addLayout(list, 1, 1);
 
@@ -634,7 +663,7 @@ QWidget *GrowLayout::EnvironmentTab()
     editor->setObjectName(QStringLiteral("TxtEdit"));
     editor->setFrame(false);
     editor->hide();
-    Register(QStringLiteral("TxtEdit"), editor, "edit");
+    Register(QStringLiteral("TxtEdit"), editor, "floating");
     m->setColumnStretch(1, 1);
     v->addWidget(monthly);
 
@@ -901,7 +930,7 @@ QWidget *GrowLayout::SettingsTab()
     editor->setObjectName(QStringLiteral("TxtEdit2"));
     editor->setFrame(false);
     editor->hide();
-    Register(QStringLiteral("TxtEdit2"), editor, "edit");
+    Register(QStringLiteral("TxtEdit2"), editor, "floating");
     g->addWidget(Check("Check26"), 1, 0);
     g->addWidget(Picture("Command19", QStyle::SP_DialogApplyButton, QStringLiteral("Apply settings")), 1, 1);
     g->addWidget(Picture("Command18", QStyle::SP_DialogSaveButton, QStringLiteral("Save settings")), 1, 2);
@@ -1014,6 +1043,23 @@ frmGrow::frmGrow(QWidget *parent) : QWidget(parent)
         const QWidget *grid = grids_.value(QStringLiteral("FG1"));
         return PixelsToTwips((grid ? grid : this)->fontMetrics().horizontalAdvance(text));
     };
+    controller.editPeriodFeeds = [this](int period, const QList<FeedRowText> &feeds, bool isMetric) {
+        return EditPeriodFeeds(period, feeds, isMetric, this);
+    };
+    for (const auto &[grid, editor] : {std::pair{"FG1", "TxtEditBox"}, std::pair{"Fg2", "TxtEdit"},
+                                       std::pair{"Fg3", "TxtEdit2"}}) {
+        auto *floating = new FloatingCellEditor(grids_.value(QString::fromLatin1(grid)),
+                                                static_cast<QLineEdit *>(Widget(QString::fromLatin1(editor))),
+                                                *controller.Editor(QString::fromLatin1(grid)), 0, this);
+        floating->changed = [this] { Refresh(); };
+        floatingEditors_.append(floating);
+    }
+    Refresh();
+}
+
+void frmGrow::CommitEditors()
+{
+    controller.CommitOpenEditors();
     Refresh();
 }
 
@@ -1081,21 +1127,25 @@ void frmGrow::Load_Click()
 }
 void frmGrow::Save_Click()
 {
+    CommitEditors();
     controller.Save_Click();
     Refresh();
 }
 void frmGrow::SaveAs_Click()
 {
+    CommitEditors();
     controller.SaveAs_Click();
     Refresh();
 }
 void frmGrow::Print_Click()
 {
+    CommitEditors();
     if (actions().print)
         actions().print(*this);
 }
 void frmGrow::Calculate_Click()
 {
+    CommitEditors();
     if (actions().calculate)
         actions().calculate(*this);
 }
@@ -1110,7 +1160,7 @@ bool frmGrow::HasAction(const QString &name) const
         return bool(a.print);
     if (name == QLatin1String("Calculate"))
         return bool(a.calculate);
-    if (GrowController::HandlesButton(name))
+    if (GrowController::HandlesButton(name) || OwnButtons().contains(name))
         return true;
     const auto it = a.buttons.find(name);
     return it != a.buttons.end() && it->second;
@@ -1132,7 +1182,10 @@ void frmGrow::ButtonClicked(const QString &name)
         Calculate_Click();
     else if (controller.ClickButton(name))
         Refresh();
-    else if (HasAction(name))
+    else if (const ControllerClick click = OwnButtons().value(name)) {
+        (controller.*click)();
+        Refresh();
+    } else if (HasAction(name))
         actions().buttons.at(name)(*this);
 }
 
@@ -1245,6 +1298,8 @@ void frmGrow::Refresh()
                 button->setVisible(found->second.visible);
             continue;
         }
+        if (button->property("tarvKind").toString() == QLatin1String("floating"))
+            continue;   // the floating editors show their own state
         const auto found = state.controls.find(it.key());
         if (found == state.controls.end())
             continue;
@@ -1279,6 +1334,8 @@ void frmGrow::Refresh()
                 l->clear();
                 l->addItems(state.KVESTList);
             }
+            if (l->currentRow() != state.KVESTListIndex)
+                l->setCurrentRow(state.KVESTListIndex);
         }
         widget->setEnabled(c.enabled);
         if (widget->isHidden() == c.visible)
@@ -1304,6 +1361,8 @@ void frmGrow::Refresh()
         if (tabs && tabs->currentIndex() != index)
             tabs->setCurrentIndex(index);
     refreshing_ = false;
+    for (FloatingCellEditor *editor : floatingEditors_)
+        editor->Sync();
 }
 
 } // namespace tarv

@@ -78,7 +78,11 @@ private:
     void ShowGrid(QTableWidget *table, const GridState &grid);
     void GridEdited(const QString &name, int row, int col, const QString &text);
 
+    // Stores what open cell editors hold before saving, printing or running.
+    void CommitEditors();
+
     QMap<QString, QWidget *> widgets_;
+    QList<class FloatingCellEditor *> floatingEditors_;
     QMap<QString, QTableWidget *> grids_;
     bool closeConfirmed_ = false;
     bool refreshing_ = false;

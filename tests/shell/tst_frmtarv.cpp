@@ -523,9 +523,8 @@ private slots:
                         least = std::min(least, qGray(image.pixel(x, y)));
             return least;
         };
-        // Diet, Feed, Period, Calculate and Results of the database tab; the periods box's ration buttons.
-        for (const char *name : {"Command6", "Command15", "Command8", "Command5", "Command10", "Command11", "Command12",
-                                 "Command13"}) {
+        // Diet, Feed, Period, Calculate and Results of the database tab.
+        for (const char *name : {"Command6", "Command15", "Command8", "Command5", "Command10"}) {
             auto *button = grow->findChild<QToolButton *>(QString::fromLatin1(name));
             QVERIFY2(button && !button->isEnabled(), name);
             const QSize size = button->iconSize();
