@@ -3,6 +3,7 @@
 #include "UiServices.h"
 #include "VbDate.h"
 #include "common/TARVModule.h"
+#include "group_projection/ResultGrid.h"
 #include "shell/ShellState.h"
 
 #include <QFileInfo>
@@ -231,10 +232,8 @@ void GrowController::SetSettingsGrid()
 
 void GrowController::SetResultGrid()
 {
-    // The daily results: 47 columns; the run writes the heading row.
-    s.ResultGrid.Resize(2, 47);
-    if (hooks().setResultGridLabels)
-        hooks().setResultGridLabels(s);
+    // The daily results: the heading row alone until a run fills it.
+    SetResultGridLabels(s);
 }
 
 void GrowController::SetInputText(int index, const QString &text)
@@ -262,6 +261,8 @@ void GrowController::SetCheck(const QString &name, int value)
         Check12_Click();
     else if (name == QLatin1String("Check13"))
         Check13_Click();
+    else if (name == QLatin1String("Check1"))
+        Check1_Click(s);
     else if (name == QLatin1String("Check26")) {
         if (value == 1 &&
             Ui().Message(QStringLiteral("Changing the contents of the Settings may change the performance of the TARV "
@@ -323,15 +324,20 @@ void GrowController::GetAnimalDietInfo()
         s.PeriodActivity[p] = cell(4);
         s.PeriodHideCode[p] = cell(5);
         s.PeriodRDMI[p] = cell(6);
-        s.PeriodME[p] = s.IsMetric ? cell(7) : UnitConv(cell(7), UnitCode::KilogramsToPounds);
+        s.PeriodME[p] = cell(7);
         s.PeriodCost[p] = cell(8);
-        const double me = s.PeriodME[p];
+        // ME, NEm and NEg stay in the grid's unit; the equations take Mcal per kg.
+        const double me = s.IsMetric ? s.PeriodME[p] : UnitConv(s.PeriodME[p], UnitCode::KilogramsToPounds);
         if (me > 0) {
             s.PeriodNEm[p] = (1.37 * me - 0.138 * me * me + 0.0105 * me * me * me - 1.12) * nemFactor;
             s.PeriodNEg[p] = 1.42 * me - 0.174 * me * me + 0.0122 * me * me * me - 1.65;
         } else {
             s.PeriodNEm[p] = 0;
             s.PeriodNEg[p] = 0;
+        }
+        if (!s.IsMetric) {
+            s.PeriodNEm[p] = UnitConv(s.PeriodNEm[p], UnitCode::PoundsToKilograms);
+            s.PeriodNEg[p] = UnitConv(s.PeriodNEg[p], UnitCode::PoundsToKilograms);
         }
     }
 }

@@ -66,8 +66,6 @@ public:
         std::function<bool(GrowState &, const QString &path, int &groups, int &feeds)> readKVESTInfo;
         // Reads the model settings file into ModelSettings and the settings grid.
         std::function<void(GrowState &)> readSettings;
-        // Writes the result grid's heading row.
-        std::function<void(GrowState &)> setResultGridLabels;
         // Compacts the window's database before it closes.
         std::function<void(const QString &databasePath)> compactDatabase;
     };

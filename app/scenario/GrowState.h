@@ -3,6 +3,8 @@
 // states of its controls, its grids, its per-period arrays and its own flags. The window shows this
 // state; its handlers and the file and run code change it.
 
+#include "group_projection/ProjectionRunState.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -31,6 +33,11 @@ struct GridState {
     bool enabled = true;
     int row = 0;                               // the current cell
     int col = 0;
+    int fixedCols = 1;                         // columns that stay in view when scrolling sideways
+    // Counts changes of the layout and texts; a writer of a large grid calls Touch() so that the window
+    // redraws it only when it changed.
+    unsigned long long revision = 0;
+    void Touch() { ++revision; }
 
     void Resize(int rows, int cols);
     QString &Cell(int r, int c) { return cells.at(size_t(r)).at(size_t(c)); }
@@ -84,6 +91,9 @@ struct GrowState {
         PeriodHideCode;
     // Feeds of each period: [period 0..15][attribute 0..3][feed 0..F]; 1 name, 2 % of dry matter, 3 price.
     std::vector<std::vector<std::vector<QString>>> PeriodFeeds;
+
+    // What the window's last group-management run left for its grid, reports and printouts.
+    ProjectionRunState Run;
 };
 
 // A window's state as the design shows it, before its load runs.
