@@ -2,6 +2,9 @@
 
 #include "Twips.h"
 #include "UiServices.h"
+#include "group_projection/GroupRun.h"
+#include "group_projection/ResultGridView.h"
+#include "windows/frmInfo.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -960,6 +963,7 @@ frmGrow::frmGrow(QWidget *parent) : QWidget(parent)
     state = DesignState();
     GrowLayout layout(*this);
     layout.Build();
+    resultView_ = new ResultGridView(grids_.value(QStringLiteral("ResultGrid")));
     setWindowTitle(state.Caption);
 
     // "&Close" is the cancel button: Esc presses it.
@@ -1027,8 +1031,18 @@ void frmGrow::Print_Click()
 }
 void frmGrow::Calculate_Click()
 {
-    if (actions().calculate)
-        actions().calculate(*this);
+    QTableWidget *results = grids_.value(QStringLiteral("ResultGrid"));
+    GroupRun run(controller, growthModel ? *growthModel : ProcessGrowthModel());
+    run.textWidth = [results](const QString &text) {
+        return PixelsToTwips(results->fontMetrics().horizontalAdvance(text));
+    };
+    run.showModelMessages = [](const QString &text) {
+        auto *messages = new frmInfo;   // a new window each run; it deletes itself when closed
+        messages->SetText(text);
+        messages->ShowModeless();
+    };
+    run.CalculateGroupManagement();
+    Refresh();
 }
 
 bool frmGrow::HasAction(const QString &name) const
@@ -1045,7 +1059,7 @@ bool frmGrow::HasAction(const QString &name) const
     if (name == QLatin1String("Print"))
         return bool(a.print);
     if (name == QLatin1String("Calculate"))
-        return bool(a.calculate);
+        return true;
     const auto it = a.buttons.find(name);
     return it != a.buttons.end() && it->second;
 }
@@ -1217,7 +1231,7 @@ void frmGrow::Refresh()
             widget->setVisible(c.visible);
     }
     ShowGrid(grids_.value(QStringLiteral("FG1")), state.FG1);
-    ShowGrid(grids_.value(QStringLiteral("ResultGrid")), state.ResultGrid);
+    resultView_->Show(state.ResultGrid);
     ShowGrid(grids_.value(QStringLiteral("Fg2")), state.Fg2);
     ShowGrid(grids_.value(QStringLiteral("Fg3")), state.Fg3);
     if (auto *fg2 = grids_.value(QStringLiteral("Fg2")))
