@@ -9,6 +9,7 @@
 #include "windows/SharedText.h"
 #include "windows/frmInfo.h"
 #include "common/TARVModule.h"
+#include "group_projection/ResultGrid.h"
 #include "shell/ShellState.h"
 #include "windows/QuickSummary.h"
 #include "windows/WindowSupport.h"
@@ -281,10 +282,8 @@ void GrowController::SetSettingsGrid()
 
 void GrowController::SetResultGrid()
 {
-    // The daily results: 47 columns; the run writes the heading row.
-    s.ResultGrid.Resize(2, 47);
-    if (hooks().setResultGridLabels)
-        hooks().setResultGridLabels(s);
+    // The daily results: the heading row alone until a run fills it.
+    SetResultGridLabels(s);
 }
 
 void GrowController::SetInputText(int index, const QString &text)
@@ -342,6 +341,8 @@ void GrowController::SetCheck(const QString &name, int value)
         Check18_Click();
     else if (name == QLatin1String("Check21"))
         Check21_Click();
+    else if (name == QLatin1String("Check1"))
+        Check1_Click(s);
     else if (name == QLatin1String("Check26")) {
         if (value == 1 &&
             Ui().Message(QStringLiteral("Changing the contents of the Settings may change the performance of the TARV "

@@ -157,8 +157,6 @@ public:
     // Hooks of the parts of the window that other subsystems build. Each is empty until its
     // subsystem sets it; the window then skips that step.
     struct Hooks {
-        // Writes the result grid's heading row.
-        std::function<void(GrowState &)> setResultGridLabels;
         // Compacts the window's database before it closes.
         std::function<void(const QString &databasePath)> compactDatabase;
     };

@@ -9,6 +9,7 @@ void GridState::Resize(int r, int c)
     // Like a flex grid, cells that stay keep their text.
     rows = r;
     cols = c;
+    Touch();
     cells.resize(size_t(r));
     for (auto &line : cells)
         line.resize(size_t(c));

@@ -6,6 +6,7 @@
 #include "windows/CellEditor.h"
 
 #include "GrowControls.h"
+#include "group_projection/ProjectionRunState.h"
 
 #include <QString>
 #include <QStringList>
@@ -35,6 +36,11 @@ struct GridState {
     bool enabled = true;
     int row = 0;                               // the current cell
     int col = 0;
+    int fixedCols = 1;                         // columns that stay in view when scrolling sideways
+    // Counts changes of the layout and texts; a writer of a large grid calls Touch() so that the window
+    // redraws it only when it changed.
+    unsigned long long revision = 0;
+    void Touch() { ++revision; }
 
     void Resize(int rows, int cols);
     QString &Cell(int r, int c) { return cells.at(size_t(r)).at(size_t(c)); }
@@ -106,6 +112,8 @@ struct GrowState {
     bool ImplantTableShown = false;
     // "Calculate" is the window's default button (Enter runs it).
     bool CalculateIsDefault = false;
+    // What the window's last group-management run left for its grid, reports and printouts.
+    ProjectionRunState Run;
 };
 
 // A window's state as the design shows it, before its load runs.

@@ -6,6 +6,9 @@
 #include "common/ImplantStrategyTable.h"
 #include "windows/WindowPictures.h"
 #include "windows/FloatingCellEditor.h"
+#include "group_projection/GroupRun.h"
+#include "group_projection/ResultGridView.h"
+#include "windows/frmInfo.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -1008,6 +1011,7 @@ frmGrow::frmGrow(QWidget *parent) : QWidget(parent)
     state = DesignState();
     GrowLayout layout(*this);
     layout.Build();
+    resultView_ = new ResultGridView(grids_.value(QStringLiteral("ResultGrid")));
     setWindowTitle(state.Caption);
 
     // "&Close" is the cancel button: Esc presses it.
@@ -1146,8 +1150,18 @@ void frmGrow::Print_Click()
 void frmGrow::Calculate_Click()
 {
     CommitEditors();
-    if (actions().calculate)
-        actions().calculate(*this);
+    QTableWidget *results = grids_.value(QStringLiteral("ResultGrid"));
+    GroupRun run(controller, growthModel ? *growthModel : ProcessGrowthModel());
+    run.textWidth = [results](const QString &text) {
+        return PixelsToTwips(results->fontMetrics().horizontalAdvance(text));
+    };
+    run.showModelMessages = [](const QString &text) {
+        auto *messages = new frmInfo;   // a new window each run; it deletes itself when closed
+        messages->SetText(text);
+        messages->ShowModeless();
+    };
+    run.CalculateGroupManagement();
+    Refresh();
 }
 
 bool frmGrow::HasAction(const QString &name) const
@@ -1159,7 +1173,7 @@ bool frmGrow::HasAction(const QString &name) const
     if (name == QLatin1String("Print"))
         return bool(a.print);
     if (name == QLatin1String("Calculate"))
-        return bool(a.calculate);
+        return true;
     if (GrowController::HandlesButton(name) || OwnButtons().contains(name))
         return true;
     const auto it = a.buttons.find(name);
@@ -1351,7 +1365,7 @@ void frmGrow::Refresh()
         fg1 && state.FG1.row < fg1->rowCount() && state.FG1.col < fg1->columnCount() &&
         (fg1->currentRow() != state.FG1.row || fg1->currentColumn() != state.FG1.col))
         fg1->setCurrentCell(state.FG1.row, state.FG1.col);
-    ShowGrid(grids_.value(QStringLiteral("ResultGrid")), state.ResultGrid);
+    resultView_->Show(state.ResultGrid);
     ShowGrid(grids_.value(QStringLiteral("Fg2")), state.Fg2);
     ShowGrid(grids_.value(QStringLiteral("Fg3")), state.Fg3);
     if (auto *fg2 = grids_.value(QStringLiteral("Fg2")))

@@ -183,12 +183,6 @@ private slots:
     void enterRunsCalculateWhileTheQuickSummaryIsWanted()
     {
         ScriptedUi ui;
-        int runs = 0;
-        int periodsAtRun = 0;
-        frmGrow::actions().calculate = [&](frmGrow &g) {
-            ++runs;
-            periodsAtRun = g.state.FG1.rows - 1;
-        };
         frmGrow grow;
         grow.Form_Load();
         Show(grow);
@@ -204,12 +198,12 @@ private slots:
         count->selectAll();
         QTest::keyClicks(count, QStringLiteral("7"));
         QTest::keyClick(count, Qt::Key_Return);
-        QCOMPARE(runs, 1);
-        QCOMPARE(periodsAtRun, 7);
+        // The typed count applies first; the run then checks the empty scenario and says what is missing.
+        QCOMPARE(grow.state.FG1.rows - 1, 7);
+        QCOMPARE(ui.messages().size(), 1);
         QTest::mouseClick(grow.Widget(QStringLiteral("Check27")), Qt::LeftButton);
         QVERIFY(!calculate->isDefault());
         QVERIFY(!grow.Widget(QStringLiteral("Frame38"))->isEnabled());
-        frmGrow::actions() = {};
     }
 };
 
