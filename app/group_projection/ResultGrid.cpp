@@ -7,7 +7,9 @@
 #include "VbDate.h"
 #include "VbText.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
 
 namespace tarv {
 
@@ -104,9 +106,45 @@ constexpr struct {
 
 QString Text(const std::string &s) { return QString::fromStdString(s); }
 
+// Whole numbers up to this size keep their two decimals in an unsigned 64-bit number.
+constexpr double FastFormatLimit = 1e15;
+
 QString DateText(double date) { return Text(rt::FormatDate(date, "mmm/dd/yy")); }
 
 } // namespace
+
+QString FormatTwoDecimals(double value)
+{
+    const double magnitude = std::fabs(value);
+    if (!std::isfinite(value) || magnitude >= FastFormatLimit)
+        return Text(rt::Format(value, "0.00"));
+    if (magnitude == 0.0)
+        return QStringLiteral("0.00");
+    // The 15 significant digits of the value, rounded half away from zero at the second decimal.
+    char buffer[48];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 14).ptr;
+    char digits[16];
+    int count = 0;
+    const char *p = buffer;
+    for (; p < end && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9')
+            digits[count++] = *p;
+    const int keep = std::atoi(p + 1) + 1 + 2;   // digits before the point of value x 100
+    unsigned long long scaled = 0;
+    for (int i = 0; i < keep; ++i)
+        scaled = scaled * 10 + unsigned(i < count ? digits[i] - '0' : 0);
+    if (keep >= 0 && keep < count && digits[keep] >= '5')
+        ++scaled;
+    char text[48];
+    char *out = text;
+    if (value < 0 && scaled != 0)
+        *out++ = '-';
+    out = std::to_chars(out, text + sizeof text, scaled / 100).ptr;
+    *out++ = '.';
+    *out++ = char('0' + scaled % 100 / 10);
+    *out++ = char('0' + scaled % 10);
+    return QString::fromLatin1(text, int(out - text));
+}
 
 void SetResultGridLabels(GridState &grid, bool metric)
 {
@@ -139,14 +177,14 @@ QString SetResults(const GrowState &window, ProjectionRunState &run, GridState &
     const int days = run.SimulationDays;
     for (int d = 0; d <= days; ++d) {
         std::vector<QString> &row = grid.cells.at(size_t(d) + 1);
-        row.at(0) = Text(rt::Format(double(d), "####0"));
+        row.at(0) = QString::number(d);
         row.at(1) = DateText(run.FirstSimulationDate + d);
         for (int c = 0; c < int(std::size(DataColumns)); ++c) {
             const ResultColumn &column = DataColumns[c];
             double value = column.value(run, d);
             if (!metric && column.display == English::Convert)
                 value = UnitConv(window.ModelSettings, value, column.code);
-            row.at(size_t(FirstDataColumn + c)) = Text(rt::Format(value, "0.00"));
+            row.at(size_t(FirstDataColumn + c)) = FormatTwoDecimals(value);
         }
     }
 

@@ -31,6 +31,9 @@ QString SetResults(const GrowState &window, ProjectionRunState &run, GridState &
 // The five end-point lines: label, day, and the day's date ("Select    :120 (Jun/29/24)").
 QString DTFText(const ProjectionRunState &run);
 
+// A value as the grid shows it: Format(value, "0.00").
+QString FormatTwoDecimals(double value);
+
 // "Fix date column?": two fixed columns (day and date) when ticked, else one.
 void Check1_Click(GrowState &window);
 

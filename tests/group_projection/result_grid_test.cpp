@@ -4,6 +4,10 @@
 #include "GroupScenario.h"
 
 #include "VbDate.h"
+#include "VbText.h"
+
+#include <cmath>
+#include <cstdint>
 
 #include <gtest/gtest.h>
 
@@ -158,4 +162,21 @@ TEST(ResultGrid, RunFillsTheGridWhichKeepsItsUnitsAndFixedColumns)
     g.Tick(QStringLiteral("Check1"), false);
     EXPECT_EQ(g.state.ResultGrid.fixedCols, 1);
     EXPECT_EQ(g.state.ResultGrid.cells, cells);
+}
+
+TEST(ResultGrid, CellsAreFormattedAsTheFormatPictureDoes)
+{
+    std::vector<double> values = {0,      -0.0,    0.005,   0.004999, -0.005, 0.0049, 2.675,  1.005,   -1.005,
+                                  0.125,  -0.125,  99.995,  -99.995,  1e-9,   -1e-9,  0.0001, 123456789.125,
+                                  9.99e14, -9.99e14, 1e15,  1e300,    4.35,   -4.35,  1.0 / 3, 2.0 / 3};
+    std::uint64_t state = 12345;
+    for (int i = 0; i < 20000; ++i) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        const double unit = double(state >> 11) / double(1ULL << 53);
+        const double scale[] = {0.01, 1, 100, 1e4, 1e7};
+        values.push_back((unit - 0.3) * scale[i % 5]);
+        values.push_back(std::round(unit * 1e6) / 1e3 + 0.005);   // halves at the second decimal
+    }
+    for (double v : values)
+        ASSERT_EQ(FormatTwoDecimals(v), QString::fromStdString(rt::Format(v, "0.00"))) << v;
 }
