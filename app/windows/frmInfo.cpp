@@ -258,6 +258,8 @@ frmInfo &frmInfo::Default()
     return *defaultInfo;
 }
 
+frmInfo *frmInfo::DefaultIfOpen() { return defaultInfo; }
+
 void frmInfo::refresh()
 {
     refreshing_ = true;

@@ -89,6 +89,8 @@ public:
 
     // The shared default instance: created (hidden) on first use, discarded when closed.
     static frmInfo &Default();
+    // The shared default instance when it exists, else nullptr (nothing is created).
+    static frmInfo *DefaultIfOpen();
 
     InfoState &state() { return state_; }
     InfoController &controller() { return controller_; }
