@@ -270,3 +270,83 @@ TEST(SummaryReport, ColumnsOutsideTheRunInAScriptedCalculation)
     EXPECT_EQ(Cells(sensitivity, QStringLiteral("Net return, $/hd")), QStringLiteral("      n/a  ").repeated(4));
     EXPECT_EQ(sensitivity.back(), Equals);
 }
+
+namespace {
+
+// The profit table's lines: from its title to its last row.
+QStringList ProfitTable(const QStringList &lines)
+{
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (lines[i].startsWith(QStringLiteral("***** PROFIT ANALYSIS")))
+            return lines.mid(i, 5 + 20);
+    return {};
+}
+
+// Net return of row i (1 to 20) and column j (1 to 7) of the table.
+double NetReturn(const QStringList &table, int i, int j)
+{
+    return table.value(4 + i).mid(7 + (j - 1) * 9, 8).trimmed().toDouble();
+}
+
+} // namespace
+
+TEST(SummaryReport, ProfitTableAroundTheBreakevenPrices)
+{
+    TwoDayRun f;
+    f.window.ModelSettings[SettingsItem::ProfitPriceInterval] = 0.05;
+    f.run.SalePrices[EndPoint::Select] = 2.42;
+    f.run.ProjectionInputs.PurchasePrice = 1.50;
+    f.window.Select(QStringLiteral("Option4"), 0);
+    const QStringList lines = f.Write();
+
+    // The table follows the end-point page's closing line after an empty line.
+    const QStringList table = ProfitTable(lines);
+    ASSERT_EQ(table.size(), 25);
+    const qsizetype title = lines.indexOf(table.front());
+    EXPECT_EQ(lines.mid(title - 2, 2), (QStringList{Equals, QString()}));
+    EXPECT_EQ(table.mid(0, 5),
+              (QStringList{QStringLiteral("***** PROFIT ANALYSIS ($/hd) FOR: Select USDA *****"), QString(69, QLatin1Char('=')),
+                           QStringLiteral("Sale                --- Purchase Price ($/kg SBW) ---"),
+                           QStringLiteral("Price    1.35     1.40     1.45     1.50     1.55     1.60     1.65   "),
+                           QString(6, QLatin1Char(' ')) + QString(63, QLatin1Char('-'))}));
+    EXPECT_TRUE(table[5].startsWith(QStringLiteral("1.97 | ")));
+    EXPECT_TRUE(table[14].startsWith(QStringLiteral("2.42 | ")));
+    EXPECT_TRUE(table[24].startsWith(QStringLiteral("2.92 | ")));
+    EXPECT_EQ(table[24].size(), 7 + 7 * 9);
+
+    // The run's own prices give the column's net return; a price step is 303 kg of sale and 300 kg of
+    // purchase.
+    const double net = Cells(lines, QStringLiteral("Net return, $/hd")).trimmed().toDouble();
+    EXPECT_DOUBLE_EQ(NetReturn(table, 10, 4), net);
+    EXPECT_NEAR(NetReturn(table, 11, 4) - NetReturn(table, 10, 4), 0.05 * 303, 0.011);
+    EXPECT_NEAR(NetReturn(table, 10, 5) - NetReturn(table, 10, 4), -0.05 * 300, 0.011);
+    EXPECT_NEAR(NetReturn(table, 20, 1) - NetReturn(table, 1, 7), 19 * 0.05 * 303 + 6 * 0.05 * 300, 0.011);
+}
+
+TEST(SummaryReport, ProfitTableOfAnEndPointThatIsNotShown)
+{
+    // The yield grade is the breakeven end point but has no column of its own: its economics are
+    // computed all the same, and its price row gives the net return that its column would show.
+    TwoDayRun f;
+    f.window.ModelSettings[SettingsItem::ProfitPriceInterval] = 0.05;
+    f.run.EndPointDays[EndPoint::YieldGrade] = 2;
+    f.run.SalePrices[EndPoint::YieldGrade] = 2.0;
+    f.window.Select(QStringLiteral("Option4"), 2);
+    QStringList table = ProfitTable(f.Write());
+    ASSERT_EQ(table.size(), 25);
+    EXPECT_EQ(table.front(), QStringLiteral("***** PROFIT ANALYSIS ($/hd) FOR: YG = 4.0 *****"));
+
+    f.window.Control(QStringLiteral("Check7(2)")).value = 1;
+    const QStringList shown = f.Write();
+    const QString cells = Cells(shown, QStringLiteral("Net return, $/hd"));
+    EXPECT_DOUBLE_EQ(NetReturn(table, 10, 4), cells.mid(11, 9).trimmed().toDouble());
+    EXPECT_EQ(ProfitTable(shown), table);
+
+    // In English units the prices are per lb, the net returns still per head.
+    f.window.IsMetric = false;
+    table = ProfitTable(f.Write());
+    EXPECT_EQ(table.value(2), QStringLiteral("Sale                --- Purchase Price ($/lb SBW) ---"));
+    EXPECT_EQ(table.value(3), QStringLiteral("Price    0.84     0.86     0.88     0.91     0.93     0.95     0.98   "));
+    EXPECT_TRUE(table.value(14).startsWith(QStringLiteral("0.91 | ")));
+    EXPECT_DOUBLE_EQ(NetReturn(table, 10, 4), cells.mid(11, 9).trimmed().toDouble());
+}
