@@ -350,3 +350,61 @@ TEST(SummaryReport, ProfitTableOfAnEndPointThatIsNotShown)
     EXPECT_TRUE(table.value(14).startsWith(QStringLiteral("0.91 | ")));
     EXPECT_DOUBLE_EQ(NetReturn(table, 10, 4), cells.mid(11, 9).trimmed().toDouble());
 }
+
+TEST(QuickSummary, HeaderAndLineOfTheTickedEndPoints)
+{
+    TwoDayRun f;
+    f.window.Control(QStringLiteral("Check27")).value = 1;
+    f.window.Control(QStringLiteral("Check7(1)")).value = 1;
+    f.run.EndPointDays[EndPoint::Choice] = 1;
+    f.window.InputCell(9).text = QStringLiteral("0012");
+    f.window.InputCell(1).text = QStringLiteral("312.5");
+    f.window.InputCell(48).text = QStringLiteral("12");
+    f.window.InputCell(2).text = QStringLiteral("550");
+    f.Write();
+    ASSERT_EQ(f.quickSummaries.size(), 1u);
+    // Short form, metric: 33 characters and 18 for each end point.
+    EXPECT_EQ(f.quickSummaries[0].header,
+              QStringLiteral("ID#---------- -iBW- -Age- -AFBW- ------Select----- ----Low Choice--- \n"
+                             "               kg     mo    kg   -DOF- -DMI- -ADG- -DOF- -DMI- -ADG- \n"
+                             "                                   d    kg/d  kg/d   d    kg/d  kg/d \n\n"));
+    // The ID as typed; day 2 of Select (13.5 kg/d, 1.5 kg/d) and day 1 of low Choice (9 kg/d, 1.5 kg/d).
+    EXPECT_EQ(f.quickSummaries[0].line,
+              QStringLiteral("0012          312.5   12   550.0     2 13.50  1.50     1 17.00  1.50 \n"));
+
+    // Long form, English: feed conversion, cost and return per head; intake and gain in pounds.
+    f.quickSummaries.clear();
+    f.window.Control(QStringLiteral("Check7(1)")).value = 0;
+    f.window.Select(QStringLiteral("Option14"), 1);
+    f.window.Select(QStringLiteral("Unit"), 1);
+    f.window.InputCell(9).text = QStringLiteral("A very long animal ID");
+    f.window.InputCell(1).text = QStringLiteral("1000");
+    f.Write();
+    ASSERT_EQ(f.quickSummaries.size(), 1u);
+    EXPECT_EQ(f.quickSummaries[0].header,
+              QStringLiteral("ID#---------- -iBW- -Age- -AFBW- -----------------Select---------------- \n"
+                             "               lb     mo    lb   -DOF- -DMI- -ADG- -FC-- -Cost- -Return- \n"
+                             "                                   d    lb/d  lb/d        $/hd     $/hd  \n\n"));
+    EXPECT_EQ(f.quickSummaries[0].line,
+              QStringLiteral("A very long a   n/a   12   550.0     2 29.76  3.31  9.00 650.70  -105.30 \n"));
+}
+
+TEST(ScenarioReports, RetryAfterAFailingReportWritesEachReportOnce)
+{
+    // 40000 head: the heads sold do not fit the economics, so the summary fails each time.
+    ReportScenario g;
+    g.Period(1, 5, 40000, 2.6, 0.18);
+    g.Period(2, 10, 40000, 2.9, 0.20);
+    for (const char *box : {"Check6(3)", "Check6(4)", "Check6(5)", "Check7(3)"})
+        g.Tick(QString::fromLatin1(box));
+    g.ui.answers << MsgResult::Retry << MsgResult::Ignore;
+    g.Calculate();
+
+    ASSERT_EQ(g.ui.messages().size(), 2);
+    EXPECT_TRUE(g.ui.messages().at(1).contains(QStringLiteral("Description: Overflow")));
+    const QString text = g.ReportText();
+    EXPECT_EQ(text.count(QStringLiteral("-*-*- GROWTH REPORT -*-*-")), 1);
+    EXPECT_EQ(text.count(QStringLiteral("-*-*- ADJUSTED FEED EFFICIENCY REPORT -*-*-")), 1);
+    EXPECT_EQ(text.count(QStringLiteral("SUMMARY REPORT")), 0);
+    EXPECT_TRUE(text.endsWith(QStringLiteral("\f\n***** Summary report was not written: Overflow *****\n\n")));
+}
