@@ -13,15 +13,6 @@ using namespace reporttext;
 
 namespace {
 
-// The value of a check box or option button of the window (0 when the window has no such control).
-int ValueOf(const GrowState &window, const QString &name)
-{
-    const auto it = window.controls.find(name);
-    return it == window.controls.end() ? 0 : it->second.value;
-}
-
-bool Ticked(const GrowState &window, const QString &name) { return ValueOf(window, name) == 1; }
-
 // End points 1 to 5 as the growth report names its sections.
 const char *const SectionNames[] = {"", "Select", "Low Choice", "Yield grade", "Background lot", "Sale SBW"};
 
@@ -40,9 +31,7 @@ struct GainFigures {
 // expanded, and cut before the first period without days.
 int ReportedPeriods(const GrowState &window, const ProjectionRunState &run)
 {
-    const auto box = window.controls.find(GrowState::Member(QStringLiteral("InputCell"), 5));
-    const QString typed = box == window.controls.end() ? QString() : box->second.text.trimmed();
-    int periods = rt::CLng((QStringLiteral("0") + typed).toStdString());
+    int periods = rt::CLng((QStringLiteral("0") + BoxText(window, 5).trimmed()).toStdString());
     periods = std::min(periods, int(run.PeriodDays.size()) - 1);
     for (int p = 1; p <= periods; ++p)
         if (run.PeriodDays[size_t(p)] <= 0)
@@ -159,7 +148,7 @@ void GrowthReportBeef(ReportContext &r, double now)
 {
     r.Report(Blanks(31) + QStringLiteral("-*-*- GROWTH REPORT -*-*-") + Blanks(14) + TitleDate(now));
     for (int endPoint = EndPoint::Select; endPoint <= EndPoint::SaleWeight; ++endPoint)
-        if (Ticked(r.window, GrowState::Member(QStringLiteral("Check7"), endPoint - 1)))
+        if (Ticked(r.window, "Check7", endPoint - 1))
             WriteGrowthSection(r, endPoint);
     r.Report(QStringLiteral("\f"));
 }

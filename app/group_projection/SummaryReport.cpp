@@ -24,22 +24,6 @@ using namespace reporttext;
 
 namespace {
 
-int ValueOf(const GrowState &window, const QString &name)
-{
-    const auto it = window.controls.find(name);
-    return it == window.controls.end() ? 0 : it->second.value;
-}
-bool Ticked(const GrowState &window, const QString &name) { return ValueOf(window, name) == 1; }
-bool Ticked(const GrowState &window, const char *name, int index)
-{
-    return Ticked(window, GrowState::Member(QString::fromLatin1(name), index));
-}
-QString BoxText(const GrowState &window, int index)
-{
-    const auto it = window.controls.find(GrowState::Member(QStringLiteral("InputCell"), index));
-    return it == window.controls.end() ? QString() : it->second.text;
-}
-
 // Columns 1 to 9, numbered like the end points; 1 to 5 make the end-point page, 6 to 9 the sensitivity
 // page.
 constexpr int LastEndPointColumn = EndPoint::SaleWeight;
@@ -268,15 +252,15 @@ QString ColumnHeader(const SummaryInputs &in, int column)
     const ProjectionInputValues &p = in.run.ProjectionInputs;
     QString text;
     switch (column) {
-    case 1: text = QStringLiteral("Select"); break;
-    case 2: text = QStringLiteral("Choice-"); break;
-    case 3: text = QStringLiteral("YG: ") + Fixed(p.DesiredYG, 3, 1); break;
-    case 4: text = QStringLiteral("Days:") + Fixed(in.run.EndPointDays[EndPoint::BackgroundLot], 4, 0); break;
-    case 5: text = QStringLiteral("SBW:") + Fixed(in.Weight(p.DesiredSaleSBW), 4, 0); break;
-    case 6: text = QStringLiteral("Se  -30d"); break;
-    case 7: text = QStringLiteral("Ch- -30d"); break;
-    case 8: text = QStringLiteral("Se  +30d"); break;
-    case 9: text = QStringLiteral("Ch- +30d"); break;
+    case EndPoint::Select: text = QStringLiteral("Select"); break;
+    case EndPoint::Choice: text = QStringLiteral("Choice-"); break;
+    case EndPoint::YieldGrade: text = QStringLiteral("YG: ") + Fixed(p.DesiredYG, 3, 1); break;
+    case EndPoint::BackgroundLot: text = QStringLiteral("Days:") + Fixed(in.run.EndPointDays[EndPoint::BackgroundLot], 4, 0); break;
+    case EndPoint::SaleWeight: text = QStringLiteral("SBW:") + Fixed(in.Weight(p.DesiredSaleSBW), 4, 0); break;
+    case EndPoint::SelectMinus30: text = QStringLiteral("Se  -30d"); break;
+    case EndPoint::ChoiceMinus30: text = QStringLiteral("Ch- -30d"); break;
+    case EndPoint::SelectPlus30: text = QStringLiteral("Se  +30d"); break;
+    case EndPoint::ChoicePlus30: text = QStringLiteral("Ch- +30d"); break;
     default: break;
     }
     return text.leftJustified(11, QLatin1Char(' '), true);
@@ -302,9 +286,10 @@ void WriteRows(ReportContext &r, const SummaryInputs &in, const std::vector<int>
 
 void WritePage(ReportContext &r, const SummaryInputs &in, bool sensitivity)
 {
+    const int first = sensitivity ? LastEndPointColumn + 1 : 1;
+    const int last = sensitivity ? LastColumn : LastEndPointColumn;
     std::vector<int> page;
-    for (int column = sensitivity ? LastEndPointColumn + 1 : 1; column <= (sensitivity ? LastColumn : LastEndPointColumn);
-         ++column)
+    for (int column = first; column <= last; ++column)
         if (in.columns[size_t(column)].included)
             page.push_back(column);
 
@@ -341,10 +326,10 @@ int BreakevenColumn(const GrowState &window)
 QString BreakevenLabel(const SummaryInputs &in, int column)
 {
     switch (column) {
-    case 1: return QStringLiteral("Select USDA");
-    case 2: return QStringLiteral("Choice USDA");
-    case 3: return QStringLiteral("YG = ") + Fixed(in.run.ProjectionInputs.DesiredYG, 3, 1);
-    case 4: return QStringLiteral("BkGrd lot");
+    case EndPoint::Select: return QStringLiteral("Select USDA");
+    case EndPoint::Choice: return QStringLiteral("Choice USDA");
+    case EndPoint::YieldGrade: return QStringLiteral("YG = ") + Fixed(in.run.ProjectionInputs.DesiredYG, 3, 1);
+    case EndPoint::BackgroundLot: return QStringLiteral("BkGrd lot");
     default: return QStringLiteral("Sale SBW");
     }
 }

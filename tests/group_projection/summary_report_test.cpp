@@ -349,6 +349,12 @@ TEST(SummaryReport, ProfitTableOfAnEndPointThatIsNotShown)
     EXPECT_EQ(table.value(3), QStringLiteral("Price    0.84     0.86     0.88     0.91     0.93     0.95     0.98   "));
     EXPECT_TRUE(table.value(14).startsWith(QStringLiteral("0.91 | ")));
     EXPECT_DOUBLE_EQ(NetReturn(table, 10, 4), cells.mid(11, 9).trimmed().toDouble());
+
+    // An end point without a day in the run has no net returns to show.
+    f.run.EndPointDays[EndPoint::YieldGrade] = 0;
+    table = ProfitTable(f.Write());
+    ASSERT_EQ(table.size(), 25);
+    EXPECT_EQ(table.value(14), QStringLiteral("0.91 | ") + QStringLiteral("     n/a ").repeated(7));
 }
 
 TEST(QuickSummary, HeaderAndLineOfTheTickedEndPoints)
