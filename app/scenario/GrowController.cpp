@@ -3,6 +3,9 @@
 #include "UiServices.h"
 #include "VbDate.h"
 #include "common/TARVModule.h"
+#include "individual_db/AfsbwComputation.h"
+#include "individual_db/DatabaseFiles.h"
+#include "individual_db/DatabaseTab.h"
 #include "shell/ShellState.h"
 
 #include <QFileInfo>
@@ -137,15 +140,24 @@ bool GrowController::QueryUnload(UnloadMode)
                      QStringLiteral("Exit?")) != MsgResult::Yes)
         return false;
     const QString database = s.InputCell(40).text;
-    if (s.Control(QStringLiteral("Check15(1)")).value == 1 && !database.isEmpty() && QFileInfo(database).isFile() &&
-        hooks().compactDatabase) {
+    if (s.Control(QStringLiteral("Check15(1)")).value == 1 && !database.isEmpty() && QFileInfo(database).isFile()) {
         // A failed compaction does not keep the window open; the database file stays as it was.
-        try {
-            hooks().compactDatabase(database);
-        } catch (...) {
-        }
+        s.Control(QStringLiteral("DataResult")).enabled = false;
+        s.Control(QStringLiteral("DataResult")).visible = false;
+        CompactDatabaseOnClosing(database, showStatus, closeStatus);
     }
     return true;
+}
+
+void GrowController::BrowseDataBaseFile_Click() { OpenDatabase_Click(s); }
+void GrowController::NewDatabase_Click() { tarv::NewDatabase_Click(s); }
+void GrowController::Compact_Click() { CompactDatabase_Click(s); }
+void GrowController::Command21_Click() { tarv::Command21_Click(s); }
+
+void GrowController::InputCell_LostFocus(int index)
+{
+    if (index == 40)
+        DatabasePath_LostFocus(s);
 }
 
 void GrowController::SetAnimalDietGrid(bool fill)

@@ -50,14 +50,23 @@ public:
         std::function<void(GrowState &)> readSettings;
         // Writes the result grid's heading row.
         std::function<void(GrowState &)> setResultGridLabels;
-        // Compacts the window's database before it closes.
-        std::function<void(const QString &databasePath)> compactDatabase;
     };
     static Hooks &hooks();
+
+    // The database tab: Open, New, "Compact DB", "Compute" (AFSBW), and the focus loss of an input box.
+    void BrowseDataBaseFile_Click();
+    void NewDatabase_Click();
+    void Compact_Click();
+    void Command21_Click();
+    void InputCell_LostFocus(int index);
 
     // Set by the window: shows it and lets it paint; reports a scenario file loaded or saved.
     std::function<void()> showWindow;
     std::function<void(const QString &path)> fileUsed;
+    // Set by the window: the progress window of the closing compaction (text and progress 0 to 1) and
+    // its closing.
+    std::function<void(const QString &text, double progress)> showStatus;
+    std::function<void()> closeStatus;
 
     GrowState &s;
 

@@ -2,6 +2,7 @@
 
 #include "Twips.h"
 #include "UiServices.h"
+#include "windows/frmStatus.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -75,6 +76,40 @@ const QMap<int, QString> &InputToolTips()
 }
 
 QString Member(const char *name, int index) { return GrowState::Member(QString::fromLatin1(name), index); }
+
+// Calls back when the watched control loses the focus.
+class FocusLossWatcher : public QObject {
+public:
+    FocusLossWatcher(QObject *parent, std::function<void()> lost) : QObject(parent), lost_(std::move(lost)) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusOut)
+            lost_();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> lost_;
+};
+
+// The database tab's buttons that the controller handles itself; runs one when a controller is given.
+bool DatabaseTabButton(GrowController *controller, const QString &name)
+{
+    const std::pair<const char *, void (GrowController::*)()> buttons[] = {
+        {"BrowseDataBaseFile", &GrowController::BrowseDataBaseFile_Click},
+        {"NewDatabase", &GrowController::NewDatabase_Click},
+        {"Compact", &GrowController::Compact_Click},
+        {"Command21", &GrowController::Command21_Click},
+    };
+    for (const auto &[button, handler] : buttons) {
+        if (name == QLatin1String(button)) {
+            if (controller)
+                (controller->*handler)();
+            return true;
+        }
+    }
+    return false;
+}
 
 // "&&" shows one ampersand in captions; labels show their text as it is.
 QString LabelText(const QString &caption)
@@ -974,6 +1009,21 @@ frmGrow::frmGrow(QWidget *parent) : QWidget(parent)
         show();
     };
     controller.fileUsed = [this](const QString &path) { emit fileUsed(path); };
+    controller.showStatus = [](const QString &text, double progress) {
+        frmStatus &status = frmStatus::Touch();
+        status.SetProgressVisible(true);
+        status.SetPictureVisible(true);
+        status.SetTextVisible(true);
+        status.SetText(text);
+        status.SetProgress(progress);
+        status.ShowModeless();
+    };
+    controller.closeStatus = [] { frmStatus::Unload(); };
+    if (QWidget *path = widgets_.value(Member("InputCell", 40)))
+        path->installEventFilter(new FocusLossWatcher(this, [this] {
+            controller.InputCell_LostFocus(40);
+            Refresh();
+        }));
     Refresh();
 }
 
@@ -1036,6 +1086,8 @@ bool frmGrow::HasAction(const QString &name) const
     const Actions &a = actions();
     if (name == QLatin1String("Return"))
         return true;
+    if (DatabaseTabButton(nullptr, name))
+        return true;
     if (name == QLatin1String("Load"))
         return bool(a.load);
     if (name == QLatin1String("Save"))
@@ -1064,6 +1116,8 @@ void frmGrow::ButtonClicked(const QString &name)
         Print_Click();
     else if (name == QLatin1String("Calculate"))
         Calculate_Click();
+    else if (DatabaseTabButton(&controller, name))
+        Refresh();
     else if (HasAction(name))
         actions().buttons.at(name)(*this);
 }
