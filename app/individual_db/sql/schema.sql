@@ -38,7 +38,7 @@ CREATE TABLE Owner (
 CREATE TABLE Diet (
     DietRecord INTEGER PRIMARY KEY AUTOINCREMENT,
     PenRecord INTEGER CHECK (typeof(PenRecord) IN ('integer', 'null')),
-    iDate DATE CHECK (iDate IS NULL OR (typeof(iDate) = 'text' AND iDate = date(iDate))),
+    iDate DATE CHECK (iDate IS NULL OR (typeof(iDate) = 'text' AND date(iDate, '+0 days') IS iDate)),
     Days INTEGER CHECK (typeof(Days) IN ('integer', 'null')),
     Animals INTEGER CHECK (typeof(Animals) IN ('integer', 'null')),
     Metric BOOLEAN DEFAULT 0 CHECK (Metric IS NULL OR Metric IN (0, 1)),
@@ -80,7 +80,7 @@ CREATE TABLE Animal (
     OwnerRecord INTEGER CHECK (typeof(OwnerRecord) IN ('integer', 'null')),
     Sex TEXT,
     Metric BOOLEAN DEFAULT 0 CHECK (Metric IS NULL OR Metric IN (0, 1)),
-    iDate DATE CHECK (iDate IS NULL OR (typeof(iDate) = 'text' AND iDate = date(iDate))),
+    iDate DATE CHECK (iDate IS NULL OR (typeof(iDate) = 'text' AND date(iDate, '+0 days') IS iDate)),
     iBW DOUBLE CHECK (typeof(iBW) IN ('real', 'integer', 'null')),
     IsiBWShrunk BOOLEAN DEFAULT 0 CHECK (IsiBWShrunk IS NULL OR IsiBWShrunk IN (0, 1)),
     iEBFo DOUBLE CHECK (typeof(iEBFo) IN ('real', 'integer', 'null')),
@@ -122,7 +122,7 @@ CREATE TABLE Animal (
 CREATE TABLE Period (
     PeriodRecord INTEGER PRIMARY KEY AUTOINCREMENT,
     AnimalRecord INTEGER CHECK (typeof(AnimalRecord) IN ('integer', 'null')),
-    PerDate DATE CHECK (PerDate IS NULL OR (typeof(PerDate) = 'text' AND PerDate = date(PerDate))),
+    PerDate DATE CHECK (PerDate IS NULL OR (typeof(PerDate) = 'text' AND date(PerDate, '+0 days') IS PerDate)),
     PerBW DOUBLE CHECK (typeof(PerBW) IN ('real', 'integer', 'null')),
     IspBWShrunk BOOLEAN DEFAULT 0 CHECK (IspBWShrunk IS NULL OR IspBWShrunk IN (0, 1)),
     Metric BOOLEAN DEFAULT 0 CHECK (Metric IS NULL OR Metric IN (0, 1)),
