@@ -164,11 +164,13 @@ UPDATE Animal SET
             FROM Marbling AS lo
                  INNER JOIN Marbling AS hi
                  ON hi.ScoreLow = (SELECT MIN(m.ScoreLow) FROM Marbling AS m WHERE m.ScoreLow > lo.ScoreLow)
-            ORDER BY CASE WHEN lo.ScoreLow + 50 <= Animal.Marbling THEN lo.ScoreLow ELSE -1000000 - lo.ScoreLow END DESC
-            LIMIT 1),
+            WHERE lo.ScoreLow = IFNULL((SELECT MAX(m.ScoreLow) FROM Marbling AS m
+                                        WHERE m.ScoreLow + 50 <= Animal.Marbling
+                                          AND m.ScoreLow < (SELECT MAX(x.ScoreLow) FROM Marbling AS x)),
+                                       (SELECT MIN(x.ScoreLow) FROM Marbling AS x))),
     cMarblingDegree = (SELECT m.Degree FROM Marbling AS m
-                       ORDER BY CASE WHEN m.ScoreLow <= Animal.Marbling THEN m.ScoreLow ELSE -1000000 - m.ScoreLow END DESC
-                       LIMIT 1)
+                       WHERE m.ScoreLow = IFNULL((SELECT MAX(x.ScoreLow) FROM Marbling AS x WHERE x.ScoreLow <= Animal.Marbling),
+                                                 (SELECT MIN(x.ScoreLow) FROM Marbling AS x)))
 WHERE Marbling > 0;
 
 -- Marbling score and degree from intramuscular fat (%, ultrasound or chemical) where no score was
@@ -179,14 +181,16 @@ UPDATE Animal SET
                  FROM Marbling AS lo
                       INNER JOIN Marbling AS hi
                       ON hi.ScoreLow = (SELECT MIN(m.ScoreLow) FROM Marbling AS m WHERE m.ScoreLow > lo.ScoreLow)
-                 ORDER BY CASE WHEN lo.IMF <= Animal.IMF THEN lo.ScoreLow ELSE -1000000 - lo.ScoreLow END DESC
-                 LIMIT 1),
+                 WHERE lo.ScoreLow = IFNULL((SELECT MAX(m.ScoreLow) FROM Marbling AS m
+                                             WHERE m.IMF <= Animal.IMF
+                                               AND m.ScoreLow < (SELECT MAX(x.ScoreLow) FROM Marbling AS x)),
+                                            (SELECT MIN(x.ScoreLow) FROM Marbling AS x))),
     cIMF = IMF
 WHERE IMF > 0 AND IFNULL(Marbling, 0) <= 0;
 UPDATE Animal SET
     cMarblingDegree = (SELECT m.Degree FROM Marbling AS m
-                       ORDER BY CASE WHEN m.ScoreLow <= Animal.cMarbling THEN m.ScoreLow ELSE -1000000 - m.ScoreLow END DESC
-                       LIMIT 1)
+                       WHERE m.ScoreLow = IFNULL((SELECT MAX(x.ScoreLow) FROM Marbling AS x WHERE x.ScoreLow <= Animal.cMarbling),
+                                                 (SELECT MIN(x.ScoreLow) FROM Marbling AS x)))
 WHERE IMF > 0 AND IFNULL(Marbling, 0) <= 0 AND cMarbling IS NOT NULL;
 
 -- Empty body fat from carcass traits (NRC 2000 beef requirements; Guiroy et al. 2001):
