@@ -211,6 +211,7 @@ bool CreateDatabaseFromTemplate(const QString &target, db::Error *error, const S
     db::Error e;
     if (!Rename(work, target, &e))
         return abandon(error, e);
+    CallHook(hook, "done");
     return true;
 }
 
@@ -298,6 +299,7 @@ bool CompactDatabaseFile(const QString &path, bool showMessages, bool quiet, con
         removeWork();
         return answer != MsgResult::Abort;
     }
+    CallHook(hook, "done");
     if (!quiet)
         Ui().Message(QStringLiteral("Database compacted successfully"), MsgButtons::OK, MsgIcon::Information);
     return true;

@@ -33,7 +33,8 @@ bool IsTemplateFile(const QString &path);
 bool IsWorkingDatabase(const QString &path, QString *why = nullptr);
 
 // Called with the name of each step of the file operations before it starts ("copy", "unmark", "sync",
-// "replace"; compaction: "release", "compact", "check", "replace").
+// "replace"; compaction: "release", "compact", "check", "replace"), and with "done" when the file has
+// been replaced.
 using StepHook = std::function<void(const char *step)>;
 
 // Makes target a new working database: a copy of the template without its mark. The program's own
