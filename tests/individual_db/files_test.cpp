@@ -305,6 +305,11 @@ TEST(DatabaseTab, TypedPathIsCheckedWhenTheBoxLosesTheFocus)
     EXPECT_EQ(ControlsEnabled(s), 0);
     EXPECT_EQ(s.InputCell(40).text, dir.filePath(QStringLiteral("Lost.MDB")));
     EXPECT_TRUE(ui.prompts.isEmpty());
+    // Opening never makes a file.
+    db::Error e;
+    EXPECT_FALSE(db::Connection::Open(dir.filePath(QStringLiteral("Lost.MDB")), &e));
+    EXPECT_FALSE(e.description.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("Lost.MDB"))));
 }
 
 TEST(DatabaseFiles, MainMenuRecreatesAndCompactsChosenFiles)
