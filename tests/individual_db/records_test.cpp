@@ -126,3 +126,21 @@ TEST(RecordRoutines, GetTotalDMIInThisPenStaysTolerantButTells)
     EXPECT_EQ(cost, 6);
     EXPECT_TRUE(failure.contains(QLatin1String("TotalFeedFedCost")));
 }
+
+TEST(RecordRoutines, StoredSqlRoundsHalvesToEven)
+{
+    QTemporaryDir dir;
+    auto c = NewDatabase(dir.filePath(QStringLiteral("Round.MDB")));
+    ASSERT_TRUE(c);
+    const auto rows = c->Select(QStringLiteral("SELECT round(2.5), round(3.5), round(-2.5), round(0.125, 2), round(527.3513, 2), "
+                                               "round(NULL, 2), round('x')"));
+    ASSERT_TRUE(rows);
+    const db::Record r = rows->At(0);
+    EXPECT_EQ(r.Value(0).toDouble(), 2);
+    EXPECT_EQ(r.Value(1).toDouble(), 4);
+    EXPECT_EQ(r.Value(2).toDouble(), -2);
+    EXPECT_DOUBLE_EQ(r.Value(3).toDouble(), 0.12);
+    EXPECT_DOUBLE_EQ(r.Value(4).toDouble(), 527.35);
+    EXPECT_TRUE(r.Value(5).isNull());
+    EXPECT_TRUE(r.Value(6).isNull());
+}
