@@ -1,32 +1,74 @@
 #include "GrowController.h"
 
+#include "EnvironmentFile.h"
+#include "GrowControls.h"
+#include "RuntimeError.h"
 #include "UiServices.h"
 #include "VbDate.h"
+#include "VbText.h"
+#include "windows/SharedText.h"
+#include "windows/frmInfo.h"
 #include "common/TARVModule.h"
 #include "individual_db/AfsbwComputation.h"
 #include "individual_db/DatabaseFiles.h"
 #include "individual_db/DatabaseTab.h"
+#include "group_projection/ResultGrid.h"
 #include "shell/ShellState.h"
+#include "windows/QuickSummary.h"
+#include "windows/WindowSupport.h"
 
 #include <QFileInfo>
+#include <QLocale>
 
 #include <algorithm>
+#include <cmath>
 
 namespace tarv {
 
-GrowController::Hooks &GrowController::hooks()
+namespace {
+
+// A typed count as a whole number, halves to the even neighbour; text that is not a number counts as 0.
+// Counts far outside the periods' range are only compared, never converted.
+double TypedCount(const QString &text)
 {
-    static Hooks h;
-    return h;
+    const double v = TextToDouble(text);
+    return std::abs(v) < 1e9 ? rt::Round(v) : v;
 }
+
+// A number as the grid shows it: whole numbers without decimals, others with up to 15 significant digits,
+// the user's decimal separator and no thousands separator.
+QString PlainNumber(double value)
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(value, 'g', 15);
+}
+
+// A number through a format picture ("0.00"), with the user's decimal separator.
+QString ShownNumber(double value, const char *picture)
+{
+    QString text = FormatPicture(value, picture);
+    return text.replace(QLatin1Char('.'), QLocale().decimalPoint());
+}
+
+// The cell of the settings grid that shows a settings item: the ON/OFF pairs in rows 1 to 5, the single
+// values below them in column 1.
+std::pair<int, int> SettingsCell(int item)
+{
+    if (item <= SettingsItem::HolsteinDmiOff)
+        return {item / 2 + 1, item % 2 + 1};
+    return {item - SettingsItem::StandardReferenceWeight + 6, 1};
+}
+
+} // namespace
 
 int GrowController::PeriodCount() const
 {
-    bool ok = false;
-    const double n = (QStringLiteral("0") + s.controls[GrowState::Member(QStringLiteral("InputCell"), 5)].text.trimmed()).toDouble(&ok);
-    if (!ok || n < 1)
-        return 1;
-    return int(n);
+    const auto box = s.controls.find(GrowState::Member(QStringLiteral("InputCell"), Input::PeriodCount));
+    const double n = box == s.controls.end() || s.PeriodCountTyped ? 0.0 : TypedCount(box->second.text);
+    if (n >= 1 && n <= MaxPeriods)
+        return int(n);
+    return std::max(s.FG1.rows - 1, 1);
 }
 
 void GrowController::Form_Load()
@@ -66,28 +108,14 @@ void GrowController::Form_Load()
     const QString &commandLine = Shell().CommandLine;
     if (!commandLine.isEmpty()) {
         const QString ration = GetKVESTFileNameFromCommand(commandLine);
-        if (!ration.isEmpty() && hooks().readKVESTInfo) {
-            s.RationFileName = ration;
-            int groups = 0, feeds = 0;
-            if (hooks().readKVESTInfo(s, s.RationFileName, groups, feeds)) {
-                s.Control(QStringLiteral("KVESTList")).enabled = true;
-                s.KVESTList.clear();
-                for (int g = 1; g <= groups && g < s.RationGroupNames.size(); ++g)
-                    s.KVESTList.append(s.RationGroupNames.at(g));
-            } else {
-                Ui().Message(QStringLiteral("Could not load KVEST information from file '") + s.RationFileName +
-                                 QStringLiteral("'"),
-                             MsgButtons::OK, MsgIcon::Critical);
-            }
-        }
+        if (!ration.isEmpty())
+            LoadRationGroupList(ration, false);
     }
     // 9.-11. Grid layouts and the model settings.
     SetAnimalDietGrid(false);
     SetResultGrid();
     SetEnvironmentGrid();
-    SetSettingsGrid();
-    if (hooks().readSettings)
-        hooks().readSettings(s);
+    SetSettings();
     // 12.
     SelectOption(QStringLiteral("Unit"), 0);
     // 13. The scenario file that the main window left to open.
@@ -117,21 +145,9 @@ QString GrowController::GetKVESTFileNameFromCommand(const QString &text)
 
 void GrowController::LoadPendingFile()
 {
-    s.ScenarioFileName = Shell().PendingFileName;
-    if (s.ScenarioFileName.size() > 50) {
-        QString path = s.ScenarioFileName;
-        s.Caption = QStringLiteral("Growing/Finishing Cattle (") + ShortenPath(path, 50) + QLatin1Char(')');
-    }
+    const QString path = Shell().PendingFileName;
     Shell().PendingFileName.clear();
-    const QString path = s.ScenarioFileName;
-    bool read = true;
-    if (hooks().readScenario) {
-        s.IsLoading = true;
-        read = hooks().readScenario(*this, path);
-        s.IsLoading = false;
-    }
-    if (read && fileUsed)
-        fileUsed(path);
+    ReadScenario(path);
 }
 
 bool GrowController::QueryUnload(UnloadMode)
@@ -139,7 +155,7 @@ bool GrowController::QueryUnload(UnloadMode)
     if (Ui().Message(QStringLiteral("Do you want to quit this simulation?"), MsgButtons::YesNo, MsgIcon::Question,
                      QStringLiteral("Exit?")) != MsgResult::Yes)
         return false;
-    const QString database = s.InputCell(40).text;
+    const QString database = s.InputCell(Input::DatabasePath).text;
     if (s.Control(QStringLiteral("Check15(1)")).value == 1 && !database.isEmpty() && QFileInfo(database).isFile()) {
         // A failed compaction does not keep the window open; the database file stays as it was.
         s.Control(QStringLiteral("DataResult")).enabled = false;
@@ -154,38 +170,61 @@ void GrowController::NewDatabase_Click() { tarv::NewDatabase_Click(s); }
 void GrowController::Compact_Click() { CompactDatabase_Click(s); }
 void GrowController::Command21_Click() { tarv::Command21_Click(s); }
 
-void GrowController::InputCell_LostFocus(int index)
-{
-    if (index == 40)
-        DatabasePath_LostFocus(s);
-}
-
 void GrowController::SetAnimalDietGrid(bool fill)
 {
-    const int periods = std::min(PeriodCount(), 15);
+    const int periods = PeriodCount();
     GridState &g = s.FG1;
-    g.Resize(periods + 1, 9);
+    // The layout moves the grid's current cell, which commits an open edit first.
+    CommitOpenEditors();
+    // A loaded scenario brings its own periods; otherwise rows taken off are kept for a larger count.
+    if (fill && s.IsLoading)
+        s.DroppedPeriodRows.clear();
+    for (int r = periods + 1; r < g.rows; ++r)
+        s.DroppedPeriodRows[r] = g.cells[size_t(r)];
+    const int oldRows = g.rows;
+    g.Resize(periods + 1, PeriodColumn::Count);
+    for (int r = std::max(oldRows, 1); r <= periods; ++r) {
+        const auto kept = s.DroppedPeriodRows.find(r);
+        if (kept == s.DroppedPeriodRows.end())
+            continue;
+        for (int c = 1; c < PeriodColumn::Count && size_t(c) < kept->second.size(); ++c)
+            g.Cell(r, c) = kept->second[size_t(c)];
+        s.DroppedPeriodRows.erase(kept);
+    }
     const QStringList heads = {QStringLiteral("Period"), QStringLiteral("Days"), QStringLiteral("Animals"),
                                QStringLiteral("BCS"), QStringLiteral("Activity"), QStringLiteral("Hide code"),
                                QStringLiteral("RDMI"),
                                s.IsMetric ? QStringLiteral("ME, Mcal/kg") : QStringLiteral("ME, Mcal/Lb"),
                                s.IsMetric ? QStringLiteral("$/kg DM") : QStringLiteral("$/Lb DM")};
-    for (int c = 0; c < 9; ++c)
+    for (int c = 0; c < PeriodColumn::Count; ++c)
         g.Cell(0, c) = heads.at(c);
-    for (int r = 1; r <= periods; ++r) {
-        g.Cell(r, 0) = QString::number(r);
-        if (!fill || size_t(r) >= s.PeriodDays.size())
-            continue;
-        const size_t p = size_t(r);
-        g.Cell(r, 1) = QString::number(s.PeriodDays[p]);
-        g.Cell(r, 2) = QString::number(s.PeriodAnimals[p]);
-        g.Cell(r, 3) = QString::number(s.PeriodBCS[p]);
-        g.Cell(r, 4) = QString::number(s.PeriodActivity[p]);
-        g.Cell(r, 5) = QString::number(s.PeriodHideCode[p]);
-        g.Cell(r, 6) = QString::number(s.PeriodRDMI[p]);
-        g.Cell(r, 7) = QString::number(s.PeriodME[p]);
-        g.Cell(r, 8) = QString::number(s.PeriodCost[p]);
+    for (int r = 1; r <= periods; ++r)
+        g.Cell(r, PeriodColumn::Number) = QLatin1Char(' ') + QString::number(r);
+    // Each column as wide as its caption and three letters; the current cell ends on the caption row
+    // (no period selected), in the last column.
+    for (int c = 1; c < g.cols; ++c) {
+        g.row = 0;
+        g.col = c;
+        g.colWidth[size_t(c)] = TextWidthTwips(g.Cell(0, c) + QStringLiteral("AAA"));
     }
+    if (!fill)
+        return;
+    for (int r = 1; r <= periods && size_t(r) < s.PeriodDays.size(); ++r) {
+        const size_t p = size_t(r);
+        g.Cell(r, PeriodColumn::Days) = PlainNumber(s.PeriodDays[p]);
+        g.Cell(r, PeriodColumn::Animals) = PlainNumber(s.PeriodAnimals[p]);
+        g.Cell(r, PeriodColumn::BCS) = PlainNumber(s.PeriodBCS[p]);
+        g.Cell(r, PeriodColumn::Activity) = PlainNumber(s.PeriodActivity[p]);
+        g.Cell(r, PeriodColumn::HideCode) = PlainNumber(s.PeriodHideCode[p]);
+        g.Cell(r, PeriodColumn::RDMI) = PlainNumber(s.PeriodRDMI[p]);
+        g.Cell(r, PeriodColumn::ME) = PlainNumber(s.PeriodME[p]);
+        g.Cell(r, PeriodColumn::Cost) = PlainNumber(s.PeriodCost[p]);
+    }
+}
+
+int GrowController::TextWidthTwips(const QString &text) const
+{
+    return measureText ? measureText(text) : int(text.size()) * 100;
 }
 
 void GrowController::SetEnvironmentGrid()
@@ -207,7 +246,7 @@ void GrowController::SetEnvironmentGrid()
     const QStringList months = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     for (int r = 1; r <= 12; ++r)
         g.Cell(r, 0) = months.at(r - 1);
-    s.Control(QStringLiteral("TxtEdit")).text.clear();
+    s.TxtEdit.text.clear();
 }
 
 void GrowController::SetSettingsGrid()
@@ -243,10 +282,8 @@ void GrowController::SetSettingsGrid()
 
 void GrowController::SetResultGrid()
 {
-    // The daily results: 47 columns; the run writes the heading row.
-    s.ResultGrid.Resize(2, 47);
-    if (hooks().setResultGridLabels)
-        hooks().setResultGridLabels(s);
+    // The daily results: the heading row alone until a run fills it.
+    SetResultGridLabels(s);
 }
 
 void GrowController::SetInputText(int index, const QString &text)
@@ -258,7 +295,27 @@ void GrowController::SetInputText(int index, const QString &text)
     InputCell_Change(index);
 }
 
-void GrowController::SetText(const QString &name, const QString &text) { s.Control(name).text = text; }
+void GrowController::TypeInputText(int index, const QString &text)
+{
+    if (index != Input::PeriodCount) {
+        SetInputText(index, text);
+        return;
+    }
+    s.InputCell(index).text = text;
+    s.PeriodCountTyped = true;
+}
+
+void GrowController::SetText(const QString &name, const QString &text)
+{
+    ControlState &c = s.Control(name);
+    if (c.text == text)
+        return;
+    c.text = text;
+    // Options of the individual-management run: its results are out of date.
+    if ((name == QLatin1String("Text2") || name == QLatin1String("Text3") || name == QLatin1String("Text4")) &&
+        !s.IsLoading)
+        s.CalculationPending = true;
+}
 
 void GrowController::SetCheck(const QString &name, int value)
 {
@@ -268,12 +325,24 @@ void GrowController::SetCheck(const QString &name, int value)
     c.value = value;
     if (name.startsWith(QLatin1String("Check5(")))
         Check5_Click(name.mid(7).chopped(1).toInt());
+    else if (name.startsWith(QLatin1String("Check6(")))
+        Check6_Click(name.mid(7).chopped(1).toInt());
+    else if (name.startsWith(QLatin1String("Check7(")))
+        Check7_Click();
+    else if (name == QLatin1String("Check27"))
+        Check27_Click();
     else if (name == QLatin1String("Check9"))
         Check9_Click();
     else if (name == QLatin1String("Check12"))
         Check12_Click();
     else if (name == QLatin1String("Check13"))
         Check13_Click();
+    else if (name == QLatin1String("Check18"))
+        Check18_Click();
+    else if (name == QLatin1String("Check21"))
+        Check21_Click();
+    else if (name == QLatin1String("Check1"))
+        Check1_Click(s);
     else if (name == QLatin1String("Check26")) {
         if (value == 1 &&
             Ui().Message(QStringLiteral("Changing the contents of the Settings may change the performance of the TARV "
@@ -302,12 +371,504 @@ void GrowController::SelectOption(const QString &group, int index)
         Unit_Click(index);
     else if (group == QLatin1String("Option6"))
         Option6_Click(index);
+    else if (group == QLatin1String("Option5"))
+        Option5_Click(index);
+    else if (group == QLatin1String("Option10"))
+        Option10_Click();
+    else if (group == QLatin1String("Option13"))
+        ComputeFrame();
+    else if (group == QLatin1String("Option14"))
+        Option14_Click();
 }
 
 void GrowController::SetGridCell(GridState &grid, int row, int col, const QString &text)
 {
     if (row >= 0 && row < grid.rows && col >= 0 && col < grid.cols)
         grid.Cell(row, col) = text;
+}
+
+void GrowController::LeaveControl(const QString &name)
+{
+    if (name == GrowState::Member(QStringLiteral("InputCell"), Input::PeriodCount)) {
+        if (s.PeriodCountTyped)
+            ApplyPeriodCount();
+    } else if (name == QLatin1String("Text1")) {
+        Text1_LostFocus();
+    } else if (name == QLatin1String("FG1")) {
+        try {
+            GetAnimalDietInfo();
+        } catch (const rt::RuntimeError &) {
+            ShowGridOverflow();
+        }
+    } else if (name == GrowState::Member(QStringLiteral("InputCell"), Input::EnvironmentFile)) {
+        InputCell_LostFocus(Input::EnvironmentFile);
+    } else if (name == GrowState::Member(QStringLiteral("InputCell"), Input::DatabasePath)) {
+        InputCell_LostFocus(Input::DatabasePath);
+    }
+}
+
+void GrowController::InputCell_LostFocus(int index)
+{
+    if (index == Input::DatabasePath) {
+        DatabasePath_LostFocus(s);
+        return;
+    }
+    // A path that names no file may name one that moved under the user files folder.
+    ControlState &box = s.InputCell(index);
+    QString path = box.text;
+    if (path.isEmpty() || QFileInfo(path).isFile())
+        return;
+    const QString missing = path;
+    if (!FileExistsOrLocate(path, true) || path == missing)
+        return;
+    Ui().Message((QStringLiteral("The TARV model could not find the file '") + missing +
+                  QStringLiteral("'.\n\nThe most similar one was found at ") + path)
+                     .trimmed(),
+                 MsgButtons::OK, MsgIcon::Information);
+    box.text = path;
+}
+
+void GrowController::GetAnimalDietInfo()
+{
+    // A count still being typed is applied first (a menu reaches here without the box losing the focus).
+    if (s.PeriodCountTyped)
+        ApplyPeriodCount();
+    const int periods = PeriodCount();
+    const size_t n = size_t(periods) + 1;
+    s.PeriodDays.resize(n, 0);
+    s.PeriodAnimals.resize(n, 0);
+    for (auto *a : {&s.PeriodCost, &s.PeriodRDMI, &s.PeriodME, &s.PeriodNEm, &s.PeriodNEg, &s.PeriodBCS,
+                    &s.PeriodActivity, &s.PeriodHideCode})
+        a->resize(n, 0.0);
+    const double nemFactor = s.ModelSettings[size_t(
+        s.Control(QStringLiteral("Check5(2)")).value == 1 ? SettingsItem::IonophoreNEmOn : SettingsItem::IonophoreNEmOff)];
+    for (int r = 1; r <= periods && r < s.FG1.rows; ++r) {
+        const size_t p = size_t(r);
+        auto cell = [&](int c) { return c < s.FG1.cols ? TextToDouble(s.FG1.Cell(r, c)) : 0.0; };
+        // Counts halve to the even neighbour; beyond 32 bits they fail with an overflow.
+        s.PeriodDays[p] = rt::CLng(cell(PeriodColumn::Days));
+        s.PeriodAnimals[p] = rt::CLng(cell(PeriodColumn::Animals));
+        s.PeriodBCS[p] = cell(PeriodColumn::BCS);
+        s.PeriodActivity[p] = cell(PeriodColumn::Activity);
+        s.PeriodHideCode[p] = cell(PeriodColumn::HideCode);
+        s.PeriodRDMI[p] = cell(PeriodColumn::RDMI);
+        s.PeriodME[p] = cell(PeriodColumn::ME);
+        s.PeriodCost[p] = cell(PeriodColumn::Cost);
+        // The equations take ME per kg; NEm and NEg are kept in the grid's unit like ME.
+        const double me = s.IsMetric ? s.PeriodME[p] : UnitConv(s.PeriodME[p], UnitCode::KilogramsToPounds);
+        if (me > 0) {
+            s.PeriodNEm[p] = (1.37 * me - 0.138 * me * me + 0.0105 * me * me * me - 1.12) * nemFactor;
+            s.PeriodNEg[p] = 1.42 * me - 0.174 * me * me + 0.0122 * me * me * me - 1.65;
+        } else {
+            s.PeriodNEm[p] = 0;
+            s.PeriodNEg[p] = 0;
+        }
+        if (!s.IsMetric) {
+            s.PeriodNEm[p] = UnitConv(s.PeriodNEm[p], UnitCode::PoundsToKilograms);
+            s.PeriodNEg[p] = UnitConv(s.PeriodNEg[p], UnitCode::PoundsToKilograms);
+        }
+    }
+}
+
+void GrowController::CommitOpenEditors()
+{
+    const bool periods = periodsEditor_.Commit();
+    environmentEditor_.Commit();
+    settingsEditor_.Commit();
+    // What was typed into the periods reaches the per-period arrays.
+    if (periods)
+        GetAnimalDietInfo();
+}
+
+CellEditor *GrowController::Editor(const QString &grid)
+{
+    if (grid == QLatin1String("FG1"))
+        return &periodsEditor_;
+    if (grid == QLatin1String("Fg2"))
+        return &environmentEditor_;
+    if (grid == QLatin1String("Fg3"))
+        return &settingsEditor_;
+    return nullptr;
+}
+
+bool GrowGridCells::Enabled() const
+{
+    if (!(s.*grid).enabled)
+        return false;
+    const auto it = s.controls.find(name);
+    return it == s.controls.end() || it->second.enabled;
+}
+
+namespace {
+
+const QString kNotAvailable = QStringLiteral("Not available");
+
+QString UserFilesDialogFolder() { return DocumentsFolder() + QStringLiteral("/DELV/TARV Files"); }
+
+FileDialogRequest EnvironmentDialog(const QString &title, const QString &folder)
+{
+    FileDialogRequest r;
+    r.title = title;
+    r.folder = folder;
+    r.filter = QStringLiteral("All Files (*.*);;Dat Files(*.Dat *.dat)");
+    r.selectedFilter = 1;
+    return r;
+}
+
+
+} // namespace
+
+bool GrowController::OpenEnvironmentFile(const QString &path)
+{
+    if (path.isEmpty())
+        return true;
+    if (!QFileInfo(path).isFile()) {
+        // The table keeps its values, its unit and its path: nothing was read.
+        Ui().Message(QStringLiteral("File '") + path + QStringLiteral("' not found!"), MsgButtons::OK,
+                     MsgIcon::Critical);
+        return false;
+    }
+    EnvironmentFileContent content;
+    QString msg;
+    if (!ReadEnvironmentFile(path, content, msg)) {
+        Ui().Message(msg);
+        return false;
+    }
+    s.InputCell(Input::EnvironmentFile).text = path;
+    PutEnvironmentIntoGrid(content, s.Fg2);
+    // The unit follows the file; the values just read are not converted.
+    const bool wasLoading = s.IsLoading;
+    s.IsLoading = true;
+    SelectOption(QStringLiteral("Option5"), content.metric ? 0 : 1);
+    SetEnvironmentGrid();
+    s.IsLoading = wasLoading;
+    return true;
+}
+
+QString GrowController::EnvironmentDialogFolder()
+{
+    QString current = s.InputCell(Input::EnvironmentFile).text;
+    return FileExistsOrLocate(current, false) ? FolderOfPath(current) : UserFilesDialogFolder();
+}
+
+bool GrowController::ConfirmOverwrite(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return true;
+    return Ui().Message(QStringLiteral("The file '") + path + QStringLiteral("' already exists!\nDo you want to overwrite it?"),
+                        MsgButtons::YesNo, MsgIcon::Question, ProgramTitle(), 2) == MsgResult::Yes;
+}
+
+void GrowController::EnvNew_Click()
+{
+    // The name of a file still to be written: the save dialog lets the user type a new one.
+    const QString name = Ui().SaveFileName(EnvironmentDialog(QStringLiteral("Create Environment Data File"),
+                                                             EnvironmentDialogFolder()));
+    if (name.isEmpty() || !ConfirmOverwrite(name))
+        return;
+    s.InputCell(Input::EnvironmentFile).text = name;
+    for (int m = 1; m <= EnvironmentMonths && m < s.Fg2.rows; ++m)
+        for (int c = EnvironmentColumn::First; c <= EnvironmentColumn::Last && c < s.Fg2.cols; ++c)
+            s.Fg2.Cell(m, c).clear();
+}
+
+void GrowController::EnvOpen_Click()
+{
+    const QString name =
+        Ui().OpenFileName(EnvironmentDialog(QStringLiteral("Open Environment Data File"), UserFilesDialogFolder()));
+    if (!name.isEmpty())
+        OpenEnvironmentFile(name);
+}
+
+void GrowController::EnvSaveAs_Click()
+{
+    const EnvironmentFileContent content =
+        EnvironmentOfGrid(s.Fg2, s.Control(QStringLiteral("Option5(0)")).value == 1);
+    if (const CellPlace cell = UnwritableEnvironmentCell(content); cell.row > 0) {
+        Ui().Message(QStringLiteral("The value of ") + s.Fg2.Cell(cell.row, 0) + QStringLiteral(", ") +
+                         s.Fg2.Cell(0, cell.col) +
+                         QStringLiteral(" holds a double quote, which an environment file cannot hold. "
+                                        "The file was not saved."),
+                     MsgButtons::OK, MsgIcon::Critical);
+        return;
+    }
+    const QString name =
+        Ui().SaveFileName(EnvironmentDialog(QStringLiteral("Save Environment Data File"), EnvironmentDialogFolder()));
+    if (name.isEmpty() || !ConfirmOverwrite(name))
+        return;
+    QString msg;
+    if (!WriteEnvironmentFile(name, content, msg)) {
+        Ui().Message(QStringLiteral("File '") + name + QStringLiteral("' could not be saved: ") + msg, MsgButtons::OK,
+                     MsgIcon::Critical);
+        return;
+    }
+    s.InputCell(Input::EnvironmentFile).text = name;
+    Ui().Message(QStringLiteral("File '") + name + QStringLiteral("' has been saved successfully"), MsgButtons::OK,
+                 MsgIcon::Information);
+}
+
+void GrowController::Command14_Click()
+{
+    QString path = s.InputCell(Input::EnvironmentFile).text;
+    if (FileExistsOrLocate(path, false))
+        Ui().OpenWith(path);
+}
+
+void GrowController::WeatherFileOpen_Click()
+{
+    FileDialogRequest r;
+    r.title = QStringLiteral("Open Weather Data File");
+    r.folder = UserFilesDialogFolder();
+    r.filter = QStringLiteral("All Files (*.*);;Txt Files(*.Txt *.txt)");
+    r.selectedFilter = 1;
+    const QString name = Ui().OpenFileName(r);
+    if (name.isEmpty() || !QFileInfo(name).isFile())
+        return;
+    s.InputCell(Input::WeatherFile).text = name;
+}
+
+void GrowController::WeatherFileView_Click()
+{
+    QString path = s.InputCell(Input::WeatherFile).text;
+    if (FileExistsOrLocate(path, false))
+        Ui().OpenWith(path);
+}
+
+bool GrowController::LoadRationGroupList(const QString &path, bool askToReplace)
+{
+    // The file is read apart from the window, which takes it only once it was read whole (and the
+    // user agreed to replace the groups shown).
+    RationGroupList list;
+    int groups = 0, feeds = 0;
+    if (!ReadKVESTInfo(path, list, groups, feeds)) {
+        Ui().Message(QStringLiteral("Could not load KVEST information from file '") + path + QStringLiteral("'"),
+                     MsgButtons::OK, MsgIcon::Critical);
+        return false;
+    }
+    if (askToReplace && s.KVESTList.value(0) != kNotAvailable &&
+        Ui().Message(QStringLiteral("Do you want to replace the current KVEST group information?"),
+                     MsgButtons::YesNo) != MsgResult::Yes)
+        return false;
+    TakeRationGroups(list, groups, path);
+    return true;
+}
+
+void GrowController::TakeRationGroups(const RationGroupList &list, int groups, const QString &path)
+{
+    s.IsRationMetric = list.metric;
+    s.RationGroupNames = list.names;
+    s.RationGroupCodes = list.codes;
+    s.RationGroups = list.values;
+    s.RationGroupFeeds = list.feeds;
+    s.RationFileName = path;
+    s.Control(QStringLiteral("KVESTList")).enabled = true;
+    s.KVESTList.clear();
+    for (int g = 1; g <= groups && g < list.names.size(); ++g)
+        s.KVESTList.append(list.names.at(g));
+    s.KVESTListIndex = -1;
+}
+
+void GrowController::Command11_Click()
+{
+    try {
+        FileDialogRequest r;
+        r.title = QStringLiteral("Open KVEST Information File");
+        r.folder = UserFilesDialogFolder();
+        r.filter = QStringLiteral("All Files (*.*);;KVEST Info(*.Lst *.lst)");
+        r.selectedFilter = 1;
+        const QString name = Ui().OpenFileName(r);
+        if (!name.isEmpty())
+            LoadRationGroupList(name, true);
+    } catch (const std::exception &) {
+        Ui().Message(QStringLiteral("There was an error loading/reading the KVEST information file. Request aborted."),
+                     MsgButtons::OK, MsgIcon::Critical);
+    }
+}
+
+void GrowController::EnsurePeriodFeedSlots(int bound)
+{
+    if (s.PeriodFeeds.size() < 16)
+        s.PeriodFeeds.resize(16);
+    for (auto &period : s.PeriodFeeds) {
+        period.resize(FeedAttribute::Count);
+        for (auto &attribute : period)
+            if (attribute.size() < size_t(bound) + 1)
+                attribute.resize(size_t(bound) + 1);
+    }
+}
+
+void GrowController::Command12_Click()
+{
+    if (s.KVESTList.isEmpty() || s.KVESTList.first() == kNotAvailable) {
+        Ui().Message(QStringLiteral("You have to open a KVEST information file"), MsgButtons::OK, MsgIcon::Critical);
+        return;
+    }
+    const QString selected = s.KVESTList.value(s.KVESTListIndex);
+    const int group = s.KVESTListIndex + 1;
+    if (selected.isEmpty() || size_t(group) >= s.RationGroups.size()) {
+        Ui().Message(QStringLiteral("You have to select a KVEST information"), MsgButtons::OK, MsgIcon::Critical);
+        return;
+    }
+    const int period = s.FG1.row;
+    if (period < 1 || period >= s.FG1.rows || period > 15) {
+        Ui().Message(QStringLiteral("You have to select a period"), MsgButtons::OK, MsgIcon::Information);
+        return;
+    }
+    if (Ui().Message(QStringLiteral("Do you want to copy the KVEST information of '") + selected +
+                         QStringLiteral("' to Period '") + StrText(period) + QStringLiteral("' ?"),
+                     MsgButtons::YesNo) != MsgResult::Yes)
+        return;
+
+    const RationValues &v = s.RationGroups[size_t(group)];
+    double cost = v[RationValue::DietCost];
+    double me = v[RationValue::ME];
+    if (s.IsRationMetric != s.IsMetric) {
+        // Per kg into per lb takes the pounds-to-kilograms factor, and the reverse; rounded as the unit
+        // switch rounds the periods.
+        const int code = s.IsMetric ? UnitCode::KilogramsToPounds : UnitCode::PoundsToKilograms;
+        cost = rt::Round(UnitConv(cost, code), 2);
+        me = rt::Round(UnitConv(me, code), 3);
+    }
+    const std::pair<int, double> row[] = {
+        {PeriodColumn::Days, v[RationValue::Days]},         {PeriodColumn::Animals, v[RationValue::Animals]},
+        {PeriodColumn::BCS, v[RationValue::BCS]},           {PeriodColumn::Activity, v[RationValue::Activity]},
+        {PeriodColumn::HideCode, v[RationValue::HideCode]}, {PeriodColumn::RDMI, v[RationValue::RelativeDMI]},
+        {PeriodColumn::ME, me},                             {PeriodColumn::Cost, cost},
+    };
+    for (const auto &[column, value] : row)
+        SetGridCell(s.FG1, period, column, PlainNumber(value));
+    GetAnimalDietInfo();
+
+    // The period's feeds become the group's; prices are kept per kg.
+    const auto &groupFeeds = s.RationGroupFeeds.at(size_t(group));
+    const int feeds = int(groupFeeds[FeedAttribute::Name].size()) - 1;
+    EnsurePeriodFeedSlots(feeds);
+    auto &target = s.PeriodFeeds[size_t(period)];
+    for (size_t j = 1; j < target[FeedAttribute::Name].size(); ++j) {
+        for (int a = FeedAttribute::Name; a <= FeedAttribute::Price; ++a)
+            target[size_t(a)][j] = int(j) <= feeds ? groupFeeds[size_t(a)][j] : QString();
+        QString &price = target[FeedAttribute::Price][j];
+        if (int(j) <= feeds && !s.IsRationMetric && TextIsNumber(price))
+            price = PlainNumber(rt::Round(UnitConv(TextToDouble(price), UnitCode::KilogramsToPounds), 4));
+    }
+}
+
+QString GrowController::RationGroupDetails(int group) const
+{
+    if (group < 1 || size_t(group) >= s.RationGroups.size())
+        return {};
+    const bool metric = s.IsRationMetric;
+    const RationValues &v = s.RationGroups[size_t(group)];
+    auto number = [](double x) { return QString::fromStdString(rt::Str(x)); };
+    QStringList lines = {
+        QStringLiteral("Animal Information"),
+        metric ? QStringLiteral("Metric unit") : QStringLiteral("English unit"),
+        QStringLiteral("Group Name            : ") + s.RationGroupNames.value(group),
+        QStringLiteral("Group Code            : ") + s.RationGroupCodes.value(group),
+        QStringLiteral("Days                  : ") + number(v[RationValue::Days]),
+        QStringLiteral("Animals               : ") + number(v[RationValue::Animals]),
+        (metric ? QStringLiteral("Diet cost, $/kg       : ") : QStringLiteral("Diet cost, $/lb       : ")) +
+            number(v[RationValue::DietCost]),
+        QStringLiteral("Relative DMI          : ") + number(v[RationValue::RelativeDMI]),
+        (metric ? QStringLiteral("Met. Energy, Mcal/kg  : ") : QStringLiteral("Met. Energy, Mcal/lb  : ")) +
+            number(v[RationValue::ME]),
+        QStringLiteral("Body Condition Score  : ") + number(v[RationValue::BCS]),
+        QStringLiteral("Physical Activity     : ") + number(v[RationValue::Activity]),
+        QStringLiteral("Hide code             : ") + number(v[RationValue::HideCode]),
+        QStringLiteral("Diet Information"),
+        metric ? QStringLiteral("Feed                % as DM  $/kg") : QStringLiteral("Feed                % as DM  $/lb"),
+        QString(35, QLatin1Char('-')),
+    };
+    if (size_t(group) < s.RationGroupFeeds.size()) {
+        const auto &feeds = s.RationGroupFeeds[size_t(group)];
+        for (size_t j = 1; j < feeds[FeedAttribute::Name].size(); ++j) {
+            const QString &name = feeds[FeedAttribute::Name][j];
+            if (name.isEmpty())
+                continue;
+            lines << PadText(name, 20, AlignLeft) + QStringLiteral("  ") +
+                         FormatFixedNumber(feeds[FeedAttribute::Share][j], 5, 2, AlignRight) + QStringLiteral("  ") +
+                         FormatFixedNumber(feeds[FeedAttribute::Price][j], 5, 2, AlignRight);
+        }
+    }
+    lines << QString(35, QLatin1Char('-'));
+    return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+}
+
+void GrowController::KVESTList_DblClick()
+{
+    const int group = s.KVESTListIndex + 1;
+    if (group < 1 || size_t(group) >= s.RationGroups.size())
+        return;
+    const QString text = RationGroupDetails(group);
+    if (showRationDetails) {
+        showRationDetails(text);
+        return;
+    }
+    frmInfo &info = frmInfo::Default();
+    info.SetText(text);
+    info.SetCaption(QStringLiteral("Info"));
+    info.SetTag(QStringLiteral("Info"));
+    info.ShowModal();
+}
+
+void GrowController::Command13_Click()
+{
+    if (!s.KVESTList.value(s.KVESTListIndex).isEmpty())
+        KVESTList_DblClick();
+}
+
+void GrowController::Command1_Click()
+{
+    const int period = s.FG1.row;
+    if (period < 1 || period >= s.FG1.rows || period > 15) {
+        Ui().Message(QStringLiteral("You have to select a period"), MsgButtons::OK, MsgIcon::Information);
+        return;
+    }
+    EnsurePeriodFeedSlots(0);
+    const auto &stored = s.PeriodFeeds[size_t(period)];
+    // The feed list has 50 rows; slots beyond them are neither shown nor changed.
+    const int shown = std::min(int(stored[FeedAttribute::Name].size()) - 1, FeedsState::Rows - 1);
+    QList<FeedRowText> rows;
+    for (int j = 1; j <= shown; ++j) {
+        const QString &price = stored[FeedAttribute::Price][size_t(j)];
+        rows.append({stored[FeedAttribute::Name][size_t(j)], stored[FeedAttribute::Share][size_t(j)],
+                     s.IsMetric ? price : FormatPicture(TextToDouble(price) / 2.205, "##0.0#")});
+    }
+    const PeriodFeedsResult result = editPeriodFeeds ? editPeriodFeeds(period, rows, s.IsMetric)
+                                                     : EditPeriodFeeds(period, rows, s.IsMetric);
+    if (!result.accepted)
+        return;
+
+    EnsurePeriodFeedSlots(int(result.feeds.size()));
+    auto &target = s.PeriodFeeds[size_t(period)];
+    const auto before = target;
+    for (int j = 1; j <= std::max(int(result.feeds.size()), shown); ++j) {
+        const size_t slot = size_t(j);
+        if (j > result.feeds.size()) {
+            // Rows emptied in the feed list: their slots go.
+            for (int a = FeedAttribute::Name; a <= FeedAttribute::Price; ++a)
+                target[size_t(a)][slot].clear();
+            continue;
+        }
+        const FeedRowText &feed = result.feeds.at(j - 1);
+        target[FeedAttribute::Name][slot] = feed.name;
+        target[FeedAttribute::Share][slot] = feed.share;
+        if (s.IsMetric)
+            target[FeedAttribute::Price][slot] = feed.price;
+        else if (j <= shown && feed.price == rows.at(j - 1).price)
+            target[FeedAttribute::Price][slot] = before[FeedAttribute::Price][slot];   // not edited: as stored
+        else if (TextIsNumber(feed.price))
+            target[FeedAttribute::Price][slot] =
+                PlainNumber(rt::Round(UnitConv(TextToDouble(feed.price), UnitCode::KilogramsToPounds), 4));
+        else
+            target[FeedAttribute::Price][slot] = feed.price;
+    }
+
+    QString &cost = s.FG1.Cell(period, PeriodColumn::Cost);
+    if (TextToDouble(cost) != TextToDouble(result.dietCost) &&
+        Ui().Message(QStringLiteral("The diet cost entered is different from that computed. Do you want to replace it?"),
+                     MsgButtons::YesNo) == MsgResult::Yes)
+        cost = result.dietCost;
 }
 
 void GrowController::Option1_Click(int index)
@@ -344,11 +905,159 @@ void GrowController::Option8_Click(int index)
     s.InputCell(59).enabled = index == 2;
 }
 
+namespace {
+
+// The input boxes that the unit switch converts, in order, with their codes to metric and to English.
+struct ConvertedBox {
+    int index, toMetric, toEnglish;
+};
+constexpr ConvertedBox UnitBoxes[] = {
+    {Input::InitialWeight, UnitCode::PoundsToKilograms, UnitCode::KilogramsToPounds},
+    {Input::AdjustedFinalWeight, UnitCode::PoundsToKilograms, UnitCode::KilogramsToPounds},
+    {Input::CarcassWeightMin, UnitCode::PoundsToKilograms, UnitCode::KilogramsToPounds},
+    {Input::CarcassWeightMax, UnitCode::PoundsToKilograms, UnitCode::KilogramsToPounds},
+    {Input::HipHeight, UnitCode::InchesToCentimetres, UnitCode::CentimetresToInches},
+    {Input::SaleWeightMin, UnitCode::PoundsToKilograms, UnitCode::KilogramsToPounds},
+    {Input::SaleWeightMax, UnitCode::PoundsToKilograms, UnitCode::KilogramsToPounds},
+    {Input::PurchasePrice, UnitCode::KilogramsToPounds, UnitCode::PoundsToKilograms},
+    {Input::DesiredSaleWeight, UnitCode::PoundsToKilograms, UnitCode::KilogramsToPounds},
+    {Input::SelectPrice, UnitCode::KilogramsToPounds, UnitCode::PoundsToKilograms},
+    {Input::LowChoicePrice, UnitCode::KilogramsToPounds, UnitCode::PoundsToKilograms},
+    {Input::BackgroundPrice, UnitCode::KilogramsToPounds, UnitCode::PoundsToKilograms},
+    {Input::DesiredWeightPrice, UnitCode::KilogramsToPounds, UnitCode::PoundsToKilograms},
+    {Input::LowerYgDiscount, UnitCode::KilogramsToPounds, UnitCode::PoundsToKilograms},
+    {Input::GreaterYgDiscount, UnitCode::KilogramsToPounds, UnitCode::PoundsToKilograms},
+    {Input::UnderweightDiscount, UnitCode::KilogramsToPounds, UnitCode::PoundsToKilograms},
+    {Input::OverweightDiscount, UnitCode::KilogramsToPounds, UnitCode::PoundsToKilograms},
+};
+
+// The unit captions: label, metric caption, English caption.
+struct UnitCaption {
+    int label;
+    const char *metric, *english;
+};
+constexpr UnitCaption UnitCaptions[] = {
+    {Label::InitialWeight, "iBW, kg", "iBW, lb"},
+    {Label::AdjustedFinalWeight, "AFBW, kg", "AFBW, lb"},
+    {Label::HipHeight, "HH, cm", "HH, in"},
+    {Label::ComputedFinalWeightUnit, "AFSBW, kg", "AFSBW, lb"},
+    {Label::CarcassWeightLimits, "CW (Min - Max, kg)", "CW (Min - Max, lb)"},
+};
+
+// The columns of the environment table that its unit switch converts.
+struct ConvertedColumn {
+    int column, toMetric, toEnglish;
+};
+constexpr ConvertedColumn EnvironmentColumns[] = {
+    {1, UnitCode::FahrenheitToCelsius, UnitCode::CelsiusToFahrenheit},
+    {2, UnitCode::FahrenheitToCelsius, UnitCode::CelsiusToFahrenheit},
+    {5, UnitCode::MilesToKilometres, UnitCode::KilometresToMiles},
+    {6, UnitCode::InchesToCentimetres, UnitCode::CentimetresToInches},
+    {7, UnitCode::InchesToCentimetres, UnitCode::CentimetresToInches},
+};
+
+} // namespace
+
+bool GrowController::UnitFactorsSet(std::initializer_list<int> items)
+{
+    for (int item : items) {
+        if (s.ModelSettings[size_t(item)] > 0)
+            continue;
+        Ui().Message(QStringLiteral("The values cannot be converted: the unit factors on the \"Settings\" tab are 0. "
+                                    "Enter the factors there and apply them."),
+                     MsgButtons::OK, MsgIcon::Exclamation);
+        return false;
+    }
+    return true;
+}
+
+void GrowController::ShowGridOverflow()
+{
+    Ui().Message(QStringLiteral("A day or animal count in the periods grid is too large."), MsgButtons::OK,
+                 MsgIcon::Critical);
+}
+
+void GrowController::UnitMouseDown(int index, bool rightButton)
+{
+    s.IsRelabelOnly = rightButton;
+    SelectOption(QStringLiteral("Unit"), index);
+    s.IsRelabelOnly = false;
+    if (!QuickSummaryText().isEmpty() && s.Control(QStringLiteral("Check27")).value == 1)
+        Ui().Message(QStringLiteral("The units in the Info header won't be changed. We suggest saving current Info "
+                                    "text and clearing its content."),
+                     MsgButtons::OK, MsgIcon::Information);
+}
+
 void GrowController::Unit_Click(int index)
 {
-    // Unit conversion of the inputs and their unit captions come with the units handling.
-    s.IsMetric = index == 0;
-    SetAnimalDietGrid(false);
+    const int previous = 1 - index;
+    const bool convert = !s.IsLoading && !s.IsRelabelOnly;
+    // Without the factors a switch would turn every value into 0: the window stays in its units.
+    if (convert && !UnitFactorsSet({SettingsItem::PoundsToKilograms, SettingsItem::InchesToCentimetres})) {
+        s.Select(QStringLiteral("Unit"), previous);
+        return;
+    }
+    // 1. The periods grid as typed, in the units before the switch.
+    try {
+        GetAnimalDietInfo();
+    } catch (const rt::RuntimeError &) {
+        ShowGridOverflow();
+        s.Select(QStringLiteral("Unit"), previous);
+        return;
+    }
+    // 2. Flag and captions.
+    const bool metric = index == 0;
+    s.IsMetric = metric;
+    for (const UnitCaption &c : UnitCaptions)
+        s.LabelCell(c.label).text = QString::fromLatin1(metric ? c.metric : c.english);
+    if (convert) {
+        // 3. The boxes, each rounded to 2 decimals before it is converted; their change handlers run.
+        for (const ConvertedBox &b : UnitBoxes) {
+            const double typed = rt::Round(TextToDouble(s.InputCell(b.index).text), 2);
+            SetInputText(b.index, ShownNumber(UnitConv(typed, metric ? b.toMetric : b.toEnglish), "0.00"));
+        }
+        // 4. Diet cost and ME of each period, per kg or per lb.
+        const int code = metric ? UnitCode::KilogramsToPounds : UnitCode::PoundsToKilograms;
+        const int periods = PeriodCount();
+        for (size_t p = 1; p <= size_t(periods) && p < s.PeriodCost.size() && p < s.PeriodME.size(); ++p) {
+            s.PeriodCost[p] = rt::Round(UnitConv(s.PeriodCost[p], code), 2);
+            s.PeriodME[p] = rt::Round(UnitConv(s.PeriodME[p], code), 3);
+        }
+        // Periods kept off the grid by a smaller count change units with the others.
+        for (auto &[period, cells] : s.DroppedPeriodRows) {
+            for (const auto &[column, decimals] : {std::pair{PeriodColumn::Cost, 2}, std::pair{PeriodColumn::ME, 3}}) {
+                if (size_t(column) < cells.size() && TextIsNumber(cells[size_t(column)]))
+                    cells[size_t(column)] = PlainNumber(rt::Round(UnitConv(cells[size_t(column)], code), decimals));
+            }
+        }
+    }
+    // 5. The periods grid in the new units.
+    SetAnimalDietGrid(true);
+}
+
+void GrowController::Option5_Click(int index)
+{
+    const bool metric = index == 0;
+    if (!s.IsLoading &&
+        !UnitFactorsSet({SettingsItem::InchesToCentimetres, SettingsItem::MilesToKilometres})) {
+        s.Select(QStringLiteral("Option5"), 1 - index);
+        return;
+    }
+    SetEnvironmentGrid();
+    if (s.IsLoading)
+        return;
+    GridState &g = s.Fg2;
+    for (int r = 1; r < g.rows; ++r) {
+        for (const ConvertedColumn &c : EnvironmentColumns) {
+            if (c.column >= g.cols)
+                continue;
+            QString &cell = g.Cell(r, c.column);
+            // An empty cell (or one that is no number) stays as it is: no value is invented.
+            if (!TextIsNumber(cell))
+                continue;
+            cell = ShownNumber(UnitConv(cell, metric ? c.toMetric : c.toEnglish), "0.0##");
+        }
+    }
 }
 
 void GrowController::Option6_Click(int index)
@@ -359,10 +1068,16 @@ void GrowController::Option6_Click(int index)
 
 void GrowController::Check5_Click(int index)
 {
-    const bool ticked = s.Control(QStringLiteral("Check5"), index).value == 1;
-    if (index == 0)
+    const bool ticked = s.Control(QStringLiteral("Check5"), index).value != 0;
+    if (index == Check5Box::Implants) {
         s.HasImplants = ticked;
-    else if (index == 1)
+        // The strategy table is shown once per window, on the first tick that is not a file being read.
+        if (s.HasImplants && !s.ImplantTableShown && !s.IsLoading) {
+            s.ImplantTableShown = true;
+            if (showImplantTable)
+                showImplantTable();
+        }
+    } else if (index == 1)
         s.IsHolstein = ticked;
     else if (index == 2)
         s.IsIonophore = ticked;
@@ -396,20 +1111,222 @@ void GrowController::Check13_Click()
         SetCheck(QStringLiteral("Check12"), 0);
 }
 
+void GrowController::Check18_Click()
+{
+    const bool ticked = s.Control(QStringLiteral("Check18")).value == 1;
+    for (const char *name : {"Text5", "Text6", "Check20"})
+        s.Control(QString::fromLatin1(name)).enabled = ticked;
+}
+
+void GrowController::Check21_Click()
+{
+    // Frame35 holds the two REp options.
+    s.Control(QStringLiteral("Frame35")).enabled = s.Control(QStringLiteral("Check21")).value == 1;
+}
+
 void GrowController::InputCell_Change(int index)
 {
-    if (index == 5) {
-        bool ok = false;
-        const double n = (QStringLiteral("0") + s.InputCell(5).text.trimmed()).toDouble(&ok);
-        if (ok && n >= 16) {
-            Ui().Message(QStringLiteral("Feed collection cannot be resized for more than 15 periods. Operation cancelled."),
-                         MsgButtons::OK, MsgIcon::Critical);
-            return;
-        }
-        SetAnimalDietGrid(false);
+    if (index == Input::PeriodCount) {
+        ApplyPeriodCount();
     } else if (index == 36) {
         SetInputText(60, s.InputCell(36).text);
+    } else if (index == Input::HipHeight || index == Input::AgeMonths) {
+        ComputeFrame();
     }
+}
+
+void GrowController::ApplyPeriodCount()
+{
+    s.PeriodCountTyped = false;
+    ControlState &box = s.InputCell(Input::PeriodCount);
+    const double n = TypedCount(box.text);
+    if (n > MaxPeriods) {
+        Ui().Message(QStringLiteral("Feed collection cannot be resized for more than 15 periods. Operation cancelled."),
+                     MsgButtons::OK, MsgIcon::Critical);
+        // The box goes back to the count the grid is laid out for.
+        box.text = QString::number(std::max(s.FG1.rows - 1, 1));
+        return;
+    }
+    if (n < 1)
+        box.text = QStringLiteral("1");
+    SetAnimalDietGrid(false);
+}
+
+void GrowController::SetSettings()
+{
+    WaitCursor wait;
+    SetSettingsGrid();
+    if (!ReadModelSettings(settingsFiles.user, s.ModelSettings) &&
+        !ReadModelSettings(settingsFiles.installed, s.ModelSettings)) {
+        Ui().Message(QStringLiteral("TARV Settings file was not found. The model will not work properly"),
+                     MsgButtons::OK, MsgIcon::Critical);
+        return;
+    }
+    for (int item = 0; item < SettingsItem::Count; ++item) {
+        const auto [row, col] = SettingsCell(item);
+        s.Fg3.Cell(row, col) = ShownNumber(s.ModelSettings[size_t(item)], "0.0000");
+    }
+}
+
+void GrowController::Command19_Click()
+{
+    WaitCursor wait;
+    for (int item = 0; item < SettingsItem::Count; ++item) {
+        const auto [row, col] = SettingsCell(item);
+        s.ModelSettings[size_t(item)] = TextToDouble(s.Fg3.Cell(row, col));
+    }
+}
+
+void GrowController::Command18_Click()
+{
+    Command19_Click();
+    WaitCursor wait;
+    QString error;
+    if (!WriteModelSettings(settingsFiles.user, s.ModelSettings, error))
+        Ui().Message(QStringLiteral("The settings could not be saved to the file '") + settingsFiles.user +
+                         QStringLiteral("': ") + error,
+                     MsgButtons::OK, MsgIcon::Critical);
+}
+
+bool GrowController::HandlesButton(const QString &name)
+{
+    return name == QLatin1String("Command18") || name == QLatin1String("Command19") ||
+           name == QLatin1String("Command20") || name == QLatin1String("BrowseDataBaseFile") ||
+           name == QLatin1String("NewDatabase") || name == QLatin1String("Compact") || name == QLatin1String("Command21");
+}
+
+bool GrowController::ClickButton(const QString &name)
+{
+    if (name == QLatin1String("Command18"))
+        Command18_Click();
+    else if (name == QLatin1String("Command19"))
+        Command19_Click();
+    else if (name == QLatin1String("Command20"))
+        Command20_Click();
+    else if (name == QLatin1String("BrowseDataBaseFile"))
+        BrowseDataBaseFile_Click();
+    else if (name == QLatin1String("NewDatabase"))
+        NewDatabase_Click();
+    else if (name == QLatin1String("Compact"))
+        Compact_Click();
+    else if (name == QLatin1String("Command21"))
+        Command21_Click();
+    else
+        return false;
+    return true;
+}
+
+void GrowController::ComputeFrame()
+{
+    ControlState &score = s.LabelCell(Label::FrameScore);
+    ControlState &weight = s.LabelCell(Label::ComputedFinalWeight);
+    const bool metric = s.Control(QStringLiteral("Unit"), 0).value == 1;
+    double hipInches = TextToDouble(s.InputCell(Input::HipHeight).text);
+    if (metric)
+        hipInches = UnitConv(hipInches, UnitCode::CentimetresToInches);
+    const double ageMonths = TextToDouble(s.InputCell(Input::AgeMonths).text);
+    // Without the unit factor the weight would be shown as 0.
+    const bool factorSet =
+        s.ModelSettings[size_t(metric ? SettingsItem::InchesToCentimetres : SettingsItem::PoundsToKilograms)] > 0;
+    const double h = hipInches, d = ageMonths * 30.4;
+    double frameScore = 0, finalWeight = 0;
+    // Frame score from hip height in inches and age in days; steers use the bulls' equation.
+    if (s.Selected(QStringLiteral("Option13")) == Gender::Heifer) {
+        frameScore = -11.7086 + 0.4723 * h - 0.0239 * d + 0.0000146 * d * d + 0.0000759 * h * d;
+        finalWeight = 293.2 + 26.7 * frameScore;
+    } else {
+        frameScore = -11.548 + 0.4878 * h - 0.0289 * d + 0.00001947 * d * d + 0.0000334 * h * d;
+        finalWeight = 366.52 + 33.35 * frameScore;
+    }
+    if (!(h > 0) || !(ageMonths > 0) || !factorSet || !std::isfinite(frameScore) || !std::isfinite(finalWeight)) {
+        score.text = weight.text = QStringLiteral("N/A");
+        return;
+    }
+    score.text = ShownNumber(frameScore, "0");
+    weight.text = ShownNumber(metric ? finalWeight : UnitConv(finalWeight, UnitCode::KilogramsToPounds), "0.0");
+}
+
+void GrowController::Command20_Click()
+{
+    double weight = TextToDouble(s.LabelCell(Label::ComputedFinalWeight).text);
+    if (!(weight > 0))
+        return;
+    if (s.Control(QStringLiteral("Check5"), Check5Box::FinalWeightShrunk).value == 0) {
+        // The label holds a shrunk weight; the box then expects a full one.
+        const double fullToShrunk = s.ModelSettings[SettingsItem::FullToShrunk];
+        if (!(fullToShrunk > 0)) {
+            Ui().Message(QStringLiteral("The computed weight cannot be copied: \"Factor: Full BW to Shrunk BW\" on the "
+                                        "\"Settings\" tab is 0. Enter it there and apply it."),
+                         MsgButtons::OK, MsgIcon::Exclamation);
+            return;
+        }
+        weight /= fullToShrunk;
+    }
+    SetInputText(Input::AdjustedFinalWeight, ShownNumber(weight, "0.0"));
+}
+
+void GrowController::Text1_LostFocus()
+{
+    ControlState &tolerance = s.Control(QStringLiteral("Text1"));
+    // Empty text, or text that is no number, takes the default tolerance.
+    if (!TextIsNumber(tolerance.text))
+        tolerance.text = QStringLiteral("0.01");
+    else if (TextToDouble(tolerance.text) < 0.01)
+        Ui().Message(QStringLiteral("Convergence error value lower than 0.01 kg/d is not recommended"), MsgButtons::OK,
+                     MsgIcon::Critical);
+    if (!s.IsLoading)
+        s.CalculationPending = true;
+}
+
+void GrowController::Option10_Click()
+{
+    s.Control(QStringLiteral("Check34")).enabled = s.Selected(QStringLiteral("Option10")) == Option10Member::EbfAndHcw;
+}
+
+void GrowController::Option14_Click()
+{
+    if (!QuickSummaryText().isEmpty())
+        Ui().Message(QStringLiteral("The Info header won't be changed. We suggest saving current Info text and clearing "
+                                    "its content."),
+                     MsgButtons::OK, MsgIcon::Information);
+}
+
+void GrowController::Check6_Click(int index)
+{
+    if (index != Check6Box::CarcassBasis)
+        return;
+    const bool carcass = s.Control(QStringLiteral("Check6"), index).value == 1;
+    const struct {
+        int label;   // -1: the caption of Check3
+        const char *carcass, *bodyWeight;
+    } captions[] = {
+        {Label::SelectPrice, "Select, $/kg or lb carcass", "Select, $/kg or lb BW"},
+        {Label::LowChoicePrice, "Low Choice, $/kg or lb carcass", "Low Choice, $/kg or lb BW"},
+        {Label::YieldGradePrice, "YG, $/kg or lb carcass", "YG, $/kg or lb BW"},
+        {Label::DesiredWeightPrice, "BW, $/kg or lb carcass", "BW, $/kg or lb BW"},
+        {Label::LowerYgDiscount, ", $/cwt carcass", ", $/cwt BW"},
+        {Label::GreaterYgDiscount, ", $/cwt carcass", ", $/cwt BW"},
+        {-1, "Compute carcass discounts ?", "Compute SBW discounts ?"},
+        {Label::UnderweightDiscount, "Underweight, $/cwt carcass", "Underweight, $/cwt BW"},
+        {Label::OverweightDiscount, "Overweight, $/cwt carcass", "Overweight, $/cwt BW"},
+    };
+    for (const auto &c : captions) {
+        ControlState &control = c.label < 0 ? s.Control(QStringLiteral("Check3")) : s.LabelCell(c.label);
+        control.text = QString::fromLatin1(carcass ? c.carcass : c.bodyWeight);
+    }
+}
+
+void GrowController::Check7_Click()
+{
+    s.Control(QStringLiteral("Check32")).enabled =
+        s.Control(QStringLiteral("Check7"), Check7Box::SaleWeight).value == 1;
+}
+
+void GrowController::Check27_Click()
+{
+    const bool summary = s.Control(QStringLiteral("Check27")).value == 1;
+    s.CalculateIsDefault = summary;
+    s.Control(QStringLiteral("Frame38")).enabled = summary;
 }
 
 } // namespace tarv

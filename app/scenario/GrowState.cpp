@@ -9,6 +9,7 @@ void GridState::Resize(int r, int c)
     // Like a flex grid, cells that stay keep their text.
     rows = r;
     cols = c;
+    Touch();
     cells.resize(size_t(r));
     for (auto &line : cells)
         line.resize(size_t(c));
@@ -262,9 +263,6 @@ constexpr OtherDefault OtherDefaults[] = {
     {"Command5", "Calculate", false, true},
     {"Command10", "Results", false, true},
     {"Command7", "Imp/Exp", false, true},
-    {"TxtEditBox", "", true, false},
-    {"TxtEdit", "", true, false},
-    {"TxtEdit2", "", true, false},
     {"DTFText", "", true, true},
     {"ResultReport", "", true, true},
 };

@@ -3,6 +3,11 @@
 // states of its controls, its grids, its per-period arrays and its own flags. The window shows this
 // state; its handlers and the file and run code change it.
 
+#include "windows/CellEditor.h"
+
+#include "GrowControls.h"
+#include "group_projection/ProjectionRunState.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -31,6 +36,11 @@ struct GridState {
     bool enabled = true;
     int row = 0;                               // the current cell
     int col = 0;
+    int fixedCols = 1;                         // columns that stay in view when scrolling sideways
+    // Counts changes of the layout and texts; a writer of a large grid calls Touch() so that the window
+    // redraws it only when it changed.
+    unsigned long long revision = 0;
+    void Touch() { ++revision; }
 
     void Resize(int rows, int cols);
     QString &Cell(int r, int c) { return cells.at(size_t(r)).at(size_t(c)); }
@@ -63,6 +73,8 @@ struct GrowState {
     // Grids: periods, daily results, monthly environment, model settings.
     GridState FG1, ResultGrid, Fg2, Fg3;
     QStringList KVESTList;   // items of the ration-group list box
+    // The floating cell editors of FG1, Fg2 and Fg3.
+    CellEditorState TxtEditBox, TxtEdit, TxtEdit2;
 
     // Per-window state.
     QString ScenarioFileName;
@@ -72,6 +84,12 @@ struct GrowState {
     QString RationFileName;
     bool IsRationMetric = false;
     QStringList RationGroupNames;   // slot 0 holds no group
+    QStringList RationGroupCodes;   // slot 0 holds no group
+    // The eight numbers of each group (RationValue items), slot 0 all 0.
+    std::vector<std::array<double, 8>> RationGroups;
+    // Feeds of each group: [group 0..15][attribute 0..3][feed 0..F]; 1 name, 2 % of dry matter, 3 price.
+    std::vector<std::vector<std::vector<QString>>> RationGroupFeeds;
+    int KVESTListIndex = -1;        // the selected entry of KVESTList, -1 for none
     std::array<double, 19> ModelSettings{};
 
     // The scenario's unit, animal-type, implant, Holstein and ionophore flags: each window has its own.
@@ -84,6 +102,18 @@ struct GrowState {
         PeriodHideCode;
     // Feeds of each period: [period 0..15][attribute 0..3][feed 0..F]; 1 name, 2 % of dry matter, 3 price.
     std::vector<std::vector<std::vector<QString>>> PeriodFeeds;
+
+    // Period rows that a smaller period count took off the periods grid, by period: their cell texts come
+    // back when the count grows again.
+    std::map<int, std::vector<QString>> DroppedPeriodRows;
+    // The period count was typed and is not applied yet: typing applies when the box is left.
+    bool PeriodCountTyped = false;
+    // The implant strategy table has been shown by this window's "Implants?" box.
+    bool ImplantTableShown = false;
+    // "Calculate" is the window's default button (Enter runs it).
+    bool CalculateIsDefault = false;
+    // What the window's last group-management run left for its grid, reports and printouts.
+    ProjectionRunState Run;
 };
 
 // A window's state as the design shows it, before its load runs.

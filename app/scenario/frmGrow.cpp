@@ -1,8 +1,15 @@
 #include "frmGrow.h"
 
+#include "GrowControls.h"
 #include "Twips.h"
 #include "UiServices.h"
 #include "windows/frmStatus.h"
+#include "common/ImplantStrategyTable.h"
+#include "windows/WindowPictures.h"
+#include "windows/FloatingCellEditor.h"
+#include "group_projection/GroupRun.h"
+#include "group_projection/ResultGridView.h"
+#include "windows/frmInfo.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -14,11 +21,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -77,38 +86,23 @@ const QMap<int, QString> &InputToolTips()
 
 QString Member(const char *name, int index) { return GrowState::Member(QString::fromLatin1(name), index); }
 
-// Calls back when the watched control loses the focus.
-class FocusLossWatcher : public QObject {
-public:
-    FocusLossWatcher(QObject *parent, std::function<void()> lost) : QObject(parent), lost_(std::move(lost)) {}
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::FocusOut)
-            lost_();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> lost_;
-};
-
-// The database tab's buttons that the controller handles itself; runs one when a controller is given.
-bool DatabaseTabButton(GrowController *controller, const QString &name)
+// Buttons whose handlers are the window's own.
+using ControllerClick = void (GrowController::*)();
+const QMap<QString, ControllerClick> &OwnButtons()
 {
-    const std::pair<const char *, void (GrowController::*)()> buttons[] = {
-        {"BrowseDataBaseFile", &GrowController::BrowseDataBaseFile_Click},
-        {"NewDatabase", &GrowController::NewDatabase_Click},
-        {"Compact", &GrowController::Compact_Click},
-        {"Command21", &GrowController::Command21_Click},
+    static const QMap<QString, ControllerClick> buttons = {
+        {QStringLiteral("EnvNew"), &GrowController::EnvNew_Click},
+        {QStringLiteral("EnvOpen"), &GrowController::EnvOpen_Click},
+        {QStringLiteral("EnvSaveAs"), &GrowController::EnvSaveAs_Click},
+        {QStringLiteral("Command14"), &GrowController::Command14_Click},
+        {QStringLiteral("WeatherFileOpen"), &GrowController::WeatherFileOpen_Click},
+        {QStringLiteral("WeatherFileView"), &GrowController::WeatherFileView_Click},
+        {QStringLiteral("Command11"), &GrowController::Command11_Click},
+        {QStringLiteral("Command12"), &GrowController::Command12_Click},
+        {QStringLiteral("Command13"), &GrowController::Command13_Click},
+        {QStringLiteral("Command1"), &GrowController::Command1_Click},
     };
-    for (const auto &[button, handler] : buttons) {
-        if (name == QLatin1String(button)) {
-            if (controller)
-                (controller->*handler)();
-            return true;
-        }
-    }
-    return false;
+    return buttons;
 }
 
 // "&&" shows one ampersand in captions; labels show their text as it is.
@@ -135,9 +129,15 @@ public:
             e->setFixedWidth(TwipsToPixels(widthTwips));
         Register(name, e, "edit");
         QObject::connect(e, &QLineEdit::textEdited, &w, [fw = &w, index](const QString &text) {
-            fw->controller.SetInputText(index, text);
+            fw->controller.TypeInputText(index, text);
             fw->Refresh();
         });
+        // Enter ends the typing of the period count as leaving the box does.
+        if (index == Input::PeriodCount)
+            QObject::connect(e, &QLineEdit::returnPressed, &w, [fw = &w, name] {
+                fw->controller.LeaveControl(name);
+                fw->Refresh();
+            });
         return e;
     }
     QLineEdit *Text(const char *name, int widthTwips = 700)
@@ -235,7 +235,7 @@ public:
         const QString n = QString::fromLatin1(name);
         auto *b = new QToolButton;
         b->setObjectName(n);
-        b->setIcon(style->standardIcon(icon));
+        b->setIcon(WithGreyedDisabledState(style->standardIcon(icon)));
         b->setToolTip(toolTip);
         if (!caption.isEmpty()) {
             b->setText(caption);
@@ -256,6 +256,7 @@ public:
         t->verticalHeader()->setDefaultSectionSize(TwipsToPixels(240));
         t->horizontalHeader()->setDefaultSectionSize(TwipsToPixels(900));
         t->setSelectionMode(QAbstractItemView::SingleSelection);
+        t->setEditTriggers(QAbstractItemView::NoEditTriggers);   // cells are typed through a floating editor
         if (widthTwips > 0)
             t->setMinimumWidth(TwipsToPixels(widthTwips));
         if (heightTwips > 0)
@@ -298,6 +299,9 @@ public:
     {
         widget->setProperty("tarvKind", QString::fromLatin1(kind));
         w.widgets_.insert(name, widget);
+        // Focus leaving (and presses on the unit options) go to the window's event filter.
+        widget->setProperty("tarvName", name);
+        widget->installEventFilter(&w);
     }
 
     // Label and box in one row of a grid layout.
@@ -402,7 +406,7 @@ QWidget *GrowLayout::InputsPage()
     editor->setObjectName(QStringLiteral("TxtEditBox"));
     editor->setFrame(false);
     editor->hide();
-    Register(QStringLiteral("TxtEditBox"), editor, "edit");
+    Register(QStringLiteral("TxtEditBox"), editor, "floating");
     editor->setParent(diet);
 
     auto *rations = new QVBoxLayout;
@@ -427,6 +431,14 @@ QWidget *GrowLayout::InputsPage()
     kvest->setFixedHeight(TwipsToPixels(640));
     kvest->setMinimumWidth(TwipsToPixels(2400));
     Register(QStringLiteral("KVESTList"), kvest, "list");
+    QObject::connect(kvest, &QListWidget::currentRowChanged, &w, [fw = &w](int row) {
+        if (!fw->refreshing_)
+            fw->state.KVESTListIndex = row;
+    });
+    QObject::connect(kvest, &QListWidget::itemDoubleClicked, &w, [fw = &w](QListWidgetItem *) {
+        fw->controller.KVESTList_DblClick();
+        fw->Refresh();
+    });
     list->addWidget(kvest);
     d->addLayout(list, 1, 1);
 
@@ -559,7 +571,7 @@ QWidget *GrowLayout::EconomicsTab()
     e->addWidget(Input(37, 700), 4, 2);
     e->addWidget(Label(39), 4, 3);
     e->addWidget(Check("Check7", 4), 5, 0);
-    e->addWidget(Input(58, 600), 5, 1);
+    e->addWidget(Input(58, 700), 5, 1);   // room for a weight in pounds
     e->addWidget(Input(57, 700), 5, 2);
     e->addWidget(Label(58), 5, 3);
     e->setColumnStretch(3, 1);
@@ -655,7 +667,7 @@ QWidget *GrowLayout::EnvironmentTab()
     editor->setObjectName(QStringLiteral("TxtEdit"));
     editor->setFrame(false);
     editor->hide();
-    Register(QStringLiteral("TxtEdit"), editor, "edit");
+    Register(QStringLiteral("TxtEdit"), editor, "floating");
     m->setColumnStretch(1, 1);
     v->addWidget(monthly);
 
@@ -896,6 +908,11 @@ QWidget *GrowLayout::IndividualTab()
     };
     for (const auto &b : tableButtons) {
         auto *button = Picture(b.first, b.second.second, QString(), b.second.first);
+        // Pen and Owner have pictures of their own.
+        if (b.second.first == QLatin1String("Pen"))
+            button->setIcon(ButtonIcon(ButtonPicture::Pen));
+        else if (b.second.first == QLatin1String("Owner"))
+            button->setIcon(ButtonIcon(ButtonPicture::Owner));
         button->setFixedSize(TwipsToPixels(900), TwipsToPixels(1100));
         tables->addWidget(button);
     }
@@ -917,7 +934,7 @@ QWidget *GrowLayout::SettingsTab()
     editor->setObjectName(QStringLiteral("TxtEdit2"));
     editor->setFrame(false);
     editor->hide();
-    Register(QStringLiteral("TxtEdit2"), editor, "edit");
+    Register(QStringLiteral("TxtEdit2"), editor, "floating");
     g->addWidget(Check("Check26"), 1, 0);
     g->addWidget(Picture("Command19", QStyle::SP_DialogApplyButton, QStringLiteral("Apply settings")), 1, 1);
     g->addWidget(Picture("Command18", QStyle::SP_DialogSaveButton, QStringLiteral("Save settings")), 1, 2);
@@ -995,6 +1012,7 @@ frmGrow::frmGrow(QWidget *parent) : QWidget(parent)
     state = DesignState();
     GrowLayout layout(*this);
     layout.Build();
+    resultView_ = new ResultGridView(grids_.value(QStringLiteral("ResultGrid")));
     setWindowTitle(state.Caption);
 
     // "&Close" is the cancel button: Esc presses it.
@@ -1019,15 +1037,77 @@ frmGrow::frmGrow(QWidget *parent) : QWidget(parent)
         status.ShowModeless();
     };
     controller.closeStatus = [] { frmStatus::Unload(); };
-    if (QWidget *path = widgets_.value(Member("InputCell", 40)))
-        path->installEventFilter(new FocusLossWatcher(this, [this] {
-            controller.InputCell_LostFocus(40);
+    controller.showImplantTable = [] { ShowImplantStrategyTable(); };
+    // While "Show quick summary?" is ticked, Enter ends the editing of the box it is pressed in and runs
+    // "Calculate".
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto *enter = new QShortcut(QKeySequence(key), this);
+        enter->setContext(Qt::WidgetWithChildrenShortcut);
+        enter->setEnabled(false);
+        connect(enter, &QShortcut::activated, this, [this] {
+            if (QWidget *focus = QApplication::focusWidget(); focus && isAncestorOf(focus))
+                if (const QString name = focus->property("tarvName").toString(); !name.isEmpty())
+                    controller.LeaveControl(name);
             Refresh();
-        }));
+            if (QWidget *calculate = Widget(QStringLiteral("Calculate")); calculate && calculate->isEnabled())
+                Calculate_Click();
+        });
+        calculateShortcuts_.append(enter);
+    }
+    controller.measureText = [this](const QString &text) {
+        const QWidget *grid = grids_.value(QStringLiteral("FG1"));
+        return PixelsToTwips((grid ? grid : this)->fontMetrics().horizontalAdvance(text));
+    };
+    controller.editPeriodFeeds = [this](int period, const QList<FeedRowText> &feeds, bool isMetric) {
+        return EditPeriodFeeds(period, feeds, isMetric, this);
+    };
+    for (const auto &[grid, editor] : {std::pair{"FG1", "TxtEditBox"}, std::pair{"Fg2", "TxtEdit"},
+                                       std::pair{"Fg3", "TxtEdit2"}}) {
+        auto *floating = new FloatingCellEditor(grids_.value(QString::fromLatin1(grid)),
+                                                static_cast<QLineEdit *>(Widget(QString::fromLatin1(editor))),
+                                                *controller.Editor(QString::fromLatin1(grid)), 0, this);
+        floating->changed = [this] { Refresh(); };
+        floatingEditors_.append(floating);
+    }
     Refresh();
 }
 
-frmGrow::~frmGrow() = default;
+void frmGrow::CommitEditors()
+{
+    controller.CommitOpenEditors();
+    Refresh();
+}
+
+frmGrow::~frmGrow() { destroying_ = true; }
+
+bool frmGrow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (destroying_ || refreshing_)
+        return QWidget::eventFilter(watched, event);
+    const QString name = watched->property("tarvName").toString();
+    if (event->type() == QEvent::FocusOut && !name.isEmpty()) {
+        // The focus may leave because the user is changing tabs (the page left behind takes it along): the
+        // tab bars already show the new tab, which the refresh below must keep.
+        for (auto [tabs, index] : {std::pair{SSTab1, &state.SSTab1}, std::pair{SSTab2, &state.SSTab2},
+                                   std::pair{SSTab3, &state.SSTab3}, std::pair{SSTab4, &state.SSTab4}})
+            if (tabs)
+                *index = tabs->tabBar()->currentIndex();
+        controller.LeaveControl(name);
+        Refresh();
+    }
+    // A press on a unit option selects it at once; a right press only relabels.
+    if (event->type() == QEvent::MouseButtonPress && name.startsWith(QLatin1String("Unit("))) {
+        auto *option = static_cast<QWidget *>(watched);
+        if (!option->isEnabled())
+            return QWidget::eventFilter(watched, event);
+        option->setFocus(Qt::MouseFocusReason);
+        controller.UnitMouseDown(name.mid(5).chopped(1).toInt(),
+                                 static_cast<QMouseEvent *>(event)->button() == Qt::RightButton);
+        Refresh();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 void frmGrow::Form_Load()
 {
@@ -1057,47 +1137,56 @@ void frmGrow::closeEvent(QCloseEvent *event)
 
 void frmGrow::Load_Click()
 {
-    if (actions().load)
-        actions().load(*this);
+    controller.Load_Click();
+    Refresh();
 }
 void frmGrow::Save_Click()
 {
-    if (actions().save)
-        actions().save(*this);
+    CommitEditors();
+    controller.Save_Click();
+    Refresh();
 }
 void frmGrow::SaveAs_Click()
 {
-    if (actions().saveAs)
-        actions().saveAs(*this);
+    CommitEditors();
+    controller.SaveAs_Click();
+    Refresh();
 }
 void frmGrow::Print_Click()
 {
+    CommitEditors();
     if (actions().print)
         actions().print(*this);
 }
 void frmGrow::Calculate_Click()
 {
-    if (actions().calculate)
-        actions().calculate(*this);
+    CommitEditors();
+    QTableWidget *results = grids_.value(QStringLiteral("ResultGrid"));
+    GroupRun run(controller, growthModel ? *growthModel : ProcessGrowthModel());
+    run.textWidth = [results](const QString &text) {
+        return PixelsToTwips(results->fontMetrics().horizontalAdvance(text));
+    };
+    run.showModelMessages = [](const QString &text) {
+        auto *messages = new frmInfo;   // a new window each run; it deletes itself when closed
+        messages->SetText(text);
+        messages->ShowModeless();
+    };
+    run.CalculateGroupManagement();
+    Refresh();
 }
 
 bool frmGrow::HasAction(const QString &name) const
 {
     const Actions &a = actions();
-    if (name == QLatin1String("Return"))
+    if (name == QLatin1String("Return") || name == QLatin1String("Load") || name == QLatin1String("Save") ||
+        name == QLatin1String("SaveAs"))
         return true;
-    if (DatabaseTabButton(nullptr, name))
-        return true;
-    if (name == QLatin1String("Load"))
-        return bool(a.load);
-    if (name == QLatin1String("Save"))
-        return bool(a.save);
-    if (name == QLatin1String("SaveAs"))
-        return bool(a.saveAs);
     if (name == QLatin1String("Print"))
         return bool(a.print);
     if (name == QLatin1String("Calculate"))
-        return bool(a.calculate);
+        return true;
+    if (GrowController::HandlesButton(name) || OwnButtons().contains(name))
+        return true;
     const auto it = a.buttons.find(name);
     return it != a.buttons.end() && it->second;
 }
@@ -1116,9 +1205,12 @@ void frmGrow::ButtonClicked(const QString &name)
         Print_Click();
     else if (name == QLatin1String("Calculate"))
         Calculate_Click();
-    else if (DatabaseTabButton(&controller, name))
+    else if (controller.ClickButton(name))
         Refresh();
-    else if (HasAction(name))
+    else if (const ControllerClick click = OwnButtons().value(name)) {
+        (controller.*click)();
+        Refresh();
+    } else if (HasAction(name))
         actions().buttons.at(name)(*this);
 }
 
@@ -1231,6 +1323,8 @@ void frmGrow::Refresh()
                 button->setVisible(found->second.visible);
             continue;
         }
+        if (button->property("tarvKind").toString() == QLatin1String("floating"))
+            continue;   // the floating editors show their own state
         const auto found = state.controls.find(it.key());
         if (found == state.controls.end())
             continue;
@@ -1265,13 +1359,24 @@ void frmGrow::Refresh()
                 l->clear();
                 l->addItems(state.KVESTList);
             }
+            if (l->currentRow() != state.KVESTListIndex)
+                l->setCurrentRow(state.KVESTListIndex);
         }
         widget->setEnabled(c.enabled);
         if (widget->isHidden() == c.visible)
             widget->setVisible(c.visible);
     }
+    if (auto *calculate = qobject_cast<QPushButton *>(widgets_.value(QStringLiteral("Calculate"))))
+        calculate->setDefault(state.CalculateIsDefault);
+    for (QShortcut *enter : std::as_const(calculateShortcuts_))
+        enter->setEnabled(state.CalculateIsDefault);
     ShowGrid(grids_.value(QStringLiteral("FG1")), state.FG1);
-    ShowGrid(grids_.value(QStringLiteral("ResultGrid")), state.ResultGrid);
+    // The periods grid's current cell follows its layout (row 0: no period selected).
+    if (auto *fg1 = grids_.value(QStringLiteral("FG1"));
+        fg1 && state.FG1.row < fg1->rowCount() && state.FG1.col < fg1->columnCount() &&
+        (fg1->currentRow() != state.FG1.row || fg1->currentColumn() != state.FG1.col))
+        fg1->setCurrentCell(state.FG1.row, state.FG1.col);
+    resultView_->Show(state.ResultGrid);
     ShowGrid(grids_.value(QStringLiteral("Fg2")), state.Fg2);
     ShowGrid(grids_.value(QStringLiteral("Fg3")), state.Fg3);
     if (auto *fg2 = grids_.value(QStringLiteral("Fg2")))
@@ -1281,6 +1386,8 @@ void frmGrow::Refresh()
         if (tabs && tabs->currentIndex() != index)
             tabs->setCurrentIndex(index);
     refreshing_ = false;
+    for (FloatingCellEditor *editor : floatingEditors_)
+        editor->Sync();
 }
 
 } // namespace tarv

@@ -11,10 +11,14 @@
 #include <functional>
 #include <map>
 
+class QShortcut;
 class QTabWidget;
 class QTableWidget;
 
 namespace tarv {
+
+class GrowthModel;
+class ResultGridView;
 
 class frmGrow : public QWidget {
     Q_OBJECT
@@ -50,13 +54,18 @@ public:
 
     // The actions other subsystems give the buttons; a button whose action is not set does nothing.
     struct Actions {
-        std::function<void(frmGrow &)> load, save, saveAs, print, calculate;
+        std::function<void(frmGrow &)> print;
         // Ends the printer document that the print steps of "Economics && Environment" left open.
         std::function<void(frmGrow &)> endDocument;
         // The other buttons and picture buttons by name ("Command11", "EnvOpen", "Copy(0)").
         std::map<QString, std::function<void(frmGrow &)>> buttons;
     };
     static Actions &actions();
+
+    // The growth model of "Calculate"; nullptr: the process's Quendal of the growth library.
+    GrowthModel *growthModel = nullptr;
+    // The result grid's table, shown from ResultGrid.
+    ResultGridView *ResultView() const { return resultView_; }
 
     // Tab controls, by name, for the main window's Report menu.
     QTabWidget *SSTab1 = nullptr, *SSTab2 = nullptr, *SSTab3 = nullptr, *SSTab4 = nullptr;
@@ -69,16 +78,25 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // Forwards a control's loss of the focus to the controller.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     friend class GrowLayout;
     void ShowGrid(QTableWidget *table, const GridState &grid);
     void GridEdited(const QString &name, int row, int col, const QString &text);
 
+    // Stores what open cell editors hold before saving, printing or running.
+    void CommitEditors();
+
     QMap<QString, QWidget *> widgets_;
+    QList<class FloatingCellEditor *> floatingEditors_;
     QMap<QString, QTableWidget *> grids_;
+    ResultGridView *resultView_ = nullptr;
     bool closeConfirmed_ = false;
     bool refreshing_ = false;
+    bool destroying_ = false;
+    QList<QShortcut *> calculateShortcuts_;
 };
 
 } // namespace tarv

@@ -18,6 +18,7 @@
 #include "windows/frmSplash.h"
 #include "windows/frmUSDA.h"
 #include "UiServices.h"
+#include "scenario/ScenarioFile.h"
 #include "scenario/frmGrow.h"
 
 #include <QApplication>
@@ -48,7 +49,7 @@ bool IsScenarioFile(const QString &path)
     const QByteArray head = file.read(4096);
     try {
         rt::SeqReader reader = rt::SeqReader::FromBytes(head.toStdString());
-        return QString::fromStdString(reader.InputString()).toUpper() == QLatin1String("GROWING");
+        return IsScenarioFirstItem(QString::fromStdString(reader.InputString()));
     } catch (...) {
         // An empty or unreadable file is not a scenario.
         return false;
@@ -230,7 +231,7 @@ void frmTARV::BuildMenus()
     // Help ("&Help" has no action)
     connect(mnuweb, &QAction::triggered, this, [] {
         if (!openers().webSite.isEmpty())
-            Ui().OpenWith(openers().webSite);
+            OpenWithDefaultProgram(openers().webSite);
     });
 
     // Entries whose windows other parts supply.
@@ -268,15 +269,29 @@ void frmTARV::UpdateMenuStates()
     mReportPrint->setEnabled(bool(frmGrow::actions().print));
 }
 
+QString ScenarioPathOfCommandLine(const QString &commandLine)
+{
+    QString path = commandLine;
+    const qsizetype at = path.indexOf(QStringLiteral("/F'"));
+    if (at >= 0) {
+        const qsizetype quote = path.indexOf(QLatin1Char('\''), at + 3);
+        path.remove(at, quote < 0 ? path.size() - at : quote + 1 - at);
+    }
+    return path.trimmed();
+}
+
 bool frmTARV::Form_Load(const StartupOptions &options)
 {
     Shell().CommandLine = options.commandLine;
+    // The scenario file of the command line; a ration-group list written as /F'path' is for the
+    // scenario windows (and stays with this process: a running instance is handed the scenario only).
+    const QString scenario = ScenarioPathOfCommandLine(options.commandLine);
     // 1. Caption.
     setWindowTitle(MainCaption(options.version));
     // 2. One instance per user: a second start hands its file over, or asks.
     if (options.instance && options.instance->OtherInstanceRunning()) {
-        if (!options.commandLine.isEmpty()) {
-            options.instance->SendOpen(options.commandLine);
+        if (!scenario.isEmpty()) {
+            options.instance->SendOpen(scenario);
             return false;
         }
         if (Ui().Message(QStringLiteral("An instance of the TARV model is already running. Do you want to open a new instance"),
@@ -285,7 +300,8 @@ bool frmTARV::Form_Load(const StartupOptions &options)
             return false;
         }
     }
-    // 3. From now on a later start can hand files to this instance.
+    // 3. From now on a later start can hand files to this instance. A further instance that the user
+    //    allowed beside a running one does not listen: the hand-off stays with the running instance.
     if (options.instance) {
         instance_ = options.instance;
         if (options.instance->Listen()) {
@@ -315,8 +331,8 @@ bool frmTARV::Form_Load(const StartupOptions &options)
     recent_.GetRecentFiles();
     ShowRecentEntries();
     // 9. A scenario file named on the command line.
-    if (!options.commandLine.isEmpty())
-        PrevInstance_Click(options.commandLine);
+    if (!scenario.isEmpty())
+        PrevInstance_Click(scenario);
     return true;
 }
 
@@ -484,7 +500,7 @@ void frmTARV::mnuOpenTextFile_Click()
     QString path = Ui().OpenFileName(request);
     QString error;
     if (FileExistsOrLocate(path, false, error))
-        Ui().OpenWith(path);   // the path is one argument, never a command line
+        OpenWithDefaultProgram(path);   // the path is one argument, never a command line
 }
 
 QList<frmGrow *> frmTARV::ScenarioWindows() const

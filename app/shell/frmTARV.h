@@ -114,4 +114,8 @@ private:
 // True when the file's first item is "GROWING" in any case. An empty or unreadable file is no scenario.
 bool IsScenarioFile(const QString &path);
 
+// The scenario path of a command line: the command line without a ration-group list written as
+// /F'path' (or /F'path up to the end), blanks around it removed.
+QString ScenarioPathOfCommandLine(const QString &commandLine);
+
 } // namespace tarv

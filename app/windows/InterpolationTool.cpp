@@ -18,7 +18,6 @@ namespace tarv {
 namespace {
 
 constexpr int kColumns = 3;
-constexpr int kFixedRows = 1;
 
 void SetRowCount(InterpolationGrid &grid, int rows)
 {
@@ -97,8 +96,7 @@ void InterpolationController::Load()
         SetRowCount(grid, 6);
         grid.Cell(0, 1) = QStringLiteral("X");
         grid.Cell(0, 2) = QStringLiteral("Y");
-        grid.editorVisible = false;
-        grid.editorText.clear();
+        grid.editor = CellEditorState{};
     }
     AssignRowNumbers();
 }
@@ -131,6 +129,8 @@ void InterpolationController::Apply(int grid)
 void InterpolationController::Estimate()
 {
     WaitCursor wait;
+    for (CellEditor &editor : editors_)
+        editor.Commit();
     const InterpolationGrid &points = s_.grids[0];
     QVector<double> xs, ys;
     for (int r = 1; r < points.Rows(); ++r) {
@@ -185,77 +185,6 @@ void InterpolationController::Estimate()
     }
     for (int i = 0; i < rows.size(); ++i)
         targets.Cell(rows[i], 2) = estimates[i];
-}
-
-void InterpolationController::GridKeyPress(int grid, int keyChar)
-{
-    InterpolationGrid &g = s_.grids[grid];
-    if (keyChar >= 0 && keyChar <= 32)
-        g.editorText = g.Cell(g.row, g.col);
-    else
-        g.editorText = QString(QChar(keyChar));
-    g.editorVisible = true;
-}
-
-void InterpolationController::GridDoubleClick(int grid)
-{
-    GridKeyPress(grid, ' ');
-}
-
-void InterpolationController::EditorTextChanged(int grid, const QString &text)
-{
-    s_.grids[grid].editorText = text;
-}
-
-bool InterpolationController::EditorKeyDown(int grid, int keyCode)
-{
-    InterpolationGrid &g = s_.grids[grid];
-    switch (keyCode) {
-    case KeyEscape:
-        g.editorVisible = false;
-        return true;
-    case KeyEnter:
-        GridGotFocus(grid);
-        return true;
-    case KeyUp:
-        GridGotFocus(grid);
-        Ui().ProcessEvents();
-        if (g.row > kFixedRows)
-            --g.row;
-        return true;
-    case KeyDown:
-        GridGotFocus(grid);
-        Ui().ProcessEvents();
-        if (g.row < g.Rows() - 1)
-            ++g.row;
-        return true;
-    default:
-        return false;
-    }
-}
-
-void InterpolationController::GridGotFocus(int grid)
-{
-    WriteBack(grid);
-}
-
-void InterpolationController::SetCurrentCell(int grid, int row, int col)
-{
-    InterpolationGrid &g = s_.grids[grid];
-    WriteBack(grid);   // into the cell being left
-    if (row >= 0 && row < g.Rows())
-        g.row = row;
-    if (col >= 0 && col < kColumns)
-        g.col = col;
-}
-
-void InterpolationController::WriteBack(int grid)
-{
-    InterpolationGrid &g = s_.grids[grid];
-    if (!g.editorVisible)
-        return;
-    g.Cell(g.row, g.col) = g.editorText;
-    g.editorVisible = false;
 }
 
 } // namespace tarv

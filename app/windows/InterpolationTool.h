@@ -3,6 +3,8 @@
 // to estimate), their row counts, the chosen method, the floating cell editors and "&Estimate".
 // The window only shows this state and forwards its events here.
 
+#include "CellEditor.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -14,8 +16,7 @@ struct InterpolationGrid {
     QVector<QStringList> cells;   // rows, each of 3 columns
     int row = 1;                  // current cell
     int col = 1;
-    bool editorVisible = false;
-    QString editorText;
+    CellEditorState editor;
 
     int Rows() const { return static_cast<int>(cells.size()); }
     QString &Cell(int r, int c) { return cells[r][c]; }
@@ -37,9 +38,6 @@ struct InterpolationState {
     int method = ToolLagrange;
 };
 
-// Key codes of the editor.
-enum EditorKey : int { KeyEnter = 13, KeyEscape = 27, KeyUp = 38, KeyDown = 40 };
-
 class InterpolationController {
 public:
     explicit InterpolationController(InterpolationState &state) : s_(state) {}
@@ -49,23 +47,38 @@ public:
     void AssignRowNumbers();
     // "Apply" of a grid's row count (0: Text1 for FG1, 1: Text2 for FG2).
     void Apply(int grid);
-    // "&Estimate". Reports through the desktop services.
+    // "&Estimate": commits open editors first, so that what is typed counts. Reports through the desktop
+    // services.
     void Estimate();
 
-    // The floating editor.
-    void GridKeyPress(int grid, int keyChar);
-    void GridDoubleClick(int grid);
-    void EditorTextChanged(int grid, const QString &text);
-    // Key-down in the editor; true when the key was handled (the grid then has the focus).
-    bool EditorKeyDown(int grid, int keyCode);
-    // The grid gains the focus or leaves its current cell: an open editor writes its text back.
-    void GridGotFocus(int grid);
-    void SetCurrentCell(int grid, int row, int col);
+    // The floating editor of a grid (Enter stores the text and keeps the cell).
+    CellEditor &Editor(int grid) { return editors_[grid]; }
 
 private:
-    void WriteBack(int grid);
+    // A grid's cells as its editor sees them.
+    class Cells final : public EditorGrid {
+    public:
+        explicit Cells(InterpolationGrid &grid) : g(grid) {}
+        int Rows() const override { return g.Rows(); }
+        int Cols() const override { return 3; }
+        int Row() const override { return g.row; }
+        int Col() const override { return g.col; }
+        void SetCurrent(int row, int col) override
+        {
+            g.row = row;
+            g.col = col;
+        }
+        QString Text(int row, int col) const override { return g.Cell(row, col); }
+        void SetText(int row, int col, const QString &text) override { g.Cell(row, col) = text; }
+
+    private:
+        InterpolationGrid &g;
+    };
 
     InterpolationState &s_;
+    Cells cells_[2] = {Cells(s_.grids[0]), Cells(s_.grids[1])};
+    CellEditor editors_[2] = {CellEditor(cells_[0], s_.grids[0].editor, {1, 1, false}),
+                              CellEditor(cells_[1], s_.grids[1].editor, {1, 1, false})};
 };
 
 // The estimate of the chosen method at X for the points (xs, ys). Raises rt::RuntimeError on failure.

@@ -1,5 +1,6 @@
 #include "frmFeeds.h"
 
+#include "FloatingCellEditor.h"
 #include "SharedText.h"
 #include "VbText.h"
 #include "common/TARVModule.h"
@@ -17,7 +18,7 @@
 #include <QToolButton>
 #include <QScreen>
 
-#include <optional>
+#include <algorithm>
 
 namespace tarv {
 
@@ -36,8 +37,7 @@ void FeedsController::Load(bool isMetric)
     for (int r = 1; r <= LastRow; ++r)
         state_.cells[r][0] = StrText(r);
     state_.label2 = isMetric ? QStringLiteral("Diet cost ($/kg)") : QStringLiteral("Diet cost ($/lb)");
-    state_.editorVisible = false;
-    state_.editorText.clear();
+    state_.editor = CellEditorState{};
     SumDM();
 }
 
@@ -77,7 +77,7 @@ double FeedsController::SumDM()
 bool FeedsController::Ok()
 {
     // What is typed in an open editor counts.
-    CommitEditor();
+    editor_.Commit();
     const double total = SumDM();
     if (rt::Round(total, 2) != 100) {
         Ui().Message(QStringLiteral("The sum of % of DM has to be 100%"), MsgButtons::OK, MsgIcon::Critical);
@@ -108,72 +108,32 @@ bool FeedsController::Ok()
 
 void FeedsController::GridKeyPress(char16_t character)
 {
-    if (character <= 32) {
-        state_.editorText = state_.cells[state_.row][state_.col];
-    } else {
-        state_.editorText = QString(QChar(character));
-    }
-    state_.editorCursor = static_cast<int>(state_.editorText.size());
-    state_.editorVisible = true;
+    editor_.Open(character);
     SumDM();
 }
 
 void FeedsController::GridDoubleClick() { GridKeyPress(u' '); }
 
-void FeedsController::EditorTextChanged(const QString &text) { state_.editorText = text; }
-
-void FeedsController::CommitEditor()
-{
-    if (!state_.editorVisible)
-        return;
-    state_.cells[state_.row][state_.col] = state_.editorText;
-    state_.editorVisible = false;
-}
+void FeedsController::EditorTextChanged(const QString &text) { editor_.TextEdited(text, int(text.size())); }
 
 void FeedsController::GridGotFocus()
 {
-    CommitEditor();
+    editor_.Commit();
     SumDM();
 }
 
 void FeedsController::MoveTo(int row, int col)
 {
+    // The row numbers and the heading are not cells of the list.
     if (row < 1 || row > LastRow || col < 1 || col > LastCol)
         return;
-    if (row == state_.row && col == state_.col)
-        return;
-    if (state_.editorVisible) {
-        CommitEditor();
-        SumDM();
-    }
-    state_.row = row;
-    state_.col = col;
+    editor_.MoveTo(row, col);
+    SumDM();
 }
 
 void FeedsController::EditorKeyDown(EditorKey key)
 {
-    switch (key) {
-    case EditorKey::Escape:
-        state_.editorVisible = false;
-        break;
-    case EditorKey::Enter:
-        GridGotFocus();
-        if (state_.col < LastCol)
-            MoveTo(state_.row, state_.col + 1);
-        else if (state_.row < LastRow)
-            MoveTo(state_.row + 1, 1);
-        break;
-    case EditorKey::Up:
-        GridGotFocus();
-        if (state_.row > 1)
-            MoveTo(state_.row - 1, state_.col);
-        break;
-    case EditorKey::Down:
-        GridGotFocus();
-        if (state_.row < LastRow)
-            MoveTo(state_.row + 1, state_.col);
-        break;
-    }
+    editor_.Key(key);
     SumDM();
 }
 
@@ -211,16 +171,16 @@ frmFeeds::frmFeeds(bool isMetric, QWidget *parent)
         }
     }
     Fg2->installEventFilter(this);
-    Fg2->viewport()->installEventFilter(this);
 
-    TxtEdit = new QLineEdit(Fg2->viewport());
-    TxtEdit->setFrame(false);
+    TxtEdit = new QLineEdit;
     TxtEdit->setFont(QFont(QStringLiteral("Arial"), 9));
-    TxtEdit->hide();
     TxtEdit->installEventFilter(this);
-    connect(TxtEdit, &QLineEdit::textEdited, this, [this](const QString &text) {
-        controller_.EditorTextChanged(text);
-    });
+    floating_ = new FloatingCellEditor(Fg2, TxtEdit, controller_.Editor(), 1, this);
+    floating_->moveTo = [this](int row, int col) { controller_.MoveTo(row, std::max(col, 1)); };
+    floating_->changed = [this] {
+        controller_.SumDM();
+        refresh();
+    };
 
     Label1 = new QLabel(QStringLiteral("Total (% of DM):"), this);
     Label1->move(TwipsToPixels(120), TwipsToPixels(3720));
@@ -249,27 +209,7 @@ frmFeeds::frmFeeds(bool isMetric, QWidget *parent)
             accept();
     });
     connect(Command2, &QToolButton::clicked, this, &QDialog::reject);
-    connect(Fg2, &QTableWidget::currentCellChanged, this, [this](int row, int col, int, int) {
-        if (refreshing_ || row < 0)
-            return;
-        if (col < 1) {
-            Fg2->setCurrentCell(row, 1);
-            return;
-        }
-        controller_.MoveTo(row + 1, col);
-        refresh();
-    });
-    connect(Fg2, &QTableWidget::cellDoubleClicked, this, [this](int row, int col) {
-        if (col < 1)
-            return;
-        controller_.MoveTo(row + 1, col);
-        controller_.GridDoubleClick();
-        refresh();
-        TxtEdit->setFocus();
-    });
-
     refresh();
-    Fg2->setCurrentCell(0, 1);
 }
 
 void frmFeeds::SetFeeds(const QList<FeedRowText> &feeds)
@@ -295,79 +235,24 @@ bool frmFeeds::ExecModal()
 
 void frmFeeds::refresh()
 {
-    refreshing_ = true;
     setWindowTitle(state_.caption);
     Fg2->setHorizontalHeaderLabels({state_.cells[0][0], state_.cells[0][1], state_.cells[0][2], state_.cells[0][3]});
     for (int r = 1; r < FeedsState::Rows; ++r)
         for (int c = 0; c < FeedsState::Cols; ++c)
             if (Fg2->item(r - 1, c)->text() != state_.cells[r][c])
                 Fg2->item(r - 1, c)->setText(state_.cells[r][c]);
-    if (Fg2->currentRow() != state_.row - 1 || Fg2->currentColumn() != state_.col)
-        Fg2->setCurrentCell(state_.row - 1, state_.col);
     Label2->setText(state_.label2);
     Label2->adjustSize();
     Label3->setText(state_.label3);
     Label4->setText(state_.label4);
-    if (state_.editorVisible) {
-        if (TxtEdit->isHidden()) {   // just opened
-            TxtEdit->setText(state_.editorText);
-            TxtEdit->setCursorPosition(state_.editorCursor);
-        }
-        placeEditor();
-        TxtEdit->show();
-    } else {
-        TxtEdit->hide();
-    }
-    refreshing_ = false;
-}
-
-void frmFeeds::placeEditor()
-{
-    const QRect cell = Fg2->visualItemRect(Fg2->item(state_.row - 1, state_.col));
-    TxtEdit->setGeometry(cell.adjusted(0, 0, -1, -1));
+    floating_->Sync();
 }
 
 bool frmFeeds::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == Fg2 && event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        const QString text = key->text();
-        if (!text.isEmpty() && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-            controller_.GridKeyPress(text.at(0).unicode());
-            refresh();
-            TxtEdit->setFocus();
-            return true;
-        }
-    } else if (watched == Fg2 && event->type() == QEvent::FocusIn) {
-        if (state_.editorVisible) {
-            controller_.GridGotFocus();
-            refresh();
-        } else {
-            controller_.SumDM();
-            refresh();
-        }
-    } else if (watched == TxtEdit && event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        std::optional<FeedsController::EditorKey> action;
-        switch (key->key()) {
-        case Qt::Key_Escape: action = FeedsController::EditorKey::Escape; break;
-        case Qt::Key_Return:
-        case Qt::Key_Enter: action = FeedsController::EditorKey::Enter; break;
-        case Qt::Key_Up: action = FeedsController::EditorKey::Up; break;
-        case Qt::Key_Down: action = FeedsController::EditorKey::Down; break;
-        default: break;
-        }
-        if (action) {
-            controller_.EditorTextChanged(TxtEdit->text());
-            controller_.EditorKeyDown(*action);
-            refresh();
-            Fg2->setFocus();
-            return true;
-        }
-        controller_.SumDM();
-        Label3->setText(state_.label3);
-        Label4->setText(state_.label4);
-    } else if (watched == TxtEdit && event->type() == QEvent::FocusOut) {
+    // The totals follow the grid's focus and every key in the editor.
+    if ((watched == Fg2 && event->type() == QEvent::FocusIn) || (watched == TxtEdit && event->type() == QEvent::KeyPress) ||
+        (watched == TxtEdit && event->type() == QEvent::FocusOut)) {
         controller_.SumDM();
         Label3->setText(state_.label3);
         Label4->setText(state_.label4);

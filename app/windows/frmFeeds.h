@@ -5,6 +5,8 @@
 // Opener: EditPeriodFeeds() below, or by hand: create the window, SetFeeds, SetCaption, ExecModal,
 // then (when it returns true) Feeds() and DietCostText().
 
+#include "CellEditor.h"
+
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -36,10 +38,7 @@ struct FeedsState {
     QString label4;                   // diet cost, "0.00"
     int row = 1;                      // current cell
     int col = 1;
-    // The floating cell editor.
-    bool editorVisible = false;
-    QString editorText;
-    int editorCursor = 0;
+    CellEditorState editor;           // the floating cell editor TxtEdit
 };
 
 class FeedsController {
@@ -57,22 +56,42 @@ public:
     // "Ok": commits an open editor, then checks. True when the window may hide (accepted).
     bool Ok();
 
-    // Cell editor.
+    // The grid's floating cell editor; each step below also updates the totals.
+    CellEditor &Editor() { return editor_; }
     void GridKeyPress(char16_t character);   // a character typed on the grid opens the editor
     void GridDoubleClick();
-    // Keys in the editor; returns the row and column to move to (unchanged when no move).
-    enum class EditorKey { Escape, Enter, Up, Down };
+    using EditorKey = tarv::EditorKey;
     void EditorKeyDown(EditorKey key);
     void EditorTextChanged(const QString &text);
-    // The grid gains the focus: an open editor writes its text into the current cell.
+    // The grid gains the focus: an open editor writes its text into its cell.
     void GridGotFocus();
     // The grid moves to another cell: an open editor writes into the cell being left.
     void MoveTo(int row, int col);
 
 private:
-    void CommitEditor();
+    // The grid's cells as the editor sees them.
+    class Cells final : public EditorGrid {
+    public:
+        explicit Cells(FeedsState &state) : s(state) {}
+        int Rows() const override { return FeedsState::Rows; }
+        int Cols() const override { return FeedsState::Cols; }
+        int Row() const override { return s.row; }
+        int Col() const override { return s.col; }
+        void SetCurrent(int row, int col) override
+        {
+            s.row = row;
+            s.col = col;
+        }
+        QString Text(int row, int col) const override { return s.cells[size_t(row)][size_t(col)]; }
+        void SetText(int row, int col, const QString &text) override { s.cells[size_t(row)][size_t(col)] = text; }
+
+    private:
+        FeedsState &s;
+    };
 
     FeedsState &state_;
+    Cells cells_{state_};
+    CellEditor editor_{cells_, state_.editor};
 };
 
 class frmFeeds : public QDialog {
@@ -105,11 +124,10 @@ protected:
 
 private:
     void refresh();
-    void placeEditor();
 
     FeedsState state_;
     FeedsController controller_;
-    bool refreshing_ = false;
+    class FloatingCellEditor *floating_ = nullptr;
 };
 
 struct PeriodFeedsResult {

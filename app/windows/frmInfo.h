@@ -89,11 +89,14 @@ public:
 
     // The shared default instance: created (hidden) on first use, discarded when closed.
     static frmInfo &Default();
+    // The shared default instance when it exists, else nullptr (nothing is created).
+    static frmInfo *DefaultIfOpen();
 
     InfoState &state() { return state_; }
     InfoController &controller() { return controller_; }
 
-    // Opener's operations.
+    // Opener's operations. Text set whole is shown from its first line and column; appended text
+    // keeps the end of the text in view.
     void SetText(const QString &text);
     void AppendText(const QString &text);
     QString Text() const { return state_.text; }
@@ -130,6 +133,8 @@ private:
     InfoController controller_;
     bool refreshing_ = false;
     bool modal_ = false;
+    // Appended text keeps the end in view; text set whole is shown from its first line and column.
+    bool followEnd_ = false;
 };
 
 // The Tools menu's notes editor: a new text window, editable, saving under automatic names.

@@ -1,12 +1,11 @@
 #include "frmInterpolation.h"
 
+#include "FloatingCellEditor.h"
 #include "Twips.h"
 #include "WindowSupport.h"
 
-#include <QEvent>
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -54,13 +53,10 @@ QTableWidget *MakeGrid(QWidget *parent, QRect rect)
     return grid;
 }
 
-QLineEdit *MakeEditor(QWidget *parent, QRect rect)
+QLineEdit *MakeEditor()
 {
-    auto *editor = new QLineEdit(parent);
-    editor->setFrame(false);
+    auto *editor = new QLineEdit;
     editor->setFont(ArialNine());
-    editor->setGeometry(rect);
-    editor->hide();
     return editor;
 }
 
@@ -119,25 +115,12 @@ frmInterpolation::frmInterpolation(QWidget *parent) : QWidget(parent, Qt::Window
     Command2 = new QPushButton(QStringLiteral("&Close"), this);
     Command2->setGeometry(TwipsRect(5880, 7200, 1000, 400));
 
-    TxtEdit1 = MakeEditor(this, TwipsRect(1320, 1200, 975, 375));
-    TxtEdit2 = MakeEditor(this, TwipsRect(4680, 1320, 975, 375));
-
+    TxtEdit1 = MakeEditor();
+    TxtEdit2 = MakeEditor();
     for (int index = 0; index < 2; ++index) {
-        QTableWidget *g = grid(index);
-        g->installEventFilter(this);
-        editor(index)->installEventFilter(this);
-        connect(g, &QTableWidget::currentCellChanged, this, [this, index](int row, int column, int, int) {
-            if (syncing_ || row < 0 || column < 0)
-                return;
-            controller_.SetCurrentCell(index, row, column);
-            Refresh();
-        });
-        connect(g, &QTableWidget::cellDoubleClicked, this, [this, index](int, int) {
-            controller_.GridDoubleClick(index);
-            ShowEditor(index);
-        });
-        connect(editor(index), &QLineEdit::textEdited, this,
-                [this, index](const QString &text) { controller_.EditorTextChanged(index, text); });
+        floating_[index] = new FloatingCellEditor(grid(index), index == 0 ? TxtEdit1 : TxtEdit2,
+                                                  controller_.Editor(index), 0, this);
+        floating_[index]->changed = [this] { Refresh(); };
     }
 
     connect(Text1, &QLineEdit::textEdited, this, [this](const QString &text) { state_.rowCounts[0] = text; });
@@ -172,11 +155,7 @@ void frmInterpolation::RefreshGrid(int index)
                 item->setBackground(palette().button());
         }
     }
-    if (g->currentRow() != state.row || g->currentColumn() != state.col)
-        g->setCurrentCell(state.row, state.col);
-    QLineEdit *e = editor(index);
-    if (!state.editorVisible && e->isVisible())
-        e->hide();
+    floating_[index]->Sync();
 }
 
 void frmInterpolation::Refresh()
@@ -190,59 +169,6 @@ void frmInterpolation::Refresh()
         Text2->setText(state_.rowCounts[1]);
     Option1[state_.method]->setChecked(true);
     syncing_ = false;
-}
-
-void frmInterpolation::ShowEditor(int index)
-{
-    QTableWidget *g = grid(index);
-    const InterpolationGrid &state = state_.grids[index];
-    QLineEdit *e = editor(index);
-    const QRect cell = g->visualItemRect(g->item(state.row, state.col));
-    const QPoint topLeft = g->viewport()->mapTo(this, cell.topLeft());
-    const int shrink = TwipsRect(0, 0, 8, 8).width();
-    e->setGeometry(topLeft.x(), topLeft.y(), cell.width() - shrink, cell.height() - shrink);
-    e->setText(state.editorText);
-    e->setCursorPosition(static_cast<int>(state.editorText.size()));
-    e->show();
-    e->raise();
-    e->setFocus();
-}
-
-bool frmInterpolation::eventFilter(QObject *watched, QEvent *event)
-{
-    for (int index = 0; index < 2; ++index) {
-        if (watched == grid(index)) {
-            if (event->type() == QEvent::FocusIn) {
-                controller_.GridGotFocus(index);
-                Refresh();
-            } else if (event->type() == QEvent::KeyPress) {
-                auto *key = static_cast<QKeyEvent *>(event);
-                const QString text = key->text();
-                if (!text.isEmpty() && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-                    controller_.GridKeyPress(index, text.at(0).unicode());
-                    ShowEditor(index);
-                    return true;
-                }
-            }
-        } else if (watched == editor(index) && event->type() == QEvent::KeyPress) {
-            auto *key = static_cast<QKeyEvent *>(event);
-            int code = 0;
-            switch (key->key()) {
-            case Qt::Key_Return:
-            case Qt::Key_Enter: code = KeyEnter; break;
-            case Qt::Key_Escape: code = KeyEscape; break;
-            case Qt::Key_Up: code = KeyUp; break;
-            case Qt::Key_Down: code = KeyDown; break;
-            default: break;
-            }
-            if (code != 0 && controller_.EditorKeyDown(index, code)) {
-                Refresh();
-                grid(index)->setFocus();
-                return true;   // the Enter character is swallowed
-            }
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void ShowInterpolationTool(QWidget *parent)

@@ -34,17 +34,13 @@ public:
     std::array<QRadioButton *, 5> Option1{};
     QLineEdit *TxtEdit1, *TxtEdit2;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     QTableWidget *grid(int index) const { return index == 0 ? FG1 : FG2; }
-    QLineEdit *editor(int index) const { return index == 0 ? TxtEdit1 : TxtEdit2; }
-    void ShowEditor(int index);
     void RefreshGrid(int index);
 
     InterpolationState state_;
     InterpolationController controller_{state_};
+    std::array<class FloatingCellEditor *, 2> floating_{};
     bool syncing_ = false;
 };
 

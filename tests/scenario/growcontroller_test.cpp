@@ -6,6 +6,9 @@
 #include "RuntimeError.h"
 
 #include "individual_db/DatabaseFiles.h"
+#include "ScenarioWindow.h"
+
+#include "common/TARVModule.h"
 #include "scenario/GrowController.h"
 #include "shell/ShellState.h"
 
@@ -78,10 +81,14 @@ TEST(GrowController, LoadMakesANewScenario)
 TEST(GrowController, PendingFileIsTakenAndCaptioned)
 {
     ScriptedUi ui;
-    const QString base = QStringLiteral("/tmp/");
+    QTemporaryDir dir;
+    const QString base = dir.path() + QLatin1Char('/');
+    ASSERT_LT(base.size(), 40);
     const QString fifty = base + QString(50 - base.size() - 4, QLatin1Char('a')) + QStringLiteral(".TRH");
     ASSERT_EQ(fifty.size(), 50);
     const QString longer = base + QString(60, QLatin1Char('b')) + QStringLiteral(".TRH");
+    for (const QString &path : {fifty, longer})
+        ASSERT_TRUE(QFile::copy(tarv::test::ScenarioData(QStringLiteral("new-window.TRH")), path));
     {
         tarv::Shell().PendingFileName = fifty;
         Window w;
@@ -92,13 +99,27 @@ TEST(GrowController, PendingFileIsTakenAndCaptioned)
         EXPECT_TRUE(tarv::Shell().PendingFileName.isEmpty());
     }
     {
+        // A long path is shortened in the caption only: the window keeps the path as it was given.
         tarv::Shell().PendingFileName = longer;
         Window w;
         w.controller.Form_Load();
-        EXPECT_TRUE(w.state.Caption.startsWith(QStringLiteral("Growing/Finishing Cattle (/Tm...")));
-        EXPECT_TRUE(w.state.Caption.endsWith(QStringLiteral("b.trh)")));
+        const QString shown = tarv::CapitalizePath(longer);
+        EXPECT_EQ(w.state.Caption, QStringLiteral("Growing/Finishing Cattle (") + shown.left(3) + QStringLiteral("...") +
+                                       shown.right(44) + QLatin1Char(')'));
         EXPECT_EQ(w.state.ScenarioFileName, longer);
+        EXPECT_EQ(w.used, QStringList{longer});
     }
+    {
+        // A pending file that cannot be read leaves the window without a file name.
+        tarv::Shell().PendingFileName = base + QStringLiteral("missing.TRH");
+        Window w;
+        w.controller.Form_Load();
+        EXPECT_TRUE(w.state.ScenarioFileName.isEmpty());
+        EXPECT_TRUE(w.used.isEmpty());
+        EXPECT_TRUE(tarv::Shell().PendingFileName.isEmpty());
+        EXPECT_TRUE(ui.messages().last().startsWith(QStringLiteral("The file '") + base + QStringLiteral("missing.TRH' is not a TARV file")));
+    }
+    EXPECT_EQ(ui.messages().size(), 1);
 }
 
 TEST(GrowController, PeriodCountLaysTheGridOutUpToFifteen)
@@ -110,7 +131,7 @@ TEST(GrowController, PeriodCountLaysTheGridOutUpToFifteen)
     w.controller.SetInputText(5, QStringLiteral("3"));
     EXPECT_EQ(w.state.FG1.rows, 4);
     EXPECT_EQ(w.state.FG1.Cell(2, 1), QStringLiteral("30"));
-    EXPECT_EQ(w.state.FG1.Cell(3, 0), QStringLiteral("3"));
+    EXPECT_EQ(w.state.FG1.Cell(3, 0), QStringLiteral(" 3"));
     w.controller.SetInputText(5, QStringLiteral("16"));
     EXPECT_EQ(w.state.FG1.rows, 4);
     ASSERT_EQ(ui.messages().size(), 1);

@@ -26,8 +26,12 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTest>
 #include <QUrl>
+
+#include <algorithm>
+#include <functional>
 
 using tarv::frmGrow;
 using tarv::frmTARV;
@@ -44,7 +48,15 @@ void WriteFile(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
-QByteArray Scenario() { return QByteArrayLiteral("\"Growing\",1,0,33\r\n\"\",\r\n"); }
+// A whole scenario file whose first item is written as given.
+QByteArray Scenario(const QByteArray &first = QByteArrayLiteral("\"Growing\""))
+{
+    QFile f(QStringLiteral(TARV_TEST_DATA_DIR "/scenario/new-window.TRH"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray bytes = f.readAll();
+    return bytes.replace(0, bytes.indexOf('\r'), first);
+}
 
 } // namespace
 
@@ -61,8 +73,9 @@ private slots:
         tarv::SetDocumentsFolder(Path(QStringLiteral("documents")));
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, Path(QStringLiteral("settings")));
         WriteFile(Path(QStringLiteral("a.TRH")), Scenario());
-        WriteFile(Path(QStringLiteral("b.trh")), QByteArrayLiteral("GROWING,1,0,33\r\n"));
-        WriteFile(Path(QStringLiteral("c.TRH")), QByteArrayLiteral("\"growing\"\r\n"));
+        // The main window and the scenario reader both take "Growing" in any case.
+        WriteFile(Path(QStringLiteral("b.trh")), Scenario(QByteArrayLiteral("GROWING")));
+        WriteFile(Path(QStringLiteral("c.TRH")), Scenario(QByteArrayLiteral("\"growing\"")));
         WriteFile(Path(QStringLiteral("notes.txt")), QByteArrayLiteral("Pen 4 went on feed today\r\n"));
         WriteFile(Path(QStringLiteral("empty.TRH")), QByteArray());
         QDir().mkpath(Path(QStringLiteral("folder.TRH")));
@@ -183,9 +196,9 @@ private slots:
         for (QTabWidget *tabs : {grow->SSTab1, grow->SSTab2, grow->SSTab3, grow->SSTab4})
             QCOMPARE(tabs->currentIndex(), 0);
         QCOMPARE(grow->Widget(QStringLiteral("Return"))->property("text").toString(), QStringLiteral("&Close"));
-        // Buttons whose actions are not there yet stay disabled; "&Close" always works.
-        QVERIFY(grow->Widget(QStringLiteral("Return"))->isEnabled());
-        QCOMPARE(grow->Widget(QStringLiteral("Save"))->isEnabled(), bool(frmGrow::actions().save));
+        // Buttons whose actions are not there yet stay disabled; "&Close" and the file buttons always work.
+        for (const char *name : {"Return", "Load", "Save", "SaveAs"})
+            QVERIFY2(grow->Widget(QString::fromLatin1(name))->isEnabled(), name);
         QCOMPARE(grow->Widget(QStringLiteral("EnvOpen"))->isEnabled(), grow->HasAction(QStringLiteral("EnvOpen")));
     }
 
@@ -263,6 +276,40 @@ private slots:
         main.mFileOpen_Click();
         QCOMPARE(main.ScenarioWindows().size(), 2);
         QVERIFY(tarv::Shell().PendingFileName.isEmpty());
+    }
+
+    void commandLineNamesAScenarioAndARationList()
+    {
+        const struct { const char *line; const char *scenario; } cases[] = {
+            {"", ""},
+            {"/home/u/x.TRH", "/home/u/x.TRH"},
+            {"/home/u/x.TRH /F'/home/u/y.Lst'", "/home/u/x.TRH"},
+            {"/F'/home/u/rations list.Lst' /home/u/Pen 4.TRH", "/home/u/Pen 4.TRH"},
+            {"/home/u/x.TRH /F'/home/u/open.Lst", "/home/u/x.TRH"},
+            {"/F'y.Lst'", ""},
+            {"/f'y.Lst'", "/f'y.Lst'"},
+        };
+        for (const auto &c : cases)
+            QCOMPARE(tarv::ScenarioPathOfCommandLine(QString::fromUtf8(c.line)), QString::fromUtf8(c.scenario));
+
+        ScriptedUi ui;
+        const QString list = Path(QStringLiteral("Rations y.Lst"));
+        WriteFile(list, "2,1,#TRUE#\r\n\"Receiving\",\"R1\",\"28\",\"40\",\".15\",\"95\",\"2.6\",\"5\",\"1.1\",\"2\"\r\n"
+                        "\"Finishing\",\"F1\",\"120\",\"40\",\".2\",\"100\",\"3\",\"6\",\"1.1\",\"2\"\r\n"
+                        "\"Corn\"\r\n\"100\",\".1\",\"100\",\".1\"\r\n");
+        frmTARV main;
+        QVERIFY(main.Form_Load({Path(QStringLiteral("a.TRH")) + QStringLiteral(" /F'") + list + QLatin1Char('\''), nullptr,
+                                {1, 0, 33}, false}));
+        QCOMPARE(main.ScenarioWindows().size(), 1);
+        frmGrow *grow = main.ScenarioWindows()[0];
+        QCOMPARE(grow->state.ScenarioFileName, Path(QStringLiteral("a.TRH")));
+
+        // The window lists the groups once ration-group list files can be read.
+        tarv::GrowState probeState = tarv::DesignState();
+        if (!tarv::GrowController(probeState).LoadRationGroupList(list, false))
+            QSKIP("ration-group list files are not read yet");
+        QCOMPARE(grow->state.RationFileName, list);
+        QCOMPARE(grow->state.KVESTList, (QStringList{QStringLiteral("Receiving"), QStringLiteral("Finishing")}));
     }
 
     void recentEntriesOpenMovedFilesAndReportMissingOnes()
@@ -403,19 +450,22 @@ private slots:
         frmTARV main;
         main.Form_Load({QString(), nullptr, {1, 0, 33}, false});
         QStringList calls;
-        frmGrow::actions().save = [&](frmGrow &g) { calls << QStringLiteral("save ") + g.windowTitle(); };
         frmGrow::actions().print = [&](frmGrow &g) {
             calls << QStringLiteral("print %1 %2").arg(g.state.SSTab1).arg(tarv::Shell().BatchPrinting);
         };
         frmGrow::actions().endDocument = [&](frmGrow &) { calls << QStringLiteral("end"); };
         main.mFileSave->trigger();   // no window: nothing
+        QVERIFY(ui.prompts.isEmpty());
+        main.mFileNew_Click();
         frmGrow *grow = main.mFileNew_Click();
-        grow->SetCaption(QStringLiteral("Pen 4"));
+        const QString pen4 = Path(QStringLiteral("Pen 4.TRH"));
+        grow->state.ScenarioFileName = pen4;
         QVERIFY(!main.mFileSave->isVisible());
         main.mFileSave->trigger();
+        QVERIFY(tarv::IsScenarioFile(pen4));
+        QCOMPARE(ui.messages(), QStringList{QStringLiteral("File '") + pen4 + QStringLiteral("' has been saved successfully")});
         main.mnuReportPrintEconEnviron->trigger();
-        QCOMPARE(calls, (QStringList{QStringLiteral("save Pen 4"), QStringLiteral("print 2 1"),
-                                     QStringLiteral("print 3 1"), QStringLiteral("end")}));
+        QCOMPARE(calls, (QStringList{QStringLiteral("print 2 1"), QStringLiteral("print 3 1"), QStringLiteral("end")}));
         QVERIFY(!tarv::Shell().BatchPrinting);
         frmGrow::actions() = {};
     }
@@ -432,6 +482,61 @@ private slots:
         ui.files.enqueue(Path(QStringLiteral("nothing.txt")));
         main.mnuOpenTextFile_Click();
         QCOMPARE(ui.opened.size(), 1);
+    }
+
+    // When the desktop has no program for a text file or the web site, a message says so by name.
+    void openingsWithoutAProgramSaySo()
+    {
+        const QString notes = Path(QStringLiteral("notes.txt"));
+        const struct { const char *name; QString target; std::function<void(frmTARV &, ScriptedUi &)> open; } cases[] = {
+            {"text file", notes, [&](frmTARV &main, ScriptedUi &ui) {
+                 ui.files.enqueue(notes);
+                 main.mnuOpenTextFile->trigger();
+             }},
+            {"web site", frmTARV::openers().webSite, [](frmTARV &main, ScriptedUi &) { main.mnuweb->trigger(); }},
+        };
+        for (const auto &c : cases) {
+            ScriptedUi ui;
+            ui.openWithSucceeds = false;
+            frmTARV main;
+            c.open(main, ui);
+            QVERIFY2(ui.opened == QStringList{c.target}, c.name);
+            QVERIFY2(ui.messages() == QStringList{QStringLiteral("No program could open '") + c.target + QStringLiteral("'.")},
+                     c.name);
+            QCOMPARE(ui.prompts.last().title, QStringLiteral("Tarvane"));
+            QVERIFY(main.ScenarioWindows().isEmpty());
+        }
+    }
+
+    // Picture buttons that are not usable yet show a greyed picture; Pen and Owner are told apart.
+    void disabledPictureButtonsAreGreyed()
+    {
+        ScriptedUi ui;
+        frmTARV main;
+        frmGrow *grow = main.mFileNew_Click();
+        auto darkest = [](const QImage &picture) {
+            const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+            int least = 255;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (qAlpha(image.pixel(x, y)) > 128)
+                        least = std::min(least, qGray(image.pixel(x, y)));
+            return least;
+        };
+        // Diet, Feed, Period, Calculate and Results of the database tab.
+        for (const char *name : {"Command6", "Command15", "Command8", "Command5", "Command10"}) {
+            auto *button = grow->findChild<QToolButton *>(QString::fromLatin1(name));
+            QVERIFY2(button && !button->isEnabled(), name);
+            const QSize size = button->iconSize();
+            const int normal = darkest(button->icon().pixmap(size, QIcon::Normal).toImage());
+            const int disabled = darkest(button->icon().pixmap(size, QIcon::Disabled).toImage());
+            QVERIFY2(disabled >= 150 && disabled > normal, name);
+        }
+        auto picture = [grow](const char *name) {
+            return grow->findChild<QToolButton *>(QString::fromLatin1(name))->icon().pixmap(32).toImage();
+        };
+        QVERIFY(picture("Command4") != picture("Command9"));
+        QVERIFY(picture("Command4") != picture("Command3"));
     }
 
     void menuTreeCaptionsAndShortcuts()

@@ -99,8 +99,8 @@ private slots:
         Fill(state, {"Corn|60|0.2"});
         feeds.MoveTo(1, 2);
         feeds.GridKeyPress(u'7');   // a character replaces the text
-        QVERIFY(state.editorVisible);
-        QCOMPARE(state.editorText, QStringLiteral("7"));
+        QVERIFY(state.editor.visible);
+        QCOMPARE(state.editor.text, QStringLiteral("7"));
         feeds.EditorTextChanged(QStringLiteral("75"));
         feeds.EditorKeyDown(FeedsController::EditorKey::Enter);
         QCOMPARE(state.cells[1][2], QStringLiteral("75"));
@@ -108,12 +108,12 @@ private slots:
         QCOMPARE(state.label3, QStringLiteral("75.00"));
 
         feeds.GridDoubleClick();   // keeps the text, caret at its end
-        QCOMPARE(state.editorText, QStringLiteral("0.2"));
-        QCOMPARE(state.editorCursor, 3);
+        QCOMPARE(state.editor.text, QStringLiteral("0.2"));
+        QCOMPARE(state.editor.cursor, 3);
         feeds.EditorTextChanged(QStringLiteral("9"));
         feeds.EditorKeyDown(FeedsController::EditorKey::Escape);   // nothing written back
         QCOMPARE(state.cells[1][3], QStringLiteral("0.2"));
-        QVERIFY(!state.editorVisible);
+        QVERIFY(!state.editor.visible);
 
         feeds.GridKeyPress(u' ');
         feeds.EditorKeyDown(FeedsController::EditorKey::Enter);   // last column: next row, column 1

@@ -208,13 +208,23 @@ void TestInterpolation::floatingEditor()
     QCOMPARE(w.FG1->item(1, 1)->text(), QStringLiteral("1"));
     QCOMPARE(w.FG1->currentRow(), 1);
 
-    // Text still in an open editor is not used by "&Estimate".
+    // Text still in an open editor counts for "&Estimate", pressed by the mouse or by its access key.
     SetPoints(w, {{"1", "1"}, {"2", "4"}});
+    w.state().grids[1].Cell(1, 1) = QStringLiteral("4");
     w.Refresh();
     w.FG1->setCurrentCell(3, 1);
     QTest::keyClick(w.FG1, Qt::Key_3);
-    w.Command1->click();
-    QCOMPARE(ui.messages(), QStringList{"At least 3 points are required. Computation abandoned."});
+    QTest::keyClick(w.TxtEdit1, Qt::Key_Tab);   // the editor's text is stored when it loses the focus
+    QCOMPARE(w.FG1->item(3, 1)->text(), QStringLiteral("3"));
+    QVERIFY(!w.TxtEdit1->isVisible());
+    w.FG1->setFocus();
+    w.FG1->setCurrentCell(3, 2);
+    QTest::keyClick(w.FG1, Qt::Key_9);
+    QVERIFY(w.TxtEdit1->hasFocus());
+    w.Command1->click();   // the focus stays in the editor
+    QVERIFY(ui.messages().isEmpty());
+    QCOMPARE(w.FG2->item(1, 2)->text(), QStringLiteral("16"));   // through (1, 1), (2, 4), (3, 9)
+    QVERIFY(!w.TxtEdit1->isVisible());
 }
 
 void TestInterpolation::oneProgramWideWindow()

@@ -1,0 +1,221 @@
+#include "ResultGrid.h"
+
+#include "common/TARVModule.h"
+#include "scenario/UnitConversion.h"
+#include "windows/WindowSupport.h"
+
+#include "VbDate.h"
+#include "VbText.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace tarv {
+
+namespace {
+
+// How a data column shows its day under English display.
+enum class English {
+    AsHeld,          // the metric value in both unit systems
+    Convert,         // converted by its code
+};
+
+struct ResultColumn {
+    const char *metric;
+    const char *english;
+    // The day's value, metric.
+    double (*value)(const ProjectionRunState &run, int day);
+    English display;
+    int code;        // UnitCode when converted
+};
+
+#define INPUT(name) [](const ProjectionRunState &r, int d) { return r.DailyInputs.name(d); }
+#define RESULT(name) [](const ProjectionRunState &r, int d) { return r.DailyResults.name(d); }
+
+// Columns 2 to 46; column 0 is the day and column 1 its date.
+const ResultColumn DataColumns[] = {
+    {"ME, Mcal/kg", "ME, Mcal/lb", INPUT(DailyME), English::Convert, UnitCode::PoundsToKilograms},
+    {"NEm, Mcal/kg", "NEm, Mcal/lb", INPUT(DailyNEm), English::Convert, UnitCode::PoundsToKilograms},
+    {"NEg, Mcal/kg", "NEg, Mcal/lb", INPUT(DailyNEg), English::Convert, UnitCode::PoundsToKilograms},
+    {"SBW, kg", "SBW, lb", RESULT(DailySBW), English::Convert, UnitCode::KilogramsToPounds},
+    {"DMI, kg/d", "DMI, lb/d", RESULT(DailyDMI), English::Convert, UnitCode::KilogramsToPounds},
+    {"FFM, kg/d", "FFM, lb/d", RESULT(DailyFFM), English::Convert, UnitCode::KilogramsToPounds},
+    {"EFG, Mcal", "EFG, Mcal", RESULT(DailyEFG), English::AsHeld, 0},
+    {"SWG, kg/d", "SWG, lb/d", RESULT(DailySWG), English::Convert, UnitCode::KilogramsToPounds},
+    {"CWP, %", "CWP, %", RESULT(DailyCWP), English::AsHeld, 0},
+    {"CW, kg", "CW, lb", RESULT(DailyCW), English::Convert, UnitCode::KilogramsToPounds},
+    {"EqSBW, kg", "EqSBW, lb", RESULT(DailyEqSBW), English::Convert, UnitCode::KilogramsToPounds},
+    {"EqCW, kg", "EqCW, lb", RESULT(DailyEqCW), English::Convert, UnitCode::KilogramsToPounds},
+    {"Tc, oC", "Tc, oF", INPUT(DailyTc), English::Convert, UnitCode::CelsiusToFahrenheit},
+    {"Tp, oC", "Tp, oF", INPUT(DailyTp), English::Convert, UnitCode::CelsiusToFahrenheit},
+    {"RHC, %", "RHC, %", INPUT(DailyRHC), English::AsHeld, 0},
+    {"Wind, kph ", "Wind, mph ", INPUT(DailyWind), English::Convert, UnitCode::KilometresToMiles},
+    {"HRS, h", "HRS, h", INPUT(DailyHRS), English::AsHeld, 0},
+    {"Mud, cm", "Mud, in", INPUT(DailyMud), English::Convert, UnitCode::CentimetresToInches},
+    {"Hair, cm", "Hair, in", INPUT(DailyHairDepth), English::Convert, UnitCode::CentimetresToInches},
+    {"Mud 1 Adj.", "Mud 1 Adj.", RESULT(DailyMud1Adj), English::AsHeld, 0},
+    {"Mud 2 Adj.", "Mud 2 Adj.", RESULT(DailyMud2Adj), English::AsHeld, 0},
+    {"Hair Adj.", "Hair Adj.", INPUT(DailyHairCoat), English::AsHeld, 0},   // the day's hair-coat code
+    {"Hide Adj.", "Hide Adj.", RESULT(DailyHideAdj), English::AsHeld, 0},
+    {"BFAF", "BFAF", RESULT(DailyBFAF), English::AsHeld, 0},
+    {"DMIAFN", "DMIAFN", RESULT(DailyDMIAFN), English::AsHeld, 0},
+    {"DMIAF", "DMIAF", RESULT(DailyDMIAF), English::AsHeld, 0},
+    {"WS, m/s", "WS, m/s", [](const ProjectionRunState &r, int d) { return r.DailyInputs.DailyWind(d) * 1000 / 3600; },
+     English::AsHeld, 0},
+    {"CETI, oC", "CETI, oF", RESULT(DailyCETI), English::Convert, UnitCode::CelsiusToFahrenheit},
+    {"EI, oC/Mcal/m2/d", "EI, oC/Mcal/m2/d", RESULT(DailyEI), English::AsHeld, 0},
+    {"TI, oC/Mcal/m2/d", "TI, oC/Mcal/m2/d", RESULT(DailyTI), English::AsHeld, 0},
+    {"Comp", "Comp", RESULT(DailyComp), English::AsHeld, 0},
+    {"Activity", "Activity", INPUT(DailyActivity), English::AsHeld, 0},
+    {"RE, Mcal/d", "RE, Mcal/d", RESULT(DailyRE), English::AsHeld, 0},
+    {"HE, Mcal/m2/d", "HE, Mcal/m2/d", RESULT(DailyHE), English::AsHeld, 0},
+    {"IN, oC/Mcal/m2/d", "IN, oC/Mcal/m2/d", RESULT(DailyIN), English::AsHeld, 0},
+    {"LCT, oC", "LCT, oF", RESULT(DailyLCT), English::Convert, UnitCode::CelsiusToFahrenheit},
+    {"MEcs, Mcal/d", "MEcs, Mcal/d", RESULT(DailyMEcs), English::AsHeld, 0},
+    {"NEmcs, Mcal/d", "NEmcs, Mcal/d", RESULT(DailyNEmcs), English::AsHeld, 0},
+    {"NEm Adj.", "NEm Adj.", RESULT(DailyNEmAdj), English::AsHeld, 0},
+    // The diet's price per unit of dry matter (not a cost per day).
+    {"Cost, $/kg DM", "Cost, $/lb DM", INPUT(DailyDietCost), English::Convert, UnitCode::PoundsToKilograms},
+    {"EWG, kg/d", "EWG, lb/d", RESULT(DailyEWG), English::Convert, UnitCode::KilogramsToPounds},
+    {"FIG, %", "FIG, %", RESULT(DailyFIG), English::AsHeld, 0},
+    {"FAT, kg", "FAT, lb", RESULT(DailyFAT), English::Convert, UnitCode::KilogramsToPounds},
+    {"EBF, %", "EBF, %", RESULT(DailyEBF), English::AsHeld, 0},
+    {"YG", "YG", RESULT(DailyYG), English::AsHeld, 0},
+};
+
+#undef INPUT
+#undef RESULT
+
+constexpr int FirstDataColumn = 2;
+static_assert(FirstDataColumn + int(std::size(DataColumns)) == ResultGridColumns);
+
+constexpr int CentredAlignment = 1;
+
+// End-point lines of the text under the grid, in order.
+constexpr struct {
+    int endPoint;
+    const char *label;   // 11 characters
+} EndPointLines[] = {
+    {EndPoint::Select, "Select    :"},
+    {EndPoint::Choice, "Choice    :"},
+    {EndPoint::YieldGrade, "YG        :"},
+    {EndPoint::BackgroundLot, "Bkgnd lot :"},
+    {EndPoint::SaleWeight, "Sale SBW  :"},
+};
+
+QString Text(const std::string &s) { return QString::fromStdString(s); }
+
+// Whole numbers up to this size keep their two decimals in an unsigned 64-bit number.
+constexpr double FastFormatLimit = 1e15;
+
+QString DateText(double date) { return Text(rt::FormatDate(date, "mmm/dd/yy")); }
+
+} // namespace
+
+QString FormatTwoDecimals(double value)
+{
+    const double magnitude = std::fabs(value);
+    if (!std::isfinite(value) || magnitude >= FastFormatLimit)
+        return Text(rt::Format(value, "0.00"));
+    if (magnitude == 0.0)
+        return QStringLiteral("0.00");
+    // The 15 significant digits of the value, rounded half away from zero at the second decimal.
+    char buffer[48];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 14).ptr;
+    char digits[16];
+    int count = 0;
+    const char *p = buffer;
+    for (; p < end && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9')
+            digits[count++] = *p;
+    const int keep = std::atoi(p + 1) + 1 + 2;   // digits before the point of value x 100
+    unsigned long long scaled = 0;
+    for (int i = 0; i < keep; ++i)
+        scaled = scaled * 10 + unsigned(i < count ? digits[i] - '0' : 0);
+    if (keep >= 0 && keep < count && digits[keep] >= '5')
+        ++scaled;
+    char text[48];
+    char *out = text;
+    if (value < 0 && scaled != 0)
+        *out++ = '-';
+    out = std::to_chars(out, text + sizeof text, scaled / 100).ptr;
+    *out++ = '.';
+    *out++ = char('0' + scaled % 100 / 10);
+    *out++ = char('0' + scaled % 10);
+    return QString::fromLatin1(text, int(out - text));
+}
+
+void SetResultGridLabels(GridState &grid, bool metric)
+{
+    WaitCursor wait;
+    for (auto &row : grid.cells)
+        for (QString &cell : row)
+            cell.clear();
+    grid.Resize(1, ResultGridColumns);
+    grid.Cell(0, 0) = QStringLiteral("DOF");
+    grid.Cell(0, 1) = QStringLiteral("Date");
+    for (int c = 0; c < int(std::size(DataColumns)); ++c)
+        grid.Cell(0, FirstDataColumn + c) =
+            QString::fromLatin1(metric ? DataColumns[c].metric : DataColumns[c].english);
+    for (int &align : grid.colAlign)
+        align = CentredAlignment;
+    grid.Touch();
+}
+
+void SetResultGridLabels(GrowState &window) { SetResultGridLabels(window.ResultGrid, window.IsMetric); }
+
+QString SetResults(const GrowState &window, ProjectionRunState &run, GridState &grid, const TextWidthTwips &textWidth)
+{
+    WaitCursor wait;
+    const auto box = window.controls.find(GrowState::Member(QStringLiteral("InputCell"), 0));
+    const std::string dateText = box == window.controls.end() ? std::string() : box->second.text.toStdString();
+    const std::optional<double> date = rt::ParseDate(dateText);
+    run.FirstSimulationDate = date ? *date : rt::Now();
+
+    const bool metric = window.IsMetric;
+    const int days = run.SimulationDays;
+    for (int d = 0; d <= days; ++d) {
+        std::vector<QString> &row = grid.cells.at(size_t(d) + 1);
+        row.at(0) = QString::number(d);
+        row.at(1) = DateText(run.FirstSimulationDate + d);
+        for (int c = 0; c < int(std::size(DataColumns)); ++c) {
+            const ResultColumn &column = DataColumns[c];
+            double value = column.value(run, d);
+            if (!metric && column.display == English::Convert)
+                value = UnitConv(window.ModelSettings, value, column.code);
+            row.at(size_t(FirstDataColumn + c)) = FormatTwoDecimals(value);
+        }
+    }
+
+    // Widths follow the heading and the first day only.
+    if (grid.rows > 1) {
+        for (int c = 1; c < ResultGridColumns; ++c) {
+            const double heading = textWidth(grid.Cell(0, c) + QLatin1Char('A'));
+            const double first = textWidth(grid.Cell(1, c) + QLatin1Char('A'));
+            grid.colWidth.at(size_t(c)) = int(std::lround(MaxValue(heading, first)));
+        }
+    }
+    grid.Touch();
+    return DTFText(run);
+}
+
+QString DTFText(const ProjectionRunState &run)
+{
+    QString text;
+    for (const auto &line : EndPointLines) {
+        if (!text.isEmpty())
+            text += QLatin1Char('\n');
+        const int day = run.EndPointDays.at(size_t(line.endPoint));
+        text += QString::fromLatin1(line.label) + QString::number(day) + QStringLiteral(" (") +
+                DateText(run.FirstSimulationDate + day) + QLatin1Char(')');
+    }
+    return text;
+}
+
+void Check1_Click(GrowState &window)
+{
+    window.ResultGrid.fixedCols = window.Control(QStringLiteral("Check1")).value == 1 ? 2 : 1;
+}
+
+} // namespace tarv

@@ -1,0 +1,85 @@
+#include "EnvironmentFile.h"
+
+#include "RuntimeError.h"
+#include "SeqFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <filesystem>
+
+namespace tarv {
+
+namespace {
+
+std::filesystem::path FsPath(const QString &path) { return std::filesystem::path(QFile::encodeName(path).toStdString()); }
+
+} // namespace
+
+bool ReadEnvironmentFile(const QString &path, EnvironmentFileContent &content, QString &msg)
+{
+    try {
+        // Only a regular file is read: a device or a pipe could feed the reader without end.
+        if (!QFileInfo(path).isFile())
+            rt::Raise(rt::ErrFileNotFound);
+        rt::SeqReader reader(FsPath(path));
+        content.metric = reader.InputBool();
+        for (auto &month : content.cells)
+            for (QString &cell : month)
+                cell = QString::fromStdString(reader.InputString());
+        return true;
+    } catch (const rt::RuntimeError &e) {
+        msg = QString::fromStdString(e.description());
+    } catch (const std::exception &e) {
+        msg = QString::fromLocal8Bit(e.what());
+    }
+    return false;
+}
+
+EnvironmentFileContent EnvironmentOfGrid(const GridState &grid, bool metric)
+{
+    EnvironmentFileContent content;
+    content.metric = metric;
+    for (int m = 1; m <= EnvironmentMonths && m < grid.rows; ++m)
+        for (int c = EnvironmentColumn::First; c <= EnvironmentColumn::Last && c < grid.cols; ++c)
+            content.cells[size_t(m - 1)][size_t(c - 1)] = grid.Cell(m, c);
+    return content;
+}
+
+void PutEnvironmentIntoGrid(const EnvironmentFileContent &content, GridState &grid)
+{
+    for (int m = 1; m <= EnvironmentMonths && m < grid.rows; ++m)
+        for (int c = EnvironmentColumn::First; c <= EnvironmentColumn::Last && c < grid.cols; ++c)
+            grid.Cell(m, c) = content.cells[size_t(m - 1)][size_t(c - 1)];
+}
+
+CellPlace UnwritableEnvironmentCell(const EnvironmentFileContent &content)
+{
+    for (int m = 0; m < EnvironmentMonths; ++m)
+        for (int c = 0; c < EnvironmentColumn::Last; ++c)
+            if (content.cells[size_t(m)][size_t(c)].contains(QLatin1Char('"')))
+                return {m + 1, c + 1};
+    return {};
+}
+
+bool WriteEnvironmentFile(const QString &path, const EnvironmentFileContent &content, QString &msg)
+{
+    try {
+        rt::SeqWriter writer(FsPath(path));
+        writer.Bool(content.metric).EndRecord();
+        for (const auto &month : content.cells) {
+            for (const QString &cell : month)
+                writer.String(cell.toStdString());
+            writer.EndRecord();
+        }
+        writer.Commit();
+        return true;
+    } catch (const rt::RuntimeError &e) {
+        msg = QString::fromStdString(e.description());
+    } catch (const std::exception &e) {
+        msg = QString::fromLocal8Bit(e.what());
+    }
+    return false;
+}
+
+} // namespace tarv
