@@ -9,6 +9,9 @@
 #include "windows/SharedText.h"
 #include "windows/frmInfo.h"
 #include "common/TARVModule.h"
+#include "individual_db/AfsbwComputation.h"
+#include "individual_db/DatabaseFiles.h"
+#include "individual_db/DatabaseTab.h"
 #include "group_projection/ResultGrid.h"
 #include "shell/ShellState.h"
 #include "windows/QuickSummary.h"
@@ -21,12 +24,6 @@
 #include <cmath>
 
 namespace tarv {
-
-GrowController::Hooks &GrowController::hooks()
-{
-    static Hooks h;
-    return h;
-}
 
 namespace {
 
@@ -158,17 +155,20 @@ bool GrowController::QueryUnload(UnloadMode)
     if (Ui().Message(QStringLiteral("Do you want to quit this simulation?"), MsgButtons::YesNo, MsgIcon::Question,
                      QStringLiteral("Exit?")) != MsgResult::Yes)
         return false;
-    const QString database = s.InputCell(40).text;
-    if (s.Control(QStringLiteral("Check15(1)")).value == 1 && !database.isEmpty() && QFileInfo(database).isFile() &&
-        hooks().compactDatabase) {
+    const QString database = s.InputCell(Input::DatabasePath).text;
+    if (s.Control(QStringLiteral("Check15(1)")).value == 1 && !database.isEmpty() && QFileInfo(database).isFile()) {
         // A failed compaction does not keep the window open; the database file stays as it was.
-        try {
-            hooks().compactDatabase(database);
-        } catch (...) {
-        }
+        s.Control(QStringLiteral("DataResult")).enabled = false;
+        s.Control(QStringLiteral("DataResult")).visible = false;
+        CompactDatabaseOnClosing(database, showStatus, closeStatus);
     }
     return true;
 }
+
+void GrowController::BrowseDataBaseFile_Click() { OpenDatabase_Click(s); }
+void GrowController::NewDatabase_Click() { tarv::NewDatabase_Click(s); }
+void GrowController::Compact_Click() { CompactDatabase_Click(s); }
+void GrowController::Command21_Click() { tarv::Command21_Click(s); }
 
 void GrowController::SetAnimalDietGrid(bool fill)
 {
@@ -402,11 +402,17 @@ void GrowController::LeaveControl(const QString &name)
         }
     } else if (name == GrowState::Member(QStringLiteral("InputCell"), Input::EnvironmentFile)) {
         InputCell_LostFocus(Input::EnvironmentFile);
+    } else if (name == GrowState::Member(QStringLiteral("InputCell"), Input::DatabasePath)) {
+        InputCell_LostFocus(Input::DatabasePath);
     }
 }
 
 void GrowController::InputCell_LostFocus(int index)
 {
+    if (index == Input::DatabasePath) {
+        DatabasePath_LostFocus(s);
+        return;
+    }
     // A path that names no file may name one that moved under the user files folder.
     ControlState &box = s.InputCell(index);
     QString path = box.text;
@@ -1185,7 +1191,8 @@ void GrowController::Command18_Click()
 bool GrowController::HandlesButton(const QString &name)
 {
     return name == QLatin1String("Command18") || name == QLatin1String("Command19") ||
-           name == QLatin1String("Command20");
+           name == QLatin1String("Command20") || name == QLatin1String("BrowseDataBaseFile") ||
+           name == QLatin1String("NewDatabase") || name == QLatin1String("Compact") || name == QLatin1String("Command21");
 }
 
 bool GrowController::ClickButton(const QString &name)
@@ -1196,6 +1203,14 @@ bool GrowController::ClickButton(const QString &name)
         Command19_Click();
     else if (name == QLatin1String("Command20"))
         Command20_Click();
+    else if (name == QLatin1String("BrowseDataBaseFile"))
+        BrowseDataBaseFile_Click();
+    else if (name == QLatin1String("NewDatabase"))
+        NewDatabase_Click();
+    else if (name == QLatin1String("Compact"))
+        Compact_Click();
+    else if (name == QLatin1String("Command21"))
+        Command21_Click();
     else
         return false;
     return true;

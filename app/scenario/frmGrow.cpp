@@ -3,6 +3,7 @@
 #include "GrowControls.h"
 #include "Twips.h"
 #include "UiServices.h"
+#include "windows/frmStatus.h"
 #include "common/ImplantStrategyTable.h"
 #include "windows/WindowPictures.h"
 #include "windows/FloatingCellEditor.h"
@@ -1026,6 +1027,16 @@ frmGrow::frmGrow(QWidget *parent) : QWidget(parent)
         show();
     };
     controller.fileUsed = [this](const QString &path) { emit fileUsed(path); };
+    controller.showStatus = [](const QString &text, double progress) {
+        frmStatus &status = frmStatus::Touch();
+        status.SetProgressVisible(true);
+        status.SetPictureVisible(true);
+        status.SetTextVisible(true);
+        status.SetText(text);
+        status.SetProgress(progress);
+        status.ShowModeless();
+    };
+    controller.closeStatus = [] { frmStatus::Unload(); };
     controller.showImplantTable = [] { ShowImplantStrategyTable(); };
     // While "Show quick summary?" is ticked, Enter ends the editing of the box it is pressed in and runs
     // "Calculate".
