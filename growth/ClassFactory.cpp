@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <new>
 
 namespace growth {
 
@@ -158,7 +159,9 @@ extern "C" Result DllGetClassObject(const char *classId, const char *iid, void *
             continue;
         if (!info.create)
             return ResultClassNotAvailable;
-        auto *factory = new ClassFactory(info);
+        auto *factory = new (std::nothrow) ClassFactory(info);
+        if (!factory)
+            return ResultOutOfMemory;
         const Result r = factory->QueryInterface(iid, out);
         factory->Release();
         return r;

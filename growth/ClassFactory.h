@@ -21,6 +21,7 @@ enum Result : std::int32_t {
     ResultNoInterface = static_cast<std::int32_t>(0x80004002),
     ResultPointer = static_cast<std::int32_t>(0x80004003),
     ResultFail = static_cast<std::int32_t>(0x80004005),
+    ResultOutOfMemory = static_cast<std::int32_t>(0x8007000E),
     ResultNoAggregation = static_cast<std::int32_t>(0x80040110),
     ResultClassNotAvailable = static_cast<std::int32_t>(0x80040111),
     ResultRegisterClass = static_cast<std::int32_t>(0x80040201),

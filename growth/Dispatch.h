@@ -5,6 +5,8 @@
 #include "ClassFactory.h"
 #include "RuntimeError.h"
 
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,16 +36,39 @@ Result IdOfName(const std::pair<const char *, long> (&names)[N], const std::stri
     return ResultUnknownName;
 }
 
-// Runs a late-bound call; a run-time error fails it with the error.
+// Runs one operation of an object. The only exception that leaves it is a run-time error: running out
+// of memory is error 7, any other failure error 51.
+template <typename Operation>
+decltype(auto) Guarded(Operation &&operation)
+{
+    try {
+        return operation();
+    } catch (const rt::RuntimeError &) {
+        throw;
+    } catch (const std::bad_alloc &) {
+        rt::Raise(rt::ErrOutOfMemory);
+    } catch (const std::length_error &) {
+        rt::Raise(rt::ErrOutOfMemory);
+    } catch (...) {
+        rt::Raise(rt::ErrInternal);
+    }
+}
+
+// Runs a late-bound call; a run-time error fails it with the error, and no exception leaves it.
 template <typename Call>
 Result InvokeGuarded(rt::RuntimeError *error, Call call)
 {
     try {
-        return call();
-    } catch (const rt::RuntimeError &e) {
-        if (error)
-            *error = e;
-        return ResultException;
+        try {
+            return Guarded(call);
+        } catch (const rt::RuntimeError &e) {
+            if (error)
+                *error = e;
+            return ResultException;
+        }
+    } catch (...) {
+        // Copying the error's text ran out of memory.
+        return ResultOutOfMemory;
     }
 }
 
@@ -53,7 +78,10 @@ Result CreateObject(const char *iid, void **out)
 {
     if (!out)
         return ResultPointer;
-    auto *object = new Object;
+    *out = nullptr;
+    auto *object = new (std::nothrow) Object;
+    if (!object)
+        return ResultOutOfMemory;
     const Result r = object->QueryInterface(iid, out);
     object->Release();
     return r;

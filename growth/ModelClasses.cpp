@@ -46,9 +46,14 @@ public:
     void OltjenModel(double &BW, float &Cond, float &FS, short &Sex, double &I7, rt::DoubleArray &GrowthMatrix,
                      rt::DoubleArray &OutputMatrix, std::string &ResultText, bool &EmptyFat, double &iEBF) override
     {
-        model_.OltjenModel(BW, Cond, FS, Sex, I7, GrowthMatrix, OutputMatrix, ResultText, EmptyFat, iEBF);
+        Guarded([&] {
+            model_.OltjenModel(BW, Cond, FS, Sex, I7, GrowthMatrix, OutputMatrix, ResultText, EmptyFat, iEBF);
+        });
     }
-    std::string USDAGrade(float &QG, float &CFat) override { return model_.USDAGrade(QG, CFat); }
+    std::string USDAGrade(float &QG, float &CFat) override
+    {
+        return Guarded([&] { return model_.USDAGrade(QG, CFat); });
+    }
 
     Result GetIDOfName(const std::string &name, long &dispId) override
     {
@@ -104,27 +109,29 @@ public:
     {
         return Answer<IWilliams>(this, iid, ids::InterfaceWilliams, out);
     }
-    void Daily() override { model_.Daily(); }
-    void Derivs() override { model_.Derivs(); }
-    void Inputs() override { model_.Inputs(); }
-    void Initial() override { model_.Initial(); }
+    void Daily() override { Guarded([&] { model_.Daily(); }); }
+    void Derivs() override { Guarded([&] { model_.Derivs(); }); }
+    void Inputs() override { Guarded([&] { model_.Inputs(); }); }
+    void Initial() override { Guarded([&] { model_.Initial(); }); }
     double Kon(double &var1, double &var2, double &ncon, double &tol) override
     {
         return model_.Kon(var1, var2, ncon, tol);
     }
     double Max(double &a, double &b) override { return model_.Max(a, b); }
     double Min(double &a, double &b) override { return model_.Min(a, b); }
-    void Output() override { model_.Output(); }
+    void Output() override { Guarded([&] { model_.Output(); }); }
     void WilliamsModel(rt::DoubleArray &Coefficients, rt::DoubleArray &vAnimal, rt::DoubleArray &vGrowth,
                        rt::DoubleArray &vOutput, rt::DoubleArray &vDataResultOutput, std::string &vResultTextOutput,
                        std::string &NumberFormat) override
     {
-        model_.WilliamsModel(Coefficients, vAnimal, vGrowth, vOutput, vDataResultOutput, vResultTextOutput,
-                             NumberFormat);
+        Guarded([&] {
+            model_.WilliamsModel(Coefficients, vAnimal, vGrowth, vOutput, vDataResultOutput, vResultTextOutput,
+                                 NumberFormat);
+        });
     }
-    void Startval() override { model_.Startval(); }
-    void Statecon() override { model_.Statecon(); }
-    void Statevnt() override { model_.Statevnt(); }
+    void Startval() override { Guarded([&] { model_.Startval(); }); }
+    void Statecon() override { Guarded([&] { model_.Statecon(); }); }
+    void Statevnt() override { Guarded([&] { model_.Statevnt(); }); }
 
     Result GetIDOfName(const std::string &name, long &dispId) override
     {

@@ -4,6 +4,7 @@
 #include "VbText.h"
 
 #include <cmath>
+#include <new>
 
 namespace growth {
 
@@ -159,6 +160,8 @@ void Oltjen::OltjenModel(double &BW, float &Cond, float &FS, short &Sex, double 
     } catch (const rt::RuntimeError &error) {
         // The lines already produced stay; the error follows them.
         ResultText += rt::Str(static_cast<double>(error.number())) + error.description();
+    } catch (const std::bad_alloc &) {
+        ResultText += rt::Str(rt::ErrOutOfMemory) + rt::ErrorDescription(rt::ErrOutOfMemory);
     }
 }
 

@@ -5,22 +5,9 @@
 #include "QuendalModel.h"
 #include "RuntimeError.h"
 
-#include <new>
-
 namespace growth {
 
 namespace {
-
-// Runs one operation; running out of memory is run-time error 7 like any other fault of the call.
-template <typename Operation>
-void Guarded(Operation &&operation)
-{
-    try {
-        operation();
-    } catch (const std::bad_alloc &) {
-        rt::Raise(7);
-    }
-}
 
 class Quendal final : public RefCounted<IQuendal> {
 public:

@@ -4,6 +4,7 @@
 #include "NumericBinding.h"
 #include "QuendalEquations.h"
 #include "QuendalModel.h"
+#include "RuntimeError.h"
 
 #include <cmath>
 
@@ -61,6 +62,9 @@ DayLoopTotals RunDayLoop(const Inputs &inputs, Results &results, std::string &MS
                                 : intake::DMI(o[SBW][d], in[InNEm][d], o[BFAF][d], o[DMIAF][d], o[MudFactor][d],
                                               inputs.multipliers(), in[InRDMI][d], inputs.age());
 
+        // The kG adjustment runs only when asked for, and only on a day d < D whose NEg as entered is above
+        // 0: any other day has nothing to adjust and takes one pass with the NEg it has.
+        const bool adjustDay = adjustKg && next && in[InNEg][d] > 0.0;
         for (int passes = 0;;) {
             if (coldStress) {
                 o[HairCoat][d] = maintenance::HairCoatAdjustment(in[InCoat][d]);
@@ -96,10 +100,13 @@ DayLoopTotals RunDayLoop(const Inputs &inputs, Results &results, std::string &MS
                 o[REcs][d + 1] = neg[d] * o[FeedForGain][d + 1];
 
                 if (weighings) {
-                    // Through every day up to and including the last weighing, then hold.
+                    // Through every day up to and including the last weighing, then hold. A day before the
+                    // last weighing needs a curve through at least two weighings.
                     const double lastDay = Numeric().LargestAbscissa(inputs.weighDays);
                     if (d + 1 <= lastDay) {
-                        const int n = static_cast<int>(inputs.weighDays.UBound() + 1);
+                        const int n = static_cast<int>(inputs.weighDays.UBound() - inputs.weighDays.LBound() + 1);
+                        if (n < 2 && d + 1 < lastDay)
+                            rt::Raise(rt::ErrInvalidCall);
                         o[SBW][d + 1] = Numeric().CubicSplineInterpolate(inputs.weighDays, inputs.weighWeights, n,
                                                                           d + 1, 0.0, 0.0, MSG);
                         o[SWG][d + 1] = o[SBW][d + 1] - o[SBW][d];
@@ -129,17 +136,13 @@ DayLoopTotals RunDayLoop(const Inputs &inputs, Results &results, std::string &MS
             o[EBF][d] = gain::EBF(o[FAT][d], o[SBW][d]);
             o[YG][d] = gain::YG(o[EBF][d]);
 
-            // The kG adjustment: only when asked for, and only on a day whose NEg can be adjusted.
-            if (!adjustKg)
+            if (!adjustDay)
                 break;
+            // NEg from the composition of gain. An adjusted NEg of 0 or below never settles: the day runs
+            // all its passes and keeps the last one.
             const double previous = neg[d];
-            if (next) {
-                const auto composition = gain::Composition(o[RE][d + 1], o[EWG][d + 1], proteinGain);
-                const double kg = gain::KG(inputs.kf(), inputs.kp(), composition.repRe);
-                neg[d] = kg * in[InME][d];
-            }
-            if (neg[d] <= 0.0)
-                break;
+            const auto composition = gain::Composition(o[RE][d + 1], o[EWG][d + 1], proteinGain);
+            neg[d] = gain::KG(inputs.kf(), inputs.kp(), composition.repRe) * in[InME][d];
             if (++passes > MaxKgPasses) {
                 options.kgMessage(MSG);
                 break;

@@ -2,6 +2,7 @@
 // weather file (one record per day: date, Tp, Tc, RH, wind, hours of sunshine, mud).
 
 #include "QuendalModel.h"
+#include "RuntimeError.h"
 #include "SeqFile.h"
 #include "VbDate.h"
 #include "VbText.h"
@@ -33,8 +34,9 @@ double ConvertUnit(double value, int code)
     }
 }
 
-// Converted to metric and rounded to one decimal.
-double Metric(double value, int code) { return rt::Round(ConvertUnit(value, code), 1); }
+// Converted to metric and rounded to one decimal; a value that does not stay a finite number (1E+308
+// degrees Fahrenheit) is an overflow.
+double Metric(double value, int code) { return rt::Round(rt::Finite(ConvertUnit(value, code)), 1); }
 
 } // namespace
 
@@ -66,19 +68,18 @@ void EnvironmentalParameters(double &CurrentDate, bool &Metric_, bool &EnvMetric
         const int p = Period(i);
         const int source = pEnv(p);
         if (source == 0 || source == 1) {
-            if (Metric_) {
-                Tc(i) = pTc(p);
-                Wind(i) = pWind(p);
-                Tp(i) = pTp(p);
-                Mud(i) = pMud(p);
-            } else {
-                Tc(i) = Metric(pTc(p), FahrenheitToCelsius);
-                Wind(i) = Metric(pWind(p), MiToKm);
-                Tp(i) = Metric(pTp(p), FahrenheitToCelsius);
-                Mud(i) = Metric(pMud(p), InToCm);
-            }
-            RHc(i) = pRHc(p);
-            HRS(i) = pHRS(p);
+            // Converted first, so that a value that fails leaves the day as it was.
+            const double tc = Metric_ ? pTc(p) : Metric(pTc(p), FahrenheitToCelsius);
+            const double wind = Metric_ ? pWind(p) : Metric(pWind(p), MiToKm);
+            const double tp = Metric_ ? pTp(p) : Metric(pTp(p), FahrenheitToCelsius);
+            const double mud = Metric_ ? pMud(p) : Metric(pMud(p), InToCm);
+            const double rh = pRHc(p), hrs = pHRS(p);
+            Tc(i) = tc;
+            Wind(i) = wind;
+            Tp(i) = tp;
+            Mud(i) = mud;
+            RHc(i) = rh;
+            HRS(i) = hrs;
         } else if (source == 2) {
             if (!file) {
                 MSG = NoFileMessage;
@@ -104,18 +105,24 @@ void EnvironmentalParameters(double &CurrentDate, bool &Metric_, bool &EnvMetric
                 copyPreviousDay(i);
             } else if (a == CurrentDate && !file->Eof()) {
                 readDate = true;
-                Tp(i) = file->InputNumber();
-                Tc(i) = file->InputNumber();
-                RHc(i) = file->InputNumber();
-                Wind(i) = file->InputNumber();
-                HRS(i) = file->InputNumber();
-                Mud(i) = file->InputNumber();
+                double tp = file->InputNumber();
+                double tc = file->InputNumber();
+                const double rh = file->InputNumber();
+                double wind = file->InputNumber();
+                const double hrs = file->InputNumber();
+                double mud = file->InputNumber();
                 if (!EnvMetric) {
-                    Tc(i) = Metric(Tc(i), FahrenheitToCelsius);
-                    Wind(i) = Metric(Wind(i), MiToKm);
-                    Tp(i) = Metric(Tp(i), FahrenheitToCelsius);
-                    Mud(i) = Metric(Mud(i), InToCm);
+                    tc = Metric(tc, FahrenheitToCelsius);
+                    wind = Metric(wind, MiToKm);
+                    tp = Metric(tp, FahrenheitToCelsius);
+                    mud = Metric(mud, InToCm);
                 }
+                Tp(i) = tp;
+                Tc(i) = tc;
+                RHc(i) = rh;
+                Wind(i) = wind;
+                HRS(i) = hrs;
+                Mud(i) = mud;
             } else {
                 // The file has ended: the last record's values hold for the remaining days.
                 if (!file->Eof() || i == 1) {

@@ -28,9 +28,11 @@ void AddMessage(std::string &msg, const char *text)
 
 int RoundHalfEven(double value)
 {
-    if (!std::isfinite(value) || value > 2147483647.5 || value < -2147483648.5)
+    // The rounded value must fit: 2147483647.5 rounds to 2^31 (halves to even), which does not.
+    const double rounded = std::nearbyint(value);   // the default rounding mode: halves to even
+    if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0))
         rt::Raise(rt::ErrOverflow);
-    return static_cast<int>(std::nearbyint(value));   // the default rounding mode: halves to even
+    return static_cast<int>(rounded);
 }
 
 bool ReadArguments(const rt::DoubleArray &InVar, const rt::DoubleArray &DataInArray, const rt::BoolArray &blnSettings,
@@ -96,12 +98,15 @@ void CheckFinite(const Results &results)
 
 void WriteResults(const Results &results, rt::DoubleArray &OutVar, rt::DoubleArray &DataOutArray, int lastOutVar)
 {
-    for (int i = 1; i <= lastOutVar; ++i)
-        OutVar(i) = results.outVar[i];
+    // Every element written must exist before anything is written: a call that fails here leaves both
+    // arrays as the caller passed them.
     const long D = results.out.days();
-    // The whole block must exist before any of it is written.
+    (void)OutVar(1);
+    (void)OutVar(lastOutVar);
     (void)DataOutArray(1, 0);
     (void)DataOutArray(OutColumns - 1, D);
+    for (int i = 1; i <= lastOutVar; ++i)
+        OutVar(i) = results.outVar[i];
     for (long d = 0; d <= D; ++d)
         for (int c = 1; c < OutColumns; ++c)
             DataOutArray(c, d) = results.out[c][d];

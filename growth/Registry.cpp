@@ -172,7 +172,8 @@ extern "C" Result DllRegisterServer()
         }
         registry::Write(file, keys);
         return ResultOk;
-    } catch (const rt::RuntimeError &) {
+    } catch (...) {
+        // A file error or running out of memory: nothing leaves an entry point but its result.
         return ResultRegisterClass;
     }
 }
@@ -189,7 +190,8 @@ extern "C" Result DllUnregisterServer()
         if (keys.size() != before)
             registry::Write(file, keys);
         return ResultOk;
-    } catch (const rt::RuntimeError &) {
+    } catch (...) {
+        // A file error or running out of memory: nothing leaves an entry point but its result.
         return ResultRegisterClass;
     }
 }

@@ -3,6 +3,7 @@
 #include "RuntimeError.h"
 #include "VbText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -350,6 +351,16 @@ bool Williams::Attempt(double h)
     return true;
 }
 
+void Williams::Spend(long long steps)
+{
+    steps_ += steps;
+    if (steps_ > StepBudget)
+        rt::Raise(ErrDayLimit,
+                  "The end variable did not reach its target " + NumberText(animal_(9)) + " within the budget of " +
+                      std::to_string(StepBudget) + " steps of one run (at time " + NumberText(t0_) + ").",
+                  Source);
+}
+
 void Williams::IntegrateDay()
 {
     double h = c_(4);
@@ -366,7 +377,11 @@ void Williams::IntegrateDay()
             y0_(i) = y_(i);
             d0_(i) = dy_(i);
         }
-        while (!Attempt(h)) {
+        for (;;) {
+            const bool accepted = Attempt(h);
+            Spend(std::max(stateUpper_, 1L));
+            if (accepted)
+                break;
             h /= 2.0;
             if (h < SmallestStep)
                 rt::Raise(ErrStepTooSmall,
@@ -393,6 +408,17 @@ void Williams::IntegrateDay()
         rt::Finite(y_(i));
         rt::Finite(dy_(i));
     }
+}
+
+void Williams::CheckMemory() const
+{
+    // The run's arrays together may hold no more than one automation array: a larger run is out of
+    // memory before anything is dimensioned.
+    auto extent = [](long upper) { return std::max(0.0, static_cast<double>(upper) + 1.0); };
+    const double elements = 8.0 * extent(reportCount_) + 7.0 * extent(periodRows_) + extent(reportCount_) +
+                            4.0 * extent(stateUpper_) + 2.0 * extent(flagUpper_) + 10.0 * extent(stageUpper_);
+    if (elements * sizeof(double) > rt::MaxArrayBytes)
+        rt::Raise(rt::ErrOutOfMemory);
 }
 
 void Williams::WilliamsModel(rt::DoubleArray &Coefficients, rt::DoubleArray &vAnimal, rt::DoubleArray &vGrowth,
@@ -422,6 +448,7 @@ void Williams::WilliamsModel(rt::DoubleArray &Coefficients, rt::DoubleArray &vAn
     periodRows_ = rt::CLng(animal_(12));
     reportCount_ = rt::CLng(animal_(13));
 
+    CheckMemory();
     result_.Dim(0, reportCount_, 0, 7);
     for (rt::DoubleArray *column : {&kind_, &endWeight_, &days_, &gain_, &b_, &c2_, &cumEnd_})
         column->Dim(0, periodRows_);
@@ -445,6 +472,7 @@ void Williams::WilliamsModel(rt::DoubleArray &Coefficients, rt::DoubleArray &vAn
         reportPoints_(j) = vOutput(j, 1);
     nextRow_ = 1;
     simulatedDays_ = 0;
+    steps_ = 0;
 
     Inputs();
     previousEnd_ = EndVariable();
@@ -459,6 +487,7 @@ void Williams::WilliamsModel(rt::DoubleArray &Coefficients, rt::DoubleArray &vAn
                 Statevnt();
         }
         Daily();
+        Spend(static_cast<long long>(flagUpper_) + reportCount_);
         if (stopFlag_ != 1.0 && simulatedDays_ >= MaxSimulatedDays)
             rt::Raise(ErrDayLimit,
                       "The end variable did not reach its target " + NumberText(animal_(9)) + " within " +

@@ -17,6 +17,11 @@ public:
     // The smallest integration step, in days, and the most days one run may simulate.
     static constexpr double SmallestStep = 1.0 / 8192.0;
     static constexpr long MaxSimulatedDays = 10000;
+    // The most work one run may do, in steps: every attempted integration step counts one step for each
+    // state variable (coefficient 6), and every day end one for each condition flag (coefficient 2) and
+    // report point. A run of the six-variable model may so attempt one million integration steps, which
+    // ends a call within about a second.
+    static constexpr long long StepBudget = 6000000;
 
     Williams() = default;
 
@@ -44,6 +49,7 @@ public:
     double PeriodDays(long p) const { return days_(p); }
     double CumulativeEndDay(long p) const { return cumEnd_(p); }
     long SimulatedDays() const { return simulatedDays_; }
+    long long StepsTaken() const { return steps_; }
     bool SecondPhase() const { return phase_ != 0; }
 
 private:
@@ -53,6 +59,8 @@ private:
     void IntegrateDay();
     bool Attempt(double h);
     void TakeRates(rt::DoubleArray &k, double factor);
+    void CheckMemory() const;
+    void Spend(long long steps);
 
     // Inputs.
     rt::DoubleArray c_;      // coefficients 1 to 19
@@ -70,6 +78,7 @@ private:
     double t0_ = 0;
     double stopFlag_ = 0;
     long simulatedDays_ = 0;
+    long long steps_ = 0;    // work done by the run, against StepBudget
     double previousEnd_ = 0; // end variable at the end of the previous day
 
     // Period table.

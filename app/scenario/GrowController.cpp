@@ -310,6 +310,59 @@ void GrowController::SetGridCell(GridState &grid, int row, int col, const QStrin
         grid.Cell(row, col) = text;
 }
 
+void GrowController::LeaveControl(const QString &name)
+{
+    Q_UNUSED(name);
+}
+
+void GrowController::GetAnimalDietInfo()
+{
+    const int periods = std::min(PeriodCount(), 15);
+    const size_t n = size_t(periods) + 1;
+    s.PeriodDays.resize(n, 0);
+    s.PeriodAnimals.resize(n, 0);
+    for (auto *a : {&s.PeriodCost, &s.PeriodRDMI, &s.PeriodME, &s.PeriodNEm, &s.PeriodNEg, &s.PeriodBCS,
+                    &s.PeriodActivity, &s.PeriodHideCode})
+        a->resize(n, 0.0);
+    const double nemFactor = s.ModelSettings[size_t(
+        s.Control(QStringLiteral("Check5(2)")).value == 1 ? SettingsItem::IonophoreNEmOn : SettingsItem::IonophoreNEmOff)];
+    for (int r = 1; r <= periods && r < s.FG1.rows; ++r) {
+        const size_t p = size_t(r);
+        auto cell = [&](int c) { return c < s.FG1.cols ? TextToDouble(s.FG1.Cell(r, c)) : 0.0; };
+        s.PeriodDays[p] = int(cell(1));
+        s.PeriodAnimals[p] = int(cell(2));
+        s.PeriodBCS[p] = cell(3);
+        s.PeriodActivity[p] = cell(4);
+        s.PeriodHideCode[p] = cell(5);
+        s.PeriodRDMI[p] = cell(6);
+        s.PeriodME[p] = s.IsMetric ? cell(7) : UnitConv(cell(7), UnitCode::KilogramsToPounds);
+        s.PeriodCost[p] = cell(8);
+        const double me = s.PeriodME[p];
+        if (me > 0) {
+            s.PeriodNEm[p] = (1.37 * me - 0.138 * me * me + 0.0105 * me * me * me - 1.12) * nemFactor;
+            s.PeriodNEg[p] = 1.42 * me - 0.174 * me * me + 0.0122 * me * me * me - 1.65;
+        } else {
+            s.PeriodNEm[p] = 0;
+            s.PeriodNEg[p] = 0;
+        }
+    }
+}
+
+void GrowController::CommitOpenEditors() {}
+
+bool GrowController::OpenEnvironmentFile(const QString &path)
+{
+    Q_UNUSED(path);
+    return false;
+}
+
+bool GrowController::LoadRationGroupList(const QString &path, bool askToReplace)
+{
+    Q_UNUSED(path);
+    Q_UNUSED(askToReplace);
+    return false;
+}
+
 void GrowController::Option1_Click(int index)
 {
     s.Control(QStringLiteral("Frame32")).enabled = index == 0;

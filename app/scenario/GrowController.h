@@ -3,6 +3,7 @@
 // working on the window's state. The widgets only show the state and forward the user's actions.
 
 #include "GrowState.h"
+#include "UnitConversion.h"
 
 #include <functional>
 
@@ -38,6 +39,23 @@ public:
     void SetCheck(const QString &name, int value);
     void SelectOption(const QString &group, int index);
     void SetGridCell(GridState &grid, int row, int col, const QString &text);
+    // A control losing the focus ("Text1", "FG1", "InputCell(21)", "InputCell(40)", ...): the one entry
+    // point of the window's focus-leave handling.
+    void LeaveControl(const QString &name);
+
+    // The value converted by the window's own model settings (see UnitConv).
+    double UnitConv(const QString &value, int code) const { return tarv::UnitConv(s.ModelSettings, value, code); }
+    double UnitConv(double value, int code) const { return tarv::UnitConv(s.ModelSettings, value, code); }
+    // Reads the periods grid into the per-period arrays (metric ME, NEm and NEg derived from it).
+    void GetAnimalDietInfo();
+    // Commits the text of every open floating cell editor into its cell; save, run and print call it first.
+    void CommitOpenEditors();
+    // Reads a monthly environment file into the environment table (its unit option follows the file,
+    // values are not converted); shows its own message and returns false when it cannot.
+    bool OpenEnvironmentFile(const QString &path);
+    // Reads a ration-group list file and lists its groups; with askToReplace, a list already holding groups
+    // is replaced only after the user agrees. Shows its own message and returns false when it cannot.
+    bool LoadRationGroupList(const QString &path, bool askToReplace);
 
     // Hooks of the parts of the window that other subsystems build. Each is empty until its
     // subsystem sets it; the window then skips that step.

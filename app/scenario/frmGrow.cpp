@@ -2,6 +2,7 @@
 
 #include "Twips.h"
 #include "UiServices.h"
+#include "windows/WindowPictures.h"
 #include "windows/frmStatus.h"
 
 #include <QApplication>
@@ -235,7 +236,7 @@ public:
         const QString n = QString::fromLatin1(name);
         auto *b = new QToolButton;
         b->setObjectName(n);
-        b->setIcon(style->standardIcon(icon));
+        b->setIcon(WithGreyedDisabledState(style->standardIcon(icon)));
         b->setToolTip(toolTip);
         if (!caption.isEmpty()) {
             b->setText(caption);
@@ -896,6 +897,11 @@ QWidget *GrowLayout::IndividualTab()
     };
     for (const auto &b : tableButtons) {
         auto *button = Picture(b.first, b.second.second, QString(), b.second.first);
+        // Pen and Owner have pictures of their own.
+        if (b.second.first == QLatin1String("Pen"))
+            button->setIcon(ButtonIcon(ButtonPicture::Pen));
+        else if (b.second.first == QLatin1String("Owner"))
+            button->setIcon(ButtonIcon(ButtonPicture::Owner));
         button->setFixedSize(TwipsToPixels(900), TwipsToPixels(1100));
         tables->addWidget(button);
     }

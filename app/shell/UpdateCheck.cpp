@@ -33,6 +33,15 @@ QString ShortestText(float value)
     return QString::fromLatin1(buffer, result.ptr - buffer);
 }
 
+// A list line without its line end (CR LF, LF or CR; the last line may have none) and without the
+// one character the server writes after the version, when it is not part of a version.
+QString ListLineContent(QString line)
+{
+    if (!line.isEmpty() && !line.back().isDigit() && line.back() != QLatin1Char('.'))
+        line.chop(1);
+    return line;
+}
+
 } // namespace
 
 QString DefaultUpdateHost() { return QStringLiteral("update.tarvane.example"); }
@@ -58,22 +67,29 @@ bool IsNewerVersionAvailable(const QString &filePath, const QString &productName
     if (!FileExistsOrLocate(path, false))
         return false;
     try {
-        // Each line loses its line end only (CR LF, LF or CR; the last line may have none).
         rt::SeqReader list(std::filesystem::path(QFile::encodeName(path).toStdString()));
         const QString wanted = productName.toUpper();
         while (!list.Eof()) {
-            const QString line = QString::fromStdString(list.LineInput());
+            const QString line = ListLineContent(QString::fromStdString(list.LineInput()));
             rt::AutoArray<QString> parts;
             const int count = SplitText(line, QStringLiteral(","), parts);
             if (count < 1 || parts(1).toUpper() != wanted)
                 continue;
 
-            // Major, minor and revision; numbers that are not there count as 0.
+            // Major, minor and revision; numbers that are not there count as 0. A version of one
+            // character ("2") is its major number.
+            QStringList pieces;
+            if (count >= 2) {
+                rt::AutoArray<QString> split;
+                const int numbers = SplitText(parts(2), QStringLiteral("."), split);
+                for (int i = 1; i <= numbers; ++i)
+                    pieces.append(split(i));
+                if (numbers == 0 && !parts(2).isEmpty())
+                    pieces.append(parts(2));
+            }
             float number[3] = {0, 0, 0};
-            rt::AutoArray<QString> pieces;
-            const int numbers = count >= 2 ? SplitText(parts(2), QStringLiteral("."), pieces) : 0;
-            for (int i = 0; i < std::min(numbers, 3); ++i) {
-                const std::optional<double> value = rt::ParseNumber(pieces(i + 1).toStdString());
+            for (int i = 0; i < std::min(int(pieces.size()), 3); ++i) {
+                const std::optional<double> value = rt::ParseNumber(pieces[i].toStdString());
                 if (!value)
                     return false;   // not a version: nothing is offered
                 number[i] = rt::CSng(*value);

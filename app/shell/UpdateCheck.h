@@ -40,8 +40,11 @@ inline QString SetupArchivePath() { return QStringLiteral("/download/tarv_setup.
 
 // Reads the list file: true when the first line of productName (any letter case) offers a version
 // newer than running, major, then minor, then revision compared (as single-precision numbers).
-// versionText receives the offered version as "1.0.34". A missing file, a list without the
-// product's line or a version whose first three parts are not all numbers gives false.
+// Each line is "name,major.minor.revision", optionally followed by one character that is neither a
+// digit nor "." (the list the server writes ends each line with one), then the line end.
+// versionText receives the offered version as "1.0.34"; a version of one part ("2") reads as 2.0.0.
+// A missing file, a list without the product's line or a version whose first three parts are not
+// all numbers gives false.
 bool IsNewerVersionAvailable(const QString &filePath, const QString &productName, QString &versionText,
                              const AppVersion &running);
 

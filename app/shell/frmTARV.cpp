@@ -230,7 +230,7 @@ void frmTARV::BuildMenus()
     // Help ("&Help" has no action)
     connect(mnuweb, &QAction::triggered, this, [] {
         if (!openers().webSite.isEmpty())
-            Ui().OpenWith(openers().webSite);
+            OpenWithDefaultProgram(openers().webSite);
     });
 
     // Entries whose windows other parts supply.
@@ -285,7 +285,8 @@ bool frmTARV::Form_Load(const StartupOptions &options)
             return false;
         }
     }
-    // 3. From now on a later start can hand files to this instance.
+    // 3. From now on a later start can hand files to this instance. A further instance that the user
+    //    allowed beside a running one does not listen: the hand-off stays with the running instance.
     if (options.instance) {
         instance_ = options.instance;
         if (options.instance->Listen()) {
@@ -484,7 +485,7 @@ void frmTARV::mnuOpenTextFile_Click()
     QString path = Ui().OpenFileName(request);
     QString error;
     if (FileExistsOrLocate(path, false, error))
-        Ui().OpenWith(path);   // the path is one argument, never a command line
+        OpenWithDefaultProgram(path);   // the path is one argument, never a command line
 }
 
 QList<frmGrow *> frmTARV::ScenarioWindows() const

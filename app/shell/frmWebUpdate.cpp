@@ -214,7 +214,7 @@ void frmWebUpdate::mobjDownload_DownloadCompleted()
                  MsgButtons::OK, MsgIcon::Information, kTitle);
     ProgressBar1->hide();
     // Only the folder is opened; the archive itself is never started.
-    Ui().OpenWith(Label2[2]->text());
+    OpenWithDefaultProgram(Label2[2]->text());
     blnDownloading = false;
 }
 

@@ -1,9 +1,12 @@
 #include "WindowPictures.h"
 
 #include <QFont>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPalette>
 #include <QPolygonF>
 #include <QRadialGradient>
 
@@ -144,6 +147,43 @@ void DrawPublicationsPicture(QPainter &p)
     }
 }
 
+void DrawPenPicture(QPainter &p)
+{
+    // A fenced pen on grass: three posts, two rails and a gate.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(120, 180, 80));
+    p.drawRect(QRectF(1, 22, 30, 8));
+    p.setPen(QPen(QColor(90, 55, 25), 1));
+    p.setBrush(QColor(170, 115, 60));
+    for (qreal x : {3.0, 14.5, 26.0})
+        p.drawRect(QRectF(x, 6, 3, 20));
+    p.drawRect(QRectF(1, 10, 30, 2.5));
+    p.drawRect(QRectF(1, 17, 30, 2.5));
+    // The gate's brace between the right-hand posts.
+    p.setPen(QPen(QColor(90, 55, 25), 2, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(18, 18), QPointF(26, 11));
+}
+
+void DrawOwnerPicture(QPainter &p)
+{
+    // A rancher in a hat, head and shoulders.
+    p.setPen(QPen(QColor(40, 50, 80), 1.2));
+    p.setBrush(QColor(60, 100, 170));
+    QPainterPath shoulders;
+    shoulders.moveTo(4, 30);
+    shoulders.cubicTo(4, 21, 9, 19, 16, 19);
+    shoulders.cubicTo(23, 19, 28, 21, 28, 30);
+    shoulders.closeSubpath();
+    p.drawPath(shoulders);
+    p.setPen(QPen(QColor(120, 80, 50), 1));
+    p.setBrush(QColor(240, 200, 160));
+    p.drawEllipse(QPointF(16, 13), 5, 5.5);
+    p.setPen(QPen(QColor(70, 45, 20), 1));
+    p.setBrush(QColor(150, 100, 50));
+    p.drawRoundedRect(QRectF(5, 8, 22, 3), 1.5, 1.5);
+    p.drawRoundedRect(QRectF(10, 2, 12, 7), 2, 2);
+}
+
 void DrawSystemInfoPicture(QPainter &p)
 {
     // A monitor with an "i" on it.
@@ -259,6 +299,43 @@ QPointF ChartPoint(const QRectF &plot, qreal maturity, qreal marbling)
 
 } // namespace
 
+QPixmap GreyedPixmap(const QPixmap &pixmap)
+{
+    // Dark parts take the colour of disabled text, light parts stay light; transparency is kept.
+    const QColor disabled = QGuiApplication::palette().color(QPalette::Disabled, QPalette::ButtonText);
+    QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int grey = qGray(line[x]);
+            auto channel = [grey](int dark) { return dark + grey * (255 - dark) / 255; };
+            line[x] = qRgba(channel(disabled.red()), channel(disabled.green()), channel(disabled.blue()), qAlpha(line[x]));
+        }
+    }
+    QPixmap out = QPixmap::fromImage(image);
+    out.setDevicePixelRatio(pixmap.devicePixelRatio());
+    return out;
+}
+
+QIcon WithGreyedDisabledState(const QIcon &icon)
+{
+    if (icon.isNull())
+        return icon;
+    QList<QSize> sizes = {QSize(16, 16), QSize(20, 20), QSize(24, 24), QSize(32, 32), QSize(48, 48)};
+    for (const QSize &size : icon.availableSizes())
+        if (size.width() <= 64 && !sizes.contains(size))
+            sizes.append(size);
+    QIcon out;
+    for (const QSize &size : std::as_const(sizes)) {
+        const QPixmap normal = icon.pixmap(size);
+        if (normal.isNull())
+            continue;
+        out.addPixmap(normal, QIcon::Normal);
+        out.addPixmap(GreyedPixmap(normal), QIcon::Disabled);
+    }
+    return out;
+}
+
 QIcon ButtonIcon(ButtonPicture picture)
 {
     QPixmap pixmap = Canvas();
@@ -274,9 +351,11 @@ QIcon ButtonIcon(ButtonPicture picture)
     case ButtonPicture::Cancel: DrawCancelPicture(p); break;
     case ButtonPicture::Publications: DrawPublicationsPicture(p); break;
     case ButtonPicture::SystemInfo: DrawSystemInfoPicture(p); break;
+    case ButtonPicture::Pen: DrawPenPicture(p); break;
+    case ButtonPicture::Owner: DrawOwnerPicture(p); break;
     }
     p.end();
-    return QIcon(pixmap);
+    return WithGreyedDisabledState(QIcon(pixmap));
 }
 
 QPixmap ProgramPicture(QSize size)

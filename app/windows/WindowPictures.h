@@ -1,6 +1,6 @@
 #pragma once
-// The pictures of the shared windows, drawn by the program: button pictures, the program's
-// picture, the splash picture, the progress window's icon and the USDA grading chart.
+// The pictures of the windows, drawn by the program: button pictures, the program's picture, the
+// splash picture, the progress window's icon and the USDA grading chart.
 
 #include <QIcon>
 #include <QPixmap>
@@ -10,9 +10,16 @@ class QPainter;
 
 namespace tarv {
 
-enum class ButtonPicture { Clean, Copy, Save, Print, Return, Ok, Cancel, Publications, SystemInfo };
+enum class ButtonPicture { Clean, Copy, Save, Print, Return, Ok, Cancel, Publications, SystemInfo, Pen, Owner };
 
+// A button picture; its disabled state is greyed (WithGreyedDisabledState).
 QIcon ButtonIcon(ButtonPicture picture);
+
+// The picture greyed as a disabled button shows it: dark parts take the colour of disabled text,
+// light parts stay light, transparency is kept.
+QPixmap GreyedPixmap(const QPixmap &pixmap);
+// The icon with a greyed picture for its disabled state at the usual button sizes.
+QIcon WithGreyedDisabledState(const QIcon &icon);
 
 // The program's picture (a steer's head on a blue field).
 QPixmap ProgramPicture(QSize size);

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QToolButton>
 
 namespace tarv {
@@ -203,6 +204,7 @@ frmInfo::frmInfo(QWidget *parent) : QWidget(parent, Qt::Window), controller_(sta
         if (refreshing_)
             return;
         const QString typed = TxtInfo->toPlainText();
+        followEnd_ = true;   // the user writes on; a text the guard replaced keeps its end in view
         controller_.SetText(typed);
         if (state_.text != typed)
             refresh();
@@ -263,7 +265,10 @@ void frmInfo::refresh()
     refreshing_ = true;
     if (TxtInfo->toPlainText() != state_.text) {
         TxtInfo->setPlainText(state_.text);
-        TxtInfo->moveCursor(QTextCursor::End);
+        // A log that grows follows its end; a text put in whole is read from its start.
+        TxtInfo->moveCursor(followEnd_ ? QTextCursor::End : QTextCursor::Start);
+        if (!followEnd_)
+            TxtInfo->horizontalScrollBar()->setValue(0);
     }
     TxtInfo->setReadOnly(!controller_.Editable());
     Check1->setCheckState(state_.check1 == 0 ? Qt::Unchecked : state_.check1 == 1 ? Qt::Checked : Qt::PartiallyChecked);
@@ -275,12 +280,14 @@ void frmInfo::refresh()
 
 void frmInfo::SetText(const QString &text)
 {
+    followEnd_ = false;
     controller_.SetText(text);
     refresh();
 }
 
 void frmInfo::AppendText(const QString &text)
 {
+    followEnd_ = true;
     controller_.AppendText(text);
     refresh();
 }

@@ -93,7 +93,8 @@ public:
     InfoState &state() { return state_; }
     InfoController &controller() { return controller_; }
 
-    // Opener's operations.
+    // Opener's operations. Text set whole is shown from its first line and column; appended text
+    // keeps the end of the text in view.
     void SetText(const QString &text);
     void AppendText(const QString &text);
     QString Text() const { return state_.text; }
@@ -130,6 +131,8 @@ private:
     InfoController controller_;
     bool refreshing_ = false;
     bool modal_ = false;
+    // Appended text keeps the end in view; text set whole is shown from its first line and column.
+    bool followEnd_ = false;
 };
 
 // The Tools menu's notes editor: a new text window, editable, saving under automatic names.

@@ -3,14 +3,20 @@
 // The caller dimensions and owns an array; a callee reads and writes its elements in place and never
 // redimensions it. Any access outside the bounds, or with the wrong number of subscripts, raises
 // run-time error 9 "Subscript out of range". A default-constructed array is not dimensioned.
+// An array larger than MaxArrayBytes, or one the memory cannot hold, raises run-time error 7 "Out of
+// memory" when it is dimensioned, and the array keeps what it held before.
 
 #include "RuntimeError.h"
 
 #include <cstddef>
 #include <memory>
+#include <new>
 #include <utility>
 
 namespace rt {
+
+// The most one array may hold, in bytes (2 GiB, as in the 32-bit automation runtime).
+inline constexpr double MaxArrayBytes = 2147483648.0;
 
 template <typename T>
 class AutoArray {
@@ -39,36 +45,38 @@ public:
     {
         if (this == &other)
             return *this;
+        std::unique_ptr<T[]> data = Allocate(other.size_);
+        for (std::size_t i = 0; i < other.size_; ++i)
+            data[i] = other.data_[i];
         dims_ = other.dims_;
         lower_[0] = other.lower_[0]; lower_[1] = other.lower_[1];
         upper_[0] = other.upper_[0]; upper_[1] = other.upper_[1];
         size_ = other.size_;
-        data_.reset(size_ ? new T[size_]() : nullptr);
-        for (std::size_t i = 0; i < size_; ++i)
-            data_[i] = other.data_[i];
+        data_ = std::move(data);
         return *this;
     }
 
     // Dimensions (or redimensions) the array; every element gets T's default value.
     void Dim(long lower, long upper)
     {
-        if (upper < lower - 1)
-            Raise(ErrSubscript);
+        const std::size_t size = Count(Extent(lower, upper), 1.0);
+        std::unique_ptr<T[]> data = Allocate(size);
         dims_ = 1;
         lower_[0] = lower; upper_[0] = upper;
         lower_[1] = 0; upper_[1] = -1;
-        size_ = static_cast<std::size_t>(upper - lower + 1);
-        data_.reset(size_ ? new T[size_]() : nullptr);
+        size_ = size;
+        data_ = std::move(data);
     }
     void Dim(long lower1, long upper1, long lower2, long upper2)
     {
-        if (upper1 < lower1 - 1 || upper2 < lower2 - 1)
-            Raise(ErrSubscript);
+        const double rows = Extent(lower1, upper1), columns = Extent(lower2, upper2);
+        const std::size_t size = Count(rows, columns);
+        std::unique_ptr<T[]> data = Allocate(size);
         dims_ = 2;
         lower_[0] = lower1; upper_[0] = upper1;
         lower_[1] = lower2; upper_[1] = upper2;
-        size_ = static_cast<std::size_t>(upper1 - lower1 + 1) * static_cast<std::size_t>(upper2 - lower2 + 1);
-        data_.reset(size_ ? new T[size_]() : nullptr);
+        size_ = size;
+        data_ = std::move(data);
     }
     // Forgets the dimensions: the array is missing again.
     void Erase()
@@ -97,6 +105,33 @@ public:
     }
 
 private:
+    // The number of elements between two bounds (counted in a double, which cannot overflow here).
+    static double Extent(long lower, long upper)
+    {
+        const double extent = static_cast<double>(upper) - static_cast<double>(lower) + 1.0;
+        if (extent < 0.0)
+            Raise(ErrSubscript);
+        return extent;
+    }
+    static std::size_t Count(double rows, double columns)
+    {
+        const double count = rows * columns;
+        if (count * static_cast<double>(sizeof(T)) > MaxArrayBytes)
+            Raise(ErrOutOfMemory);
+        return static_cast<std::size_t>(count);
+    }
+    // Zeroed (default-valued) storage; running out of memory is error 7.
+    static std::unique_ptr<T[]> Allocate(std::size_t size)
+    {
+        if (size == 0)
+            return nullptr;
+        try {
+            return std::unique_ptr<T[]>(new T[size]());
+        } catch (const std::bad_alloc &) {
+            Raise(ErrOutOfMemory);
+        }
+    }
+
     void checkDimension(int dimension) const
     {
         if (dimension < 1 || dimension > dims_)

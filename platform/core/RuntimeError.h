@@ -9,6 +9,7 @@ namespace rt {
 enum ErrorNumber : int {
     ErrInvalidCall = 5,        // "Invalid procedure call or argument"
     ErrOverflow = 6,           // "Overflow"
+    ErrOutOfMemory = 7,        // "Out of memory"
     ErrSubscript = 9,          // "Subscript out of range"
     ErrDivisionByZero = 11,    // "Division by zero"
     ErrTypeMismatch = 13,      // "Type mismatch"
@@ -18,6 +19,7 @@ enum ErrorNumber : int {
     ErrBadFileName = 52,       // "Bad file name or number"
     ErrPermissionDenied = 70,  // "Permission denied"
     ErrDeviceIO = 57,          // "Device I/O error"
+    ErrInternal = 51,          // "Internal error"
 };
 
 // The standard description of a run-time error number ("Application-defined or object-defined error"

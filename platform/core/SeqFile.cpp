@@ -5,6 +5,7 @@
 #include "VbText.h"
 
 #include <atomic>
+#include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +14,8 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,6 +90,67 @@ std::string ReadAllBytes(const std::filesystem::path &path)
     if (in.bad())
         Raise(ErrDeviceIO);
     return data;
+}
+
+// True while the process `pid` runs (one that is not ours to signal runs too).
+bool ProcessRuns(long pid)
+{
+    return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+}
+
+// The process of a writer's temporary file named `name`, or 0 when the name is not that of a temporary
+// of `target` ("." name ".tmp" pid "-" sequence).
+long WriterOfTemporary(const std::string &name, const std::filesystem::path &target)
+{
+    const std::string prefix = "." + target.filename().string() + ".tmp";
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
+        return 0;
+    const std::string rest = name.substr(prefix.size());
+    const std::size_t dash = rest.find('-');
+    auto digits = [](const std::string &s) {
+        return !s.empty() && s.size() <= 10 && s.find_first_not_of("0123456789") == std::string::npos;
+    };
+    if (dash == std::string::npos || !digits(rest.substr(0, dash)) || !digits(rest.substr(dash + 1)))
+        return 0;
+    const long pid = std::stol(rest.substr(0, dash));
+    return pid <= 2147483647L ? pid : 0;
+}
+
+// Removes the temporaries that writers of `target` left behind when they were killed: the writer named by
+// the file no longer runs and holds no lock on it. Nothing else is touched; failures are passed over.
+void RemoveAbandonedTemporaries(const std::filesystem::path &folder, const std::filesystem::path &target)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path path = it->path();
+        const long pid = WriterOfTemporary(path.filename().string(), target);
+        if (pid == 0 || pid == ::getpid() || ProcessRuns(pid))
+            continue;
+        std::error_code kind;
+        if (!fs::is_regular_file(fs::symlink_status(path, kind)))
+            continue;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            fs::remove(path, kind);
+        ::close(fd);
+    }
+}
+
+// Makes a rename inside `folder` durable. A folder that cannot be opened or synced where the file system
+// does not sync folders is passed over; an input/output failure is error 57.
+void SyncFolder(const std::filesystem::path &folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    const bool failed = ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS && errno != EBADF;
+    const int err = errno;
+    ::close(fd);
+    if (failed)
+        RaiseErrno(err, ErrDeviceIO);
 }
 
 } // namespace
@@ -347,7 +411,20 @@ SeqWriter &SeqWriter::String(std::string_view text)
 
 std::string SeqWriter::NumberItem(double value)
 {
-    return NumberText(value);
+    // What is written reads back: a value that is not a number is refused, and one whose 15-digit form
+    // would overflow (1.7976931348623157E+308 gives 1.79769313486232E+308) is written with 17 digits.
+    if (!std::isfinite(value))
+        Raise(ErrOverflow);
+    std::string text = NumberText(value);
+    if (!ParseNumber(text)) {
+        char buffer[64];
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 17).ptr;
+        text.assign(buffer, end);
+        for (char &c : text)
+            if (c == 'e')
+                c = 'E';
+    }
+    return text;
 }
 
 std::string SeqWriter::DateItem(double date)
@@ -367,8 +444,9 @@ std::string SeqWriter::DateItem(double date)
 
 SeqWriter &SeqWriter::Number(double value)
 {
+    std::string item = NumberItem(value);
     Separator();
-    data_ += NumberItem(value);
+    data_ += item;
     return *this;
 }
 
@@ -453,12 +531,16 @@ void SeqWriter::Commit()
             Raise(ErrPermissionDenied);
     }
 
+    RemoveAbandonedTemporaries(folder, path_);
+
+    // The temporary names this process and is locked while it is written, so that a later writer can
+    // tell it from one that a killed writer left behind.
     static std::atomic<unsigned> counter{0};
-    fs::path temp = folder / ("." + path_.filename().string() + ".tmp" + std::to_string(::getpid()) + "-" +
-                              std::to_string(counter++));
+    const fs::path temp = TemporaryPath(path_, ::getpid(), counter++);
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
         RaiseErrno(errno, ErrPermissionDenied);
+    ::flock(fd, LOCK_EX | LOCK_NB);
     if (replacing)
         ::fchmod(fd, static_cast<mode_t>(previous.permissions() & fs::perms::mask));
     const char *p = data_.data();
@@ -492,6 +574,15 @@ void SeqWriter::Commit()
         fs::remove(temp, ec);
         Raise(ErrPermissionDenied);
     }
+    SyncFolder(folder);
+}
+
+std::filesystem::path SeqWriter::TemporaryPath(const std::filesystem::path &target, long pid, unsigned sequence)
+{
+    std::filesystem::path folder = target.parent_path();
+    if (folder.empty())
+        folder = ".";
+    return folder / ("." + target.filename().string() + ".tmp" + std::to_string(pid) + "-" + std::to_string(sequence));
 }
 
 } // namespace rt

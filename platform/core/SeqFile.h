@@ -8,8 +8,10 @@
 // reads whole lines ("line input"). Errors are rt::RuntimeError: 53 "File not found" when opening a
 // missing file, 62 "Input past end of file" when reading past the end, 13 "Type mismatch" when an item
 // does not convert to the type asked for.
-// The writer keeps the text until Commit, which writes a temporary file beside the target and renames
-// it over the target; a writer destroyed without Commit leaves the previous file as it was.
+// The writer keeps the text until Commit, which writes a temporary file beside the target, syncs it,
+// renames it over the target and syncs the folder; a writer destroyed without Commit leaves the previous
+// file as it was. A Commit also removes the temporaries of the same target that writers killed during
+// their own Commit left behind. Every number and date it writes reads back.
 
 #include <cstdint>
 #include <filesystem>
@@ -100,9 +102,14 @@ public:
     // written, 57 on a write failure; the target is then unchanged. A replaced file keeps its permissions.
     void Commit();
 
-    // The item forms the writer uses (UTF-8), for callers that build a record themselves.
+    // The item forms the writer uses (UTF-8), for callers that build a record themselves. A number is
+    // written with 15 significant digits, or 17 where 15 would overflow on reading; a value that is not
+    // a finite number is error 6. A date whose time rounds past 9999-12-31 23:59:59 is error 5.
     static std::string NumberItem(double value);
     static std::string DateItem(double date);
+
+    // The hidden temporary file that a writer of `target` in process `pid` writes before the rename.
+    static std::filesystem::path TemporaryPath(const std::filesystem::path &target, long pid, unsigned sequence);
 
 private:
     void Separator();

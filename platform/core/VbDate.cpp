@@ -68,6 +68,9 @@ void DaySeconds(double date, long &day, long &seconds)
     if (seconds >= 86400) {
         seconds -= 86400;
         ++day;
+        // 9999-12-31 23:59:59.6 rounds into the year 10000.
+        if (day > kMaxDay)
+            Raise(ErrInvalidCall);
     }
 }
 

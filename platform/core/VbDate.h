@@ -27,7 +27,8 @@ double DateSerial(int year, int month, int day);
 double TimeSerial(int hour, int minute, int second);
 // A date from its parts (the time added on the date's own day, also before 1899-12-30).
 double MakeDate(const DateParts &parts);
-// The parts of a date, the time rounded to the nearest second. Error 5 outside 100-01-01 .. 9999-12-31.
+// The parts of a date, the time rounded to the nearest second. Error 5 outside 100-01-01 .. 9999-12-31,
+// also for a time that rounds past 9999-12-31 23:59:59.
 DateParts SplitDate(double date);
 
 int Year(double date);

@@ -3,12 +3,14 @@
 #include "RuntimeError.h"
 #include "UiServices.h"
 
+#include <QDialogButtonBox>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QPushButton>
 #include <QStandardPaths>
 
 #include <memory>
@@ -27,9 +29,8 @@ class DesktopPrinter final : public PrinterDevice {
 public:
     bool ChoosePrinter() override
     {
-        QPrintDialog dialog(&settings());
-        dialog.setWindowTitle(QStringLiteral("Print Setup"));
-        if (dialog.exec() != QDialog::Accepted)
+        const std::unique_ptr<QPrintDialog> dialog(NewPrinterSetupDialog(&settings()));
+        if (dialog->exec() != QDialog::Accepted)
             return false;
         chosen_ = true;
         return true;
@@ -181,6 +182,16 @@ PrinterDevice &Desktop()
 }
 
 } // namespace
+
+QPrintDialog *NewPrinterSetupDialog(QPrinter *printer, QWidget *parent)
+{
+    auto *dialog = new QPrintDialog(printer, parent);
+    dialog->setWindowTitle(QStringLiteral("Print Setup"));
+    if (auto *buttons = dialog->findChild<QDialogButtonBox *>())
+        if (QPushButton *confirm = buttons->button(QDialogButtonBox::Ok))
+            confirm->setText(QStringLiteral("OK"));
+    return dialog;
+}
 
 PrinterDevice &Printer() { return current ? *current : Desktop(); }
 

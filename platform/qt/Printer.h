@@ -10,6 +10,10 @@
 
 #include <QString>
 
+class QPrintDialog;
+class QPrinter;
+class QWidget;
+
 namespace tarv {
 
 enum class PageOrientation { Portrait = 1, Landscape = 2 };
@@ -41,6 +45,10 @@ public:
     // Abandons the document being written.
     virtual void KillDoc() = 0;
 };
+
+// The printer setup dialog over a printer's settings, owned by the caller. Setup chooses the printer
+// (or a PDF file) and the page without printing, so its confirm button reads "OK".
+QPrintDialog *NewPrinterSetupDialog(QPrinter *printer, QWidget *parent = nullptr);
 
 // Error number of printer failures.
 inline constexpr int ErrPrinter = 482;

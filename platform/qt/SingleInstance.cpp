@@ -6,13 +6,17 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QUrl>
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace tarv {
@@ -63,8 +67,16 @@ SingleInstance::SingleInstance(const QString &key, QObject *parent) : QObject(pa
 
 SingleInstance::~SingleInstance()
 {
-    if (server_)
-        server_->close();
+    if (!server_)
+        return;
+    // The published path is removed only while it is still this instance's own socket.
+    if (published_) {
+        struct stat st {};
+        const QByteArray path = QFile::encodeName(SocketPath());
+        if (::lstat(path.constData(), &st) == 0 && st.st_dev == published_->first && st.st_ino == published_->second)
+            ::unlink(path.constData());
+    }
+    server_->close();
 }
 
 QString SingleInstance::SocketPath() const
@@ -153,24 +165,88 @@ bool SingleInstance::SendActivate(int timeoutMs) const { return send(ActivateMes
 
 bool SingleInstance::IsListening() const { return server_ && server_->isListening(); }
 
+namespace {
+
+// A listening socket bound under a name of its own in the folder, not yet published.
+struct BoundSocket {
+    int fd = -1;
+    QByteArray name;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+BoundSocket BindPrivateSocket(const QString &folder, const QString &key)
+{
+    BoundSocket bound;
+    bound.name = QFile::encodeName(folder + QLatin1Char('/') + key + QStringLiteral("-instance.")
+                                   + QString::number(::getpid()) + QLatin1Char('.')
+                                   + QString::number(QRandomGenerator::global()->generate()));
+    struct sockaddr_un address {};
+    if (bound.name.size() >= qsizetype(sizeof address.sun_path))
+        return {};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, bound.name.constData(), size_t(bound.name.size()));
+    bound.fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (bound.fd < 0)
+        return {};
+    if (::bind(bound.fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+        ::close(bound.fd);
+        return {};
+    }
+    struct stat st {};
+    if (::chmod(bound.name.constData(), S_IRUSR | S_IWUSR) != 0 || ::lstat(bound.name.constData(), &st) != 0
+        || ::listen(bound.fd, 16) != 0) {
+        ::unlink(bound.name.constData());
+        ::close(bound.fd);
+        return {};
+    }
+    bound.device = st.st_dev;
+    bound.inode = st.st_ino;
+    return bound;
+}
+
+} // namespace
+
 bool SingleInstance::Listen()
 {
+    if (IsListening())
+        return true;
     const QString path = SocketPath();
-    if (!FolderIsPrivate(QFileInfo(path).path()))
+    const QString folder = QFileInfo(path).path();
+    if (!FolderIsPrivate(folder))
         return false;
-    if (!server_) {
-        server_ = new QLocalServer(this);
-        server_->setSocketOptions(QLocalServer::UserAccessOption);
-        connect(server_, &QLocalServer::newConnection, this, &SingleInstance::onNewConnection);
-    }
-    if (server_->isListening())
-        return true;
-    if (server_->listen(path))
-        return true;
-    // A socket left behind by an instance that ended without closing it.
-    if (!OtherInstanceRunning()) {
-        QLocalServer::removeServer(path);
-        return server_->listen(path);
+    const QByteArray published = QFile::encodeName(path);
+    // Two tries: the second after a socket left behind by an instance that ended without closing it
+    // was removed.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        BoundSocket bound = BindPrivateSocket(folder, key_);
+        if (bound.fd < 0)
+            return false;
+        // Publishing by a hard link never replaces a path that is there already, so a running
+        // instance keeps its socket whatever a later start does.
+        const bool linked = ::link(bound.name.constData(), published.constData()) == 0;
+        const int linkError = errno;
+        ::unlink(bound.name.constData());
+        if (linked) {
+            if (!server_) {
+                server_ = new QLocalServer(this);
+                connect(server_, &QLocalServer::newConnection, this, &SingleInstance::onNewConnection);
+            }
+            if (server_->listen(qintptr(bound.fd))) {
+                published_ = {bound.device, bound.inode};
+                return true;
+            }
+            ::unlink(published.constData());
+            ::close(bound.fd);
+            return false;
+        }
+        ::close(bound.fd);
+        if (linkError != EEXIST || OtherInstanceRunning())
+            return false;
+        struct stat st {};
+        if (::lstat(published.constData(), &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_uid != ::geteuid())
+            return false;
+        ::unlink(published.constData());
     }
     return false;
 }

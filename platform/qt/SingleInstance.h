@@ -3,6 +3,10 @@
 // in a directory only its user can enter; a later start of the same user hands its scenario path over
 // (or asks the running instance to come to the front) and ends.
 //
+// Only one instance owns the socket path: a further instance that the user allowed to run does not
+// listen, and only the owner removes the path when it ends. A socket left by an instance that was
+// killed answers nobody and is replaced by the next instance that listens.
+//
 // Messages have one fixed form, a single line:
 //   "TARV/1 OPEN <path, UTF-8, percent-encoded>\n"  or  "TARV/1 ACTIVATE\n"
 // and are answered "DONE\n" once handled. The listener accepts only peers of its own user and only an
@@ -10,6 +14,11 @@
 
 #include <QObject>
 #include <QString>
+
+#include <optional>
+#include <utility>
+
+#include <sys/types.h>
 
 class QLocalServer;
 class QLocalSocket;
@@ -32,7 +41,8 @@ public:
     bool SendOpen(const QString &path, int timeoutMs = 60000) const;
     // Asks the running instance to bring its main window to the front.
     bool SendActivate(int timeoutMs = 10000) const;
-    // Starts accepting hand-offs. False when the socket cannot be made safely.
+    // Starts accepting hand-offs. False when another instance owns the socket path or the socket
+    // cannot be made safely.
     bool Listen();
     bool IsListening() const;
 
@@ -55,6 +65,8 @@ private:
 
     QString key_;
     QLocalServer *server_ = nullptr;
+    // Device and inode of the socket this instance published at the path.
+    std::optional<std::pair<dev_t, ino_t>> published_;
 };
 
 // True when the peer on the other end of a connected local socket runs as this process's user.

@@ -129,4 +129,13 @@ UiServices *SetUi(UiServices *services)
 
 void SetDialogParent(QWidget *parent) { dialogParent = parent; }
 
+bool OpenWithDefaultProgram(const QString &pathOrUrl)
+{
+    if (Ui().OpenWith(pathOrUrl))
+        return true;
+    Ui().Message(QStringLiteral("No program could open '") + pathOrUrl + QStringLiteral("'."), MsgButtons::OK,
+                 MsgIcon::Exclamation);
+    return false;
+}
+
 } // namespace tarv

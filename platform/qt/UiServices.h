@@ -51,6 +51,10 @@ public:
     virtual void ProcessEvents() = 0;
 };
 
+// Opens a document, folder or web address with the desktop's default program. When no program can
+// open it, a message names the target and says so; the result is then false.
+bool OpenWithDefaultProgram(const QString &pathOrUrl);
+
 // The instance in use: the real desktop services unless a test installed its own.
 UiServices &Ui();
 // Installs services (nullptr restores the desktop services); returns the previous ones.

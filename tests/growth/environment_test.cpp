@@ -236,3 +236,33 @@ TEST(EnvironmentPeriods, PeriodValuesAndSources)
     m.Period(2) = 4;
     EXPECT_EQ(ErrorOf([&] { m.Run(*q); }), 9);
 }
+
+// English values that do not stay finite numbers when they are converted fail the call with an overflow,
+// and leave the day as the caller passed it: from the period values and from the weather file.
+TEST_F(WeatherFile, EnglishValuesThatOverflowOnConversion)
+{
+    const double start = rt::DateSerial(2026, 3, 1);
+    struct Case { const char *name; short source; const char *record; void (*period)(EnvCall &); };
+    const Case cases[] = {
+        {"period temperature", 1, nullptr, [](EnvCall &c) { c.pTc(1) = 1e308; }},
+        {"period mud", 1, nullptr, [](EnvCall &c) { c.pMud(1) = 1e308; }},
+        {"file temperature", 2, "3/1/2026,41,1E+308,70,10,6,2\r\n", nullptr},
+        {"file mud", 2, "3/1/2026,41,50,70,10,6,1E+308\r\n", nullptr},
+    };
+    for (const Case &k : cases) {
+        EnvCall c(start, 2, k.source);
+        c.Metric = c.EnvMetric = false;
+        if (k.period)
+            k.period(c);
+        if (k.record) {
+            const fs::path path = dir_ / "overflow.txt";
+            std::ofstream(path, std::ios::binary) << k.record;
+            c.pEnvFile = path.string();
+        }
+        EXPECT_EQ(ErrorOf([&] { c.Run(*q_); }), rt::ErrOverflow) << k.name;
+        EXPECT_EQ(c.MSG, "") << k.name;
+        for (const rt::DoubleArray *day : {&c.Tc, &c.Tp, &c.RHc, &c.Wind, &c.HRS, &c.Mud})
+            EXPECT_EQ((*day)(1), Untouched) << k.name;
+        EXPECT_EQ(c.CurrentDate, start) << k.name;
+    }
+}

@@ -93,3 +93,36 @@ TEST(ModelClasses, LateBoundCallsByDispatchId)
     EXPECT_EQ(williams->Invoke(0x60030030, {}, &error), ResultException);
     EXPECT_EQ(error.number(), 9);
 }
+
+// A fault of a run comes back from a late-bound call as its run-time error, out of memory included: no
+// exception leaves the call.
+TEST(ModelClasses, LateBoundRunsFailWithTheirError)
+{
+    Ref<IDispatchable> williams;
+    ASSERT_EQ(CreateWilliams(InterfaceDispatch, williams.out()), ResultOk);
+    rt::DoubleArray coefficients(1, 19), animal(1, 13), growthTable(1, 1, 1, 6), points(1, 1, 1, 1), result;
+    std::string text = "kept", picture = "0.0";
+    auto run = [&](rt::RuntimeError &error) {
+        return williams->Invoke(DispWilliamsModel,
+                                {&coefficients, &animal, &growthTable, &points, &result, &text, &picture}, &error);
+    };
+    struct Case { const char *name; long coefficient, animalItem; int error; };
+    for (const Case &c : {Case{"stage vectors", 1, 0, 7}, Case{"flags", 2, 0, 7}, Case{"states", 6, 0, 7},
+                          Case{"period rows", 0, 12, 7}, Case{"report points", 0, 13, 7},
+                          Case{"a period length of 0 / 0", 0, 0, 6}}) {
+        coefficients.Fill(0);
+        animal.Fill(0);
+        coefficients(1) = coefficients(2) = 9;
+        coefficients(6) = 6;
+        animal(11) = animal(12) = 1;
+        if (c.coefficient)
+            coefficients(c.coefficient) = 2147483647;
+        if (c.animalItem)
+            animal(c.animalItem) = 2147483647;
+        rt::RuntimeError error(0);
+        EXPECT_EQ(run(error), ResultException) << c.name;
+        EXPECT_EQ(error.number(), c.error) << c.name;
+        EXPECT_EQ(text, "kept") << c.name;
+        EXPECT_FALSE(result.IsDimensioned()) << c.name;
+    }
+}

@@ -113,6 +113,51 @@ TEST(QuendalContract, MissingItemsFailBeforeAnythingIsWritten)
     EXPECT_EQ(call.DataOutArray(2, 0), 0.0);
 }
 
+// Faults found by calling the model from outside with arguments at their limits: each fails the call with
+// its error and leaves every array and MSG as the caller passed them, in the model and in the earlier one.
+TEST(QuendalContract, FaultsAtTheLimitsWriteNothing)
+{
+    auto q = NewQuendal();
+    struct Case {
+        const char *what;
+        int error;
+        void (*spoil)(QuendalCall &);
+    };
+    const Case cases[] = {
+        {"DataOutArray one column short", 9, [](QuendalCall &c) { c.DataOutArray.Dim(0, 33, 0, c.days); }},
+        {"DataOutArray one day short", 9, [](QuendalCall &c) { c.DataOutArray.Dim(0, 34, 0, c.days - 1); }},
+        {"OutVar without item 6", 9, [](QuendalCall &c) { c.OutVar.Dim(0, 5); }},
+        {"day count rounding to 2^31", 6, [](QuendalCall &c) { c.InVar(0) = 2147483647.5; }},
+        {"day count beyond a whole number", 6, [](QuendalCall &c) { c.InVar(0) = 1e300; }},
+    };
+    for (const bool earlier : {false, true}) {
+        for (const Case &c : cases) {
+            QuendalCall call(10);
+            c.spoil(call);
+            call.OutVar.Fill(-77);
+            call.DataOutArray.Fill(-77);
+            call.DataOutArray(1, 0) = 300;
+            call.MSG = "kept";
+            const rt::DoubleArray outVar = call.OutVar, dataOut = call.DataOutArray;
+            EXPECT_EQ(ErrorOf([&] {
+                          if (earlier)
+                              q->QuendalModel_OLD(call.InVar, call.DataInArray, call.blnSettings, call.OutVar,
+                                                  call.DataOutArray, call.BWMatrix, call.MSG);
+                          else
+                              call.Run(*q);
+                      }),
+                      c.error)
+                << c.what << (earlier ? " (earlier model)" : "");
+            EXPECT_EQ(call.MSG, "kept") << c.what;
+            for (long i = outVar.LBound(); i <= outVar.UBound(); ++i)
+                EXPECT_EQ(call.OutVar(i), outVar(i)) << c.what << " OutVar " << i;
+            for (long d = dataOut.LBound(2); d <= dataOut.UBound(2); ++d)
+                for (long col = dataOut.LBound(1); col <= dataOut.UBound(1); ++col)
+                    ASSERT_EQ(call.DataOutArray(col, d), dataOut(col, d)) << c.what << " column " << col << " day " << d;
+        }
+    }
+}
+
 TEST(QuendalContract, SrwDefaultColumnZeroAndItemZero)
 {
     auto q = NewQuendal();
@@ -301,6 +346,102 @@ TEST(QuendalDynamic, KgMessagesForDaysThatDoNotSettle)
     call.Run(*q);
     EXPECT_EQ(call.MSG, std::string("Before\r\n") + KgMessage + "\r\n" + KgMessage);
     EXPECT_NEAR(call.Out(1, 2), 302, 1e-9);
+}
+
+// One day of a 300 kg steer's run with the kG adjustment on, by hand from the day's shrunk body weight:
+//   EqSBW = SBW x 478 / 550 (BFAF 1 below 350 kg); DMI = SBW^0.75 (0.2435 NEm - 0.0466 NEm^2 - 0.1128) / NEm;
+//   NEm req = SBW^0.75 x 0.072 (activity 1, BCS 5); RE = (DMI - NEm req / NEm) x NEg (no cold stress);
+//   SWG = 13.91 EqSBW^-0.6837 RE^0.9116 when RE > 0; EWG = 0.956 SWG;
+//   REp/RE = 1.6939 exp(-0.5573 RE / EWG) + 0.0554 (0 without a gain); kG = kp kf / ((kf - kp) REp/RE + kp);
+//   the next pass takes NEg = kG x ME until it moves by less than 5 %, at most eleven passes.
+// A day whose NEg as entered is 0 or below takes one pass with that NEg.
+namespace {
+
+struct KgDay {
+    int passes = 0;
+    double neg = 0, re = 0, swg = 0;   // of the last pass
+    bool settled = true;
+};
+
+KgDay KgDayByHand(double sbw, double nem, double me, double negEntered, double kf = 0.5, double kp = 0.2)
+{
+    const double eqsbw = sbw * 478.0 / 550.0;
+    const double dmi = std::pow(sbw, 0.75) * (0.2435 * nem - 0.0466 * nem * nem - 0.1128) / nem;
+    const double forGain = dmi - std::pow(sbw, 0.75) * 0.072 / nem;
+    KgDay day;
+    for (double neg = negEntered;;) {
+        day.neg = neg;
+        day.re = forGain * neg;
+        day.swg = day.re > 0 ? 13.91 * std::pow(eqsbw, -0.6837) * std::pow(day.re, 0.9116) : 0.0;
+        ++day.passes;
+        if (negEntered <= 0)
+            return day;
+        const double ewg = 0.956 * day.swg;
+        const double repRe = ewg != 0 ? 1.6939 * std::exp(-0.5573 * day.re / ewg) + 0.0554 : 0.0;
+        const double next = kp * kf / ((kf - kp) * repRe + kp) * me;
+        if (day.passes > 10) {
+            day.settled = false;
+            return day;
+        }
+        if (0.05 * next > std::fabs(next - neg))
+            return day;
+        neg = next;
+    }
+}
+
+} // namespace
+
+// Three edge paths of a 20-day run with the kG adjustment on, each against the affected day and the day
+// after it by hand: a gap of days fed with no energy for gain, a day at ME 0 with a positive NEg, and a
+// single weighing after day 0.
+TEST(QuendalDynamic, KgAndWeighingEdgeDays)
+{
+    auto q = NewQuendal();
+    struct Row {
+        const char *name;
+        void (*setUp)(QuendalCall &);
+        int day;                 // the affected day d: its passage to d + 1
+        int passes, passesAfter; // by hand, for day d and day d + 1
+        const char *msg;
+        int error;
+    };
+    const Row rows[] = {
+        {"NEg 0 on days 5 to 9", [](QuendalCall &c) { for (int d = 5; d <= 9; ++d) c.DataInArray(9, d) = 0; },
+         9, 1, 2, "", 0},
+        {"ME 0 on day 7", [](QuendalCall &c) { c.DataInArray(7, 7) = 0; }, 7, 11, 2, KgMessage, 0},
+        {"one weighing, on day 12", [](QuendalCall &c) {
+             c.blnSettings(7) = true;
+             c.BWMatrix.Dim(1, 2, 0, 0);
+             c.BWMatrix(1, 0) = 12;
+             c.BWMatrix(2, 0) = 318;
+         }, 0, 0, 0, "", 5},
+    };
+    for (const Row &row : rows) {
+        QuendalCall call(20);
+        call.blnSettings(8) = true;
+        call.InVar(12) = 0.5;   // kf, far enough from the diet's own NEg that a day takes several passes
+        row.setUp(call);
+        Mark(call, -77);
+        EXPECT_EQ(ErrorOf([&] { call.Run(*q); }), row.error) << row.name;
+        if (row.error) {
+            EXPECT_TRUE(Untouched(call, -77)) << row.name;
+            EXPECT_EQ(call.MSG, "") << row.name;
+            continue;
+        }
+        EXPECT_EQ(call.MSG, row.msg) << row.name;
+        for (int d : {row.day, row.day + 1}) {
+            const double sbw = call.Out(1, d);
+            const KgDay hand = KgDayByHand(sbw, call.DataInArray(8, d), call.DataInArray(7, d), call.DataInArray(9, d));
+            EXPECT_EQ(hand.passes, d == row.day ? row.passes : row.passesAfter) << row.name << " day " << d;
+            EXPECT_EQ(hand.settled, hand.passes <= 10) << row.name << " day " << d;
+            const double tol = 1e-9;
+            EXPECT_NEAR(call.Out(16, d + 1), hand.re, tol) << row.name << " RE of day " << d;
+            EXPECT_NEAR(call.Out(25, d + 1), hand.swg, tol) << row.name << " SWG of day " << d;
+            EXPECT_NEAR(call.Out(1, d + 1), sbw + hand.swg, tol * sbw) << row.name << " SBW after day " << d;
+            ASSERT_NE(call.Out(23, d + 1), 0.0) << row.name;   // feed for gain: REcs = NEg x feed for gain
+            EXPECT_NEAR(call.Out(24, d + 1) / call.Out(23, d + 1), hand.neg, tol) << row.name << " NEg of day " << d;
+        }
+    }
 }
 
 TEST(QuendalDynamic, DressingShift)

@@ -61,6 +61,8 @@ struct WilliamsRun {
 
     rt::DoubleArray result;
     std::string text = "caller's text";
+    // Changes the arrays as they go to the model, after the counts are set from the tables.
+    void (*finish)(rt::DoubleArray &coefficients, rt::DoubleArray &animal) = nullptr;
 
     void Run(growth::Williams &model)
     {
@@ -83,6 +85,8 @@ struct WilliamsRun {
         rt::DoubleArray points(1, static_cast<long>(reportPoints.size()), 1, 1);
         for (std::size_t j = 0; j < reportPoints.size(); ++j)
             points(static_cast<long>(j) + 1, 1) = reportPoints[j];
+        if (finish)
+            finish(c, a);
         model.WilliamsModel(c, a, g, points, result, text, numberFormat);
     }
     void Run()
@@ -350,6 +354,11 @@ TEST(Williams, RunsThatWouldNeverEndFail)
          "simulated days"},
         {"end time already past", [](WilliamsRun &r) { r.coefficients[3] = 300; }, growth::Williams::ErrDayLimit,
          "simulated days"},
+        {"smallest step, target never reached", [](WilliamsRun &r) {
+             r.coefficients[4] = growth::Williams::SmallestStep;
+             r.animal[8] = 2;
+             r.animal[9] = 100;
+         }, growth::Williams::ErrDayLimit, "budget of 6000000 steps"},
     };
     for (const auto &c : cases) {
         WilliamsRun run;
@@ -403,6 +412,44 @@ TEST(Williams, InputFaultsEndTheCall)
             EXPECT_EQ(error.number(), c.error) << c.name;
         }
         EXPECT_EQ(run.text, "caller's text") << c.name;
+    }
+}
+
+// Counts far beyond what memory holds end the run with error 7 before anything is dimensioned; the
+// outputs keep what the caller passed and the instance runs normally afterwards.
+TEST(Williams, HugeCountsAreOutOfMemory)
+{
+    struct Case {
+        const char *name;
+        void (*finish)(rt::DoubleArray &coefficients, rt::DoubleArray &animal);
+    } cases[] = {
+        {"stage vectors", [](rt::DoubleArray &c, rt::DoubleArray &) { c(1) = 2147483647; }},
+        {"flags", [](rt::DoubleArray &c, rt::DoubleArray &) { c(2) = 2147483647; }},
+        {"states", [](rt::DoubleArray &c, rt::DoubleArray &) { c(1) = c(6) = 2147483647; }},
+        {"period rows", [](rt::DoubleArray &, rt::DoubleArray &a) { a(12) = 2147483647; }},
+        {"report points", [](rt::DoubleArray &, rt::DoubleArray &a) { a(13) = 2147483647; }},
+        {"all of them a little", [](rt::DoubleArray &c, rt::DoubleArray &a) {
+             c(1) = c(2) = c(6) = 20000000;
+             a(12) = a(13) = 20000000;
+         }},
+    };
+    for (const auto &c : cases) {
+        WilliamsRun run;
+        run.finish = c.finish;
+        growth::Williams model;
+        try {
+            run.Run(model);
+            ADD_FAILURE() << c.name << ": no error";
+        } catch (const rt::RuntimeError &error) {
+            EXPECT_EQ(error.number(), rt::ErrOutOfMemory) << c.name;
+            EXPECT_EQ(error.description(), "Out of memory") << c.name;
+        }
+        EXPECT_FALSE(run.result.IsDimensioned()) << c.name;
+        EXPECT_EQ(run.text, "caller's text") << c.name;
+
+        WilliamsRun good;
+        good.Run(model);
+        EXPECT_EQ(model.SimulatedDays(), 200) << c.name;
     }
 }
 

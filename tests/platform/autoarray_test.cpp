@@ -1,5 +1,6 @@
 #include "AutoArray.h"
 
+#include <limits>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -45,6 +46,29 @@ TEST(AutoArray, TwoDimensionsAndMissingArray)
     EXPECT_FALSE(missing.IsDimensioned());
     EXPECT_EQ(ErrorOf([&] { (void)missing(0); }), 9);
     EXPECT_EQ(ErrorOf([&] { (void)missing.UBound(); }), 9);
+}
+
+// An array beyond 2 GiB, or one whose element count overflows, is out of memory; the array keeps its
+// bounds and contents.
+TEST(AutoArray, TooLargeIsOutOfMemoryAndKeepsTheArray)
+{
+    AutoArray<double> a(1, 3);
+    a(2) = 2.5;
+    struct Case { const char *name; void (*dim)(AutoArray<double> &); };
+    const Case cases[] = {
+        {"2^31 doubles", [](AutoArray<double> &x) { x.Dim(0, 2147483647L); }},
+        {"2^28 doubles, one past 2 GiB", [](AutoArray<double> &x) { x.Dim(0, 268435456L); }},
+        {"rows times columns", [](AutoArray<double> &x) { x.Dim(0, 2147483647L, 0, 2147483647L); }},
+        {"the widest bounds", [](AutoArray<double> &x) {
+             x.Dim(std::numeric_limits<long>::min(), std::numeric_limits<long>::max());
+         }},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(ErrorOf([&] { c.dim(a); }), rt::ErrOutOfMemory) << c.name;
+        EXPECT_EQ(a.UBound(), 3) << c.name;
+        EXPECT_EQ(a(2), 2.5) << c.name;
+    }
+    EXPECT_EQ(RuntimeError(7).description(), "Out of memory");
 }
 
 TEST(RuntimeErrors, CheckedArithmetic)

@@ -8,8 +8,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <cmath>
+#include <limits>
 #include <random>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include "support/ErrorOf.h"
 
@@ -225,6 +231,98 @@ TEST_F(SeqFileTest, AReadOnlyFileIsNotReplaced)
     w.Commit();
     EXPECT_EQ(ReadBytes(target), "\"Growing\",2\r\n");
     EXPECT_EQ(fs::status(target).permissions() & fs::perms::mask, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// Every number and date the writer writes reads back; what it cannot write so is refused before any of
+// it reaches the record.
+TEST_F(SeqFileTest, WhatIsWrittenReadsBack)
+{
+    const double largest = std::numeric_limits<double>::max();
+    struct Number { double value; const char *written; };
+    for (const Number &n : {Number{largest, "1.7976931348623157E+308"}, Number{-largest, "-1.7976931348623157E+308"},
+                            Number{1.79769313486231E+308, "1.79769313486231E+308"}, Number{0.1, ".1"}}) {
+        const fs::path target = dir_ / "numbers.dat";
+        rt::SeqWriter w(target);
+        w.Number(n.value).EndRecord();
+        w.Commit();
+        EXPECT_EQ(ReadBytes(target), std::string(n.written) + "\r\n");
+        rt::SeqReader r(target);
+        EXPECT_EQ(r.InputNumber(), n.value) << n.written;
+    }
+
+    const double lastSecond = rt::DateSerial(9999, 12, 31) + rt::TimeSerial(23, 59, 59);
+    const double roundsToLastSecond = rt::DateSerial(9999, 12, 31) + (86399.4 / 86400.0);
+    const double roundsPastIt = rt::DateSerial(9999, 12, 31) + (86399.6 / 86400.0);
+    {
+        const fs::path target = dir_ / "date.dat";
+        rt::SeqWriter w(target);
+        w.Date(roundsToLastSecond).EndRecord();
+        w.Commit();
+        EXPECT_EQ(ReadBytes(target), "#9999-12-31 23:59:59#\r\n");
+        EXPECT_EQ(rt::SeqReader(target).InputDate(), lastSecond);
+    }
+
+    struct Refused { const char *name; void (*write)(rt::SeqWriter &); int error; };
+    const Refused refused[] = {
+        {"infinity", [](rt::SeqWriter &w) { w.Number(std::numeric_limits<double>::infinity()); }, rt::ErrOverflow},
+        {"not a number", [](rt::SeqWriter &w) { w.Number(std::nan("")); }, rt::ErrOverflow},
+        {"a time rounding into the year 10000", [](rt::SeqWriter &w) {
+             w.Date(rt::DateSerial(9999, 12, 31) + (86399.6 / 86400.0));
+         }, rt::ErrInvalidCall},
+    };
+    for (const Refused &r : refused) {
+        rt::SeqWriter w(dir_ / "refused.dat");
+        w.Number(1);
+        EXPECT_EQ(ErrorOf([&] { r.write(w); }), r.error) << r.name;
+        EXPECT_EQ(w.Bytes(), "1") << r.name;
+    }
+    EXPECT_EQ(ErrorOf([&] { rt::Year(roundsPastIt); }), rt::ErrInvalidCall);
+}
+
+// A writer killed during its Commit leaves its hidden temporary file; the next write of the same file
+// removes it, and leaves alone the temporary of a writer that still runs and the files of other targets.
+TEST_F(SeqFileTest, KilledWritersTemporariesAreRemovedByTheNextWrite)
+{
+    const fs::path target = dir_ / "scenario.trh";
+    // A process that makes a temporary of `target` as a writer does, says so, and waits to be killed.
+    auto writer = [&](pid_t &pid) {
+        int ready[2];
+        EXPECT_EQ(::pipe(ready), 0);
+        pid = ::fork();
+        if (pid == 0) {
+            const fs::path temp = rt::SeqWriter::TemporaryPath(target, ::getpid(), 0);
+            const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+            ::flock(fd, LOCK_EX);
+            (void)!::write(fd, "\"half", 5);
+            (void)!::write(ready[1], "x", 1);
+            for (;;)
+                ::pause();
+        }
+        char c;
+        EXPECT_EQ(::read(ready[0], &c, 1), 1);
+        ::close(ready[0]);
+        ::close(ready[1]);
+        return rt::SeqWriter::TemporaryPath(target, pid, 0);
+    };
+    pid_t killed = 0, running = 0;
+    const fs::path left = writer(killed);
+    const fs::path busy = writer(running);
+    ::kill(killed, SIGKILL);
+    ::waitpid(killed, nullptr, 0);
+    const fs::path otherTarget = rt::SeqWriter::TemporaryPath(dir_ / "other.trh", killed, 0);
+    WriteBytes(otherTarget, "other");
+    ASSERT_TRUE(fs::exists(left));
+
+    rt::SeqWriter w(target);
+    w.String("Growing").Number(1);
+    w.Commit();
+    EXPECT_EQ(ReadBytes(target), "\"Growing\",1\r\n");
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_TRUE(fs::exists(busy));
+    EXPECT_TRUE(fs::exists(otherTarget));
+
+    ::kill(running, SIGKILL);
+    ::waitpid(running, nullptr, 0);
 }
 
 TEST(Cp1252, ConvertsBothWays)

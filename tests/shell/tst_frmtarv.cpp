@@ -26,8 +26,12 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTest>
 #include <QUrl>
+
+#include <algorithm>
+#include <functional>
 
 using tarv::frmGrow;
 using tarv::frmTARV;
@@ -432,6 +436,62 @@ private slots:
         ui.files.enqueue(Path(QStringLiteral("nothing.txt")));
         main.mnuOpenTextFile_Click();
         QCOMPARE(ui.opened.size(), 1);
+    }
+
+    // When the desktop has no program for a text file or the web site, a message says so by name.
+    void openingsWithoutAProgramSaySo()
+    {
+        const QString notes = Path(QStringLiteral("notes.txt"));
+        const struct { const char *name; QString target; std::function<void(frmTARV &, ScriptedUi &)> open; } cases[] = {
+            {"text file", notes, [&](frmTARV &main, ScriptedUi &ui) {
+                 ui.files.enqueue(notes);
+                 main.mnuOpenTextFile->trigger();
+             }},
+            {"web site", frmTARV::openers().webSite, [](frmTARV &main, ScriptedUi &) { main.mnuweb->trigger(); }},
+        };
+        for (const auto &c : cases) {
+            ScriptedUi ui;
+            ui.openWithSucceeds = false;
+            frmTARV main;
+            c.open(main, ui);
+            QVERIFY2(ui.opened == QStringList{c.target}, c.name);
+            QVERIFY2(ui.messages() == QStringList{QStringLiteral("No program could open '") + c.target + QStringLiteral("'.")},
+                     c.name);
+            QCOMPARE(ui.prompts.last().title, QStringLiteral("Tarvane"));
+            QVERIFY(main.ScenarioWindows().isEmpty());
+        }
+    }
+
+    // Picture buttons that are not usable yet show a greyed picture; Pen and Owner are told apart.
+    void disabledPictureButtonsAreGreyed()
+    {
+        ScriptedUi ui;
+        frmTARV main;
+        frmGrow *grow = main.mFileNew_Click();
+        auto darkest = [](const QImage &picture) {
+            const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+            int least = 255;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (qAlpha(image.pixel(x, y)) > 128)
+                        least = std::min(least, qGray(image.pixel(x, y)));
+            return least;
+        };
+        // Diet, Feed, Period, Calculate and Results of the database tab; the periods box's ration buttons.
+        for (const char *name : {"Command6", "Command15", "Command8", "Command5", "Command10", "Command11", "Command12",
+                                 "Command13"}) {
+            auto *button = grow->findChild<QToolButton *>(QString::fromLatin1(name));
+            QVERIFY2(button && !button->isEnabled(), name);
+            const QSize size = button->iconSize();
+            const int normal = darkest(button->icon().pixmap(size, QIcon::Normal).toImage());
+            const int disabled = darkest(button->icon().pixmap(size, QIcon::Disabled).toImage());
+            QVERIFY2(disabled >= 150 && disabled > normal, name);
+        }
+        auto picture = [grow](const char *name) {
+            return grow->findChild<QToolButton *>(QString::fromLatin1(name))->icon().pixmap(32).toImage();
+        };
+        QVERIFY(picture("Command4") != picture("Command9"));
+        QVERIFY(picture("Command4") != picture("Command3"));
     }
 
     void menuTreeCaptionsAndShortcuts()

@@ -79,6 +79,18 @@ private slots:
         QTest::newRow("first line counts") << QByteArray("TARV,1.0.30\nTARV,1.0.40\n") << v1033 << false << "";
         QTest::newRow("no line for the program") << QByteArray("KVEST,3.2.1\r\n") << v1033 << false << "";
         QTest::newRow("unreadable version") << QByteArray("TARV,1.x.34\r\n") << v1033 << false << "";
+        // The server ends each line's content with one character after the version.
+        QTest::newRow("trailing character, CR LF") << QByteArray("KVEST,3.2.1;\r\nTARV,1.0.34;\r\n") << v1033 << true
+                                                   << "1.0.34";
+        QTest::newRow("trailing character, LF") << QByteArray("TARV,1.0.34;\n") << v1033 << true << "1.0.34";
+        QTest::newRow("trailing character, no line end") << QByteArray("TARV,1.0.34;") << v1033 << true << "1.0.34";
+        QTest::newRow("trailing blank") << QByteArray("TARV,1.0.34 \r\n") << v1033 << true << "1.0.34";
+        QTest::newRow("trailing character, not newer") << QByteArray("TARV,1.0.33;\r\n") << v1033 << false << "";
+        QTest::newRow("lower-case name, trailing character") << QByteArray("Tarv,1.0.34;\r\n") << v1033 << true
+                                                             << "1.0.34";
+        QTest::newRow("one-part version") << QByteArray("TARV,2\r\n") << v1033 << true << "2.0.0";
+        QTest::newRow("one-part version, trailing character") << QByteArray("TARV,2;\n") << v1033 << true << "2.0.0";
+        QTest::newRow("two-part version") << QByteArray("TARV,1.1;\r\n") << v1033 << true << "1.1.0";
     }
 
     // Newer versions open the download window with the offered version; others say so.

@@ -199,6 +199,24 @@ private slots:
         QTRY_VERIFY(!check.DownloadWindow());
     }
 
+    // A download folder that no program can open is named in a message after the completion's own.
+    void downloadFolderWithoutAProgram()
+    {
+        ScriptedUi ui;
+        ui.openWithSucceeds = false;
+        QPointer<frmWebUpdate> window = new frmWebUpdate;
+        window->Label2[2]->setText(updateFolder());
+        emit window->Download()->DownloadCompleted();
+        QCOMPARE(ui.messages(),
+                 (QStringList{QStringLiteral("Download complete!\r\n\r\nThe file was saved at '") + updateFolder()
+                                  + QLatin1Char('\''),
+                              QStringLiteral("No program could open '") + updateFolder() + QStringLiteral("'.")}));
+        QCOMPARE(ui.opened, QStringList{updateFolder()});
+        QVERIFY(!window->Downloading());
+        window->Command1_Click();
+        QTRY_VERIFY(!window);
+    }
+
     // Stop and transfer errors in the window; the user may start again.
     void windowStopAndError()
     {

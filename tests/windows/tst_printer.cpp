@@ -1,15 +1,22 @@
-// The printer: the recording double's pages and lines, and the desktop printer writing a PDF file
-// when no printer is installed.
+// The printer: the recording double's pages and lines, the setup dialog, and the desktop printer
+// writing a PDF file when no printer is installed.
 
 #include "Printer.h"
 #include "RecordingPrinter.h"
 #include "RuntimeError.h"
 #include "ScriptedUi.h"
 
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPrinterInfo>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
+#include <memory>
 
 using namespace tarv;
 using tarv::test::RecordingPrinter;
@@ -59,6 +66,22 @@ private slots:
         printer.KillDoc();
         QCOMPARE(printer.killed, 1);
         QVERIFY(printer.documents.isEmpty());
+    }
+
+    // Setup chooses the printer and the page and prints nothing: its confirm button says so.
+    void printerSetupConfirmsWithOk()
+    {
+        QPrinter printer;
+        const std::unique_ptr<QPrintDialog> dialog(NewPrinterSetupDialog(&printer));
+        dialog->show();
+        QCoreApplication::processEvents();
+        auto *buttons = dialog->findChild<QDialogButtonBox *>();
+        QVERIFY(buttons);
+        QCOMPARE(buttons->button(QDialogButtonBox::Ok)->text(), QStringLiteral("OK"));
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Print Setup"));
+        const QList<QPushButton *> all = dialog->findChildren<QPushButton *>();
+        QVERIFY(std::none_of(all.begin(), all.end(), [](QPushButton *b) { return b->text().contains(QStringLiteral("Print")); }));
+        dialog->reject();
     }
 
     void desktopPrinterWritesPdfWithoutAPrinter()
