@@ -6,6 +6,9 @@
 #include "individual_db/AfsbwComputation.h"
 #include "individual_db/DatabaseFiles.h"
 #include "individual_db/DatabaseTab.h"
+#include "individual_db/DatabaseTabCommands.h"
+#include "individual_db/RunOptions.h"
+#include "individual_db/UpdateDataResult.h"
 #include "shell/ShellState.h"
 
 #include <QFileInfo>
@@ -90,6 +93,7 @@ void GrowController::Form_Load()
         hooks().readSettings(s);
     // 12.
     SelectOption(QStringLiteral("Unit"), 0);
+    ApplyStartRulesOfRunOptions(s);
     // 13. The scenario file that the main window left to open.
     if (!Shell().PendingFileName.isEmpty()) {
         if (showWindow)
@@ -158,6 +162,23 @@ void GrowController::InputCell_LostFocus(int index)
 {
     if (index == 40)
         DatabasePath_LostFocus(s);
+}
+
+void GrowController::TableButton_Click(EditorTable table)
+{
+    auto editor = OpenTableEditor(s, table);
+    if (editor && showTableEditor)
+        showTableEditor(std::move(editor));
+}
+
+void GrowController::Command16_Click() { ShowDatabaseSummary(s); }
+void GrowController::Command23_Click() { RunTypedQuery(s); }
+void GrowController::Command10_Click() { RefreshResults(s, UpdateDataResult, closeStatus); }
+
+void GrowController::Command17_Click()
+{
+    if (showCalculationLog)
+        showCalculationLog();
 }
 
 void GrowController::SetAnimalDietGrid(bool fill)
@@ -283,6 +304,8 @@ void GrowController::SetCheck(const QString &name, int value)
             return;
         }
         s.Fg3.enabled = s.Control(name).value == 1;
+    } else if (IsRunOptionCheck(name)) {
+        RunOptionCheck_Click(*this, name);
     }
 }
 

@@ -6,8 +6,12 @@
 #include "UnitConversion.h"
 
 #include <functional>
+#include <memory>
 
 namespace tarv {
+
+class TableEditor;
+enum class EditorTable;
 
 class GrowController {
 public:
@@ -77,6 +81,17 @@ public:
     void Compact_Click();
     void Command21_Click();
     void InputCell_LostFocus(int index);
+    // The database tab's table buttons ("Pen" to "Period", "Marbling TB"), "DB Summary" (Command16),
+    // "DB Query" (Command23), "Results" (Command10) and "Calculation" (Command17).
+    void TableButton_Click(EditorTable table);
+    void Command16_Click();
+    void Command23_Click();
+    void Command10_Click();
+    void Command17_Click();
+    // Set by the window: shows an opened table editor as a child of the main window; shows the window's
+    // calculation log.
+    std::function<void(std::unique_ptr<TableEditor>)> showTableEditor;
+    std::function<void()> showCalculationLog;
 
     // Set by the window: shows it and lets it paint; reports a scenario file loaded or saved.
     std::function<void()> showWindow;

@@ -2,7 +2,11 @@
 
 #include "Twips.h"
 #include "UiServices.h"
+#include "individual_db/DatabaseTabCommands.h"
+#include "individual_db/UpdateDataResult.h"
 #include "windows/WindowPictures.h"
+#include "windows/frmDatabase.h"
+#include "windows/frmInfo.h"
 #include "windows/frmStatus.h"
 
 #include <QApplication>
@@ -101,6 +105,9 @@ bool DatabaseTabButton(GrowController *controller, const QString &name)
         {"NewDatabase", &GrowController::NewDatabase_Click},
         {"Compact", &GrowController::Compact_Click},
         {"Command21", &GrowController::Command21_Click},
+        {"Command16", &GrowController::Command16_Click},
+        {"Command23", &GrowController::Command23_Click},
+        {"Command17", &GrowController::Command17_Click},
     };
     for (const auto &[button, handler] : buttons) {
         if (name == QLatin1String(button)) {
@@ -108,6 +115,17 @@ bool DatabaseTabButton(GrowController *controller, const QString &name)
                 (controller->*handler)();
             return true;
         }
+    }
+    if (const auto table = EditorTableOfButton(name)) {
+        if (controller)
+            controller->TableButton_Click(*table);
+        return true;
+    }
+    // "Results" stays disabled until the results step does its work.
+    if (ResultsStepIsBuilt && name == QLatin1String("Command10")) {
+        if (controller)
+            controller->Command10_Click();
+        return true;
     }
     return false;
 }
@@ -1025,6 +1043,11 @@ frmGrow::frmGrow(QWidget *parent) : QWidget(parent)
         status.ShowModeless();
     };
     controller.closeStatus = [] { frmStatus::Unload(); };
+    controller.showTableEditor = [this](std::unique_ptr<TableEditor> editor) {
+        Ui().ProcessEvents();
+        frmDatabase::Show(std::move(editor), this);
+    };
+    controller.showCalculationLog = [this] { CalculationLog().ShowModeless(); };
     if (QWidget *path = widgets_.value(Member("InputCell", 40)))
         path->installEventFilter(new FocusLossWatcher(this, [this] {
             controller.InputCell_LostFocus(40);
@@ -1033,7 +1056,19 @@ frmGrow::frmGrow(QWidget *parent) : QWidget(parent)
     Refresh();
 }
 
-frmGrow::~frmGrow() = default;
+frmGrow::~frmGrow()
+{
+    // The calculation log lives as long as its window.
+    if (calculationLog_)
+        calculationLog_->close();
+}
+
+frmInfo &frmGrow::CalculationLog()
+{
+    if (!calculationLog_)
+        calculationLog_ = new frmInfo();
+    return *calculationLog_;
+}
 
 void frmGrow::Form_Load()
 {

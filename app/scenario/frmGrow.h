@@ -6,6 +6,7 @@
 #include "GrowState.h"
 
 #include <QMap>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -15,6 +16,8 @@ class QTabWidget;
 class QTableWidget;
 
 namespace tarv {
+
+class frmInfo;
 
 class frmGrow : public QWidget {
     Q_OBJECT
@@ -58,6 +61,9 @@ public:
     };
     static Actions &actions();
 
+    // The window's calculation log ("Calculation"): created on first use, kept while the window lives.
+    frmInfo &CalculationLog();
+
     // Tab controls, by name, for the main window's Report menu.
     QTabWidget *SSTab1 = nullptr, *SSTab2 = nullptr, *SSTab3 = nullptr, *SSTab4 = nullptr;
     // Every control by name ("InputCell(5)", "Check13", "FG1", "Return").
@@ -77,6 +83,7 @@ private:
 
     QMap<QString, QWidget *> widgets_;
     QMap<QString, QTableWidget *> grids_;
+    QPointer<frmInfo> calculationLog_;
     bool closeConfirmed_ = false;
     bool refreshing_ = false;
 };
