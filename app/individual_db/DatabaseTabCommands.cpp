@@ -80,24 +80,30 @@ bool NothingMoreThan(const char *tail)
     }
 }
 
-// Denies, while a typed statement is prepared, what would reach beyond the open database.
-int ConfineToThisDatabase(void *, int action, const char *arg1, const char *, const char *database, const char *)
+// Denies, while a typed statement is prepared, what would reach beyond the open database; *denied
+// (a bool) tells the caller.
+int ConfineToThisDatabase(void *denied, int action, const char *, const char *arg2, const char *database, const char *)
 {
+    bool deny = false;
     switch (action) {
     case SQLITE_ATTACH:
     case SQLITE_DETACH:
     case SQLITE_PRAGMA:
     case SQLITE_TRANSACTION:
     case SQLITE_SAVEPOINT:
-        return SQLITE_DENY;
+        deny = true;
+        break;
     case SQLITE_FUNCTION:
-        return arg1 && sqlite3_stricmp(arg1, "load_extension") == 0 ? SQLITE_DENY : SQLITE_OK;
+        deny = arg2 && sqlite3_stricmp(arg2, "load_extension") == 0;
+        break;
     default:
         // Tables of this database (and of its own temporary store) only.
-        if (database && std::strcmp(database, "main") != 0 && std::strcmp(database, "temp") != 0)
-            return SQLITE_DENY;
-        return SQLITE_OK;
+        deny = database && std::strcmp(database, "main") != 0 && std::strcmp(database, "temp") != 0;
+        break;
     }
+    if (deny)
+        *static_cast<bool *>(denied) = true;
+    return deny ? SQLITE_DENY : SQLITE_OK;
 }
 
 bool Refuse(db::Error *error, const QString &description)
@@ -107,10 +113,11 @@ bool Refuse(db::Error *error, const QString &description)
     return false;
 }
 
+// The engine's primary result code and its description.
 bool EngineFailure(sqlite3 *handle, db::Error *error)
 {
     if (error)
-        *error = {sqlite3_errcode(handle), QString::fromUtf8(sqlite3_errmsg(handle)), QStringLiteral("SQLite")};
+        *error = {sqlite3_errcode(handle) & 0xff, QString::fromUtf8(sqlite3_errmsg(handle)), QStringLiteral("SQLite")};
     return false;
 }
 
@@ -209,15 +216,14 @@ bool RunTypedStatement(db::Connection &connection, const QString &sql, db::Error
     sqlite3 *handle = connection.Handle();
     sqlite3_stmt *stmt = nullptr;
     const char *tail = nullptr;
-    sqlite3_set_authorizer(handle, ConfineToThisDatabase, nullptr);
+    bool denied = false;
+    sqlite3_set_authorizer(handle, ConfineToThisDatabase, &denied);
     const int prepared = sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &stmt, &tail);
     sqlite3_set_authorizer(handle, nullptr, nullptr);
     if (prepared != SQLITE_OK) {
-        const bool denied = sqlite3_errcode(handle) == SQLITE_AUTH;
-        EngineFailure(handle, error);
         if (denied)
             return Refuse(error, QStringLiteral("The statement reaches beyond this database and cannot be run here."));
-        return false;
+        return EngineFailure(handle, error);
     }
     if (!stmt)
         return Refuse(error, QStringLiteral("There is no statement to run."));
