@@ -115,6 +115,10 @@ frmDatabase::frmDatabase(std::unique_ptr<TableEditor> editor, QWidget *parent)
         CommitOpenCell(grdDataGrid);
         editor_->Add();
         ShowCurrentRow();
+        // The new record is typed into from its first field after the key.
+        const QModelIndex current = grdDataGrid->currentIndex();
+        if (current.isValid() && current.column() == 0 && editor_->Model().columnCount() > 1)
+            grdDataGrid->setCurrentIndex(current.siblingAtColumn(1));
         grdDataGrid->setFocus();
     });
     connect(cmdUpdate, &QPushButton::clicked, this, [this] {
@@ -201,9 +205,12 @@ void frmDatabase::ShowCurrentRow()
     if (row < 0)
         return;
     const QModelIndex current = grdDataGrid->currentIndex();
-    const int column = current.isValid() ? current.column() : (editor_->Model().columnCount() > 1 ? 1 : 0);
-    if (!current.isValid() || current.row() != row) {
-        const QModelIndex target = editor_->Model().index(row, column);
+    if (!current.isValid()) {
+        // The first record, from the first field on.
+        grdDataGrid->setCurrentIndex(editor_->Model().index(row, 0));
+        grdDataGrid->scrollToTop();
+    } else if (current.row() != row) {
+        const QModelIndex target = editor_->Model().index(row, current.column());
         grdDataGrid->setCurrentIndex(target);
         grdDataGrid->scrollTo(target);
     }
