@@ -20,7 +20,7 @@ using namespace tarv::test::tab;
 
 namespace {
 
-struct TabFixture : ::testing::Test {
+struct DatabaseTabCommandsTest : ::testing::Test {
     QTemporaryDir dir;
     QString path;
     ScriptedUi ui;
@@ -50,7 +50,7 @@ struct TabFixture : ::testing::Test {
 
 // ----- DB Summary
 
-TEST_F(TabFixture, SummaryCountsTheRecordsOfEveryTableInItsOwnLineOrder)
+TEST_F(DatabaseTabCommandsTest, SummaryCountsTheRecordsOfEveryTableInItsOwnLineOrder)
 {
     controller.Command16_Click();
     ASSERT_EQ(ui.prompts.size(), 1);
@@ -65,7 +65,7 @@ TEST_F(TabFixture, SummaryCountsTheRecordsOfEveryTableInItsOwnLineOrder)
     EXPECT_EQ(ui.prompts[1].text, Summary(empty, {" 0", " 0", " 0", " 0", " 0", " 0"}));
 }
 
-TEST_F(TabFixture, SummarySaysNotAvailableForATableItCannotRead)
+TEST_F(DatabaseTabCommandsTest, SummarySaysNotAvailableForATableItCannotRead)
 {
     ASSERT_TRUE(Connect(path)->Execute(QStringLiteral("DROP TABLE Diet")));
     controller.Command16_Click();
@@ -84,7 +84,7 @@ TEST_F(TabFixture, SummarySaysNotAvailableForATableItCannotRead)
     EXPECT_EQ(ui.prompts[1].text, Summary(text, {"n/a", "n/a", "n/a", "n/a", "n/a", "n/a"}));
 }
 
-TEST_F(TabFixture, SummaryWithoutADatabaseShowsNothing)
+TEST_F(DatabaseTabCommandsTest, SummaryWithoutADatabaseShowsNothing)
 {
     for (const QString &box : {QString(), dir.filePath(QStringLiteral("missing.mdb"))}) {
         state.InputCell(40).text = box;
@@ -96,7 +96,7 @@ TEST_F(TabFixture, SummaryWithoutADatabaseShowsNothing)
 
 // ----- DB Query
 
-TEST_F(TabFixture, QueryAsksWithUpdateFilledInAndRunsTheStatementAsTyped)
+TEST_F(DatabaseTabCommandsTest, QueryAsksWithUpdateFilledInAndRunsTheStatementAsTyped)
 {
     const QStringList before = Dump(path, QStringLiteral("Animal"));
     ui.inputs.enqueue(QStringLiteral("UPDATE Animal SET Age = 15 WHERE Sex = 'Steer'"));
@@ -121,7 +121,7 @@ TEST_F(TabFixture, QueryAsksWithUpdateFilledInAndRunsTheStatementAsTyped)
     EXPECT_EQ(ui.prompts.size(), 2);
 }
 
-TEST_F(TabFixture, QueryCancelledOrEmptyDoesNothing)
+TEST_F(DatabaseTabCommandsTest, QueryCancelledOrEmptyDoesNothing)
 {
     state.InputCell(40).text.clear();   // not even the missing path is reported
     for (const char *typed : {"", "   "}) {
@@ -133,7 +133,7 @@ TEST_F(TabFixture, QueryCancelledOrEmptyDoesNothing)
     EXPECT_EQ(ui.prompts.size(), 3);
 }
 
-TEST_F(TabFixture, QueryRefusesWhatOnlyReadsOrReachesBeyondTheDatabase)
+TEST_F(DatabaseTabCommandsTest, QueryRefusesWhatOnlyReadsOrReachesBeyondTheDatabase)
 {
     const QString attached = dir.filePath(QStringLiteral("other.db"));
     const QString copy = dir.filePath(QStringLiteral("copy.db"));
@@ -165,7 +165,7 @@ TEST_F(TabFixture, QueryRefusesWhatOnlyReadsOrReachesBeyondTheDatabase)
     }
 }
 
-TEST_F(TabFixture, AFailingStatementChangesNothingAndIsReportedWithTheEnginesNumber)
+TEST_F(DatabaseTabCommandsTest, AFailingStatementChangesNothingAndIsReportedWithTheEnginesNumber)
 {
     const QStringList animals = Dump(path, QStringLiteral("Animal"));
     // The first rows would change before the third one fails.
@@ -182,7 +182,7 @@ TEST_F(TabFixture, AFailingStatementChangesNothingAndIsReportedWithTheEnginesNum
     EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("Found an error !\n\nError # 1\nno such table: Herd")});
 }
 
-TEST_F(TabFixture, QueryOnAMissingFileReportsItAndCreatesNoFile)
+TEST_F(DatabaseTabCommandsTest, QueryOnAMissingFileReportsItAndCreatesNoFile)
 {
     for (const QString &box : {dir.filePath(QStringLiteral("missing.mdb")), QString()}) {
         ui.prompts.clear();
@@ -207,7 +207,7 @@ struct FailingStep {
     }
 };
 
-TEST_F(TabFixture, ResultsAreRefusedWhileACalculationIsPending)
+TEST_F(DatabaseTabCommandsTest, ResultsAreRefusedWhileACalculationIsPending)
 {
     state.CalculationPending = true;
     FailingStep step;
@@ -221,7 +221,7 @@ TEST_F(TabFixture, ResultsAreRefusedWhileACalculationIsPending)
     EXPECT_EQ(ui.prompts[0].icon, MsgIcon::Critical);
 }
 
-TEST_F(TabFixture, ResultsOfferAbortRetryAndIgnoreAroundAFailingStep)
+TEST_F(DatabaseTabCommandsTest, ResultsOfferAbortRetryAndIgnoreAroundAFailingStep)
 {
     const struct {
         int failures;
@@ -258,7 +258,7 @@ TEST_F(TabFixture, ResultsOfferAbortRetryAndIgnoreAroundAFailingStep)
     }
 }
 
-TEST_F(TabFixture, ResultsButtonRunsTheResultsStepAndDisablesCompaction)
+TEST_F(DatabaseTabCommandsTest, ResultsButtonRunsTheResultsStepAndDisablesCompaction)
 {
     int closed = 0;
     controller.closeStatus = [&] { ++closed; };

@@ -16,7 +16,7 @@ using namespace tarv::test;
 
 namespace {
 
-struct OptionsFixture : ::testing::Test {
+struct RunOptionsTest : ::testing::Test {
     ScriptedUi ui;
     GrowState state = DesignState();
     GrowController controller{state};
@@ -34,7 +34,7 @@ struct OptionsFixture : ::testing::Test {
     int EndPoint() const { return state.Selected(QStringLiteral("Option11")); }
 };
 
-TEST_F(OptionsFixture, ANewWindowShowsTheOptionsWithTheirRulesApplied)
+TEST_F(RunOptionsTest, ANewWindowShowsTheOptionsWithTheirRulesApplied)
 {
     const struct {
         const char *name;
@@ -115,7 +115,7 @@ TEST_F(OptionsFixture, ANewWindowShowsTheOptionsWithTheirRulesApplied)
     EXPECT_TRUE(ui.prompts.isEmpty());
 }
 
-TEST_F(OptionsFixture, SortByAnimalGovernsTheOtherGroupingsAndShowWhat)
+TEST_F(RunOptionsTest, SortByAnimalGovernsTheOtherGroupingsAndShowWhat)
 {
     Tick("Check16(0)", 0);
     for (const char *name : {"Check16(1)", "Check16(2)", "Check16(3)", "Frame31"})
@@ -132,7 +132,7 @@ TEST_F(OptionsFixture, SortByAnimalGovernsTheOtherGroupingsAndShowWhat)
     EXPECT_FALSE(C("Frame31").enabled);
 }
 
-TEST_F(OptionsFixture, BoxesThatEnableTheirDependentControls)
+TEST_F(RunOptionsTest, BoxesThatEnableTheirDependentControls)
 {
     const struct {
         const char *box;
@@ -156,7 +156,7 @@ TEST_F(OptionsFixture, BoxesThatEnableTheirDependentControls)
     EXPECT_TRUE(ui.prompts.isEmpty());
 }
 
-TEST_F(OptionsFixture, NotesOnTickingByHandButNotWhileLoading)
+TEST_F(RunOptionsTest, NotesOnTickingByHandButNotWhileLoading)
 {
     const struct {
         const char *box;
@@ -193,7 +193,7 @@ TEST_F(OptionsFixture, NotesOnTickingByHandButNotWhileLoading)
     EXPECT_FALSE(state.CalculationPending);
 }
 
-TEST_F(OptionsFixture, MeanBodyWeightClearsAndDisablesCubicSpline)
+TEST_F(RunOptionsTest, MeanBodyWeightClearsAndDisablesCubicSpline)
 {
     controller.SelectOption(QStringLiteral("Option2"), 1);
     EXPECT_TRUE(C("Check19").enabled && C("Text1").enabled && C("Frame7").enabled);
@@ -204,7 +204,7 @@ TEST_F(OptionsFixture, MeanBodyWeightClearsAndDisablesCubicSpline)
     EXPECT_EQ(ui.prompts.size(), 1);   // the note of the tick only
 }
 
-TEST_F(OptionsFixture, ObservedDaysOnFeedAsBackgroundDaysSelectsBkgndAndGivesBackTheEndPoint)
+TEST_F(RunOptionsTest, ObservedDaysOnFeedAsBackgroundDaysSelectsBkgndAndGivesBackTheEndPoint)
 {
     const struct {
         int before;              // end point selected before the tick
@@ -236,25 +236,25 @@ TEST_F(OptionsFixture, ObservedDaysOnFeedAsBackgroundDaysSelectsBkgndAndGivesBac
     EXPECT_FALSE(state.CalculationPending);
 }
 
-TEST_F(OptionsFixture, OnlyTheRunSettingsMarkTheResultsOutOfDate)
+TEST_F(RunOptionsTest, OnlyTheRunSettingsMarkTheResultsOutOfDate)
 {
     const struct {
         const char *what;
-        std::function<void(OptionsFixture &)> change;
+        std::function<void(RunOptionsTest &)> change;
         bool marks;
     } changes[] = {
-        {"Gain projection", [](OptionsFixture &f) { f.controller.SelectOption(QStringLiteral("Option1"), 0); }, true},
-        {"converging ADG", [](OptionsFixture &f) { f.controller.SelectOption(QStringLiteral("Option2"), 1); }, true},
-        {"Sort by Pen", [](OptionsFixture &f) { f.Tick("Check16(0)", 0); f.Tick("Check16(1)", 1); }, false},
-        {"Show what", [](OptionsFixture &f) { f.controller.SelectOption(QStringLiteral("Option9"), 1); }, false},
-        {"Adjust economics", [](OptionsFixture &f) { f.Tick("Check17", 0); }, false},
-        {"maturity degree", [](OptionsFixture &f) { f.Tick("Check18", 1); }, false},
-        {"cubic spline", [](OptionsFixture &f) { f.Tick("Check19", 1); }, false},
-        {"composition of gain", [](OptionsFixture &f) { f.Tick("Check21", 1); }, false},
-        {"fixed DMI", [](OptionsFixture &f) { f.Tick("Check24", 1); }, false},
-        {"AFSBW chain", [](OptionsFixture &f) { f.Tick("Check29", 1); }, false},
-        {"observed DOF", [](OptionsFixture &f) { f.Tick("Check35", 1); f.Tick("Check35", 0); }, false},
-        {"end point", [](OptionsFixture &f) { f.controller.SelectOption(QStringLiteral("Option11"), 4); }, false},
+        {"Gain projection", [](RunOptionsTest &f) { f.controller.SelectOption(QStringLiteral("Option1"), 0); }, true},
+        {"converging ADG", [](RunOptionsTest &f) { f.controller.SelectOption(QStringLiteral("Option2"), 1); }, true},
+        {"Sort by Pen", [](RunOptionsTest &f) { f.Tick("Check16(0)", 0); f.Tick("Check16(1)", 1); }, false},
+        {"Show what", [](RunOptionsTest &f) { f.controller.SelectOption(QStringLiteral("Option9"), 1); }, false},
+        {"Adjust economics", [](RunOptionsTest &f) { f.Tick("Check17", 0); }, false},
+        {"maturity degree", [](RunOptionsTest &f) { f.Tick("Check18", 1); }, false},
+        {"cubic spline", [](RunOptionsTest &f) { f.Tick("Check19", 1); }, false},
+        {"composition of gain", [](RunOptionsTest &f) { f.Tick("Check21", 1); }, false},
+        {"fixed DMI", [](RunOptionsTest &f) { f.Tick("Check24", 1); }, false},
+        {"AFSBW chain", [](RunOptionsTest &f) { f.Tick("Check29", 1); }, false},
+        {"observed DOF", [](RunOptionsTest &f) { f.Tick("Check35", 1); f.Tick("Check35", 0); }, false},
+        {"end point", [](RunOptionsTest &f) { f.controller.SelectOption(QStringLiteral("Option11"), 4); }, false},
     };
     for (const auto &c : changes) {
         for (bool loading : {false, true}) {
@@ -269,7 +269,7 @@ TEST_F(OptionsFixture, OnlyTheRunSettingsMarkTheResultsOutOfDate)
     }
 }
 
-TEST_F(OptionsFixture, AnOperationReadsTheOptionsAsOnePlainCopy)
+TEST_F(RunOptionsTest, AnOperationReadsTheOptionsAsOnePlainCopy)
 {
     const RunOptions defaults = ReadRunOptions(state);
     const RunOptions fresh;

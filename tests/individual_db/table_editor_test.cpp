@@ -23,7 +23,7 @@ using namespace tarv::test::tab;
 
 namespace {
 
-struct EditorFixture : ::testing::Test {
+struct TableEditorTest : ::testing::Test {
     QTemporaryDir dir;
     QString path;
     ScriptedUi ui;
@@ -52,7 +52,7 @@ struct EditorFixture : ::testing::Test {
     }
 };
 
-TEST_F(EditorFixture, AnEmptyTableOffersOneNewRecordOnce)
+TEST_F(TableEditorTest, AnEmptyTableOffersOneNewRecordOnce)
 {
     auto editor = Open(EditorTable::Owner);
     ASSERT_TRUE(editor);
@@ -82,7 +82,7 @@ TEST_F(EditorFixture, AnEmptyTableOffersOneNewRecordOnce)
     EXPECT_EQ(ValueOf(path, QStringLiteral("SELECT OwnerName FROM Owner")).toString(), QStringLiteral("River Farm"));
 }
 
-TEST_F(EditorFixture, CaptionsNameTheTableAndTheFile)
+TEST_F(TableEditorTest, CaptionsNameTheTableAndTheFile)
 {
     auto editor = Open(EditorTable::Marbling);
     ASSERT_TRUE(editor);
@@ -93,7 +93,7 @@ TEST_F(EditorFixture, CaptionsNameTheTableAndTheFile)
     EXPECT_EQ(editor->positionCaption, QStringLiteral("Record: ") + QString::number(editor->Model().rowCount()));
 }
 
-TEST_F(EditorFixture, AddPutsTheCursorOnTheNewRecordBelowTheLast)
+TEST_F(TableEditorTest, AddPutsTheCursorOnTheNewRecordBelowTheLast)
 {
     auto editor = Open(EditorTable::Pen);
     ASSERT_TRUE(editor);
@@ -115,7 +115,7 @@ TEST_F(EditorFixture, AddPutsTheCursorOnTheNewRecordBelowTheLast)
     EXPECT_EQ(Text(*editor, FixturePens, "PenRecord"), QStringLiteral("3"));
 }
 
-TEST_F(EditorFixture, DeletingTheLastAndTheOnlyRecord)
+TEST_F(TableEditorTest, DeletingTheLastAndTheOnlyRecord)
 {
     auto editor = Open(EditorTable::Pen);
     ASSERT_TRUE(editor);
@@ -135,7 +135,7 @@ TEST_F(EditorFixture, DeletingTheLastAndTheOnlyRecord)
     EXPECT_TRUE(ui.prompts.isEmpty());
 }
 
-TEST_F(EditorFixture, DeletingInTheMiddleMakesTheNextRecordCurrent)
+TEST_F(TableEditorTest, DeletingInTheMiddleMakesTheNextRecordCurrent)
 {
     auto editor = Open(EditorTable::Animal);
     ASSERT_TRUE(editor);
@@ -145,7 +145,7 @@ TEST_F(EditorFixture, DeletingInTheMiddleMakesTheNextRecordCurrent)
     EXPECT_EQ(Text(*editor, 1, "AnimalID"), QStringLiteral("B1"));
 }
 
-TEST_F(EditorFixture, ABadValueAmongSeveralEditsWritesNothingAndKeepsTheEdits)
+TEST_F(TableEditorTest, ABadValueAmongSeveralEditsWritesNothingAndKeepsTheEdits)
 {
     const struct {
         EditorTable table;
@@ -194,7 +194,7 @@ TEST_F(EditorFixture, ABadValueAmongSeveralEditsWritesNothingAndKeepsTheEdits)
     }
 }
 
-TEST_F(EditorFixture, TypedTextBecomesTheValueOfItsField)
+TEST_F(TableEditorTest, TypedTextBecomesTheValueOfItsField)
 {
     using K = db::FieldKind;
     const struct {
@@ -225,7 +225,7 @@ TEST_F(EditorFixture, TypedTextBecomesTheValueOfItsField)
     }
 }
 
-TEST_F(EditorFixture, ClosingWithUnsavedEditsAsks)
+TEST_F(TableEditorTest, ClosingWithUnsavedEditsAsks)
 {
     const struct {
         MsgResult answer;
@@ -266,7 +266,7 @@ TEST_F(EditorFixture, ClosingWithUnsavedEditsAsks)
     EXPECT_TRUE(ui.prompts.isEmpty());
 }
 
-TEST_F(EditorFixture, FeedTwiceGivesTwoEditorsInDietAndFeedOrder)
+TEST_F(TableEditorTest, FeedTwiceGivesTwoEditorsInDietAndFeedOrder)
 {
     GrowState state = DesignState();
     GrowController controller(state);
@@ -287,7 +287,7 @@ TEST_F(EditorFixture, FeedTwiceGivesTwoEditorsInDietAndFeedOrder)
     EXPECT_TRUE(ui.prompts.isEmpty());
 }
 
-TEST_F(EditorFixture, EveryTableButtonOpensItsTable)
+TEST_F(TableEditorTest, EveryTableButtonOpensItsTable)
 {
     const struct {
         const char *button;
@@ -311,7 +311,7 @@ TEST_F(EditorFixture, EveryTableButtonOpensItsTable)
     EXPECT_TRUE(ui.prompts.isEmpty());
 }
 
-TEST_F(EditorFixture, NoFileNoEditor)
+TEST_F(TableEditorTest, NoFileNoEditor)
 {
     const QString deleted = dir.filePath(QStringLiteral("gone.mdb"));
     MakeEmptyDatabase(deleted);
@@ -344,7 +344,7 @@ TEST_F(EditorFixture, NoFileNoEditor)
     EXPECT_TRUE(ui.prompts[0].text.startsWith(QStringLiteral("Data error event hit err:")));
 }
 
-TEST_F(EditorFixture, EditorsAndAResultsModelStayOpenWhileAnotherConnectionWrites)
+TEST_F(TableEditorTest, EditorsAndAResultsModelStayOpenWhileAnotherConnectionWrites)
 {
     auto feeds = Open(EditorTable::Feed);
     auto animals = Open(EditorTable::Animal);
@@ -376,7 +376,7 @@ TEST_F(EditorFixture, EditorsAndAResultsModelStayOpenWhileAnotherConnectionWrite
     EXPECT_TRUE(ui.prompts.isEmpty());
 }
 
-TEST_F(EditorFixture, TheProgramLetsGoOfEditorsWithoutUnsavedEdits)
+TEST_F(TableEditorTest, TheProgramLetsGoOfEditorsWithoutUnsavedEdits)
 {
     auto editor = Open(EditorTable::Pen);
     ASSERT_TRUE(editor);
