@@ -13,6 +13,9 @@
 #include "individual_db/DatabaseFiles.h"
 #include "individual_db/DatabaseTab.h"
 #include "group_projection/ResultGrid.h"
+#include "individual_db/DatabaseTabCommands.h"
+#include "individual_db/RunOptions.h"
+#include "individual_db/UpdateDataResult.h"
 #include "shell/ShellState.h"
 #include "windows/QuickSummary.h"
 #include "windows/WindowSupport.h"
@@ -118,6 +121,7 @@ void GrowController::Form_Load()
     SetSettings();
     // 12.
     SelectOption(QStringLiteral("Unit"), 0);
+    ApplyStartRulesOfRunOptions(s);
     // 13. The scenario file that the main window left to open.
     if (!Shell().PendingFileName.isEmpty()) {
         if (showWindow)
@@ -169,6 +173,23 @@ void GrowController::BrowseDataBaseFile_Click() { OpenDatabase_Click(s); }
 void GrowController::NewDatabase_Click() { tarv::NewDatabase_Click(s); }
 void GrowController::Compact_Click() { CompactDatabase_Click(s); }
 void GrowController::Command21_Click() { tarv::Command21_Click(s); }
+
+void GrowController::TableButton_Click(EditorTable table)
+{
+    auto editor = OpenTableEditor(s, table);
+    if (editor && showTableEditor)
+        showTableEditor(std::move(editor));
+}
+
+void GrowController::Command16_Click() { ShowDatabaseSummary(s); }
+void GrowController::Command23_Click() { RunTypedQuery(s); }
+void GrowController::Command10_Click() { RefreshResults(s, UpdateDataResult, closeStatus); }
+
+void GrowController::Command17_Click()
+{
+    if (showCalculationLog)
+        showCalculationLog();
+}
 
 void GrowController::SetAnimalDietGrid(bool fill)
 {
@@ -352,6 +373,8 @@ void GrowController::SetCheck(const QString &name, int value)
             return;
         }
         s.Fg3.enabled = s.Control(name).value == 1;
+    } else if (IsRunOptionCheck(name)) {
+        RunOptionCheck_Click(*this, name);
     }
 }
 
@@ -1192,7 +1215,11 @@ bool GrowController::HandlesButton(const QString &name)
 {
     return name == QLatin1String("Command18") || name == QLatin1String("Command19") ||
            name == QLatin1String("Command20") || name == QLatin1String("BrowseDataBaseFile") ||
-           name == QLatin1String("NewDatabase") || name == QLatin1String("Compact") || name == QLatin1String("Command21");
+           name == QLatin1String("NewDatabase") || name == QLatin1String("Compact") || name == QLatin1String("Command21") ||
+           name == QLatin1String("Command16") || name == QLatin1String("Command23") ||
+           name == QLatin1String("Command17") || EditorTableOfButton(name).has_value() ||
+           // "Results" stays disabled until the results step does its work.
+           (ResultsStepIsBuilt && name == QLatin1String("Command10"));
 }
 
 bool GrowController::ClickButton(const QString &name)
@@ -1211,6 +1238,16 @@ bool GrowController::ClickButton(const QString &name)
         Compact_Click();
     else if (name == QLatin1String("Command21"))
         Command21_Click();
+    else if (name == QLatin1String("Command16"))
+        Command16_Click();
+    else if (name == QLatin1String("Command23"))
+        Command23_Click();
+    else if (name == QLatin1String("Command17"))
+        Command17_Click();
+    else if (const auto table = EditorTableOfButton(name))
+        TableButton_Click(*table);
+    else if (ResultsStepIsBuilt && name == QLatin1String("Command10"))
+        Command10_Click();
     else
         return false;
     return true;

@@ -10,10 +10,14 @@
 
 #include <functional>
 #include <initializer_list>
+#include <memory>
 
 namespace tarv {
 
 struct ScenarioContents;
+class TableEditor;
+enum class EditorTable;
+
 // A grid of the window as its floating editor sees it.
 class GrowGridCells final : public EditorGrid {
 public:
@@ -160,6 +164,17 @@ public:
     void NewDatabase_Click();
     void Compact_Click();
     void Command21_Click();
+    // The database tab's table buttons ("Pen" to "Period", "Marbling TB"), "DB Summary" (Command16),
+    // "DB Query" (Command23), "Results" (Command10) and "Calculation" (Command17).
+    void TableButton_Click(EditorTable table);
+    void Command16_Click();
+    void Command23_Click();
+    void Command10_Click();
+    void Command17_Click();
+    // Set by the window: shows an opened table editor as a child of the main window; shows the window's
+    // calculation log.
+    std::function<void(std::unique_ptr<TableEditor>)> showTableEditor;
+    std::function<void()> showCalculationLog;
 
     // Set by the window: shows it and lets it paint; reports a scenario file loaded or saved.
     std::function<void()> showWindow;

@@ -10,6 +10,9 @@
 #include "group_projection/GroupRun.h"
 #include "group_projection/ResultGridView.h"
 #include "windows/frmInfo.h"
+#include "individual_db/DatabaseTabCommands.h"
+#include "individual_db/UpdateDataResult.h"
+#include "windows/frmDatabase.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -1037,6 +1040,11 @@ frmGrow::frmGrow(QWidget *parent) : QWidget(parent)
         status.ShowModeless();
     };
     controller.closeStatus = [] { frmStatus::Unload(); };
+    controller.showTableEditor = [this](std::unique_ptr<TableEditor> editor) {
+        Ui().ProcessEvents();
+        frmDatabase::Show(std::move(editor), this);
+    };
+    controller.showCalculationLog = [this] { CalculationLog().ShowModeless(); };
     controller.showImplantTable = [] { ShowImplantStrategyTable(); };
     // While "Show quick summary?" is ticked, Enter ends the editing of the box it is pressed in and runs
     // "Calculate".
@@ -1078,7 +1086,20 @@ void frmGrow::CommitEditors()
     Refresh();
 }
 
-frmGrow::~frmGrow() { destroying_ = true; }
+frmGrow::~frmGrow()
+{
+    destroying_ = true;
+    // The calculation log lives as long as its window.
+    if (calculationLog_)
+        calculationLog_->close();
+}
+
+frmInfo &frmGrow::CalculationLog()
+{
+    if (!calculationLog_)
+        calculationLog_ = new frmInfo();
+    return *calculationLog_;
+}
 
 bool frmGrow::eventFilter(QObject *watched, QEvent *event)
 {
