@@ -13,6 +13,7 @@
 #include "individual_db/DatabaseTabCommands.h"
 #include "individual_db/UpdateDataResult.h"
 #include "windows/frmDatabase.h"
+#include "exchange/frmEvaluate.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -1045,6 +1046,9 @@ frmGrow::frmGrow(QWidget *parent) : QWidget(parent)
         frmDatabase::Show(std::move(editor), this);
     };
     controller.showCalculationLog = [this] { CalculationLog().ShowModeless(); };
+    controller.openEvaluation = [this](const EvaluationOpening &opening) {
+        frmEvaluate::Open(opening, window() != this ? window() : nullptr);
+    };
     controller.showImplantTable = [] { ShowImplantStrategyTable(); };
     // While "Show quick summary?" is ticked, Enter ends the editing of the box it is pressed in and runs
     // "Calculate".

@@ -6,8 +6,11 @@
 #include "TestApplication.h"
 #include "individual_db/DatabaseFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QString>
+#include <QStringList>
+#include <QTest>
 #include <QVariant>
 
 #include <gtest/gtest.h>
@@ -81,6 +84,31 @@ inline void WriteBytes(const QString &path, const std::string &bytes)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes.data(), qint64(bytes.size()));
+}
+
+// The stand-in evaluation program copied to path (made executable); what it writes goes to the file
+// named by TARV_EVALUATION_STUB_OUT.
+inline void InstallStubProgram(const QString &path)
+{
+    QFile::remove(path);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(EVALUATION_STUB_PROGRAM), path)) << path.toStdString();
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                                QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+}
+
+// What the stand-in program wrote: the folder it ran in, then its arguments; empty when it has not
+// written within ten seconds.
+inline QStringList WaitForStubRun(const QString &out)
+{
+    if (!QTest::qWaitFor([&] { return QFile::exists(out); }, 10000))
+        return {};
+    QFile file(out);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = QString::fromLocal8Bit(file.readAll()).split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
 }
 
 } // namespace tarv::test::evaluation
