@@ -39,6 +39,9 @@ protected:
     {
         qputenv("PATH", savedPath_);
         SetDocumentsFolder({});
+        // The settings of the other tests of this program are where the test run puts them.
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                           qEnvironmentVariable("XDG_CONFIG_HOME", QDir::homePath() + QStringLiteral("/.config")));
     }
 
     QString Bin() const { return dir.filePath(QStringLiteral("bin")); }

@@ -4,6 +4,7 @@
 // With TARV_SCREENSHOT_DIR set, a picture of the window is saved there.
 
 #include "ScriptedUi.h"
+#include "SettingsStore.h"
 #include "exchange/frmEvaluate.h"
 #include "individual_db/DatabaseFiles.h"
 #include "scenario/frmGrow.h"
@@ -140,6 +141,24 @@ private slots:
         // The close box restores the main window as "&Return" does.
         frmEvaluate::Loaded()->close();
         QCOMPARE(main->windowState(), Qt::WindowNoState);
+    }
+
+    void executeRunsTheCommandAndIsUsableAgainAfterwards()
+    {
+        // No program anywhere: the user is asked, and cancels.
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", dir.path().toLocal8Bit());
+        SaveSetting(QStringLiteral("TARV"), QStringLiteral("Perclar"), QStringLiteral("Path"), QString());
+        PressEvaluation();
+        frmEvaluate *w = frmEvaluate::Loaded();
+        QVERIFY(w);
+        w->Command1->click();
+        qputenv("PATH", path);
+        QCOMPARE(ui.messages(), QStringList{QStringLiteral("Could not find the program Model Evaluation. Please, select "
+                                                           "the folder in which it is installed")});
+        QCOMPARE(ui.prompts.size(), 2);
+        QCOMPARE(ui.prompts[1].title, QStringLiteral("Model Evaluation Program"));
+        QVERIFY(w->Command1->isEnabled());
     }
 
     void aDatabaseThatIsNotThereOpensNothing()
