@@ -7,6 +7,7 @@
 #include "windows/WindowPictures.h"
 #include "windows/FloatingCellEditor.h"
 #include "group_projection/GroupRun.h"
+#include "group_projection/PrintScenario.h"
 #include "group_projection/ResultGridView.h"
 #include "windows/frmInfo.h"
 
@@ -24,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QStyle>
 #include <QTabBar>
@@ -1141,11 +1143,26 @@ void frmGrow::SaveAs_Click()
     controller.SaveAs_Click();
     Refresh();
 }
-void frmGrow::Print_Click()
+void frmGrow::Print_Click(bool batchPrinting)
 {
     CommitEditors();
-    if (actions().print)
-        actions().print(*this);
+    PrintRequest request;
+    request.batchPrinting = batchPrinting;
+    // The selection dialog's top left corner is where this window's would be, centred on the screen.
+    request.chooseGridPrint = [this](const QStringList &headings, long lastRow) {
+        frmPrintGrowth &dialog = frmPrintGrowth::Instance();
+        dialog.Prepare(headings, lastRow);
+        const QWidget *frame = parentWidget() ? parentWidget() : this;
+        if (const QScreen *shown = screen()) {
+            const QRect area = shown->geometry();
+            dialog.move(area.left() + (area.width() - frame->frameGeometry().width()) / 2,
+                        area.top() + (area.height() - frame->frameGeometry().height()) / 2);
+        }
+        dialog.ExecModal();
+        return dialog.Selection();
+    };
+    PrintScenarioWindow(controller, request);
+    Refresh();
 }
 void frmGrow::Calculate_Click()
 {
@@ -1170,9 +1187,7 @@ bool frmGrow::HasAction(const QString &name) const
     if (name == QLatin1String("Return") || name == QLatin1String("Load") || name == QLatin1String("Save") ||
         name == QLatin1String("SaveAs"))
         return true;
-    if (name == QLatin1String("Print"))
-        return bool(a.print);
-    if (name == QLatin1String("Calculate"))
+    if (name == QLatin1String("Print") || name == QLatin1String("Calculate"))
         return true;
     if (GrowController::HandlesButton(name) || OwnButtons().contains(name))
         return true;

@@ -35,8 +35,10 @@ public:
     bool documentOpen = false;
     int killed = 0;
     QQueue<bool> setupAnswers;          // answers of ChoosePrinter (false when empty)
-    // When not empty, the next Write or EndDoc raises a printer error with this description.
+    // When not empty, the next Write or EndDoc raises a printer error with this description, once
+    // writesBeforeFailure more writes have gone through.
     QString failWith;
+    int writesBeforeFailure = 0;
 
     bool ChoosePrinter() override;
     void SetOrientation(PageOrientation orientation) override;
