@@ -207,3 +207,175 @@ TEST(PrintErrors, PeriodCountThatIsNoNumberTakesTheErrorPath)
     EXPECT_TRUE(g.Lines().contains(QStringLiteral("Number of Growth Periods          : 2x")));
     EXPECT_FALSE(g.Lines().contains(QStringLiteral("***** DIET *****")));
 }
+
+namespace {
+
+// The "Growth print selection" as the user answers it: the dialog's own logic without its window.
+struct ScriptedSelection {
+    PrintGrowthState state;
+    PrintGrowthController dialog{state};
+    std::function<void(PrintGrowthController &, PrintGrowthState &)> user;   // presses before "&Ok"
+    int shown = 0;
+
+    GridPrintChooser Chooser()
+    {
+        return [this](const QStringList &headings, long lastRow) {
+            dialog.Prepare(headings, lastRow);
+            ++shown;
+            if (user)
+                user(dialog, state);
+            return dialog.Selection();
+        };
+    }
+};
+
+// A run of 120 days: 121 rows of days 0 to 120 under the heading row.
+struct GridScenario : PrintScenario {
+    ScriptedSelection selection;
+
+    GridScenario()
+    {
+        Period(1, 19, 50, 2.6, 0.18);
+        Period(2, 100, 48, 2.9, 0.20);
+        Calculate();
+    }
+    void PrintGrid()
+    {
+        state.SSTab1 = 0;
+        state.SSTab2 = 1;
+        PrintRequest request;
+        request.chooseGridPrint = selection.Chooser();
+        PrintScenarioWindow(controller, request);
+    }
+};
+
+const QString DefaultHeading = QStringLiteral("DOF   Date       ME, Mc  SBW, kg   DMI, k  SWG, k  CW, kg    ");
+
+} // namespace
+
+TEST(PrintResultGrid, DefaultColumnsOnPagesOf50And49Rows)
+{
+    GridScenario g;
+    ASSERT_EQ(g.state.ResultGrid.rows, 122);
+    g.PrintGrid();
+    ASSERT_EQ(g.selection.shown, 1);
+    EXPECT_EQ(g.selection.state.inputCell[1].trimmed(), QStringLiteral("121"));
+    ASSERT_EQ(g.printer.documents.size(), 1);
+    EXPECT_TRUE(g.ui.prompts.isEmpty());
+    const PrintedDocument &doc = g.printer.documents[0];
+    EXPECT_EQ(doc.orientation, PageOrientation::Landscape);
+    const QString rule(DefaultHeading.size(), QLatin1Char('-'));
+    const int rowsOnPage[] = {50, 49, 22};
+    ASSERT_EQ(doc.pages.size(), 3);
+    int day = 0;
+    for (int p = 0; p < 3; ++p) {
+        const QList<PrintedLine> &page = doc.pages[p];
+        ASSERT_EQ(page.size(), 2 + rowsOnPage[p] + (p == 2 ? 2 : 0)) << p;
+        EXPECT_EQ(page[0].text, DefaultHeading);
+        EXPECT_EQ(page[1].text, rule);
+        EXPECT_EQ(page[0].fontName, QStringLiteral("Courier New"));
+        EXPECT_EQ(page[0].fontSize, 10.0);
+        for (int r = 0; r < rowsOnPage[p]; ++r, ++day) {
+            const QString &line = page[2 + r].text;
+            ASSERT_EQ(line.size(), DefaultHeading.size());
+            EXPECT_EQ(line.left(6), QString::number(day).leftJustified(4) + QStringLiteral("  ")) << day;
+        }
+    }
+    EXPECT_EQ(doc.pages[0][2].text.mid(6, 11), QStringLiteral("Mar/01/24  "));
+    EXPECT_EQ(doc.pages[0][2].text.mid(17, 8), g.state.ResultGrid.Cell(1, 2).left(6).leftJustified(8));
+    EXPECT_EQ(doc.pages[2].at(24).text, QString());
+    EXPECT_EQ(doc.pages[2].at(25).text, rule);
+}
+
+TEST(PrintResultGrid, DayRangeChoices)
+{
+    const struct {
+        const char *first, *last;
+        int rows;        // printed grid rows; -1: nothing printed
+        int firstDay;
+    } cases[] = {
+        {"0", "500", 121, 0},    // beyond the grid: to its last row
+        {"100", "", 22, 99},     // the finishing row as filled: to the last row
+        {"10", "5", -1, 0},      // finishing before starting
+        {"0", "0", -1, 0},
+    };
+    for (const auto &c : cases) {
+        GridScenario g;
+        g.selection.user = [&c](PrintGrowthController &, PrintGrowthState &s) {
+            s.inputCell[0] = QString::fromLatin1(c.first);
+            if (*c.last)
+                s.inputCell[1] = QString::fromLatin1(c.last);
+        };
+        g.PrintGrid();
+        EXPECT_TRUE(g.ui.prompts.isEmpty()) << c.first << "-" << c.last;
+        if (c.rows < 0) {
+            EXPECT_TRUE(g.printer.documents.isEmpty()) << c.first << "-" << c.last;
+            EXPECT_FALSE(g.printer.documentOpen);
+            continue;
+        }
+        ASSERT_EQ(g.printer.documents.size(), 1) << c.first << "-" << c.last;
+        const QStringList lines = g.Lines();
+        const int pages = int(g.printer.documents[0].pages.size());
+        EXPECT_EQ(lines.size(), c.rows + 2 * pages + 2) << c.first << "-" << c.last;
+        EXPECT_TRUE(lines.at(2).startsWith(QString::number(c.firstDay).leftJustified(4) + QStringLiteral("  ")));
+        EXPECT_TRUE(lines.at(lines.size() - 3).startsWith(QStringLiteral("120 ")));
+    }
+}
+
+TEST(PrintResultGrid, CancelPrintsNothingAndTheStartingRowIsKept)
+{
+    GridScenario g;
+    g.selection.user = [](PrintGrowthController &dialog, PrintGrowthState &s) {
+        s.inputCell[0] = QStringLiteral("100");
+        dialog.Cancel();
+    };
+    g.PrintGrid();
+    EXPECT_TRUE(g.printer.documents.isEmpty());
+    EXPECT_FALSE(g.printer.documentOpen);
+    // The next print offers the same starting row, with the finishing row refilled.
+    g.selection.user = nullptr;
+    g.PrintGrid();
+    EXPECT_EQ(g.selection.state.inputCell[0], QStringLiteral("100"));
+    ASSERT_EQ(g.printer.documents.size(), 1);
+    EXPECT_EQ(g.Lines().size(), 2 + 22 + 2);
+}
+
+TEST(PrintResultGrid, ColumnsCutToTheirWidthAndEmptyCellsKeepTheirField)
+{
+    GridScenario g;
+    g.state.ResultGrid.Cell(3, 1).clear();   // day 2 without its date
+    g.selection.user = [](PrintGrowthController &dialog, PrintGrowthState &s) {
+        dialog.SelectNone();
+        s.items[1].checked = true;    // Date
+        s.items[3].checked = true;    // NEm, Mcal/kg
+        s.items[12].checked = true;   // EqSBW, kg
+        s.inputCell[1] = QStringLiteral("3");
+    };
+    g.PrintGrid();
+    const QStringList lines = g.Lines();
+    ASSERT_EQ(lines.size(), 2 + 3 + 2);
+    EXPECT_EQ(lines[0], QStringLiteral("Date       NEm, M  EqSBW, k  "));
+    EXPECT_EQ(lines[4].left(11), QStringLiteral("           "));
+    EXPECT_EQ(lines[4].size(), lines[0].size());
+    EXPECT_EQ(lines[4].mid(11, 8), g.state.ResultGrid.Cell(3, 3).left(6).leftJustified(8));
+}
+
+TEST(PrintResultGrid, NoColumnTickedPrintsEmptyLinesAndNoRunPrintsNothing)
+{
+    GridScenario g;
+    g.selection.user = [](PrintGrowthController &dialog, PrintGrowthState &) { dialog.SelectNone(); };
+    g.PrintGrid();
+    ASSERT_EQ(g.printer.documents.size(), 1);
+    EXPECT_EQ(g.Lines(), (QStringList{QString(), QString()}));
+
+    PrintScenario fresh;
+    ScriptedSelection selection;
+    fresh.state.SSTab2 = 1;
+    PrintRequest request;
+    request.chooseGridPrint = selection.Chooser();
+    PrintScenarioWindow(fresh.controller, request);
+    EXPECT_EQ(selection.shown, 1);
+    EXPECT_EQ(selection.state.inputCell[1].trimmed(), QStringLiteral("0"));
+    EXPECT_TRUE(fresh.printer.documents.isEmpty());
+    EXPECT_FALSE(fresh.printer.documentOpen);
+}
