@@ -4,6 +4,7 @@
 #include "GroupScenario.h"
 #include "RecordingPrinter.h"
 
+#include "common/TARVModule.h"
 #include "group_projection/PrintScenario.h"
 
 #include "VbDate.h"
@@ -378,4 +379,177 @@ TEST(PrintResultGrid, NoColumnTickedPrintsEmptyLinesAndNoRunPrintsNothing)
     EXPECT_EQ(selection.state.inputCell[1].trimmed(), QStringLiteral("0"));
     EXPECT_TRUE(fresh.printer.documents.isEmpty());
     EXPECT_FALSE(fresh.printer.documentOpen);
+}
+
+TEST(PrintReport, WholeReportAsOneBlockInPortrait)
+{
+    GridScenario g;
+    g.selection.user = [](PrintGrowthController &, PrintGrowthState &s) { s.inputCell[1] = QStringLiteral("2"); };
+    g.PrintGrid();   // leaves the printer in landscape
+    const struct {
+        const char *report;
+        QStringList lines;
+    } cases[] = {
+        {"GROWTH REPORT  Dec/15/2026 06:27\n  Day    SBW\n", {"GROWTH REPORT  Dec/15/2026 06:27", "  Day    SBW", "", ""}},
+        {"", {"", ""}},
+    };
+    int document = 1;
+    for (const auto &c : cases) {
+        g.state.Control(QStringLiteral("ResultReport")).text = QString::fromLatin1(c.report);
+        g.Print(0, 2);
+        ASSERT_EQ(g.printer.documents.size(), document + 1);
+        EXPECT_EQ(g.printer.documents[document].orientation, PageOrientation::Portrait);
+        EXPECT_EQ(g.Lines(document), c.lines);
+        ++document;
+    }
+}
+
+namespace {
+
+const QString Rule79(79, QLatin1Char('-'));
+
+} // namespace
+
+TEST(PrintEconomics, NewWindowOnTheCarcassBasis)
+{
+    PrintScenario g;
+    g.Print(2);
+    ASSERT_EQ(g.printer.documents.size(), 1);
+    const QStringList expected = {
+        "***** ECONOMICAL PARAMETERS *****",
+        Rule79,
+        "Purchase, $/kg               :   1.50     Daily yardage charge, $/hd/d :   0.40",
+        "In trucking cost, $/hd       :   7.00     Sale cost, $/hd              :   7.00",
+        "In processing cost, $/hd     :  30.00     Expected death loss, %       :   2.00",
+        "Interest rate on catte, %/yr :   9.00     Days to estimate death loss  :  18.00",
+        "Interest rate on feed, %/yr  :   9.00",
+        Rule79,
+        "Background lot/stocker days  :  10.00     Yield grade end point        :   4.00",
+        "Live SBW, kg                 :  530.0",
+        "Select price, $/kg carcass   :   2.42     Choice price, $/kg carcass   :   2.65",
+        "Background lot/stocker, $/kg :   2.00     Yield grade, $/kg carcass    :   2.65",
+        "Sale SBW, $/kg               :   2.10     Expected dressing, %         :  63.00",
+        "",
+        "Discounts: ",
+        "YG < 3.2, $/cwt carcass      :   0.00     YG >= 3.9, $/cwt carcass     :  22.00",
+        "Underweight, $/cwt carcass   :  22.00     Overweight, $/cwt carcass    :  33.00",
+        Rule79,
+        "",
+    };
+    EXPECT_EQ(g.Lines(), expected);
+    EXPECT_TRUE(g.printer.documents[0].pages[0][0].bold);
+    EXPECT_FALSE(g.printer.documents[0].pages[0][2].bold);
+}
+
+TEST(PrintEconomics, BodyWeightBasisEnglishAndTheWindowsOwnYieldGradeLimits)
+{
+    PrintScenario g;
+    g.controller.SelectOption(QStringLiteral("Unit"), 1);
+    g.Tick(QStringLiteral("Check6(0)"), false);
+    g.controller.SelectOption(QStringLiteral("Option8"), 2);
+    g.Box(56, QStringLiteral("2.75"));
+    g.Box(55, QStringLiteral("4"));
+    g.state.Run.ProjectionInputs.MinYG = 1.1;   // what a run stored: not printed
+    g.Print(2);
+    const QStringList lines = g.Lines();
+    ASSERT_EQ(lines.size(), 19);
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("Purchase, $/lb               : ")));
+    EXPECT_TRUE(lines[9].startsWith(QStringLiteral("Live SBW, lb                 : ")));
+    EXPECT_EQ(lines[10].left(31), QStringLiteral("Select price, $/lb SBW       : "));
+    EXPECT_EQ(lines[10].mid(37, 36), QStringLiteral("     Choice price, $/lb SBW       : "));
+    EXPECT_EQ(lines[11].mid(37, 36), QStringLiteral("     Yield grade, $/lb SBW        : "));
+    EXPECT_EQ(lines[12].left(31), QStringLiteral("Sale SBW, $/lb SBW           : "));
+    EXPECT_EQ(lines[12].right(6), g.state.InputCell(59).text.rightJustified(3) + QStringLiteral(".00"));
+    // The unit switch converted the discounts.
+    auto field = [&g](int box) { return FormatFixedNumber(g.state.InputCell(box).text, 6, 2); };
+    EXPECT_EQ(lines[15], QStringLiteral("YG < 2.8, $/cwt SBW          : ") + field(35) +
+                             QStringLiteral("     YG >= 4.0, $/cwt SBW         : ") + field(34));
+    EXPECT_EQ(lines[16], QStringLiteral("Underweight, $/cwt SBW       : ") + field(31) +
+                             QStringLiteral("     Overweight, $/cwt SBW        : ") + field(32));
+}
+
+namespace {
+
+const QString Rule89(89, QLatin1Char('-'));
+
+} // namespace
+
+TEST(PrintEnvironment, MonthlyTableWithoutAFile)
+{
+    PrintScenario g;
+    const double january[] = {-8, -10, 72, 9, 18, 4, 2, 3};
+    for (int c = 1; c <= 8; ++c)
+        g.state.Fg2.Cell(1, c) = QString::number(january[c - 1]);
+    g.Tick(QStringLiteral("Check9"));
+    g.Print(3);
+    ASSERT_EQ(g.printer.documents.size(), 1);
+    const QStringList lines = g.Lines();
+    ASSERT_EQ(lines.size(), 1 + 4 + 12 + 3 + 1);
+    EXPECT_EQ(lines[0], QStringLiteral("***** ENVIRONMENT *****"));
+    EXPECT_EQ(lines[1], QStringLiteral("Monthly Average - Environment file (Metric): N/A"));
+    EXPECT_EQ(lines[2], Rule89);
+    EXPECT_EQ(lines[3], QStringLiteral("Month  Tc, oC  Tp, oC  RH, %   HRS, h  Wind, kph  Mud, cm  Hair Depth, cm  Hair Coat Code"));
+    EXPECT_EQ(lines[4], Rule89);
+    EXPECT_EQ(lines[5], QStringLiteral("Jan     -8.00  -10.00   72.00    9.00      18.00     4.00            2.00            3.00  "));
+    EXPECT_EQ(lines[16], QStringLiteral("Dec    ") + QString(84, QLatin1Char(' ')));
+    EXPECT_EQ(lines[17], Rule89);
+    EXPECT_EQ(lines[18], QStringLiteral("Adjust NEm to heat/cold stress: Yes"));
+    EXPECT_EQ(lines[19], QStringLiteral("Adjust DMI due to environment effect: No"));
+}
+
+TEST(PrintEnvironment, WeatherFileSource)
+{
+    const QString longPath = QStringLiteral("/home/someone/Documents/DELV/TARV Files/Weather/Station1.csv");
+    ASSERT_EQ(longPath.size(), 60);
+    const struct {
+        QString path;
+        int unit;
+        QStringList lines;
+    } cases[] = {
+        {longPath, 0, {"Weather data - Environment file (Metric):", "nts/DELV/TARV Files/Weather/Station1.csv"}},
+        {QString(), 1, {"Weather data - Environment file (English): N/A"}},
+    };
+    for (const auto &c : cases) {
+        PrintScenario g;
+        g.Tick(QStringLiteral("Check13"), false);
+        g.controller.SelectOption(QStringLiteral("Option5"), c.unit);
+        g.state.InputCell(13).text = c.path;
+        g.Print(3);
+        ASSERT_EQ(g.printer.documents.size(), 1);
+        const QStringList lines = g.Lines();
+        EXPECT_EQ(lines.mid(1, c.lines.size()), c.lines);
+        EXPECT_EQ(lines.at(1 + c.lines.size()), Rule89);
+        EXPECT_EQ(lines.size(), 1 + c.lines.size() + 3 + 1);
+    }
+}
+
+TEST(PrintBatch, EconomicsAndEnvironmentAsOneDocument)
+{
+    PrintScenario g;
+    g.Print(2, 0, true);
+    EXPECT_TRUE(g.printer.documentOpen);
+    g.Print(3, 0, true);
+    EXPECT_TRUE(g.printer.documents.isEmpty());
+    EndPrintDocument();
+    ASSERT_EQ(g.printer.documents.size(), 1);
+    const QStringList lines = g.Lines();
+    EXPECT_EQ(lines.first(), QStringLiteral("***** ECONOMICAL PARAMETERS *****"));
+    EXPECT_EQ(lines.at(19), QStringLiteral("***** ENVIRONMENT *****"));
+    EXPECT_EQ(lines.last(), QString());
+    EXPECT_TRUE(g.ui.prompts.isEmpty());
+}
+
+TEST(PrintBatch, FailureInTheFirstTabEndsItsDocumentAndTheSecondStartsAnother)
+{
+    PrintScenario g;
+    g.printer.failWith = QStringLiteral("Printer offline");
+    g.printer.writesBeforeFailure = 1;   // the economics heading goes through
+    g.Print(2, 0, true);
+    EXPECT_EQ(g.ui.messages(), QStringList{QStringLiteral("Printer offline")});
+    ASSERT_EQ(g.printer.documents.size(), 1);
+    EXPECT_EQ(g.Lines(), QStringList{QStringLiteral("***** ECONOMICAL PARAMETERS *****")});
+    g.Print(3, 0, true);
+    EndPrintDocument();
+    ASSERT_EQ(g.printer.documents.size(), 2);
+    EXPECT_EQ(g.Lines(1).first(), QStringLiteral("***** ENVIRONMENT *****"));
 }
