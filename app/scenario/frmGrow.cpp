@@ -8,6 +8,7 @@
 #include "windows/FloatingCellEditor.h"
 #include "group_projection/GroupRun.h"
 #include "group_projection/PrintScenario.h"
+#include "group_projection/ResultCopy.h"
 #include "group_projection/ResultGridView.h"
 #include "windows/frmInfo.h"
 
@@ -102,6 +103,18 @@ const QMap<QString, ControllerClick> &OwnButtons()
         {QStringLiteral("Command12"), &GrowController::Command12_Click},
         {QStringLiteral("Command13"), &GrowController::Command13_Click},
         {QStringLiteral("Command1"), &GrowController::Command1_Click},
+    };
+    return buttons;
+}
+
+// The buttons of the results pages.
+using ResultsClick = void (*)(const GrowState &);
+const QMap<QString, ResultsClick> &ResultsButtons()
+{
+    static const QMap<QString, ResultsClick> buttons = {
+        {QStringLiteral("Copy(0)"), [](const GrowState &s) { CopyResults(s, CopyPage::ResultGrid); }},
+        {QStringLiteral("Copy(1)"), [](const GrowState &s) { CopyResults(s, CopyPage::Report); }},
+        {QStringLiteral("View"), &ViewReport},
     };
     return buttons;
 }
@@ -1189,7 +1202,7 @@ bool frmGrow::HasAction(const QString &name) const
         return true;
     if (name == QLatin1String("Print") || name == QLatin1String("Calculate"))
         return true;
-    if (GrowController::HandlesButton(name) || OwnButtons().contains(name))
+    if (GrowController::HandlesButton(name) || OwnButtons().contains(name) || ResultsButtons().contains(name))
         return true;
     const auto it = a.buttons.find(name);
     return it != a.buttons.end() && it->second;
@@ -1214,7 +1227,9 @@ void frmGrow::ButtonClicked(const QString &name)
     else if (const ControllerClick click = OwnButtons().value(name)) {
         (controller.*click)();
         Refresh();
-    } else if (HasAction(name))
+    } else if (const ResultsClick click = ResultsButtons().value(name))
+        click(state);
+    else if (HasAction(name))
         actions().buttons.at(name)(*this);
 }
 
