@@ -75,9 +75,14 @@ bool PrintResultGrid(PrintJob &job, const GridState &grid, const GridPrintChoose
     const QString pageHeading = headingLine + QStringLiteral("\r\n") + rule;
     job.Send(pageHeading);
 
+    // A new page after 50 rows, or sooner when a page holds fewer lines under its heading: the printer
+    // would otherwise start a page of its own without the heading.
+    int pageRows = 50;
+    if (const int lines = job.printer.LinesPerPage(); lines > 0)
+        pageRows = std::clamp(lines - 2, 2, pageRows);
     int rowsOnPage = 0;
     for (long d = first; d <= last; ++d) {
-        if (rowsOnPage >= 50) {
+        if (rowsOnPage >= pageRows) {
             job.printer.NewPage();
             job.Send(pageHeading);
             rowsOnPage = 1;

@@ -288,6 +288,21 @@ TEST(PrintResultGrid, DefaultColumnsOnPagesOf50And49Rows)
     EXPECT_EQ(doc.pages[2].at(25).text, rule);
 }
 
+TEST(PrintResultGrid, ShorterPagesBreakWhereTheyEndUnderTheirHeading)
+{
+    GridScenario g;
+    g.printer.linesPerPage = 40;   // the heading and 38 rows
+    g.PrintGrid();
+    ASSERT_EQ(g.printer.documents.size(), 1);
+    const PrintedDocument &doc = g.printer.documents[0];
+    ASSERT_EQ(doc.pages.size(), 4);
+    const int rowsOnPage[] = {38, 37, 37, 9};
+    for (int p = 0; p < 4; ++p) {
+        EXPECT_EQ(doc.pages[p].size(), 2 + rowsOnPage[p] + (p == 3 ? 2 : 0)) << p;
+        EXPECT_EQ(doc.pages[p][0].text, DefaultHeading) << p;
+    }
+}
+
 TEST(PrintResultGrid, DayRangeChoices)
 {
     const struct {

@@ -39,6 +39,8 @@ public:
     // writesBeforeFailure more writes have gone through.
     QString failWith;
     int writesBeforeFailure = 0;
+    // Lines a page holds (0: no end); the recorder starts no page by itself.
+    int linesPerPage = 0;
 
     bool ChoosePrinter() override;
     void SetOrientation(PageOrientation orientation) override;
@@ -46,6 +48,7 @@ public:
     void SetFont(const QString &name, double pointSize, bool bold = false) override;
     void Write(const QString &text) override;
     void NewPage() override;
+    int LinesPerPage() const override { return documentOpen ? linesPerPage : 0; }
     void EndDoc() override;
     void KillDoc() override;
 
