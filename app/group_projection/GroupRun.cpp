@@ -1,5 +1,7 @@
 #include "GroupRun.h"
 
+#include "Report.h"
+
 #include "common/TARVModule.h"
 #include "scenario/EnvironmentLookup.h"
 #include "windows/WindowSupport.h"
@@ -85,8 +87,7 @@ void ReportContext::Report(const QString &line)
 
 std::vector<GroupReport> GroupReports()
 {
-    // The growth, adjusted feed efficiency and summary reports are added with their writers.
-    return {};
+    return ScenarioReports();
 }
 
 // One attempt's results, kept apart from the window until the attempt gets through.

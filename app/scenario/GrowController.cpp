@@ -9,7 +9,13 @@
 #include "windows/SharedText.h"
 #include "windows/frmInfo.h"
 #include "common/TARVModule.h"
+#include "individual_db/AfsbwComputation.h"
+#include "individual_db/DatabaseFiles.h"
+#include "individual_db/DatabaseTab.h"
 #include "group_projection/ResultGrid.h"
+#include "individual_db/DatabaseTabCommands.h"
+#include "individual_db/RunOptions.h"
+#include "individual_db/UpdateDataResult.h"
 #include "shell/ShellState.h"
 #include "windows/QuickSummary.h"
 #include "windows/WindowSupport.h"
@@ -21,12 +27,6 @@
 #include <cmath>
 
 namespace tarv {
-
-GrowController::Hooks &GrowController::hooks()
-{
-    static Hooks h;
-    return h;
-}
 
 namespace {
 
@@ -121,6 +121,7 @@ void GrowController::Form_Load()
     SetSettings();
     // 12.
     SelectOption(QStringLiteral("Unit"), 0);
+    ApplyStartRulesOfRunOptions(s);
     // 13. The scenario file that the main window left to open.
     if (!Shell().PendingFileName.isEmpty()) {
         if (showWindow)
@@ -158,16 +159,36 @@ bool GrowController::QueryUnload(UnloadMode)
     if (Ui().Message(QStringLiteral("Do you want to quit this simulation?"), MsgButtons::YesNo, MsgIcon::Question,
                      QStringLiteral("Exit?")) != MsgResult::Yes)
         return false;
-    const QString database = s.InputCell(40).text;
-    if (s.Control(QStringLiteral("Check15(1)")).value == 1 && !database.isEmpty() && QFileInfo(database).isFile() &&
-        hooks().compactDatabase) {
+    const QString database = s.InputCell(Input::DatabasePath).text;
+    if (s.Control(QStringLiteral("Check15(1)")).value == 1 && !database.isEmpty() && QFileInfo(database).isFile()) {
         // A failed compaction does not keep the window open; the database file stays as it was.
-        try {
-            hooks().compactDatabase(database);
-        } catch (...) {
-        }
+        s.Control(QStringLiteral("DataResult")).enabled = false;
+        s.Control(QStringLiteral("DataResult")).visible = false;
+        CompactDatabaseOnClosing(database, showStatus, closeStatus);
     }
     return true;
+}
+
+void GrowController::BrowseDataBaseFile_Click() { OpenDatabase_Click(s); }
+void GrowController::NewDatabase_Click() { tarv::NewDatabase_Click(s); }
+void GrowController::Compact_Click() { CompactDatabase_Click(s); }
+void GrowController::Command21_Click() { tarv::Command21_Click(s); }
+
+void GrowController::TableButton_Click(EditorTable table)
+{
+    auto editor = OpenTableEditor(s, table);
+    if (editor && showTableEditor)
+        showTableEditor(std::move(editor));
+}
+
+void GrowController::Command16_Click() { ShowDatabaseSummary(s); }
+void GrowController::Command23_Click() { RunTypedQuery(s); }
+void GrowController::Command10_Click() { RefreshResults(s, UpdateDataResult, closeStatus); }
+
+void GrowController::Command17_Click()
+{
+    if (showCalculationLog)
+        showCalculationLog();
 }
 
 void GrowController::SetAnimalDietGrid(bool fill)
@@ -352,6 +373,8 @@ void GrowController::SetCheck(const QString &name, int value)
             return;
         }
         s.Fg3.enabled = s.Control(name).value == 1;
+    } else if (IsRunOptionCheck(name)) {
+        RunOptionCheck_Click(*this, name);
     }
 }
 
@@ -402,11 +425,17 @@ void GrowController::LeaveControl(const QString &name)
         }
     } else if (name == GrowState::Member(QStringLiteral("InputCell"), Input::EnvironmentFile)) {
         InputCell_LostFocus(Input::EnvironmentFile);
+    } else if (name == GrowState::Member(QStringLiteral("InputCell"), Input::DatabasePath)) {
+        InputCell_LostFocus(Input::DatabasePath);
     }
 }
 
 void GrowController::InputCell_LostFocus(int index)
 {
+    if (index == Input::DatabasePath) {
+        DatabasePath_LostFocus(s);
+        return;
+    }
     // A path that names no file may name one that moved under the user files folder.
     ControlState &box = s.InputCell(index);
     QString path = box.text;
@@ -1185,7 +1214,12 @@ void GrowController::Command18_Click()
 bool GrowController::HandlesButton(const QString &name)
 {
     return name == QLatin1String("Command18") || name == QLatin1String("Command19") ||
-           name == QLatin1String("Command20");
+           name == QLatin1String("Command20") || name == QLatin1String("BrowseDataBaseFile") ||
+           name == QLatin1String("NewDatabase") || name == QLatin1String("Compact") || name == QLatin1String("Command21") ||
+           name == QLatin1String("Command16") || name == QLatin1String("Command23") ||
+           name == QLatin1String("Command17") || EditorTableOfButton(name).has_value() ||
+           // "Results" stays disabled until the results step does its work.
+           (ResultsStepIsBuilt && name == QLatin1String("Command10"));
 }
 
 bool GrowController::ClickButton(const QString &name)
@@ -1196,6 +1230,24 @@ bool GrowController::ClickButton(const QString &name)
         Command19_Click();
     else if (name == QLatin1String("Command20"))
         Command20_Click();
+    else if (name == QLatin1String("BrowseDataBaseFile"))
+        BrowseDataBaseFile_Click();
+    else if (name == QLatin1String("NewDatabase"))
+        NewDatabase_Click();
+    else if (name == QLatin1String("Compact"))
+        Compact_Click();
+    else if (name == QLatin1String("Command21"))
+        Command21_Click();
+    else if (name == QLatin1String("Command16"))
+        Command16_Click();
+    else if (name == QLatin1String("Command23"))
+        Command23_Click();
+    else if (name == QLatin1String("Command17"))
+        Command17_Click();
+    else if (const auto table = EditorTableOfButton(name))
+        TableButton_Click(*table);
+    else if (ResultsStepIsBuilt && name == QLatin1String("Command10"))
+        Command10_Click();
     else
         return false;
     return true;

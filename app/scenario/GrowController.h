@@ -10,10 +10,14 @@
 
 #include <functional>
 #include <initializer_list>
+#include <memory>
 
 namespace tarv {
 
 struct ScenarioContents;
+class TableEditor;
+enum class EditorTable;
+
 // A grid of the window as its floating editor sees it.
 class GrowGridCells final : public EditorGrid {
 public:
@@ -90,7 +94,8 @@ public:
     // The value converted by the window's own model settings (see UnitConv).
     double UnitConv(const QString &value, int code) const { return tarv::UnitConv(s.ModelSettings, value, code); }
     double UnitConv(double value, int code) const { return tarv::UnitConv(s.ModelSettings, value, code); }
-    // The window's buttons that it handles itself ("Command18", "Command19", "Command20"); false for others.
+    // The window's buttons that it handles itself ("Command18", "Command19", "Command20", the database
+    // tab's "BrowseDataBaseFile", "NewDatabase", "Compact" and "Command21"); false for others.
     static bool HandlesButton(const QString &name);
     bool ClickButton(const QString &name);
     // The frame score and the adjusted final shrunk body weight from hip height, age and gender, shown in
@@ -154,17 +159,30 @@ public:
     // Edits the feeds of one period; when not set, in the feed list window, modal.
     std::function<PeriodFeedsResult(int period, const QList<FeedRowText> &feeds, bool isMetric)> editPeriodFeeds;
 
-    // Hooks of the parts of the window that other subsystems build. Each is empty until its
-    // subsystem sets it; the window then skips that step.
-    struct Hooks {
-        // Compacts the window's database before it closes.
-        std::function<void(const QString &databasePath)> compactDatabase;
-    };
-    static Hooks &hooks();
+    // The database tab: Open, New, "Compact DB" and "Compute" (AFSBW).
+    void BrowseDataBaseFile_Click();
+    void NewDatabase_Click();
+    void Compact_Click();
+    void Command21_Click();
+    // The database tab's table buttons ("Pen" to "Period", "Marbling TB"), "DB Summary" (Command16),
+    // "DB Query" (Command23), "Results" (Command10) and "Calculation" (Command17).
+    void TableButton_Click(EditorTable table);
+    void Command16_Click();
+    void Command23_Click();
+    void Command10_Click();
+    void Command17_Click();
+    // Set by the window: shows an opened table editor as a child of the main window; shows the window's
+    // calculation log.
+    std::function<void(std::unique_ptr<TableEditor>)> showTableEditor;
+    std::function<void()> showCalculationLog;
 
     // Set by the window: shows it and lets it paint; reports a scenario file loaded or saved.
     std::function<void()> showWindow;
     std::function<void(const QString &path)> fileUsed;
+    // Set by the window: the progress window of the closing compaction (text and progress 0 to 1) and
+    // its closing.
+    std::function<void(const QString &text, double progress)> showStatus;
+    std::function<void()> closeStatus;
     // Set by the window: shows the implant strategy table (modal). Without it nothing is shown.
     std::function<void()> showImplantTable;
     // Set by the window: the width of a text in the window's font, in twips. Without it a text is taken as

@@ -81,6 +81,9 @@ struct GrowState {
     bool IsLoading = false;
     bool IsRelabelOnly = false;
     bool CalculationPending = false;
+    // The gain-projection end point (Option11) selected before "Use observed DOF as background days"
+    // was ticked; -1 when not known.
+    int EndPointBeforeObservedDof = -1;
     QString RationFileName;
     bool IsRationMetric = false;
     QStringList RationGroupNames;   // slot 0 holds no group

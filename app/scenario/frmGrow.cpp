@@ -3,6 +3,7 @@
 #include "GrowControls.h"
 #include "Twips.h"
 #include "UiServices.h"
+#include "windows/frmStatus.h"
 #include "common/ImplantStrategyTable.h"
 #include "windows/WindowPictures.h"
 #include "windows/FloatingCellEditor.h"
@@ -11,6 +12,9 @@
 #include "group_projection/ResultCopy.h"
 #include "group_projection/ResultGridView.h"
 #include "windows/frmInfo.h"
+#include "individual_db/DatabaseTabCommands.h"
+#include "individual_db/UpdateDataResult.h"
+#include "windows/frmDatabase.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -1041,6 +1045,21 @@ frmGrow::frmGrow(QWidget *parent) : QWidget(parent)
         show();
     };
     controller.fileUsed = [this](const QString &path) { emit fileUsed(path); };
+    controller.showStatus = [](const QString &text, double progress) {
+        frmStatus &status = frmStatus::Touch();
+        status.SetProgressVisible(true);
+        status.SetPictureVisible(true);
+        status.SetTextVisible(true);
+        status.SetText(text);
+        status.SetProgress(progress);
+        status.ShowModeless();
+    };
+    controller.closeStatus = [] { frmStatus::Unload(); };
+    controller.showTableEditor = [this](std::unique_ptr<TableEditor> editor) {
+        Ui().ProcessEvents();
+        frmDatabase::Show(std::move(editor), this);
+    };
+    controller.showCalculationLog = [this] { CalculationLog().ShowModeless(); };
     controller.showImplantTable = [] { ShowImplantStrategyTable(); };
     // While "Show quick summary?" is ticked, Enter ends the editing of the box it is pressed in and runs
     // "Calculate".
@@ -1082,7 +1101,20 @@ void frmGrow::CommitEditors()
     Refresh();
 }
 
-frmGrow::~frmGrow() { destroying_ = true; }
+frmGrow::~frmGrow()
+{
+    destroying_ = true;
+    // The calculation log lives as long as its window.
+    if (calculationLog_)
+        calculationLog_->close();
+}
+
+frmInfo &frmGrow::CalculationLog()
+{
+    if (!calculationLog_)
+        calculationLog_ = new frmInfo();
+    return *calculationLog_;
+}
 
 bool frmGrow::eventFilter(QObject *watched, QEvent *event)
 {

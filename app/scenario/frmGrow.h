@@ -6,6 +6,7 @@
 #include "GrowState.h"
 
 #include <QMap>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -19,6 +20,7 @@ namespace tarv {
 
 class GrowthModel;
 class ResultGridView;
+class frmInfo;
 
 class frmGrow : public QWidget {
     Q_OBJECT
@@ -65,6 +67,8 @@ public:
     GrowthModel *growthModel = nullptr;
     // The result grid's table, shown from ResultGrid.
     ResultGridView *ResultView() const { return resultView_; }
+    // The window's calculation log ("Calculation"): created on first use, kept while the window lives.
+    frmInfo &CalculationLog();
 
     // Tab controls, by name, for the main window's Report menu.
     QTabWidget *SSTab1 = nullptr, *SSTab2 = nullptr, *SSTab3 = nullptr, *SSTab4 = nullptr;
@@ -92,6 +96,7 @@ private:
     QList<class FloatingCellEditor *> floatingEditors_;
     QMap<QString, QTableWidget *> grids_;
     ResultGridView *resultView_ = nullptr;
+    QPointer<frmInfo> calculationLog_;
     bool closeConfirmed_ = false;
     bool refreshing_ = false;
     bool destroying_ = false;

@@ -10,6 +10,7 @@
 #include "UpdateCheck.h"
 #include "frmWebUpdate.h"
 #include "common/ImplantStrategyTable.h"
+#include "individual_db/DatabaseFiles.h"
 #include "windows/frmAbout.h"
 #include "windows/frmInfo.h"
 #include "windows/frmInterpolation.h"
@@ -72,6 +73,8 @@ frmTARV::Openers LandedOpeners()
     o.meAndNe = [](frmTARV &main) { ShowMEandNEConversion(&main); };
     o.interpolation = [](frmTARV &main) { ShowInterpolationTool(&main); };
     o.printerSetup = [](frmTARV &) { Printer().ChoosePrinter(); };
+    o.recreateMdb = [](frmTARV &) { RecreateDatabaseFile(); };
+    o.compactDatabase = [](frmTARV &) { CompactChosenDatabaseFile(); };
     // The product's page on the makers' server (the update server's settings).
     const UpdateServer server = UpdateServerSettings();
     QUrl page;

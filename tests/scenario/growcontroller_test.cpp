@@ -1,9 +1,11 @@
 // The scenario window's load, closing question and handlers, on its state alone.
 
 #include "ScriptedUi.h"
+#include "TestApplication.h"
 
 #include "RuntimeError.h"
 
+#include "individual_db/DatabaseFiles.h"
 #include "ScenarioWindow.h"
 
 #include "common/TARVModule.h"
@@ -191,15 +193,16 @@ TEST(GrowController, HandlersKeepDependentControlsInStep)
 
 TEST(GrowController, ClosingAsksAndCompactsAnExistingDatabase)
 {
+    tarv::test::EnsureCoreApplication();
     ScriptedUi ui;
     QTemporaryDir dir;
     const QString database = dir.filePath(QStringLiteral("Pens.MDB"));
-    QFile f(database);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.close();
-    QStringList compacted;
-    GrowController::hooks().compactDatabase = [&](const QString &p) { compacted << p; };
+    ASSERT_TRUE(tarv::CreateDatabaseFromTemplate(database));
+    QList<std::pair<QString, double>> shown;
+    int closed = 0;
     Window w;
+    w.controller.showStatus = [&](const QString &text, double progress) { shown.append({text, progress}); };
+    w.controller.closeStatus = [&] { ++closed; };
     w.controller.Form_Load();
     w.state.InputCell(40).text = database;
 
@@ -207,23 +210,36 @@ TEST(GrowController, ClosingAsksAndCompactsAnExistingDatabase)
     EXPECT_FALSE(w.controller.QueryUnload(GrowController::UnloadMode::ControlMenu));
     EXPECT_EQ(ui.messages().last(), QStringLiteral("Do you want to quit this simulation?"));
     EXPECT_EQ(ui.prompts.last().title, QStringLiteral("Exit?"));
-    EXPECT_TRUE(compacted.isEmpty());
+    EXPECT_TRUE(shown.isEmpty());
 
     ui.answers.enqueue(MsgResult::Yes);
     EXPECT_TRUE(w.controller.QueryUnload(GrowController::UnloadMode::MainWindow));
-    EXPECT_EQ(compacted, QStringList{database});
+    const QList<std::pair<QString, double>> stages = {{QStringLiteral("Compacting database ..."), 0.0},
+                                                      {QStringLiteral("Compacting database ..."), 0.3},
+                                                      {QStringLiteral("Compacting database ..."), 0.6},
+                                                      {QStringLiteral("Compacting database ..."), 1.0}};
+    EXPECT_EQ(shown, stages);
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(w.state.Control(QStringLiteral("DataResult")).visible);
+    EXPECT_TRUE(tarv::IsWorkingDatabase(database));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Pens.MDB")});
 
     w.state.Control(QStringLiteral("Check15(1)")).value = 0;
     ui.answers.enqueue(MsgResult::Yes);
     EXPECT_TRUE(w.controller.QueryUnload(GrowController::UnloadMode::ControlMenu));
-    EXPECT_EQ(compacted.size(), 1);
+    EXPECT_EQ(closed, 1);
 
-    // A compaction that fails does not keep the window open.
+    // A file that cannot be compacted does not keep the window open and stays as it was.
     w.state.Control(QStringLiteral("Check15(1)")).value = 1;
-    GrowController::hooks().compactDatabase = [](const QString &) { rt::Raise(75); };
+    QFile text(database);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a database");
+    text.close();
     ui.answers.enqueue(MsgResult::Yes);
     EXPECT_TRUE(w.controller.QueryUnload(GrowController::UnloadMode::MainWindow));
-    GrowController::hooks().compactDatabase = nullptr;
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    EXPECT_EQ(text.readAll(), QByteArray("not a database"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Pens.MDB")});
 }
 
 } // namespace

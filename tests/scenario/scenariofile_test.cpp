@@ -155,6 +155,7 @@ TEST(ScenarioFile, RoundTripKeepsEveryValue)
         QTemporaryDir dir;
         ScenarioWindow first;
         FillScenario(first, dir.path(), metric);
+        ui.prompts.clear();   // the notes that some options show when ticked
         const QString saved = dir.filePath(QStringLiteral("Heifers.TRH"));
         ui.files.enqueue(saved);
         first.controller.Save_Click();

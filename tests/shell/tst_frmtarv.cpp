@@ -567,10 +567,10 @@ private slots:
         // The entries whose windows are there are enabled; those still to come are not.
         for (QAction *ready : {main.mnuCheckUpdate, main.mnuHelpAbout, main.mnuUSDA, main.mnuNotes,
                                main.ShowImplStratMenu, main.mnuweb, main.mFileNew, main.mnuOpenTextFile,
-                               main.MEAndNEConv, main.mnuInterpol, main.mFilePrintSetup})
+                               main.MEAndNEConv, main.mnuInterpol, main.mFilePrintSetup, main.mnurecreatemdb,
+                               main.mnuCompactDatabase})
             QVERIFY2(ready->isEnabled(), qPrintable(ready->objectName()));
-        for (QAction *waiting : {main.mnurecreatemdb, main.mnuCompactDatabase, main.mReportPrintResults,
-                                 main.mReportPrintOptions})
+        for (QAction *waiting : {main.mReportPrintResults, main.mReportPrintOptions})
             QVERIFY2(!waiting->isEnabled(), qPrintable(waiting->objectName()));
         // Printer setup shows the printer dialog.
         tarv::test::RecordingPrinter printer;

@@ -28,9 +28,11 @@ MsgResult ScriptedUi::Message(const QString &text, MsgButtons buttons, MsgIcon i
     }
 }
 
-QString ScriptedUi::InputBox(const QString &prompt, const QString &title, const QString &)
+QString ScriptedUi::InputBox(const QString &prompt, const QString &title, const QString &defaultText)
 {
-    prompts.append({QStringLiteral("input"), prompt, title});
+    Prompt p{QStringLiteral("input"), prompt, title};
+    p.defaultText = defaultText;
+    prompts.append(p);
     return inputs.isEmpty() ? QString() : inputs.dequeue();
 }
 

@@ -16,6 +16,7 @@ struct Prompt {
     MsgButtons buttons = MsgButtons::OK;
     MsgIcon icon = MsgIcon::None;
     int defaultButton = 1;
+    QString defaultText;     // input boxes: the text filled in
     QString filter;          // file dialogs: the filter and the entry selected
     int selectedFilter = 0;
 };

@@ -1,0 +1,81 @@
+#pragma once
+// What the report writers share: the window's ticks and boxes, figures that may be missing ("n/a" in
+// the text), rules, blanks and the title's date.
+
+#include "common/TARVModule.h"
+#include "scenario/GrowState.h"
+#include "scenario/UnitConversion.h"
+
+#include "VbDate.h"
+
+#include <QString>
+
+#include <cmath>
+#include <optional>
+
+namespace tarv::reporttext {
+
+// A check box or option button of the window is ticked (value 1); false when the window has none.
+inline bool Ticked(const GrowState &window, const QString &name)
+{
+    const auto it = window.controls.find(name);
+    return it != window.controls.end() && it->second.value == 1;
+}
+inline bool Ticked(const GrowState &window, const char *array, int index)
+{
+    return Ticked(window, GrowState::Member(QString::fromLatin1(array), index));
+}
+
+// The text of a numbered input box of the window.
+inline QString BoxText(const GrowState &window, int index)
+{
+    const auto it = window.controls.find(GrowState::Member(QStringLiteral("InputCell"), index));
+    return it == window.controls.end() ? QString() : it->second.text;
+}
+
+// A figure of a report; missing where it cannot be computed (a division by zero, a day outside the run).
+using Figure = std::optional<double>;
+
+// a / b; missing when either is missing, b is 0 or the result is not a finite number.
+inline Figure Ratio(Figure a, Figure b)
+{
+    if (!a || !b || *b == 0)
+        return std::nullopt;
+    const double r = *a / *b;
+    if (!std::isfinite(r))
+        return std::nullopt;
+    return r;
+}
+
+// The figure right-aligned in exactly width characters with the given decimals, or "n/a" padded to width
+// when it is missing or does not fit.
+inline QString Fixed(Figure value, int width, int decimals)
+{
+    if (!value || !std::isfinite(*value))
+        return FormatFixedNumber(QStringLiteral("n/a"), width, decimals);
+    return FormatFixedNumber(*value, width, decimals);
+}
+
+inline QString Blanks(int n) { return QString(n, QLatin1Char(' ')); }
+inline QString Rule(char c, int n) { return QString(n, QLatin1Char(c)); }
+
+// The date and time of writing as the report titles show it.
+inline QString TitleDate(double now) { return QString::fromStdString(rt::FormatDate(now, "mmm/dd/yyyy hh:mm")); }
+
+// Kilograms (or kg/d) as printed: pounds in English units.
+inline Figure Weight(Figure kg, bool metric, const ModelSettingsArray &settings)
+{
+    if (!kg || metric)
+        return kg;
+    return UnitConv(settings, *kg, UnitCode::KilogramsToPounds);
+}
+
+// A price per kg as printed: per lb in English units.
+inline Figure PerWeight(Figure perKg, bool metric, const ModelSettingsArray &settings)
+{
+    if (!perKg || metric)
+        return perKg;
+    return UnitConv(settings, *perKg, UnitCode::PoundsToKilograms);
+}
+
+} // namespace tarv::reporttext

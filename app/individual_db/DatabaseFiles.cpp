@@ -1,0 +1,380 @@
+#include "DatabaseFiles.h"
+
+#include "RuntimeError.h"
+#include "UiServices.h"
+#include "common/TARVModule.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <map>
+#include <system_error>
+
+namespace tarv {
+namespace {
+
+const QString Crlf = QStringLiteral("\r\n");
+const QString ProgramSource = QStringLiteral("TARV");
+const QString DatabaseFilter = QStringLiteral("All Files (*.*);;Access Files (*.MDB *.mdb)");
+
+// The tables that every working database holds.
+const char *const ProgramTables[] = {"Pen", "Owner", "Diet", "Feed", "Animal", "Period", "Projection", "Marbling",
+                                     "StoredQuery", "DatabaseInfo"};
+
+QString NumberText(int n) { return n < 0 ? QString::number(n) : QLatin1Char(' ') + QString::number(n); }
+
+QString DialogFolder() { return DocumentsFolder() + QStringLiteral("/DELV/TARV Files"); }
+
+// A name in the folder, after base, that no file has: base, then base with 1, 2, ... before its suffix.
+QString UnusedName(const QString &folder, const QString &base)
+{
+    const QFileInfo b(base);
+    QString name = base;
+    for (int n = 1; QFileInfo::exists(QDir(folder).filePath(name)); ++n)
+        name = b.completeBaseName() + QString::number(n) + QLatin1Char('.') + b.suffix();
+    return QDir(folder).filePath(name);
+}
+
+bool Fail(db::Error *error, int code, const QString &description, const QString &source = ProgramSource)
+{
+    if (error)
+        *error = {code, description, source};
+    return false;
+}
+
+bool HasMark(db::Connection &c)
+{
+    const auto rows = c.Select(QStringLiteral("SELECT 1 FROM DatabaseInfo WHERE Name = 'Template'"));
+    return rows && !rows->Empty();
+}
+
+bool Rename(const QString &from, const QString &to, db::Error *error)
+{
+    std::error_code ec;
+    std::filesystem::rename(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(), ec);
+    if (ec)
+        return Fail(error, rt::ErrPermissionDenied,
+                    QStringLiteral("The file '") + to + QStringLiteral("' could not be replaced: ") +
+                        QString::fromStdString(ec.message()));
+    db::SyncFolder(QFileInfo(to).absolutePath());
+    return true;
+}
+
+void CallHook(const StepHook &hook, const char *step)
+{
+    if (hook)
+        hook(step);
+}
+
+// Row counts of every table of the file, by table name; false when it cannot be read.
+bool TableCounts(db::Connection &c, std::map<QString, qlonglong> &counts, db::Error *error)
+{
+    const auto tables = c.Select(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                                "AND name NOT LIKE 'sqlite_%' ORDER BY name"),
+                                 {}, error);
+    if (!tables)
+        return false;
+    for (size_t i = 0; i < tables->Count(); ++i) {
+        const QString name = tables->At(i).Value(0).toString();
+        QString quoted = name;
+        quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        const auto n = c.Select(QStringLiteral("SELECT COUNT(*) FROM \"") + quoted + QLatin1Char('"'), {}, error);
+        if (!n)
+            return false;
+        counts[name] = n->At(0).Value(0).toLongLong();
+    }
+    return true;
+}
+
+qlonglong SchemaVersionOf(db::Connection &c)
+{
+    const auto rows = c.Select(QStringLiteral("PRAGMA user_version"));
+    return rows && !rows->Empty() ? rows->At(0).Value(0).toLongLong() : -1;
+}
+
+} // namespace
+
+QString TemplateFolder()
+{
+    const QByteArray folder = qgetenv("TARV_PROGRAM_FOLDER");
+    if (!folder.isEmpty())
+        return QDir::cleanPath(QString::fromLocal8Bit(folder));
+    return QCoreApplication::applicationDirPath();
+}
+
+QString TemplatePath() { return TemplateFolder() + QStringLiteral("/Default.MDB"); }
+
+bool HasTemplateName(const QString &path) { return path.toUpper().contains(QLatin1String("DEFAULT.MDB")); }
+
+bool IsTemplatePath(const QString &path)
+{
+    const QFileInfo chosen(path);
+    const QFileInfo templ(TemplatePath());
+    return chosen.exists() && templ.exists() && chosen.canonicalFilePath() == templ.canonicalFilePath();
+}
+
+bool IsTemplateFile(const QString &path)
+{
+    if (IsTemplatePath(path))
+        return true;
+    if (!QFileInfo(path).isFile())
+        return false;
+    const auto c = db::Connection::Open(path, nullptr, db::Connection::Access::ReadOnly);
+    return c && HasMark(*c);
+}
+
+bool IsWorkingDatabase(const QString &path, QString *why)
+{
+    auto refuse = [why](const QString &reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile())
+        return refuse(QStringLiteral("The file was not found."));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return refuse(QStringLiteral("The file cannot be read."));
+    const QByteArray header = file.read(100);
+    file.close();
+    // An SQLite database begins with its header; an empty file or any other file is no database.
+    if (header.size() < 100 || !header.startsWith(QByteArrayLiteral("SQLite format 3\0")))
+        return refuse(QStringLiteral("The file is not a database."));
+    if (IsTemplatePath(path))
+        return refuse(QStringLiteral("The file is the template database."));
+    db::Error e;
+    const auto c = db::Connection::Open(path, &e, db::Connection::Access::ReadOnly);
+    if (!c)
+        return refuse(e.description);
+    // A file cut short is smaller than its pages.
+    const auto size = c->Select(QStringLiteral("SELECT page_count * page_size FROM pragma_page_count(), pragma_page_size()"));
+    if (!size || size->Empty() || size->At(0).Value(0).toLongLong() > info.size())
+        return refuse(QStringLiteral("The file is incomplete."));
+    const auto check = c->Select(QStringLiteral("PRAGMA quick_check"), {}, &e);
+    if (!check || check->Empty() || check->At(0).Value(0).toString() != QLatin1String("ok"))
+        return refuse(QStringLiteral("The database is damaged."));
+    for (const char *table : ProgramTables) {
+        const auto found = c->Select(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = :name"),
+                                     {{QStringLiteral("name"), QString::fromLatin1(table)}});
+        if (!found || found->Empty())
+            return refuse(QStringLiteral("The database has no table ") + QString::fromLatin1(table) + QLatin1Char('.'));
+    }
+    if (HasMark(*c))
+        return refuse(QStringLiteral("The file is a copy of the template database."));
+    return true;
+}
+
+bool CreateDatabaseFromTemplate(const QString &target, db::Error *error, const StepHook &hook)
+{
+    const QString source = TemplatePath();
+    if (!QFileInfo(source).isFile())
+        return Fail(error, rt::ErrFileNotFound, QStringLiteral("The DEFAULT.MDB file was not found in '") + TemplateFolder() +
+                                                    QStringLiteral("'."));
+    const QFileInfo t(target);
+    if (!t.absoluteDir().exists())
+        return Fail(error, rt::ErrPathNotFound, QStringLiteral("The folder '") + t.absolutePath() + QStringLiteral("' does not exist."));
+    QString refusal;
+    if (t.exists() && !db::ReleaseConnections(target, &refusal))
+        return Fail(error, rt::ErrPermissionDenied, refusal);
+
+    const QString work = UnusedName(t.absolutePath(), QLatin1Char('.') + t.fileName() + QStringLiteral(".new"));
+    auto abandon = [&work](db::Error *e, const db::Error &why) {
+        QFile::remove(work);
+        if (e)
+            *e = why;
+        return false;
+    };
+    CallHook(hook, "copy");
+    if (!QFile::copy(source, work)) {
+        return abandon(error, {rt::ErrPermissionDenied, QStringLiteral("The template could not be copied to '") +
+                                                            t.absolutePath() + QStringLiteral("'."), ProgramSource});
+    }
+    QFile::setPermissions(work, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    CallHook(hook, "unmark");
+    {
+        db::Error e;
+        auto c = db::Connection::Open(work, &e);
+        if (!c || !c->Execute(QStringLiteral("DELETE FROM DatabaseInfo WHERE Name = 'Template'"), {}, &e))
+            return abandon(error, e);
+        if (db::IntegrityCheck(*c) != QLatin1String("ok"))
+            return abandon(error, {SQLITE_CORRUPT, QStringLiteral("The copy of the template is damaged."), ProgramSource});
+    }
+    CallHook(hook, "sync");
+    db::SyncFile(work);
+    CallHook(hook, "replace");
+    db::Error e;
+    if (!Rename(work, target, &e))
+        return abandon(error, e);
+    CallHook(hook, "done");
+    return true;
+}
+
+bool CompactDatabaseFile(const QString &path, bool showMessages, bool quiet, const StepHook &hook)
+{
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        if (showMessages)
+            Ui().Message(QStringLiteral("Database not found"), MsgButtons::OK, MsgIcon::Critical);
+        return true;
+    }
+    Ui().ProcessEvents();
+    const QString folder = QFileInfo(path).absolutePath();
+    QString work;
+    qlonglong version = -1;
+    std::map<QString, qlonglong> counts;
+    auto removeWork = [&work] {
+        if (!work.isEmpty())
+            QFile::remove(work);
+        work.clear();
+    };
+    enum Step { Release, Compact, Check, Replace, Done };
+    const char *const stepNames[] = {"release", "compact", "check", "replace"};
+    auto run = [&](Step step, db::Error &e) -> bool {
+        switch (step) {
+        case Release: {
+            QString refusal;
+            if (db::ReleaseConnections(path, &refusal))
+                return true;
+            e = {rt::ErrPermissionDenied, refusal, ProgramSource};
+            return false;
+        }
+        case Compact: {
+            removeWork();
+            work = UnusedName(folder, QStringLiteral("CompactedDB.MDB"));
+            const auto c = db::Connection::Open(path, &e);
+            if (!c)
+                return false;
+            version = SchemaVersionOf(*c);
+            counts.clear();
+            return TableCounts(*c, counts, &e) && db::VacuumInto(*c, work, &e);
+        }
+        case Check: {
+            const auto c = db::Connection::Open(work, &e, db::Connection::Access::ReadOnly);
+            if (!c)
+                return false;
+            std::map<QString, qlonglong> copied;
+            if (db::IntegrityCheck(*c) != QLatin1String("ok") || SchemaVersionOf(*c) != version ||
+                !TableCounts(*c, copied, &e) || copied != counts) {
+                e = {SQLITE_CORRUPT, QStringLiteral("The compacted copy does not hold the database whole."), ProgramSource};
+                return false;
+            }
+            return true;
+        }
+        case Replace:
+            QFile::setPermissions(work, QFile::permissions(path));
+            db::SyncFile(work);
+            if (!Rename(work, path, &e))
+                return false;
+            work.clear();
+            return true;
+        case Done:
+            break;
+        }
+        return true;
+    };
+    for (int step = Release; step < Done;) {
+        CallHook(hook, stepNames[step]);
+        db::Error e;
+        if (run(Step(step), e)) {
+            ++step;
+            continue;
+        }
+        if (!showMessages) {
+            removeWork();
+            return false;
+        }
+        const MsgResult answer =
+            Ui().Message(QStringLiteral("There was an error in the compactation") + Crlf + QStringLiteral("   Code: ") +
+                             NumberText(e.code) + Crlf + QStringLiteral("   Description: ") + e.description + Crlf +
+                             QStringLiteral("   Source: ") + e.source,
+                         MsgButtons::AbortRetryIgnore, MsgIcon::None);
+        if (answer == MsgResult::Retry)
+            continue;
+        // Abort or Ignore: the database stays as it was, not compacted.
+        removeWork();
+        return answer != MsgResult::Abort;
+    }
+    CallHook(hook, "done");
+    if (!quiet)
+        Ui().Message(QStringLiteral("Database compacted successfully"), MsgButtons::OK, MsgIcon::Information);
+    return true;
+}
+
+void CompactDatabaseOnClosing(const QString &path, const std::function<void(const QString &, double)> &status,
+                              const std::function<void()> &closeStatus)
+{
+    const QString text = QStringLiteral("Compacting database ...");
+    auto show = [&](double progress) {
+        if (status)
+            status(text, progress);
+    };
+    show(0);
+    // The results grid lets go of the file; nothing else is bound to it any more.
+    db::ReleaseConnections(path);
+    show(0.3);
+    show(0.6);
+    CompactDatabaseFile(path, false, true);
+    show(1.0);
+    if (closeStatus)
+        closeStatus();
+}
+
+void RecreateDatabaseFile()
+{
+    FileDialogRequest request;
+    request.title = QStringLiteral("Re-Create Individual Management Database");
+    request.folder = DialogFolder();
+    request.filter = DatabaseFilter;
+    request.selectedFilter = 1;
+    const QString path = Ui().SaveFileName(request);
+    if (path.isEmpty())
+        return;
+    if (HasTemplateName(path) || IsTemplateFile(path)) {
+        Ui().Message(QStringLiteral("Default database cannot be re-created"), MsgButtons::OK, MsgIcon::Critical);
+        return;
+    }
+    if (QFileInfo::exists(path) &&
+        Ui().Message(QStringLiteral("All data will be lost!") + Crlf + QStringLiteral("Do you want to overwrite the file '") +
+                         path + QStringLiteral("' ?"),
+                     MsgButtons::YesNo, MsgIcon::Critical, ProgramTitle(), 2) != MsgResult::Yes)
+        return;
+    QString templ = TemplatePath();
+    if (!FileExistsOrLocate(templ, false)) {
+        Ui().Message(QStringLiteral("The DEFAULT.MDB file was not found in '") + TemplateFolder() +
+                         QStringLiteral("'. The database re-creation will be aborted."),
+                     MsgButtons::OK, MsgIcon::Critical);
+        return;
+    }
+    db::Error e;
+    if (!CreateDatabaseFromTemplate(path, &e)) {
+        Ui().Message(e.description, MsgButtons::OK, MsgIcon::None);
+        return;
+    }
+    Ui().Message(QStringLiteral("Database was re-created successfully"), MsgButtons::OK, MsgIcon::Information);
+}
+
+void CompactChosenDatabaseFile()
+{
+    FileDialogRequest request;
+    request.title = QStringLiteral("Compact & Repair Database File");
+    request.folder = DialogFolder();
+    request.filter = QStringLiteral("MS Access File (*.MDB *.mdb)");
+    QString path = Ui().OpenFileName(request);
+    try {
+        if (FileExistsOrLocate(path, false))
+            CompactDatabaseFile(path, true, false);
+    } catch (const rt::RuntimeError &e) {
+        Ui().Message(QStringLiteral("There was an error in the Compact & Repair task") + Crlf + QStringLiteral("   Code: ") +
+                         NumberText(e.number()) + Crlf + QStringLiteral("   Description: ") +
+                         QString::fromStdString(e.description()) + Crlf + QStringLiteral("   Source: ") +
+                         QString::fromStdString(e.source()),
+                     MsgButtons::OK, MsgIcon::Critical);
+    }
+}
+
+} // namespace tarv

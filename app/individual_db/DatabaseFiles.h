@@ -1,0 +1,65 @@
+#pragma once
+// The individual-management database as a file: the template Default.MDB beside the program, the
+// test whether a file is a working database, making a new one from the template, compaction in place
+// and the compaction of a closing scenario window.
+//
+// A file is never replaced half-made: new databases and compacted copies are written beside their
+// target under a work name, checked, and renamed over the target only when whole.
+
+#include "Database.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace tarv {
+
+// The folder of the template: the environment variable TARV_PROGRAM_FOLDER when set, else the folder
+// of the program file.
+QString TemplateFolder();
+// TemplateFolder() + "/Default.MDB".
+QString TemplatePath();
+
+// The name rule: the upper-cased path contains "DEFAULT.MDB".
+bool HasTemplateName(const QString &path);
+// The same file as TemplatePath(), named as it is or through a link or another spelling.
+bool IsTemplatePath(const QString &path);
+// The template itself: the same file as TemplatePath() (also through a link or another spelling), or a
+// file that carries the template's mark.
+bool IsTemplateFile(const QString &path);
+
+// Whether path names a working database: a whole SQLite file that holds the program's tables and is
+// not the template. Otherwise false, and *why says what is wrong.
+bool IsWorkingDatabase(const QString &path, QString *why = nullptr);
+
+// Called with the name of each step of the file operations before it starts ("copy", "unmark", "sync",
+// "replace"; compaction: "release", "compact", "check", "replace"), and with "done" when the file has
+// been replaced.
+using StepHook = std::function<void(const char *step)>;
+
+// Makes target a new working database: a copy of the template without its mark. The program's own
+// connections to an existing target are released first (refused when a window has unsaved edits).
+// On failure the target is as it was, nothing else is left on disk, and *error says why.
+bool CreateDatabaseFromTemplate(const QString &target, db::Error *error = nullptr, const StepHook &hook = {});
+
+// Compacts the database file in place, keeping its path. A missing file or an empty path shows
+// "Database not found" when showMessages is set and still gives true. The compacted copy is made under a
+// work name in the database's folder ("CompactedDB.MDB", numbered when that name is taken), checked
+// (integrity, schema version, rows of every table) and renamed over the database. Any failure leaves the
+// database as it was and removes the work file: with showMessages the error box lets the user retry the
+// step, abort (false) or ignore (true, not compacted); without it the result is false. Unless quiet,
+// success shows "Database compacted successfully".
+bool CompactDatabaseFile(const QString &path, bool showMessages, bool quiet, const StepHook &hook = {});
+
+// The compaction of a scenario window's closing: releases the program's connections to the file,
+// compacts it quietly and shows each stage through status (its text and progress 0, 0.3, 0.6, 1.0),
+// then closeStatus. Reports nothing; the database stays as it was when compaction fails.
+void CompactDatabaseOnClosing(const QString &path, const std::function<void(const QString &text, double progress)> &status,
+                              const std::function<void()> &closeStatus);
+
+// The main window's "&Recreate MDB": replaces a chosen file by a new database from the template.
+void RecreateDatabaseFile();
+// The main window's "&Compact database": compacts a chosen database file.
+void CompactChosenDatabaseFile();
+
+} // namespace tarv

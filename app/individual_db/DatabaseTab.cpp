@@ -1,0 +1,143 @@
+#include "DatabaseTab.h"
+
+#include "DatabaseFiles.h"
+#include "DatabaseStrings.h"
+#include "UiServices.h"
+#include "common/TARVModule.h"
+#include "scenario/GrowState.h"
+
+#include <QFileInfo>
+
+namespace tarv {
+namespace {
+
+constexpr int DatabasePathBox = 40;
+const char *const DatabaseButtons[] = {"Command4", "Command9", "Command6", "Command15", "Command3",
+                                       "Command8", "Command5", "Command10", "Command7"};
+
+FileDialogRequest DatabaseDialog(const QString &title)
+{
+    FileDialogRequest request;
+    request.title = title;
+    request.folder = DocumentsFolder() + QStringLiteral("/DELV/TARV Files");
+    request.filter = QStringLiteral("All Files (*.*);;Access Files (*.MDB *.mdb)");
+    request.selectedFilter = 1;
+    return request;
+}
+
+} // namespace
+
+void SetDatabaseControlsEnabled(GrowState &s, bool enabled)
+{
+    s.Control(QStringLiteral("SSTab3")).enabled = enabled;
+    for (const char *name : DatabaseButtons)
+        s.Control(QString::fromLatin1(name)).enabled = enabled;
+}
+
+void BindResultsToDatabase(GrowState &s, const QString &path)
+{
+    s.Control(QStringLiteral("Adodc1.DataSource")).text = path;
+    ControlState &source = s.Control(QStringLiteral("Adodc1"));
+    if (source.text.isEmpty())
+        source.text = QStringLiteral("ResultPerformance_Individual");
+}
+
+void OpenDatabase_Click(GrowState &s)
+{
+    const QString chosen = Ui().OpenFileName(DatabaseDialog(QStringLiteral("Open Individual Management Database")));
+    ControlState &box = s.InputCell(DatabasePathBox);
+    if (chosen.isEmpty()) {
+        QString current = box.text;
+        if (FileExistsOrLocate(current, false))
+            return;
+        box.text.clear();
+        SetDatabaseControlsEnabled(s, false);
+        return;
+    }
+    if (HasTemplateName(chosen) || IsTemplatePath(chosen)) {
+        Ui().Message(QStringLiteral("Default database cannot be openned"), MsgButtons::OK, MsgIcon::Critical);
+        return;
+    }
+    if (!IsWorkingDatabase(chosen)) {
+        Ui().Message(ResourceString(InvalidFileString), MsgButtons::OK, MsgIcon::Critical);
+        return;
+    }
+    if (!box.text.isEmpty() && box.text != chosen &&
+        Ui().Message(ResourceString(ReplaceDatabaseString), MsgButtons::YesNo, MsgIcon::None) != MsgResult::Yes)
+        return;
+    box.text = chosen;
+    BindResultsToDatabase(s, chosen);
+    SetDatabaseControlsEnabled(s, true);
+    if (!s.IsLoading)
+        s.CalculationPending = true;
+}
+
+void NewDatabase_Click(GrowState &s)
+{
+    const QString chosen = Ui().SaveFileName(DatabaseDialog(QStringLiteral("Create Individual Management Database")));
+    ControlState &box = s.InputCell(DatabasePathBox);
+    if (chosen.isEmpty()) {
+        box.text.clear();
+        SetDatabaseControlsEnabled(s, false);
+        return;
+    }
+    if (HasTemplateName(chosen) || IsTemplateFile(chosen)) {
+        Ui().Message(QStringLiteral("Default database cannot be re-created"), MsgButtons::OK, MsgIcon::Critical);
+        return;
+    }
+    if (QFileInfo::exists(chosen) &&
+        Ui().Message(QStringLiteral("Do you want to overwrite the file '") + chosen + QStringLiteral("' ?"),
+                     MsgButtons::YesNo, MsgIcon::None, ProgramTitle(), 2) != MsgResult::Yes)
+        return;
+    QString templ = TemplatePath();
+    if (!FileExistsOrLocate(templ, false)) {
+        Ui().Message(QStringLiteral("The DEFAULT.MDB file was not found in '") + TemplateFolder() +
+                         QStringLiteral("'. The database creation will be aborted."),
+                     MsgButtons::OK, MsgIcon::Critical);
+        return;
+    }
+    db::Error error;
+    if (!CreateDatabaseFromTemplate(chosen, &error)) {
+        Ui().Message(error.description, MsgButtons::OK, MsgIcon::None);
+        return;
+    }
+    box.text = chosen;
+    Ui().Message(QStringLiteral("Database was created successfully"), MsgButtons::OK, MsgIcon::Information);
+    BindResultsToDatabase(s, chosen);
+    SetDatabaseControlsEnabled(s, true);
+    if (!s.IsLoading)
+        s.CalculationPending = true;
+}
+
+void CompactDatabase_Click(GrowState &s) { CompactDatabaseFile(s.InputCell(DatabasePathBox).text, true, false); }
+
+void DatabasePath_LostFocus(GrowState &s)
+{
+    ControlState &box = s.InputCell(DatabasePathBox);
+    if (box.text.isEmpty()) {
+        SetDatabaseControlsEnabled(s, false);
+        return;
+    }
+    QString found = box.text;
+    if (!FileExistsOrLocate(found, true)) {
+        SetDatabaseControlsEnabled(s, false);
+        return;
+    }
+    if (found != box.text) {
+        Ui().Message(QStringLiteral("The TARV model could not find the file '") + box.text + QStringLiteral("'.") +
+                         QStringLiteral("\n\nThe most similar one was found at ") + found.trimmed(),
+                     MsgButtons::OK, MsgIcon::Information);
+        box.text = found;
+    }
+    // A file that is no working database leaves the controls unusable; outside scenario loading the
+    // user is told.
+    if (!IsWorkingDatabase(box.text)) {
+        SetDatabaseControlsEnabled(s, false);
+        if (!s.IsLoading)
+            Ui().Message(ResourceString(InvalidFileString), MsgButtons::OK, MsgIcon::Critical);
+        return;
+    }
+    SetDatabaseControlsEnabled(s, true);
+}
+
+} // namespace tarv

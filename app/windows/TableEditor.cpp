@@ -1,0 +1,548 @@
+#include "TableEditor.h"
+
+#include "UiServices.h"
+#include "common/TARVModule.h"
+
+#include <QDate>
+#include <QLocale>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace tarv {
+namespace {
+
+QString QuotedName(const QString &name)
+{
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QString SelectText(const TableSource &source)
+{
+    QString sql = QStringLiteral("SELECT * FROM ") + QuotedName(source.table);
+    QStringList order;
+    for (const QString &field : source.orderBy)
+        order << QuotedName(field);
+    if (!order.isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+    return sql;
+}
+
+bool IsWholeNumberType(const QString &declaredType) { return declaredType.toUpper().contains(QLatin1String("INT")); }
+
+bool SameValue(const QVariant &a, const QVariant &b)
+{
+    if (!a.isValid() || !b.isValid())
+        return a.isValid() == b.isValid();
+    return a.typeId() == b.typeId() && a == b;
+}
+
+QDate DateOfText(const QString &text)
+{
+    QDate date = QDate::fromString(text, Qt::ISODate);
+    if (!date.isValid())
+        date = QLocale().toDate(text, QLocale::ShortFormat);
+    for (const char *format : {"M/d/yyyy", "d/MMM/yyyy", "MMM/d/yyyy"})
+        if (!date.isValid())
+            date = QLocale::c().toDate(text, QString::fromLatin1(format));
+    return date;
+}
+
+// What is wrong with a value that its field refuses, in the program's words; empty when it fits.
+QString MisfitOf(db::FieldKind kind, const QVariant &value)
+{
+    if (!value.isValid() || value.typeId() != QMetaType::QString)
+        return {};
+    const QString text = value.toString();
+    switch (kind) {
+    case db::FieldKind::Number:
+        return QStringLiteral("is not a number");
+    case db::FieldKind::Date:
+        return QDate::fromString(text, Qt::ISODate).isValid() ? QString() : QStringLiteral("is not a date");
+    case db::FieldKind::YesNo:
+        return QStringLiteral("is not Yes or No");
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// TableEditorModel
+
+TableEditorModel::TableEditorModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+int TableEditorModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
+
+int TableEditorModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(columns_.names.size());
+}
+
+db::FieldKind TableEditorModel::KindOf(int column) const
+{
+    return db::KindOfDeclaredType(columns_.declaredTypes.value(column));
+}
+
+QVariant TableEditorModel::Value(int row, int column) const
+{
+    if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
+        return {};
+    return rows_[size_t(row)].values.value(column);
+}
+
+QString TableEditorModel::Text(int row, int column) const
+{
+    const QVariant v = Value(row, column);
+    if (!v.isValid() || v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::Double)
+        return QString::number(v.toDouble(), 'g', 15);
+    return v.toString();
+}
+
+QVariant TableEditorModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const bool yesNo = KindOf(index.column()) == db::FieldKind::YesNo;
+    if (role == Qt::CheckStateRole && yesNo) {
+        const QVariant v = Value(index.row(), index.column());
+        return (v.isValid() && v.typeId() != QMetaType::QString && v.toLongLong() != 0) ? Qt::Checked : Qt::Unchecked;
+    }
+    if (role == Qt::DisplayRole || role == Qt::EditRole) {
+        if (yesNo) {
+            const QVariant v = Value(index.row(), index.column());
+            // A yes/no field shows its box; only a value that is neither shows as text.
+            return v.isValid() && v.typeId() == QMetaType::QString ? v.toString() : QString();
+        }
+        return Text(index.row(), index.column());
+    }
+    if (role == Qt::TextAlignmentRole && KindOf(index.column()) == db::FieldKind::Number)
+        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    return {};
+}
+
+bool TableEditorModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || !(flags(index) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)))
+        return false;
+    if (role == Qt::CheckStateRole && KindOf(index.column()) == db::FieldKind::YesNo)
+        return SetText(index.row(), index.column(),
+                       value.toInt() == Qt::Checked ? QStringLiteral("1") : QStringLiteral("0"));
+    if (role == Qt::EditRole)
+        return SetText(index.row(), index.column(), value.toString());
+    return false;
+}
+
+Qt::ItemFlags TableEditorModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    // The key is numbered by the database.
+    if (index.column() == 0)
+        return f;
+    if (KindOf(index.column()) == db::FieldKind::YesNo)
+        return f | Qt::ItemIsUserCheckable;
+    return f | Qt::ItemIsEditable;
+}
+
+QVariant TableEditorModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Horizontal)
+        return columns_.names.value(section);
+    return IsNewRow(section) ? QStringLiteral("*") : QString::number(section + 1);
+}
+
+QVariant TableEditorModel::ValueOfText(db::FieldKind kind, bool wholeNumber, const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return {};
+    switch (kind) {
+    case db::FieldKind::Number: {
+        if (!TextIsNumber(t))
+            return text;
+        const double d = TextToDouble(t);
+        if (wholeNumber && std::floor(d) == d && std::fabs(d) < 9.0e15)
+            return QVariant(qlonglong(d));
+        return QVariant(d);
+    }
+    case db::FieldKind::Date: {
+        const QDate date = DateOfText(t);
+        return date.isValid() ? QVariant(date.toString(Qt::ISODate)) : QVariant(text);
+    }
+    case db::FieldKind::YesNo: {
+        const QString u = t.toLower();
+        if (u == QLatin1String("1") || u == QLatin1String("-1") || u == QLatin1String("true") || u == QLatin1String("yes"))
+            return QVariant(qlonglong(1));
+        if (u == QLatin1String("0") || u == QLatin1String("false") || u == QLatin1String("no"))
+            return QVariant(qlonglong(0));
+        return text;
+    }
+    default:
+        return text;
+    }
+}
+
+bool TableEditorModel::SetText(int row, int column, const QString &text)
+{
+    if (row < 0 || row >= rowCount() || column <= 0 || column >= columnCount())
+        return false;
+    const QVariant value = ValueOfText(KindOf(column), IsWholeNumberType(columns_.declaredTypes.value(column)), text);
+    Row &r = rows_[size_t(row)];
+    if (SameValue(r.values[column], value))
+        return true;
+    r.values[column] = value;
+    r.changed[size_t(column)] = true;
+    emit dataChanged(index(row, column), index(row, column));
+    return true;
+}
+
+int TableEditorModel::AddNewRow()
+{
+    const int row = rowCount();
+    beginInsertRows({}, row, row);
+    Row r;
+    for (int c = 0; c < columnCount(); ++c)
+        r.values << QVariant();
+    r.changed.assign(size_t(columnCount()), false);
+    r.isNew = true;
+    rows_.push_back(std::move(r));
+    endInsertRows();
+    return row;
+}
+
+bool TableEditorModel::IsNewRow(int row) const { return row >= 0 && row < rowCount() && rows_[size_t(row)].isNew; }
+
+bool TableEditorModel::IsFilledNewRow(int row) const
+{
+    if (!IsNewRow(row))
+        return false;
+    const Row &r = rows_[size_t(row)];
+    for (int c = 1; c < r.values.size(); ++c)
+        if (r.values[c].isValid())
+            return true;
+    return false;
+}
+
+int TableEditorModel::EmptyNewRow() const
+{
+    for (int row = rowCount() - 1; row >= 0; --row)
+        if (IsNewRow(row) && !IsFilledNewRow(row))
+            return row;
+    return -1;
+}
+
+void TableEditorModel::RemoveRow(int row)
+{
+    if (row < 0 || row >= rowCount())
+        return;
+    beginRemoveRows({}, row, row);
+    if (!rows_[size_t(row)].isNew)
+        deletedKeys_.push_back(rows_[size_t(row)].key);
+    rows_.erase(rows_.begin() + row);
+    endRemoveRows();
+}
+
+std::pair<int, int> TableEditorModel::FirstMisfit() const
+{
+    for (int row = 0; row < rowCount(); ++row) {
+        const Row &r = rows_[size_t(row)];
+        if (r.isNew ? !IsFilledNewRow(row) : !IsChanged(r))
+            continue;
+        for (int c = 1; c < r.values.size(); ++c)
+            if ((r.isNew || r.changed[size_t(c)]) && !MisfitOf(KindOf(c), r.values[c]).isEmpty())
+                return {row, c};
+    }
+    return {-1, -1};
+}
+
+bool TableEditorModel::IsChanged(const Row &row) const
+{
+    for (bool c : row.changed)
+        if (c)
+            return true;
+    return false;
+}
+
+bool TableEditorModel::HasPendingEdits() const
+{
+    if (!deletedKeys_.empty())
+        return true;
+    for (int row = 0; row < rowCount(); ++row) {
+        const Row &r = rows_[size_t(row)];
+        if (r.isNew ? IsFilledNewRow(row) : IsChanged(r))
+            return true;
+    }
+    return false;
+}
+
+void TableEditorModel::Reset(const db::Rows &rows)
+{
+    beginResetModel();
+    columns_ = rows.columns ? *rows.columns : db::Columns{};
+    rows_.clear();
+    deletedKeys_.clear();
+    for (const QVariantList &values : rows.rows) {
+        Row r;
+        r.values = values;
+        r.changed.assign(size_t(values.size()), false);
+        r.key = values.value(0).toLongLong();
+        rows_.push_back(std::move(r));
+    }
+    endResetModel();
+}
+
+bool TableEditorModel::Write(db::Connection &connection, const QString &table, db::Error *error, int *failedRow)
+{
+    *failedRow = -1;
+    if (!HasPendingEdits())
+        return true;
+    if (!connection.Begin(error))
+        return false;
+    const QString keyField = QuotedName(columns_.names.value(0));
+    const QString quotedTable = QuotedName(table);
+    auto fail = [&](int row) {
+        connection.Rollback();
+        *failedRow = row;
+        return false;
+    };
+    for (qlonglong key : deletedKeys_)
+        if (!connection.Execute(QStringLiteral("DELETE FROM ") + quotedTable + QStringLiteral(" WHERE ") + keyField +
+                                    QStringLiteral(" = :key"),
+                                {{QStringLiteral("key"), key}}, error))
+            return fail(-1);
+    for (int row = 0; row < rowCount(); ++row) {
+        const Row &r = rows_[size_t(row)];
+        db::Params params;
+        if (!r.isNew && IsChanged(r)) {
+            QStringList sets;
+            for (int c = 1; c < r.values.size(); ++c) {
+                if (!r.changed[size_t(c)])
+                    continue;
+                const QString name = QStringLiteral("v%1").arg(c);
+                sets << QuotedName(columns_.names.value(c)) + QStringLiteral(" = :") + name;
+                params.emplace_back(name, r.values[c]);
+            }
+            params.emplace_back(QStringLiteral("key"), r.key);
+            if (!connection.Execute(QStringLiteral("UPDATE ") + quotedTable + QStringLiteral(" SET ") +
+                                        sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + keyField +
+                                        QStringLiteral(" = :key"),
+                                    params, error))
+                return fail(row);
+        } else if (IsFilledNewRow(row)) {
+            QStringList fields, names;
+            for (int c = 1; c < r.values.size(); ++c) {
+                if (!r.values[c].isValid())
+                    continue;
+                const QString name = QStringLiteral("v%1").arg(c);
+                fields << QuotedName(columns_.names.value(c));
+                names << QLatin1Char(':') + name;
+                params.emplace_back(name, r.values[c]);
+            }
+            if (!connection.Execute(QStringLiteral("INSERT INTO ") + quotedTable + QStringLiteral(" (") +
+                                        fields.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                                        names.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                                    params, error))
+                return fail(row);
+        }
+    }
+    if (!connection.Commit(error))
+        return fail(-1);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// TableEditor
+
+TableEditor::TableEditor() = default;
+
+TableEditor::~TableEditor()
+{
+    // The register may ask the connection about this editor until it is gone.
+    connection_.reset();
+}
+
+bool TableEditor::Open(const QString &path, const TableSource &source, db::Error *error)
+{
+    Close();
+    path_ = path;
+    source_ = source;
+    caption = QStringLiteral("Table name: ") + source.table;
+    QString full = path;
+    gridCaption = FileNameOfPath(ShortenPath(full, INT_MAX));
+    connection_ = db::Connection::Open(path, error);
+    if (!connection_)
+        return false;
+    if (!Reload(error)) {
+        connection_.reset();
+        return false;
+    }
+    connection_->SetHolder([this] { return HasUnsavedEdits(); },
+                           [this] {
+                               Close();
+                               if (closeWindow)
+                                   closeWindow();
+                           });
+    SetCurrentRow(0);
+    return true;
+}
+
+bool TableEditor::Reload(db::Error *error)
+{
+    if (!connection_)
+        return false;
+    const auto rows = connection_->Select(SelectText(source_), {}, error);
+    if (!rows)
+        return false;
+    const int row = currentRow_;
+    model_.Reset(*rows);
+    currentRow_ = -1;
+    SetCurrentRow(row < 0 ? 0 : row);
+    return true;
+}
+
+void TableEditor::SetCurrentRow(int row)
+{
+    const int count = model_.rowCount();
+    if (count == 0) {
+        row = -1;
+    } else {
+        row = std::max(0, std::min(row, count - 1));
+        positionCaption = QStringLiteral("Record: ") + QString::number(row + 1);
+    }
+    if (row == currentRow_)
+        return;
+    currentRow_ = row;
+    if (currentRowChanged)
+        currentRowChanged(row);
+}
+
+void TableEditor::Activate()
+{
+    if (!IsOpen() || model_.rowCount() > 0)
+        return;
+    SetCurrentRow(model_.AddNewRow());
+}
+
+void TableEditor::Add()
+{
+    if (!IsOpen())
+        return;
+    int row = model_.EmptyNewRow();
+    if (row < 0)
+        row = model_.AddNewRow();
+    SetCurrentRow(row);
+}
+
+bool TableEditor::Update()
+{
+    if (!IsOpen())
+        return false;
+    if (!HasUnsavedEdits())
+        return true;
+    // A value its field cannot hold is refused before anything is written; the database's own checks
+    // refuse what gets past this.
+    if (const auto [row, column] = model_.FirstMisfit(); row >= 0) {
+        ShowDataError(MisfitDescription(row, column));
+        return false;
+    }
+    db::Error error;
+    int failedRow = -1;
+    if (!model_.Write(*connection_, source_.table, &error, &failedRow)) {
+        ShowWriteFailure(error, failedRow);
+        return false;
+    }
+    if (!Reload(&error)) {
+        Ui().Message(error.description, MsgButtons::OK, MsgIcon::None);
+        return true;
+    }
+    return true;
+}
+
+QString TableEditor::MisfitDescription(int row, int column) const
+{
+    return QStringLiteral("The value '") + model_.Value(row, column).toString() + QStringLiteral("' of the field ") +
+           model_.Columns().names.value(column) + QStringLiteral(" in row ") + QString::number(row + 1) +
+           QLatin1Char(' ') + MisfitOf(model_.KindOf(column), model_.Value(row, column)) +
+           QStringLiteral(". Nothing was saved.");
+}
+
+void TableEditor::ShowDataError(const QString &description)
+{
+    Ui().Message(QStringLiteral("Data error event hit err:") + description, MsgButtons::OK, MsgIcon::None);
+}
+
+void TableEditor::ShowWriteFailure(const db::Error &error, int failedRow)
+{
+    if ((error.code & 0xff) == SQLITE_CONSTRAINT) {
+        // A value that the table refuses: the data error message, saying where it stands.
+        ShowDataError(failedRow < 0 ? error.description
+                                    : QStringLiteral("Row ") + QString::number(failedRow + 1) + QStringLiteral(": ") +
+                                          error.description + QStringLiteral(". Nothing was saved."));
+        return;
+    }
+    if ((error.code & 0xff) == SQLITE_BUSY || (error.code & 0xff) == SQLITE_LOCKED) {
+        Ui().Message(QStringLiteral("The database is in use by another program or window; nothing was saved. "
+                                    "Try again in a moment."),
+                     MsgButtons::OK, MsgIcon::None);
+        return;
+    }
+    Ui().Message(error.description, MsgButtons::OK, MsgIcon::None);
+}
+
+void TableEditor::Delete()
+{
+    if (!IsOpen() || currentRow_ < 0)
+        return;
+    const int row = currentRow_;
+    model_.RemoveRow(row);
+    currentRow_ = -1;
+    SetCurrentRow(row);
+}
+
+bool TableEditor::SaveOrDropPendingEdits()
+{
+    const MsgResult answer =
+        Ui().Message(QStringLiteral("The table ") + source_.table +
+                         QStringLiteral(" has changes that are not saved yet.\nDo you want to save them?"),
+                     MsgButtons::YesNoCancel, MsgIcon::Question);
+    if (answer == MsgResult::Yes)
+        return Update();
+    return answer == MsgResult::No;
+}
+
+void TableEditor::Refresh()
+{
+    if (!IsOpen())
+        return;
+    if (HasUnsavedEdits() && !SaveOrDropPendingEdits())
+        return;
+    db::Error error;
+    if (!Reload(&error))
+        Ui().Message(error.description, MsgButtons::OK, MsgIcon::None);
+}
+
+bool TableEditor::QueryClose()
+{
+    if (!IsOpen() || !HasUnsavedEdits())
+        return true;
+    return SaveOrDropPendingEdits();
+}
+
+void TableEditor::Close()
+{
+    connection_.reset();
+}
+
+} // namespace tarv

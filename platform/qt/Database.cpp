@@ -1,0 +1,509 @@
+#include "Database.h"
+
+#include "SqlFunctions.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQueryModel>
+#include <QUrl>
+
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+namespace tarv::db {
+namespace {
+
+constexpr int BusyTimeoutMs = 5000;
+const QString EngineSource = QStringLiteral("SQLite");
+
+std::map<QString, std::vector<Connection *>> &Register()
+{
+    static std::map<QString, std::vector<Connection *>> connections;
+    return connections;
+}
+
+// Text after a statement that holds nothing but blanks and comments.
+bool NothingMore(const char *tail)
+{
+    const char *p = tail;
+    while (*p) {
+        if (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == ';') {
+            ++p;
+        } else if (p[0] == '-' && p[1] == '-') {
+            while (*p && *p != '\n')
+                ++p;
+        } else if (p[0] == '/' && p[1] == '*') {
+            const char *close = std::strstr(p + 2, "*/");
+            if (!close)
+                return true;
+            p = close + 2;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+QString PlainParameterName(const QString &name)
+{
+    if (name.startsWith(QLatin1Char(':')) || name.startsWith(QLatin1Char('@')) || name.startsWith(QLatin1Char('$')))
+        return name.mid(1);
+    return name;
+}
+
+const QVariant *FindParam(const Params &params, const QString &name)
+{
+    const QString plain = PlainParameterName(name);
+    for (const auto &p : params)
+        if (PlainParameterName(p.first).compare(plain, Qt::CaseInsensitive) == 0)
+            return &p.second;
+    return nullptr;
+}
+
+int Bind(sqlite3_stmt *stmt, int index, const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return sqlite3_bind_null(stmt, index);
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return sqlite3_bind_int(stmt, index, value.toBool() ? 1 : 0);
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return sqlite3_bind_int64(stmt, index, value.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return sqlite3_bind_double(stmt, index, value.toDouble());
+    case QMetaType::QDate: {
+        const QByteArray text = value.toDate().toString(Qt::ISODate).toUtf8();
+        return sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    }
+    case QMetaType::QDateTime: {
+        const QByteArray text = value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+        return sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    }
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        return sqlite3_bind_blob(stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+    }
+    default: {
+        const QByteArray text = value.toString().toUtf8();
+        return sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+QVariant ColumnValue(sqlite3_stmt *stmt, int i)
+{
+    switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(stmt, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt, i));
+    case SQLITE_TEXT:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
+                                          sqlite3_column_bytes(stmt, i)));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i)));
+    default:
+        return QVariant();
+    }
+}
+
+QString QuotedName(const QString &name)
+{
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+} // namespace
+
+FieldKind KindOfDeclaredType(const QString &declaredType)
+{
+    const QString t = declaredType.trimmed().toUpper();
+    if (t.isEmpty())
+        return FieldKind::Unknown;
+    if (t.contains(QLatin1String("BOOL")) || t == QLatin1String("YESNO"))
+        return FieldKind::YesNo;
+    if (t.contains(QLatin1String("DATE")) || t.contains(QLatin1String("TIME")))
+        return FieldKind::Date;
+    if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("TEXT")) || t.contains(QLatin1String("CLOB")) ||
+        t.contains(QLatin1String("MEMO")) || t.contains(QLatin1String("BLOB")))
+        return FieldKind::Text;
+    return FieldKind::Number;
+}
+
+int Columns::IndexOf(const QString &name) const
+{
+    for (int i = 0; i < names.size(); ++i)
+        if (names.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QVariant Record::Value(const QString &name) const
+{
+    const int i = columns ? columns->IndexOf(name) : -1;
+    return i < 0 ? QVariant() : values.value(i);
+}
+
+QString FileKey(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+
+std::unique_ptr<Connection> Connection::Open(const QString &path, Error *error, Access access)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile()) {
+        if (error)
+            *error = {SQLITE_CANTOPEN, QStringLiteral("The file '") + path + QStringLiteral("' was not found."), EngineSource};
+        return nullptr;
+    }
+    static int serial = 0;
+    std::unique_ptr<Connection> c(new Connection);
+    c->path_ = path;
+    c->key_ = FileKey(path);
+    c->name_ = QStringLiteral("tarv-db-%1").arg(++serial);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), c->name_);
+        // A URI with its mode: "rw" and "ro" open an existing file only.
+        const QString uri = QStringLiteral("file:") +
+                            QString::fromLatin1(QUrl::toPercentEncoding(info.absoluteFilePath(), "/")) +
+                            (access == Access::ReadOnly ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=rw"));
+        db.setDatabaseName(uri);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+        if (!db.open()) {
+            if (error)
+                *error = {db.lastError().nativeErrorCode().toInt(), db.lastError().databaseText(), EngineSource};
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(c->name_);
+            c->name_.clear();
+            return nullptr;
+        }
+        const QVariant handle = db.driver()->handle();
+        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+            c->handle_ = *static_cast<sqlite3 *const *>(handle.constData());
+    }
+    if (!c->handle_) {
+        if (error)
+            *error = {SQLITE_ERROR, QStringLiteral("The database driver gave no connection."), EngineSource};
+        return nullptr;
+    }
+    sqlite3_busy_timeout(c->handle_, BusyTimeoutMs);
+    RegisterSqlFunctions(c->handle_);
+    Register()[c->key_].push_back(c.get());
+    if (access == Access::ReadWrite) {
+        // A file that another program left in write-ahead mode goes back to the rollback journal. A file
+        // that is not a database fails here already.
+        Error e;
+        if (!c->Execute(QStringLiteral("PRAGMA journal_mode=DELETE"), {}, &e) && e.code != SQLITE_BUSY) {
+            if (error)
+                *error = e;
+            return nullptr;
+        }
+    }
+    return c;
+}
+
+Connection::~Connection()
+{
+    if (!key_.isEmpty()) {
+        auto &list = Register()[key_];
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+        if (list.empty())
+            Register().erase(key_);
+    }
+    if (!name_.isEmpty()) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(name_, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name_);
+    }
+}
+
+QSqlDatabase Connection::Database() const { return QSqlDatabase::database(name_, false); }
+
+bool Connection::Fail(Error *error, int code, const QString &description) const
+{
+    if (error)
+        *error = {code, description, EngineSource};
+    return false;
+}
+
+bool Connection::Run(const QString &sql, const Params &params, Rows *rows, Error *error)
+{
+    const QByteArray text = sql.toUtf8();
+    const char *tail = text.constData();
+    bool several = false;
+    bool first = true;
+    bool ok = true;
+    while (ok && !NothingMore(tail)) {
+        sqlite3_stmt *stmt = nullptr;
+        const char *next = nullptr;
+        int rc = sqlite3_prepare_v2(handle_, tail, -1, &stmt, &next);
+        if (rc != SQLITE_OK) {
+            ok = Fail(error, sqlite3_errcode(handle_), QString::fromUtf8(sqlite3_errmsg(handle_)));
+            break;
+        }
+        if (!stmt) {
+            tail = next;
+            continue;
+        }
+        if (first) {
+            several = !NothingMore(next);
+            if (several && sqlite3_exec(handle_, "SAVEPOINT tarv_statements", nullptr, nullptr, nullptr) != SQLITE_OK) {
+                sqlite3_finalize(stmt);
+                return Fail(error, sqlite3_errcode(handle_), QString::fromUtf8(sqlite3_errmsg(handle_)));
+            }
+        }
+        const int count = sqlite3_bind_parameter_count(stmt);
+        for (int i = 1; ok && i <= count; ++i) {
+            const char *name = sqlite3_bind_parameter_name(stmt, i);
+            const QVariant *value = name ? FindParam(params, QString::fromUtf8(name)) : nullptr;
+            if (!value) {
+                ok = Fail(error, SQLITE_RANGE,
+                          QStringLiteral("No value given for the parameter ") +
+                              (name ? QString::fromUtf8(name) : QStringLiteral("?")) + QLatin1Char('.'));
+            } else if (Bind(stmt, i, *value) != SQLITE_OK) {
+                ok = Fail(error, sqlite3_errcode(handle_), QString::fromUtf8(sqlite3_errmsg(handle_)));
+            }
+        }
+        const bool wanted = rows && first;
+        if (ok && wanted) {
+            auto columns = std::make_shared<Columns>();
+            const int n = sqlite3_column_count(stmt);
+            for (int i = 0; i < n; ++i) {
+                columns->names << QString::fromUtf8(sqlite3_column_name(stmt, i));
+                const char *type = sqlite3_column_decltype(stmt, i);
+                columns->declaredTypes << (type ? QString::fromUtf8(type) : QString());
+            }
+            rows->columns = columns;
+            rows->rows.clear();
+        }
+        while (ok) {
+            rc = sqlite3_step(stmt);
+            if (rc == SQLITE_ROW) {
+                if (wanted) {
+                    const int n = sqlite3_column_count(stmt);
+                    QVariantList values;
+                    values.reserve(n);
+                    for (int i = 0; i < n; ++i)
+                        values << ColumnValue(stmt, i);
+                    rows->rows.push_back(std::move(values));
+                }
+            } else if (rc == SQLITE_DONE) {
+                break;
+            } else {
+                ok = Fail(error, sqlite3_errcode(handle_), QString::fromUtf8(sqlite3_errmsg(handle_)));
+            }
+        }
+        sqlite3_finalize(stmt);
+        tail = next;
+        first = false;
+    }
+    if (several) {
+        if (!ok)
+            sqlite3_exec(handle_, "ROLLBACK TO tarv_statements", nullptr, nullptr, nullptr);
+        sqlite3_exec(handle_, "RELEASE tarv_statements", nullptr, nullptr, nullptr);
+    }
+    return ok;
+}
+
+bool Connection::Execute(const QString &sql, const Params &params, Error *error)
+{
+    return Run(sql, params, nullptr, error);
+}
+
+std::optional<Rows> Connection::Select(const QString &sql, const Params &params, Error *error)
+{
+    Rows rows;
+    if (!Run(sql, params, &rows, error))
+        return std::nullopt;
+    return rows;
+}
+
+int Connection::Changes() const { return sqlite3_changes(handle_); }
+
+bool Connection::Begin(Error *error) { return Execute(QStringLiteral("BEGIN IMMEDIATE"), {}, error); }
+bool Connection::Commit(Error *error) { return Execute(QStringLiteral("COMMIT"), {}, error); }
+void Connection::Rollback()
+{
+    if (!sqlite3_get_autocommit(handle_))
+        sqlite3_exec(handle_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+bool Connection::Savepoint(const QString &name, Error *error)
+{
+    return Execute(QStringLiteral("SAVEPOINT ") + name, {}, error);
+}
+bool Connection::Release(const QString &name, Error *error)
+{
+    return Execute(QStringLiteral("RELEASE ") + name, {}, error);
+}
+void Connection::RollbackTo(const QString &name)
+{
+    Execute(QStringLiteral("ROLLBACK TO ") + name);
+    Execute(QStringLiteral("RELEASE ") + name);
+}
+
+std::optional<StoredQuery> Connection::FindStored(const QString &name, Error *error)
+{
+    Error e;
+    const auto rows = Select(QStringLiteral("SELECT Name, Kind, Parameters, SqlText FROM StoredQuery "
+                                            "WHERE Name = :name COLLATE NOCASE"),
+                             {{QStringLiteral("name"), name}}, &e);
+    if (!rows) {
+        if (error)
+            *error = e;
+        return std::nullopt;
+    }
+    if (rows->Empty())
+        return std::nullopt;
+    const Record r = rows->At(0);
+    StoredQuery q;
+    q.name = r.Value(0).toString();
+    q.kind = r.Value(1).toString();
+    for (const QString &p : r.Value(2).toString().split(QLatin1Char(','), Qt::SkipEmptyParts))
+        q.parameters << p.trimmed().section(QLatin1Char(' '), 0, 0);
+    q.sql = r.Value(3).toString();
+    return q;
+}
+
+bool Connection::ExecuteStored(const StoredQuery &query, const Params &params, Error *error)
+{
+    if (query.IsView() || query.kind != QLatin1String("action"))
+        return Fail(error, SQLITE_MISUSE, QStringLiteral("The stored query ") + query.name + QStringLiteral(" is not an action query."));
+    // Whole or nothing, also when it holds one statement only.
+    if (!Savepoint(QStringLiteral("tarv_stored"), error))
+        return false;
+    if (!Execute(query.sql, params, error)) {
+        RollbackTo(QStringLiteral("tarv_stored"));
+        return false;
+    }
+    return Release(QStringLiteral("tarv_stored"), error);
+}
+
+std::optional<Rows> Connection::SelectStored(const QString &name, const Params &params, Error *error)
+{
+    Error e;
+    const auto query = FindStored(name, &e);
+    if (!query) {
+        if (error)
+            *error = e.code ? e : Error{SQLITE_ERROR, QStringLiteral("The database has no query ") + name + QLatin1Char('.'), EngineSource};
+        return std::nullopt;
+    }
+    if (query->kind == QLatin1String("action")) {
+        Fail(error, SQLITE_MISUSE, QStringLiteral("The stored query ") + query->name + QStringLiteral(" is an action query."));
+        return std::nullopt;
+    }
+    if (query->IsView())
+        return Select(QStringLiteral("SELECT * FROM ") + QuotedName(query->name), params, error);
+    return Select(query->sql, params, error);
+}
+
+void Connection::SetHolder(std::function<bool()> hasUnsavedEdits, std::function<void()> release)
+{
+    hasUnsavedEdits_ = std::move(hasUnsavedEdits);
+    release_ = std::move(release);
+}
+
+int OpenConnectionCount(const QString &path)
+{
+    const auto it = Register().find(FileKey(path));
+    return it == Register().end() ? 0 : int(it->second.size());
+}
+
+bool ReleaseConnections(const QString &path, QString *refusal)
+{
+    const QString key = FileKey(path);
+    auto it = Register().find(key);
+    if (it == Register().end())
+        return true;
+    const std::vector<Connection *> open = it->second;
+    for (Connection *c : open) {
+        if (!c->release_) {
+            if (refusal)
+                *refusal = QStringLiteral("The database is in use by another operation of the program.");
+            return false;
+        }
+        if (c->hasUnsavedEdits_ && c->hasUnsavedEdits_()) {
+            if (refusal)
+                *refusal = QStringLiteral("A table of the database has changes that are not saved yet. "
+                                          "Save or close the table editor first.");
+            return false;
+        }
+    }
+    for (Connection *c : open) {
+        // A holder destroys its connection; a second holder of the same window may have gone with it.
+        auto now = Register().find(key);
+        if (now != Register().end() && std::find(now->second.begin(), now->second.end(), c) != now->second.end()) {
+            auto release = c->release_;
+            release();
+        }
+    }
+    if (OpenConnectionCount(path) > 0) {
+        if (refusal)
+            *refusal = QStringLiteral("The database is still in use by the program.");
+        return false;
+    }
+    return true;
+}
+
+void FetchAll(QSqlQueryModel &model)
+{
+    while (model.canFetchMore())
+        model.fetchMore();
+}
+
+bool VacuumInto(Connection &connection, const QString &target, Error *error)
+{
+    return connection.Execute(QStringLiteral("VACUUM INTO :target"), {{QStringLiteral("target"), target}}, error);
+}
+
+QString IntegrityCheck(Connection &connection)
+{
+    Error e;
+    const auto rows = connection.Select(QStringLiteral("PRAGMA integrity_check"), {}, &e);
+    if (!rows)
+        return e.description;
+    if (rows->Empty())
+        return QStringLiteral("no answer");
+    return rows->At(0).Value(0).toString();
+}
+
+static bool SyncDescriptor(const QString &path, int flags)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), flags);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool SyncFile(const QString &path) { return SyncDescriptor(path, O_RDONLY); }
+bool SyncFolder(const QString &folder) { return SyncDescriptor(folder, O_RDONLY | O_DIRECTORY); }
+
+} // namespace tarv::db

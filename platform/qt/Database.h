@@ -1,0 +1,160 @@
+#pragma once
+// The program's database files: SQLite 3 through Qt SQL.
+//
+// - One connection per operation: a Connection is opened when the operation starts and closed when it
+//   ends. Opening never creates a file, keeps the rollback journal (no side files left beside the
+//   database) and waits a while for a lock held by another connection.
+// - Statements run with their parameters bound by name; a text of several statements runs whole or not
+//   at all. Values are QVariants; Null is an invalid QVariant, apart from 0 and "".
+// - Stored queries: parameterless selects are views; every other stored query is named SQL kept in the
+//   table StoredQuery of the database, found by its name in any letter case.
+// - Every open connection is entered in one register per file, so that the program can let go of its
+//   own connections (the data-bound windows) before a file is replaced.
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class QSqlQueryModel;
+struct sqlite3;
+
+namespace tarv::db {
+
+// Parameter values by name, with or without the leading ":"; an invalid QVariant binds Null.
+using Params = std::vector<std::pair<QString, QVariant>>;
+
+// A failure: the engine's result code (or the program's own number), its description and where it arose.
+struct Error {
+    int code = 0;
+    QString description;
+    QString source;
+};
+
+// What a field's declared type makes of it.
+enum class FieldKind { Number, YesNo, Text, Date, Unknown };
+FieldKind KindOfDeclaredType(const QString &declaredType);
+
+struct Columns {
+    QStringList names;
+    QStringList declaredTypes;   // empty for an expression
+    // Position of a column by name in any letter case; -1 when there is none.
+    int IndexOf(const QString &name) const;
+};
+
+// One row of a result: its values with the columns they belong to.
+struct Record {
+    std::shared_ptr<const Columns> columns;
+    QVariantList values;
+    bool Has(const QString &name) const { return columns && columns->IndexOf(name) >= 0; }
+    // The value of a column (Null when the record lacks it).
+    QVariant Value(const QString &name) const;
+    QVariant Value(int index) const { return values.value(index); }
+};
+
+// Every row of a select, in its order.
+struct Rows {
+    std::shared_ptr<const Columns> columns = std::make_shared<Columns>();
+    std::vector<QVariantList> rows;
+    size_t Count() const { return rows.size(); }
+    bool Empty() const { return rows.empty(); }
+    Record At(size_t row) const { return {columns, rows.at(row)}; }
+};
+
+// A stored query as the database's catalogue holds it.
+struct StoredQuery {
+    QString name;          // as stored
+    QString kind;          // "select", "action" or "result"
+    QStringList parameters;   // names, in order
+    QString sql;           // named SQL; empty for a view
+    bool IsView() const { return sql.isEmpty(); }
+};
+
+class Connection {
+public:
+    enum class Access { ReadWrite, ReadOnly };
+
+    // Opens the database file at path; null and *error when the path names no file or the file cannot
+    // be opened. Opening never creates a file.
+    static std::unique_ptr<Connection> Open(const QString &path, Error *error = nullptr,
+                                            Access access = Access::ReadWrite);
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    const QString &Path() const { return path_; }
+    // The Qt connection, for the data-bound models.
+    QSqlDatabase Database() const;
+    sqlite3 *Handle() const { return handle_; }
+
+    // Runs every statement of the text; with more than one, all of them take effect or none does.
+    bool Execute(const QString &sql, const Params &params = {}, Error *error = nullptr);
+    // Rows of the text's one statement (a select).
+    std::optional<Rows> Select(const QString &sql, const Params &params = {}, Error *error = nullptr);
+    // Rows changed by the last statement.
+    int Changes() const;
+
+    // A transaction and savepoints inside it (names made by the caller from letters and digits).
+    bool Begin(Error *error = nullptr);
+    bool Commit(Error *error = nullptr);
+    void Rollback();
+    bool Savepoint(const QString &name, Error *error = nullptr);
+    bool Release(const QString &name, Error *error = nullptr);
+    void RollbackTo(const QString &name);
+
+    // Stored queries: found by name in any letter case, run with their parameters bound by name.
+    std::optional<StoredQuery> FindStored(const QString &name, Error *error = nullptr);
+    // An action query: every statement of it takes effect or none does.
+    bool ExecuteStored(const StoredQuery &query, const Params &params = {}, Error *error = nullptr);
+    // A select or result query (named SQL or a view), in the order the query states.
+    std::optional<Rows> SelectStored(const QString &name, const Params &params = {}, Error *error = nullptr);
+
+    // A connection that lives with a window (a data-bound grid or table editor). Before its file is
+    // replaced the program calls release, which must close the window's models and destroy this
+    // connection; a window whose edits are not saved yet answers true to hasUnsavedEdits.
+    void SetHolder(std::function<bool()> hasUnsavedEdits, std::function<void()> release);
+    bool IsHolder() const { return bool(release_); }
+
+private:
+    Connection() = default;
+    bool Fail(Error *error, int code, const QString &description) const;
+    bool Run(const QString &sql, const Params &params, Rows *rows, Error *error);
+
+    QString path_;
+    QString key_;
+    QString name_;
+    sqlite3 *handle_ = nullptr;
+    std::function<bool()> hasUnsavedEdits_;
+    std::function<void()> release_;
+
+    friend bool ReleaseConnections(const QString &, QString *);
+};
+
+// The key under which the register files a path: the file's canonical path when it exists.
+QString FileKey(const QString &path);
+// Connections of the program open on the file.
+int OpenConnectionCount(const QString &path);
+// Lets go of every connection that a window holds on the file. Refuses (false, *refusal says why) and
+// releases nothing when a window has unsaved edits or an operation has the file open.
+bool ReleaseConnections(const QString &path, QString *refusal = nullptr);
+
+// Reads every row into a data-bound model, so that it holds no lock on its file while it is shown.
+void FetchAll(QSqlQueryModel &model);
+
+// Copies the database into a new file (VACUUM INTO): a compacted copy; the target must not exist.
+bool VacuumInto(Connection &connection, const QString &target, Error *error = nullptr);
+
+// Integrity of the whole file ("ok" when whole).
+QString IntegrityCheck(Connection &connection);
+
+// Writes the file's data to the disk, and the folder's entry for it.
+bool SyncFile(const QString &path);
+bool SyncFolder(const QString &folder);
+
+} // namespace tarv::db

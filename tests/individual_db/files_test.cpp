@@ -1,0 +1,482 @@
+// The database as a file: Open, New and the typed path of the database tab, the main window's
+// re-creation and compaction, compaction in place, and processes killed in the middle of them.
+
+#include "support_Fixture.h"
+
+#include "ScriptedUi.h"
+#include "TestApplication.h"
+#include "common/TARVModule.h"
+#include "individual_db/DatabaseFiles.h"
+#include "individual_db/DatabaseTab.h"
+#include "scenario/GrowState.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLocale>
+#include <QProcess>
+#include <QSqlTableModel>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <unistd.h>
+
+using namespace tarv;
+using namespace tarv::test;
+
+namespace {
+
+const char *const DatabaseButtons[] = {"SSTab3", "Command4", "Command9", "Command6", "Command15",
+                                       "Command3", "Command8", "Command5", "Command10", "Command7"};
+
+// Whether every database control is enabled (1), disabled (0), or they differ (-1).
+int ControlsEnabled(GrowState &s)
+{
+    int enabled = s.Control(QStringLiteral("SSTab3")).enabled ? 1 : 0;
+    for (const char *name : DatabaseButtons)
+        if ((s.Control(QString::fromLatin1(name)).enabled ? 1 : 0) != enabled)
+            return -1;
+    return enabled;
+}
+
+void WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray ReadFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+qlonglong Animals(const QString &path)
+{
+    auto c = db::Connection::Open(path, nullptr, db::Connection::Access::ReadOnly);
+    return c ? CountOf(*c, QStringLiteral("SELECT COUNT(*) FROM Animal")) : -1;
+}
+
+// Files that are no working database, each with the message Open gives it.
+struct Refused {
+    QString path;
+    QString message;
+};
+
+std::vector<Refused> RefusedFiles(const QTemporaryDir &dir)
+{
+    const QString defaultName = QStringLiteral("Default database cannot be openned");
+    const QString invalid = QStringLiteral("Invalid file or file not found.");
+    std::vector<Refused> files;
+    const QString named = dir.filePath(QStringLiteral("MyDefault.mdb"));
+    MakeFixtureDatabase(named);
+    files.push_back({named, defaultName});
+    const QString link = dir.filePath(QStringLiteral("Linked.mdb"));
+    QFile::link(TemplatePath(), link);
+    files.push_back({link, defaultName});
+    const QString marked = dir.filePath(QStringLiteral("Marked.mdb"));
+    QFile::copy(TemplatePath(), marked);
+    QFile::setPermissions(marked, QFile::ReadOwner | QFile::WriteOwner);
+    files.push_back({marked, invalid});
+    const QString text = dir.filePath(QStringLiteral("Notes.txt"));
+    WriteFile(text, "Pen 101, fed on Monday\n");
+    files.push_back({text, invalid});
+    const QString whole = dir.filePath(QStringLiteral("Whole.MDB"));
+    MakeFixtureDatabase(whole);
+    const QString cut = dir.filePath(QStringLiteral("Cut.MDB"));
+    const QByteArray bytes = ReadFile(whole);
+    WriteFile(cut, bytes.left(bytes.size() / 2));
+    files.push_back({cut, invalid});
+    const QString empty = dir.filePath(QStringLiteral("Empty.MDB"));
+    WriteFile(empty, {});
+    files.push_back({empty, invalid});
+    return files;
+}
+
+} // namespace
+
+TEST(DatabaseTab, OpenRefusesWhatIsNoWorkingDatabaseAndKeepsTheChoice)
+{
+    EnsureCoreApplication();
+    QTemporaryDir dir;
+    const QString current = dir.filePath(QStringLiteral("Pens.MDB"));
+    MakeFixtureDatabase(current);
+    for (const Refused &r : RefusedFiles(dir)) {
+        SCOPED_TRACE(r.path.toStdString());
+        ScriptedUi ui;
+        GrowState s = DesignState();
+        s.InputCell(40).text = current;
+        SetDatabaseControlsEnabled(s, true);
+        const QByteArray before = ReadFile(r.path);
+        ui.files.enqueue(r.path);
+        OpenDatabase_Click(s);
+        EXPECT_EQ(ui.messages(), QStringList{r.message});
+        EXPECT_EQ(ui.prompts.last().icon, MsgIcon::Critical);
+        EXPECT_EQ(s.InputCell(40).text, current);
+        EXPECT_EQ(ControlsEnabled(s), 1);
+        EXPECT_FALSE(s.CalculationPending);
+        EXPECT_EQ(ReadFile(r.path), before);
+    }
+}
+
+TEST(DatabaseTab, OpenChoosesAskingBeforeAnotherFileReplacesTheChoice)
+{
+    EnsureCoreApplication();
+    QTemporaryDir dir;
+    const QString pens = dir.filePath(QStringLiteral("Pens.MDB"));
+    const QString other = dir.filePath(QStringLiteral("Other.MDB"));
+    MakeFixtureDatabase(pens);
+    MakeFixtureDatabase(other);
+    ScriptedUi ui;
+    GrowState s = DesignState();
+    ui.files.enqueue(pens);
+    OpenDatabase_Click(s);
+    EXPECT_TRUE(ui.messages().isEmpty());
+    ASSERT_EQ(ui.prompts.size(), 1);
+    EXPECT_EQ(ui.prompts[0].title, QStringLiteral("Open Individual Management Database"));
+    EXPECT_EQ(ui.prompts[0].text, DocumentsFolder() + QStringLiteral("/DELV/TARV Files"));
+    EXPECT_EQ(ui.prompts[0].selectedFilter, 1);
+    EXPECT_EQ(s.InputCell(40).text, pens);
+    EXPECT_EQ(ControlsEnabled(s), 1);
+    EXPECT_TRUE(s.CalculationPending);
+    EXPECT_EQ(s.Control(QStringLiteral("Adodc1")).text, QStringLiteral("ResultPerformance_Individual"));
+
+    // Another file: the question, answered No, then Yes; in Portuguese for a Portuguese user.
+    s.CalculationPending = false;
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    ui.files.enqueue(other);
+    ui.answers.enqueue(MsgResult::No);
+    OpenDatabase_Click(s);
+    QLocale::setDefault(QLocale::c());
+    EXPECT_EQ(ui.messages().last(), QStringLiteral("Confirma substituir o banco de dados de alocação?"));
+    EXPECT_EQ(ui.prompts.last().buttons, MsgButtons::YesNo);
+    EXPECT_EQ(s.InputCell(40).text, pens);
+    EXPECT_FALSE(s.CalculationPending);
+    ui.files.enqueue(other);
+    ui.answers.enqueue(MsgResult::Yes);
+    OpenDatabase_Click(s);
+    EXPECT_EQ(ui.messages().last(), QStringLiteral("Would you like to replace the allocation database?"));
+    EXPECT_EQ(s.InputCell(40).text, other);
+    EXPECT_TRUE(s.CalculationPending);
+
+    // The same file again asks nothing; while a scenario loads nothing becomes pending.
+    const qsizetype asked = ui.messages().size();
+    s.CalculationPending = false;
+    s.IsLoading = true;
+    ui.files.enqueue(other);
+    OpenDatabase_Click(s);
+    EXPECT_EQ(ui.messages().size(), asked);
+    EXPECT_FALSE(s.CalculationPending);
+    s.IsLoading = false;
+
+    // Cancelled: nothing changes while the file is there; once it is gone the choice goes too.
+    OpenDatabase_Click(s);
+    EXPECT_EQ(s.InputCell(40).text, other);
+    QFile::remove(other);
+    OpenDatabase_Click(s);
+    EXPECT_TRUE(s.InputCell(40).text.isEmpty());
+    EXPECT_EQ(ControlsEnabled(s), 0);
+}
+
+TEST(DatabaseTab, NewMakesAWorkingDatabaseFromTheTemplate)
+{
+    EnsureCoreApplication();
+    QTemporaryDir dir;
+    const QString existing = dir.filePath(QStringLiteral("Pens.MDB"));
+    MakeFixtureDatabase(existing);
+    ScriptedUi ui;
+    GrowState s = DesignState();
+    s.InputCell(40).text = existing;
+    SetDatabaseControlsEnabled(s, true);
+
+    // Cancelled: no database any more, no file made.
+    NewDatabase_Click(s);
+    EXPECT_EQ(ui.prompts.last().title, QStringLiteral("Create Individual Management Database"));
+    EXPECT_TRUE(s.InputCell(40).text.isEmpty());
+    EXPECT_EQ(ControlsEnabled(s), 0);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Pens.MDB")});
+
+    // The template, by its name, a link or its mark, is never made again.
+    const QString link = dir.filePath(QStringLiteral("Linked.mdb"));
+    QFile::link(TemplatePath(), link);
+    const QString marked = dir.filePath(QStringLiteral("Marked.mdb"));
+    QFile::copy(TemplatePath(), marked);
+    QFile::setPermissions(marked, QFile::ReadOwner | QFile::WriteOwner);
+    for (const QString &refused : {dir.filePath(QStringLiteral("MyDefault.mdb")), link, marked}) {
+        ui.prompts.clear();
+        ui.files.enqueue(refused);
+        NewDatabase_Click(s);
+        EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("Default database cannot be re-created")}) << refused.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("MyDefault.mdb"))));
+    EXPECT_TRUE(IsTemplateFile(marked));
+
+    // A new name: a copy of the template without its mark.
+    const QString fresh = dir.filePath(QStringLiteral("Fresh.MDB"));
+    ui.prompts.clear();
+    ui.files.enqueue(fresh);
+    NewDatabase_Click(s);
+    EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("Database was created successfully")});
+    EXPECT_TRUE(IsWorkingDatabase(fresh));
+    EXPECT_EQ(s.InputCell(40).text, fresh);
+    EXPECT_EQ(ControlsEnabled(s), 1);
+    EXPECT_TRUE(s.CalculationPending);
+
+    // Over an existing database: the question defaults to No; No leaves it, Yes replaces it whole.
+    ui.prompts.clear();
+    ui.files.enqueue(existing);
+    ui.answers.enqueue(MsgResult::No);
+    NewDatabase_Click(s);
+    EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("Do you want to overwrite the file '") + existing + QStringLiteral("' ?")});
+    EXPECT_EQ(ui.prompts.last().defaultButton, 2);
+    EXPECT_EQ(Animals(existing), 8);
+    EXPECT_EQ(s.InputCell(40).text, fresh);
+    ui.files.enqueue(existing);
+    ui.answers.enqueue(MsgResult::Yes);
+    NewDatabase_Click(s);
+    EXPECT_EQ(Animals(existing), 0);
+    EXPECT_TRUE(IsWorkingDatabase(existing));
+    EXPECT_EQ(s.InputCell(40).text, existing);
+    QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    files.sort();
+    EXPECT_EQ(files, (QStringList{"Fresh.MDB", "Linked.mdb", "Marked.mdb", "Pens.MDB"}));
+
+    // Without the template nothing is made.
+    const QByteArray programFolder = qgetenv("TARV_PROGRAM_FOLDER");
+    QTemporaryDir empty;
+    qputenv("TARV_PROGRAM_FOLDER", empty.path().toLocal8Bit());
+    ui.prompts.clear();
+    ui.files.enqueue(dir.filePath(QStringLiteral("Never.MDB")));
+    NewDatabase_Click(s);
+    qputenv("TARV_PROGRAM_FOLDER", programFolder);
+    EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("The DEFAULT.MDB file was not found in '") + empty.path() +
+                                         QStringLiteral("'. The database creation will be aborted.")});
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("Never.MDB"))));
+}
+
+TEST(DatabaseTab, TypedPathIsCheckedWhenTheBoxLosesTheFocus)
+{
+    EnsureCoreApplication();
+    QTemporaryDir dir;
+    const QString pens = dir.filePath(QStringLiteral("Pens.MDB"));
+    MakeFixtureDatabase(pens);
+    ScriptedUi ui;
+    GrowState s = DesignState();
+
+    DatabasePath_LostFocus(s);
+    EXPECT_EQ(ControlsEnabled(s), 0);
+    s.InputCell(40).text = pens;
+    DatabasePath_LostFocus(s);
+    EXPECT_EQ(ControlsEnabled(s), 1);
+    EXPECT_FALSE(s.CalculationPending);
+
+    // A file that moved into the user files folder is found there and named in the box.
+    const QString moved = UserFilesFolder() + QStringLiteral("Moved Pens.MDB");
+    MakeFixtureDatabase(moved);
+    const QString typed = QStringLiteral("/nowhere/Moved Pens.MDB");
+    s.InputCell(40).text = typed;
+    DatabasePath_LostFocus(s);
+    EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("The TARV model could not find the file '") + typed +
+                                         QStringLiteral("'.\n\nThe most similar one was found at ") + moved});
+    EXPECT_EQ(s.InputCell(40).text, moved);
+    EXPECT_EQ(ControlsEnabled(s), 1);
+    QFile::remove(moved);
+
+    // A text file is no database: said outside scenario loading, silent while loading.
+    const QString text = dir.filePath(QStringLiteral("Notes.txt"));
+    WriteFile(text, "notes");
+    for (bool loading : {false, true}) {
+        ui.prompts.clear();
+        s.IsLoading = loading;
+        s.InputCell(40).text = text;
+        SetDatabaseControlsEnabled(s, true);
+        DatabasePath_LostFocus(s);
+        EXPECT_EQ(ControlsEnabled(s), 0);
+        EXPECT_EQ(ui.messages(), loading ? QStringList{} : QStringList{QStringLiteral("Invalid file or file not found.")});
+    }
+    s.IsLoading = false;
+    // Missing and nowhere to be found: the box keeps what was typed.
+    ui.prompts.clear();
+    s.InputCell(40).text = dir.filePath(QStringLiteral("Lost.MDB"));
+    SetDatabaseControlsEnabled(s, true);
+    DatabasePath_LostFocus(s);
+    EXPECT_EQ(ControlsEnabled(s), 0);
+    EXPECT_EQ(s.InputCell(40).text, dir.filePath(QStringLiteral("Lost.MDB")));
+    EXPECT_TRUE(ui.prompts.isEmpty());
+    // Opening never makes a file.
+    db::Error e;
+    EXPECT_FALSE(db::Connection::Open(dir.filePath(QStringLiteral("Lost.MDB")), &e));
+    EXPECT_FALSE(e.description.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("Lost.MDB"))));
+}
+
+TEST(DatabaseFiles, MainMenuRecreatesAndCompactsChosenFiles)
+{
+    EnsureCoreApplication();
+    QTemporaryDir dir;
+    const QString pens = dir.filePath(QStringLiteral("Pens.MDB"));
+    MakeFixtureDatabase(pens);
+    ScriptedUi ui;
+    ui.files.enqueue(pens);
+    ui.answers.enqueue(MsgResult::Yes);
+    RecreateDatabaseFile();
+    ASSERT_EQ(ui.messages().size(), 2);
+    EXPECT_EQ(ui.messages()[0], QStringLiteral("All data will be lost!\r\nDo you want to overwrite the file '") + pens +
+                                    QStringLiteral("' ?"));
+    EXPECT_EQ(ui.prompts[1].icon, MsgIcon::Critical);
+    EXPECT_EQ(ui.prompts[1].defaultButton, 2);
+    EXPECT_EQ(ui.messages()[1], QStringLiteral("Database was re-created successfully"));
+    EXPECT_EQ(Animals(pens), 0);
+    EXPECT_TRUE(IsWorkingDatabase(pens));
+
+    ui.prompts.clear();
+    ui.files.enqueue(dir.filePath(QStringLiteral("old default.MDB.bak")));
+    RecreateDatabaseFile();
+    EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("Default database cannot be re-created")});
+
+    // Compaction of a chosen file; a name of no file does nothing.
+    ui.prompts.clear();
+    ui.files.enqueue(dir.filePath(QStringLiteral("NoSuch.MDB")));
+    CompactChosenDatabaseFile();
+    EXPECT_EQ(ui.prompts.size(), 1);
+    EXPECT_EQ(ui.prompts[0].title, QStringLiteral("Compact & Repair Database File"));
+    ui.files.enqueue(pens);
+    CompactChosenDatabaseFile();
+    EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("Database compacted successfully")});
+}
+
+TEST(DatabaseFiles, CompactionKeepsPathAndRecordsAndShrinksTheFile)
+{
+    EnsureCoreApplication();
+    QTemporaryDir dir;
+    const QString pens = dir.filePath(QStringLiteral("Pens.MDB"));
+    {
+        auto c = NewDatabase(pens);
+        FillFixture(*c);
+        ASSERT_TRUE(c->Execute(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) "
+            "INSERT INTO Period (AnimalRecord, PerDate, PerBW) SELECT 1, '2024-06-01', i FROM n; "
+            "DELETE FROM Period WHERE PerBW > 10 AND PeriodRecord > 5")));
+    }
+    // A file of the work file's name that was there before is never taken for it.
+    const QString foreign = dir.filePath(QStringLiteral("CompactedDB.MDB"));
+    WriteFile(foreign, "someone else's");
+    const qint64 before = QFileInfo(pens).size();
+    const Snapshot rows = [&] { auto c = db::Connection::Open(pens); return TakeSnapshot(*c); }();
+    ScriptedUi ui;
+    EXPECT_TRUE(CompactDatabaseFile(pens, true, false));
+    EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("Database compacted successfully")});
+    EXPECT_LT(QFileInfo(pens).size(), before);
+    auto c = db::Connection::Open(pens);
+    EXPECT_TRUE(Changes(rows, TakeSnapshot(*c)).empty());
+    EXPECT_EQ(ReadFile(foreign), QByteArray("someone else's"));
+    QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    files.sort();
+    EXPECT_EQ(files, (QStringList{"CompactedDB.MDB", "Pens.MDB"}));
+}
+
+TEST(DatabaseFiles, CompactionFailuresLeaveTheDatabaseAsItWas)
+{
+    EnsureCoreApplication();
+    QTemporaryDir dir;
+    const QString pens = dir.filePath(QStringLiteral("Pens.MDB"));
+    MakeFixtureDatabase(pens);
+    ScriptedUi ui;
+    // Nothing to compact.
+    EXPECT_TRUE(CompactDatabaseFile(QString(), true, false));
+    EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("Database not found")});
+    EXPECT_EQ(ui.prompts[0].icon, MsgIcon::Critical);
+    ui.prompts.clear();
+    EXPECT_TRUE(CompactDatabaseFile(dir.filePath(QStringLiteral("None.MDB")), false, false));
+    EXPECT_TRUE(ui.prompts.isEmpty());
+
+    // A table editor with unsaved edits holds the file.
+    auto editor = db::Connection::Open(pens);
+    auto model = std::make_unique<QSqlTableModel>(nullptr, editor->Database());
+    model->setTable(QStringLiteral("Animal"));
+    model->setEditStrategy(QSqlTableModel::OnManualSubmit);
+    ASSERT_TRUE(model->select());
+    ASSERT_TRUE(model->setData(model->index(0, 1), QStringLiteral("renamed")));
+    int released = 0;
+    editor->SetHolder([&] { return model->isDirty(); },
+                      [&] {
+                          ++released;
+                          model.reset();
+                          editor.reset();
+                      });
+    const QByteArray before = ReadFile(pens);
+    EXPECT_FALSE(CompactDatabaseFile(pens, false, false));
+    EXPECT_TRUE(ui.prompts.isEmpty());
+    ui.answers.enqueue(MsgResult::Abort);
+    EXPECT_FALSE(CompactDatabaseFile(pens, true, false));
+    ASSERT_EQ(ui.messages().size(), 1);
+    EXPECT_TRUE(ui.messages()[0].startsWith(QStringLiteral("There was an error in the compactation\r\n   Code:  70\r\n   Description: ")));
+    EXPECT_EQ(ui.prompts[0].buttons, MsgButtons::AbortRetryIgnore);
+    ui.prompts.clear();
+    ui.answers.enqueue(MsgResult::Retry);
+    ui.answers.enqueue(MsgResult::Ignore);
+    EXPECT_TRUE(CompactDatabaseFile(pens, true, false));
+    EXPECT_EQ(ui.messages().size(), 2);   // the error twice, no success
+    EXPECT_EQ(ReadFile(pens), before);
+    EXPECT_EQ(released, 0);
+    // Saved: the editor lets go of the file and the compaction goes through.
+    ASSERT_TRUE(model->submitAll());
+    ui.prompts.clear();
+    EXPECT_TRUE(CompactDatabaseFile(pens, true, false));
+    EXPECT_EQ(released, 1);
+    EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("Database compacted successfully")});
+    auto c = db::Connection::Open(pens);
+    EXPECT_EQ(FieldOf(*c, "Animal", 1, "AnimalID").toString(), QStringLiteral("renamed"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Pens.MDB")});
+}
+
+// Runs in a helper process of the next test: one file operation that kills its own process at a step.
+TEST(KillHelper, DiesAtStep)
+{
+    const QByteArray operation = qgetenv("TARV_KILL_OPERATION");
+    if (operation.isEmpty())
+        GTEST_SKIP() << "runs only as a helper process";
+    EnsureCoreApplication();
+    const QString path = qEnvironmentVariable("TARV_KILL_PATH");
+    const QByteArray step = qgetenv("TARV_KILL_STEP");
+    const StepHook hook = [&](const char *name) {
+        if (step == name)
+            ::kill(::getpid(), SIGKILL);
+    };
+    if (operation == "compact")
+        CompactDatabaseFile(path, false, true, hook);
+    else
+        CreateDatabaseFromTemplate(path, nullptr, hook);
+    _exit(3);   // the step never came
+}
+
+TEST(DatabaseFiles, AProcessKilledAtAnyStepLeavesTheDatabaseWhole)
+{
+    EnsureCoreApplication();
+    QTemporaryDir dir;
+    const struct { const char *operation; std::vector<const char *> steps; } operations[] = {
+        {"compact", {"release", "compact", "check", "replace", "done"}},
+        {"new", {"copy", "unmark", "sync", "replace", "done"}},
+    };
+    for (const auto &op : operations) {
+        for (const char *step : op.steps) {
+            SCOPED_TRACE(std::string(op.operation) + " " + step);
+            const QString path = dir.filePath(QStringLiteral("%1-%2.MDB").arg(QLatin1String(op.operation), QLatin1String(step)));
+            MakeFixtureDatabase(path);
+            QProcess helper;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("TARV_KILL_OPERATION"), QString::fromLatin1(op.operation));
+            env.insert(QStringLiteral("TARV_KILL_STEP"), QString::fromLatin1(step));
+            env.insert(QStringLiteral("TARV_KILL_PATH"), path);
+            helper.setProcessEnvironment(env);
+            helper.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=KillHelper.DiesAtStep")});
+            ASSERT_TRUE(helper.waitForFinished(120000));
+            EXPECT_EQ(helper.exitStatus(), QProcess::CrashExit);
+            EXPECT_TRUE(IsWorkingDatabase(path));
+            const bool replacedByNew = QLatin1String(op.operation) == QLatin1String("new") && QLatin1String(step) == QLatin1String("done");
+            EXPECT_EQ(Animals(path), replacedByNew ? 0 : 8);
+        }
+    }
+}

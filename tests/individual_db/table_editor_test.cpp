@@ -1,0 +1,399 @@
+// The table editors of the database tab on real database files: offering a new record, adding,
+// deleting, writing every edit in one transaction, the closing question, the tables that the buttons
+// open, and editors that stay open while other connections write.
+
+#include "ScriptedUi.h"
+#include "TestApplication.h"
+#include "support_TabDatabase.h"
+
+#include "individual_db/DatabaseTabCommands.h"
+#include "scenario/GrowController.h"
+#include "windows/TableEditor.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQueryModel>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace tarv;
+using namespace tarv::test;
+using namespace tarv::test::tab;
+
+namespace {
+
+struct TableEditorTest : ::testing::Test {
+    QTemporaryDir dir;
+    QString path;
+    ScriptedUi ui;
+
+    void SetUp() override
+    {
+        EnsureCoreApplication();
+        ASSERT_TRUE(dir.isValid());
+        path = dir.filePath(QStringLiteral("pens.mdb"));
+        MakeFixtureDatabase(path);
+    }
+
+    std::unique_ptr<TableEditor> Open(EditorTable table)
+    {
+        auto editor = std::make_unique<TableEditor>();
+        db::Error error;
+        EXPECT_TRUE(editor->Open(path, SourceOf(table), &error)) << error.description.toStdString();
+        return editor;
+    }
+
+    static int Column(const TableEditor &e, const char *name) { return e.Model().Columns().IndexOf(QString::fromLatin1(name)); }
+    static QString Text(const TableEditor &e, int row, const char *name) { return e.Model().Text(row, Column(e, name)); }
+    static void Type(TableEditor &e, int row, const char *name, const QString &text)
+    {
+        ASSERT_TRUE(e.Model().SetText(row, Column(e, name), text)) << name;
+    }
+};
+
+TEST_F(TableEditorTest, AnEmptyTableOffersOneNewRecordOnce)
+{
+    auto editor = Open(EditorTable::Owner);
+    ASSERT_TRUE(editor);
+    // The fixture's only owner goes; an empty table is left.
+    editor->Delete();
+    ASSERT_TRUE(editor->Update());
+    ASSERT_EQ(editor->Model().rowCount(), 0);
+    ASSERT_EQ(editor->Model().columnCount(), 5);
+
+    for (int activation = 0; activation < 3; ++activation)
+        editor->Activate();
+    EXPECT_EQ(editor->Model().rowCount(), 1);
+    EXPECT_TRUE(editor->Model().IsNewRow(0));
+    EXPECT_EQ(editor->CurrentRow(), 0);
+    // An offered record left empty is nothing to save: no question, nothing written.
+    EXPECT_FALSE(editor->HasUnsavedEdits());
+    EXPECT_TRUE(editor->QueryClose());
+    EXPECT_TRUE(editor->Update());
+    EXPECT_EQ(CountOf(path, QStringLiteral("Owner")), 0);
+    EXPECT_TRUE(ui.prompts.isEmpty());
+
+    // Filled in, it is written; the table then holds a record and activation adds nothing.
+    Type(*editor, 0, "OwnerName", QStringLiteral("River Farm"));
+    ASSERT_TRUE(editor->Update());
+    editor->Activate();
+    EXPECT_EQ(editor->Model().rowCount(), 1);
+    EXPECT_EQ(ValueOf(path, QStringLiteral("SELECT OwnerName FROM Owner")).toString(), QStringLiteral("River Farm"));
+}
+
+TEST_F(TableEditorTest, CaptionsNameTheTableAndTheFile)
+{
+    auto editor = Open(EditorTable::Marbling);
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->caption, QStringLiteral("Table name: Marbling"));
+    EXPECT_EQ(editor->gridCaption, QStringLiteral("Pens.mdb"));
+    EXPECT_EQ(editor->positionCaption, QStringLiteral("Record: 1"));
+    editor->MoveLast();
+    EXPECT_EQ(editor->positionCaption, QStringLiteral("Record: ") + QString::number(editor->Model().rowCount()));
+}
+
+TEST_F(TableEditorTest, AddPutsTheCursorOnTheNewRecordBelowTheLast)
+{
+    auto editor = Open(EditorTable::Pen);
+    ASSERT_TRUE(editor);
+    ASSERT_EQ(editor->Model().rowCount(), FixturePens);
+    editor->Add();
+    EXPECT_EQ(editor->Model().rowCount(), FixturePens + 1);
+    EXPECT_EQ(editor->CurrentRow(), FixturePens);
+    EXPECT_TRUE(editor->Model().IsNewRow(FixturePens));
+    EXPECT_EQ(editor->positionCaption, QStringLiteral("Record: 3"));
+    // A second press stays on the same empty record.
+    editor->Add();
+    EXPECT_EQ(editor->Model().rowCount(), FixturePens + 1);
+
+    Type(*editor, FixturePens, "PenName", QStringLiteral("East"));
+    Type(*editor, FixturePens, "Capacity", QStringLiteral("25"));
+    ASSERT_TRUE(editor->Update());
+    EXPECT_EQ(Dump(path, QStringLiteral("Pen")).last(), QStringLiteral("3|<null>|East|<null>|25|<null>|<null>"));
+    EXPECT_FALSE(editor->Model().IsNewRow(FixturePens));
+    EXPECT_EQ(Text(*editor, FixturePens, "PenRecord"), QStringLiteral("3"));
+}
+
+TEST_F(TableEditorTest, DeletingTheLastAndTheOnlyRecord)
+{
+    auto editor = Open(EditorTable::Pen);
+    ASSERT_TRUE(editor);
+    editor->MoveLast();
+    editor->Delete();
+    EXPECT_EQ(editor->CurrentRow(), 0);
+    EXPECT_EQ(editor->positionCaption, QStringLiteral("Record: 1"));
+    EXPECT_EQ(CountOf(path, QStringLiteral("Pen")), FixturePens);   // written by Update only
+    ASSERT_TRUE(editor->Update());
+    EXPECT_EQ(Dump(path, QStringLiteral("Pen")), QStringList{QStringLiteral("1|1|North|<null>|40|<null>|<null>")});
+
+    editor->Delete();
+    EXPECT_EQ(editor->Model().rowCount(), 0);
+    EXPECT_EQ(editor->CurrentRow(), -1);
+    ASSERT_TRUE(editor->Update());
+    EXPECT_EQ(CountOf(path, QStringLiteral("Pen")), 0);
+    EXPECT_TRUE(ui.prompts.isEmpty());
+}
+
+TEST_F(TableEditorTest, DeletingInTheMiddleMakesTheNextRecordCurrent)
+{
+    auto editor = Open(EditorTable::Animal);
+    ASSERT_TRUE(editor);
+    editor->SetCurrentRow(1);
+    editor->Delete();
+    EXPECT_EQ(editor->CurrentRow(), 1);
+    EXPECT_EQ(Text(*editor, 1, "AnimalID"), QStringLiteral("B1"));
+}
+
+TEST_F(TableEditorTest, ABadValueAmongSeveralEditsWritesNothingAndKeepsTheEdits)
+{
+    const struct {
+        EditorTable table;
+        const char *field;
+        const char *bad;
+        const char *said;
+    } cases[] = {
+        {EditorTable::Animal, "iBW", "heavy", "is not a number"},
+        {EditorTable::Animal, "iDate", "31/31/2024", "is not a date"},
+        {EditorTable::Animal, "Metric", "maybe", "is not Yes or No"},
+        {EditorTable::Pen, "Capacity", "2.5", ""},   // a whole-number field
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.field);
+        ui.prompts.clear();
+        const QString table = SourceOf(c.table).table;
+        const QStringList before = Dump(path, table);
+        auto editor = Open(c.table);
+        ASSERT_TRUE(editor);
+        const int text = c.table == EditorTable::Animal ? Column(*editor, "AnimalID") : Column(*editor, "PenName");
+        editor->Model().SetText(0, text, QStringLiteral("first"));
+        editor->Delete();   // the first record goes, the second moves up
+        editor->Model().SetText(0, text, QStringLiteral("second"));
+        editor->Add();
+        editor->Model().SetText(editor->CurrentRow(), text, QStringLiteral("new"));
+        Type(*editor, 0, c.field, QString::fromLatin1(c.bad));
+
+        EXPECT_FALSE(editor->Update());
+        EXPECT_EQ(Dump(path, table), before);
+        ASSERT_EQ(ui.prompts.size(), 1);
+        EXPECT_TRUE(ui.prompts[0].text.startsWith(QStringLiteral("Data error event hit err:"))) << ui.prompts[0].text.toStdString();
+        EXPECT_TRUE(ui.prompts[0].text.contains(QString::fromLatin1(c.said))) << ui.prompts[0].text.toStdString();
+        EXPECT_EQ(ui.prompts[0].buttons, MsgButtons::OK);
+        // The edits are all still there, and a corrected value lets the whole batch through.
+        EXPECT_TRUE(editor->HasUnsavedEdits());
+        EXPECT_EQ(editor->Model().Text(0, Column(*editor, c.field)), QString::fromLatin1(c.bad));
+        EXPECT_EQ(editor->Model().Text(0, text), QStringLiteral("second"));
+        Type(*editor, 0, c.field, QString());
+        EXPECT_TRUE(editor->Update());
+        EXPECT_EQ(CountOf(path, table), before.size());
+        EXPECT_FALSE(editor->HasUnsavedEdits());
+        // Back to the fixture for the next case.
+        editor.reset();
+        QFile::remove(path);
+        MakeFixtureDatabase(path);
+    }
+}
+
+TEST_F(TableEditorTest, TypedTextBecomesTheValueOfItsField)
+{
+    using K = db::FieldKind;
+    const struct {
+        K kind;
+        bool whole;
+        const char *text;
+        QVariant value;
+    } cases[] = {
+        {K::Number, false, "", QVariant()},
+        {K::Number, false, " 12 ", QVariant(12.0)},
+        {K::Number, true, "12", QVariant(qlonglong(12))},
+        {K::Number, true, "2.5", QVariant(2.5)},
+        {K::Number, false, "twelve", QVariant(QStringLiteral("twelve"))},
+        {K::Date, false, "2024-03-01", QVariant(QStringLiteral("2024-03-01"))},
+        {K::Date, false, "3/1/2024", QVariant(QStringLiteral("2024-03-01"))},
+        {K::Date, false, "soon", QVariant(QStringLiteral("soon"))},
+        {K::YesNo, false, "Yes", QVariant(qlonglong(1))},
+        {K::YesNo, false, "0", QVariant(qlonglong(0))},
+        {K::Text, false, "  Hill Ranch", QVariant(QStringLiteral("  Hill Ranch"))},
+    };
+    for (const auto &c : cases) {
+        const QVariant v = TableEditorModel::ValueOfText(c.kind, c.whole, QString::fromLatin1(c.text));
+        EXPECT_EQ(v.isValid(), c.value.isValid()) << c.text;
+        if (c.value.isValid()) {
+            EXPECT_EQ(v.typeId(), c.value.typeId()) << c.text;
+            EXPECT_EQ(v, c.value) << c.text;
+        }
+    }
+}
+
+TEST_F(TableEditorTest, ClosingWithUnsavedEditsAsks)
+{
+    const struct {
+        MsgResult answer;
+        bool closes;
+        const char *stored;
+    } cases[] = {
+        {MsgResult::Cancel, false, "North"},
+        {MsgResult::No, true, "North"},
+        {MsgResult::Yes, true, "Changed"},
+    };
+    for (const auto &c : cases) {
+        ui.prompts.clear();
+        auto editor = Open(EditorTable::Pen);
+        ASSERT_TRUE(editor);
+        Type(*editor, 0, "PenName", QStringLiteral("Changed"));
+        ui.answers.enqueue(c.answer);
+        EXPECT_EQ(editor->QueryClose(), c.closes);
+        ASSERT_EQ(ui.prompts.size(), 1);
+        EXPECT_EQ(ui.prompts[0].buttons, MsgButtons::YesNoCancel);
+        EXPECT_EQ(ValueOf(path, QStringLiteral("SELECT PenName FROM Pen WHERE PenRecord = 1")).toString(),
+                  QString::fromLatin1(c.stored));
+        if (!c.closes)
+            EXPECT_EQ(Text(*editor, 0, "PenName"), QStringLiteral("Changed"));
+    }
+    // Saving fails: the window stays open with its edits.
+    ui.prompts.clear();
+    auto editor = Open(EditorTable::Pen);
+    Type(*editor, 0, "Capacity", QStringLiteral("many"));
+    ui.answers.enqueue(MsgResult::Yes);
+    EXPECT_FALSE(editor->QueryClose());
+    EXPECT_EQ(ui.prompts.size(), 2);
+    EXPECT_TRUE(editor->HasUnsavedEdits());
+    // Without edits nothing is asked.
+    ui.answers.enqueue(MsgResult::No);
+    editor->Refresh();   // asks, and drops them on No
+    ui.prompts.clear();
+    EXPECT_TRUE(editor->QueryClose());
+    EXPECT_TRUE(ui.prompts.isEmpty());
+}
+
+TEST_F(TableEditorTest, FeedTwiceGivesTwoEditorsInDietAndFeedOrder)
+{
+    GrowState state = DesignState();
+    GrowController controller(state);
+    std::vector<std::unique_ptr<TableEditor>> shown;
+    controller.showTableEditor = [&](std::unique_ptr<TableEditor> e) { shown.push_back(std::move(e)); };
+    state.InputCell(40).text = path;
+    controller.TableButton_Click(*EditorTableOfButton(QStringLiteral("Command15")));
+    controller.TableButton_Click(*EditorTableOfButton(QStringLiteral("Command15")));
+    ASSERT_EQ(shown.size(), 2u);
+    for (const auto &e : shown) {
+        EXPECT_TRUE(e->IsOpen());
+        EXPECT_EQ(e->caption, QStringLiteral("Table name: Feed"));
+        QStringList order;
+        for (int r = 0; r < e->Model().rowCount(); ++r)
+            order << Text(*e, r, "DietRecord") + QLatin1Char(':') + Text(*e, r, "FeedName");
+        EXPECT_EQ(order, (QStringList{"1:Corn", "1:Soybean meal", "2:Silage", "2:Corn", "3:Hay"}));
+    }
+    EXPECT_TRUE(ui.prompts.isEmpty());
+}
+
+TEST_F(TableEditorTest, EveryTableButtonOpensItsTable)
+{
+    const struct {
+        const char *button;
+        const char *caption;
+    } buttons[] = {
+        {"Command4", "Table name: Pen"},       {"Command9", "Table name: Owner"},   {"Command6", "Table name: Diet"},
+        {"Command15", "Table name: Feed"},     {"Command3", "Table name: Animal"},  {"Command8", "Table name: Period"},
+        {"Command2", "Table name: Marbling"},
+    };
+    GrowState state = DesignState();
+    state.InputCell(40).text = path;
+    for (const auto &b : buttons) {
+        const auto table = EditorTableOfButton(QString::fromLatin1(b.button));
+        ASSERT_TRUE(table) << b.button;
+        auto editor = OpenTableEditor(state, *table);
+        ASSERT_TRUE(editor) << b.button;
+        EXPECT_EQ(editor->caption, QString::fromLatin1(b.caption));
+        EXPECT_GT(editor->Model().columnCount(), 1);
+    }
+    EXPECT_FALSE(EditorTableOfButton(QStringLiteral("Command5")));
+    EXPECT_TRUE(ui.prompts.isEmpty());
+}
+
+TEST_F(TableEditorTest, NoFileNoEditor)
+{
+    const QString deleted = dir.filePath(QStringLiteral("gone.mdb"));
+    MakeEmptyDatabase(deleted);
+    QFile::remove(deleted);
+    for (const QString &boxText : {deleted, QString()}) {
+        ui.prompts.clear();
+        GrowState state = DesignState();
+        GrowController controller(state);
+        int shown = 0;
+        controller.showTableEditor = [&](std::unique_ptr<TableEditor>) { ++shown; };
+        state.InputCell(40).text = boxText;
+        controller.TableButton_Click(EditorTable::Marbling);
+        EXPECT_EQ(shown, 0);
+        ASSERT_EQ(ui.prompts.size(), 1);
+        EXPECT_EQ(ui.prompts[0].text, QStringLiteral("Invalid file or file not found."));
+        EXPECT_EQ(ui.prompts[0].icon, MsgIcon::Critical);
+        EXPECT_FALSE(QFile::exists(deleted));
+    }
+    // A file that is no database: the data error message and no editor.
+    const QString text = dir.filePath(QStringLiteral("notes.mdb"));
+    QFile file(text);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("These are not records.\n");
+    file.close();
+    ui.prompts.clear();
+    GrowState state = DesignState();
+    state.InputCell(40).text = text;
+    EXPECT_FALSE(OpenTableEditor(state, EditorTable::Pen));
+    ASSERT_EQ(ui.prompts.size(), 1);
+    EXPECT_TRUE(ui.prompts[0].text.startsWith(QStringLiteral("Data error event hit err:")));
+}
+
+TEST_F(TableEditorTest, EditorsAndAResultsModelStayOpenWhileAnotherConnectionWrites)
+{
+    auto feeds = Open(EditorTable::Feed);
+    auto animals = Open(EditorTable::Animal);
+    ASSERT_TRUE(feeds && animals);
+    Type(*animals, 0, "Age", QStringLiteral("13"));   // pending, not written
+    // A results grid's model, on a connection of its own, read whole.
+    auto resultsConnection = Connect(path);
+    ASSERT_TRUE(resultsConnection);
+    QSqlQueryModel results;
+    results.setQuery(QStringLiteral("SELECT * FROM Feed"), resultsConnection->Database());
+    db::FetchAll(results);
+    EXPECT_EQ(results.rowCount(), FixtureFeeds);
+
+    auto writer = Connect(path);
+    db::Error error;
+    ASSERT_TRUE(writer->Begin(&error)) << error.description.toStdString();
+    ASSERT_TRUE(writer->Execute(QStringLiteral("INSERT INTO Feed (DietRecord, FeedName) VALUES (1, 'Salt'), (3, 'Straw')"),
+                                {}, &error))
+        << error.description.toStdString();
+    ASSERT_TRUE(writer->Commit(&error)) << error.description.toStdString();
+    writer.reset();
+
+    feeds->Refresh();
+    EXPECT_EQ(feeds->Model().rowCount(), FixtureFeeds + 2);
+    EXPECT_EQ(Text(*feeds, 2, "FeedName"), QStringLiteral("Salt"));
+    // The other editor writes its own edit over the same file.
+    EXPECT_TRUE(animals->Update());
+    EXPECT_EQ(ValueOf(path, QStringLiteral("SELECT Age FROM Animal WHERE AnimalRecord = 1")).toDouble(), 13.0);
+    EXPECT_TRUE(ui.prompts.isEmpty());
+}
+
+TEST_F(TableEditorTest, TheProgramLetsGoOfEditorsWithoutUnsavedEdits)
+{
+    auto editor = Open(EditorTable::Pen);
+    ASSERT_TRUE(editor);
+    int closed = 0;
+    editor->closeWindow = [&] { ++closed; };
+    Type(*editor, 0, "PenName", QStringLiteral("Changed"));
+    QString refusal;
+    EXPECT_FALSE(db::ReleaseConnections(path, &refusal));
+    EXPECT_FALSE(refusal.isEmpty());
+    EXPECT_TRUE(editor->IsOpen());
+    EXPECT_EQ(closed, 0);
+
+    ASSERT_TRUE(editor->Update());
+    EXPECT_TRUE(db::ReleaseConnections(path, &refusal)) << refusal.toStdString();
+    EXPECT_FALSE(editor->IsOpen());
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(db::OpenConnectionCount(path), 0);
+}
+
+} // namespace
