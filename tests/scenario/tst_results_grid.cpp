@@ -28,6 +28,7 @@
 #include <QMdiSubWindow>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -198,11 +199,10 @@ private slots:
         const QString text = PdfText(pdf);
         if (text.isEmpty())
             QSKIP("pdftotext is not installed");
-        QVERIFY(text.contains(QStringLiteral("*** Individual Management Report ***")));
-        QVERIFY(text.contains(QStringLiteral("Mar/07/2024 14:05")));
-        QVERIFY(text.contains(QStringLiteral("Page:  1")));
-        QVERIFY(text.contains(QStringLiteral("PenID")));
-        QVERIFY(text.contains(QStringLiteral("TotalCost")));
+        // The text comes back from glyph positions: blanks as pdftotext spaces them.
+        for (const char *expected : {R"(\*\*\* Individual Management Report \*\*\*\s+Mar/07/2024 14:05\s+--\s+Page:\s+1\n)",
+                                     R"(\n\s*PenID\s+Head\s+HeadDays\s)", R"(\n\s*10\s+3\s+465\s)", "TotalCost"})
+            QVERIFY2(text.contains(QRegularExpression(QString::fromLatin1(expected))), qPrintable(text.left(2000)));
         if (const QString folder = qEnvironmentVariable("TARV_SCREENSHOT_DIR"); !folder.isEmpty()) {
             QDir().mkpath(folder);
             QProcess first;
