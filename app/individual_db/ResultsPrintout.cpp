@@ -151,7 +151,7 @@ int ResultsPageCount(const db::Rows &rows, const ResultsPrintLayout &layout)
     return pagesPerBlock * int(PlanResultsBlocks(rows, layout).size());
 }
 
-bool PrintIndividualResults(PrinterDevice &printer, const GrowState &s, double now)
+bool PrintIndividualResults(PrinterDevice &printer, const GrowState &s, double now, const std::function<void()> &started)
 {
     const auto box = s.controls.find(GrowState::Member(QStringLiteral("InputCell"), DatabasePathBox));
     QString path = box == s.controls.end() ? QString() : box->second.text;
@@ -167,6 +167,8 @@ bool PrintIndividualResults(PrinterDevice &printer, const GrowState &s, double n
                          QStringLiteral(" pages. Do you want to proceed?"),
                      MsgButtons::YesNo, MsgIcon::None, ProgramTitle()) != MsgResult::Yes)
         return false;
+    if (started)
+        started();
     printer.SetOrientation(PageOrientation::Landscape);
     printer.SetFont(QString::fromLatin1(PrintFontName), layout.fontSize);
     ResultsPrintout(printer, *rows, path, layout, now).Print();

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace tarv {
@@ -42,7 +43,9 @@ int ResultsPageCount(const db::Rows &rows, const ResultsPrintLayout &layout);
 // record, or the user answers No to "The report will have  N pages. Do you want to proceed?". Otherwise
 // sends every page, up to the common ending of the window's printouts (the caller sends the rest of the
 // print text and ends the document). now: the date stamp of the page headings; 0 the time of each page.
+// started runs once the user has agreed, before anything is sent (the hourglass pointer).
 // Printer failures are raised as rt::RuntimeError.
-bool PrintIndividualResults(PrinterDevice &printer, const GrowState &s, double now = 0);
+bool PrintIndividualResults(PrinterDevice &printer, const GrowState &s, double now = 0,
+                            const std::function<void()> &started = {});
 
 } // namespace tarv

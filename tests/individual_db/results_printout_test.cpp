@@ -9,7 +9,9 @@
 #include "common/TARVModule.h"
 #include "individual_db/RecordRoutines.h"
 #include "individual_db/ResultQueryBinding.h"
+#include "group_projection/PrintScenario.h"
 #include "individual_db/ResultsPrintout.h"
+#include "scenario/GrowController.h"
 #include "scenario/GrowState.h"
 
 #include <QTemporaryDir>
@@ -257,4 +259,57 @@ TEST(ResultsPrintout, PrintsWhatTheBoundGridShows)
     EXPECT_EQ(names.first().first(), QStringLiteral("PenID"));
     EXPECT_EQ(names.last().last(), s.DataResult.Caption(s.DataResult.ColumnCount() - 1));
     EXPECT_TRUE(printer.open.pages[0].at(9).text.startsWith(QStringLiteral(" 101 ")));
+}
+
+TEST(ResultsPrintout, PrintButtonOnTheResultsPageEndsTheDocument)
+{
+    Window w(Records(3, 4), true);
+    GrowController window(w.s);
+    w.s.SSTab1 = 1;
+    PrintRequest request;
+    request.now = Noon;
+    {
+        // The options page prints nothing.
+        w.s.SSTab3 = 1;
+        ScriptedUi ui;
+        RecordingPrinter printer;
+        PrintScenarioWindow(window, request);
+        EXPECT_TRUE(ui.prompts.isEmpty());
+        EXPECT_TRUE(printer.documents.isEmpty());
+        EXPECT_FALSE(printer.documentOpen);
+    }
+    w.s.SSTab3 = 0;
+    {
+        ScriptedUi ui;
+        ui.answers.enqueue(MsgResult::Yes);
+        RecordingPrinter printer;
+        PrintScenarioWindow(window, request);
+        ASSERT_EQ(printer.documents.size(), 1);
+        EXPECT_FALSE(printer.documentOpen);
+        const QStringList lines = printer.documents[0].lines();
+        EXPECT_EQ(lines.at(3).right(8), QStringLiteral("Page:  1"));
+        // The page's closing rule, then the empty line of the common ending.
+        EXPECT_EQ(lines.at(lines.size() - 2), QString(160, QLatin1Char('-')));
+        EXPECT_EQ(lines.last(), QString());
+    }
+    {
+        // No: nothing sent, nothing ended.
+        ScriptedUi ui;
+        ui.answers.enqueue(MsgResult::No);
+        RecordingPrinter printer;
+        PrintScenarioWindow(window, request);
+        EXPECT_EQ(ui.prompts.size(), 1);
+        EXPECT_TRUE(printer.documents.isEmpty());
+        EXPECT_FALSE(printer.documentOpen);
+    }
+    {
+        // A printer failure: its description, and the pages sent so far are printed.
+        ScriptedUi ui;
+        ui.answers.enqueue(MsgResult::Yes);
+        RecordingPrinter printer;
+        printer.failWith = QStringLiteral("The printer is out of paper");
+        PrintScenarioWindow(window, request);
+        EXPECT_EQ(ui.messages().last(), QStringLiteral("The printer is out of paper"));
+        EXPECT_FALSE(printer.documentOpen);
+    }
 }
