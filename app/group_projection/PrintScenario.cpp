@@ -2,6 +2,7 @@
 
 #include "PrintJob.h"
 
+#include "individual_db/ResultsPrintout.h"
 #include "scenario/GrowController.h"
 #include "scenario/GrowState.h"
 
@@ -20,6 +21,7 @@ namespace {
 namespace Tab {
 constexpr int Animal = 0, Database = 1, Economics = 2, Environment = 3;
 constexpr int Inputs = 0, Simulation = 1, Report = 2;
+constexpr int DatabaseResults = 0;
 } // namespace Tab
 
 PrintGrowthSelection ChooseInDialog(const QStringList &headings, long lastRow)
@@ -54,7 +56,7 @@ Printout PrintoutOfTabs(const GrowState &s)
         case Tab::Report: return Printout::Report;
         default: return Printout::None;
         }
-    case Tab::Database: return Printout::None;   // the database results print with the database
+    case Tab::Database: return s.SSTab3 == Tab::DatabaseResults ? Printout::IndividualResults : Printout::None;
     case Tab::Economics: return Printout::Economics;
     case Tab::Environment: return Printout::Environment;
     default: return Printout::None;
@@ -82,6 +84,11 @@ void PrintScenarioWindow(GrowController &window, const PrintRequest &request)
         case Printout::Report: PrintReport(job, s); break;
         case Printout::Economics: PrintEconomics(job, s); break;
         case Printout::Environment: PrintEnvironment(job, s); break;
+        case Printout::IndividualResults:
+            // A missing database, no records or No to its question: nothing is sent, nothing ended.
+            if (!PrintIndividualResults(job.printer, s, request.now, [&job] { job.Busy(); }))
+                return;
+            break;
         case Printout::None: return;
         }
         // The common ending.

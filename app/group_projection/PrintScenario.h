@@ -1,6 +1,6 @@
 #pragma once
 // The scenario window's "Pr&int": the printout of the tab shown (inputs, result grid, report text,
-// economics, environment), the common ending and the error path.
+// economics, environment, the individual-management results), the common ending and the error path.
 
 #include "windows/frmPrintGrowth.h"
 
@@ -16,7 +16,7 @@ struct GridState;
 struct GrowState;
 
 // Which printout the shown tabs select.
-enum class Printout { None, Inputs, ResultGrid, Report, Economics, Environment };
+enum class Printout { None, Inputs, ResultGrid, Report, Economics, Environment, IndividualResults };
 Printout PrintoutOfTabs(const GrowState &window);
 
 // Lets the user choose the result grid's columns and rows: fills the selection with the grid's headings
@@ -26,7 +26,7 @@ using GridPrintChooser = std::function<PrintGrowthSelection(const QStringList &h
 struct PrintRequest {
     // Set while the Report menu prints several tabs as one document: the document stays open.
     bool batchPrinting = false;
-    // The date stamp of the inputs printout; 0: the current date and time.
+    // The date stamp of the inputs and the individual-management printouts; 0: the current date and time.
     double now = 0;
     // Empty: the "Growth print selection" dialog, centred as the scenario window would be.
     GridPrintChooser chooseGridPrint;

@@ -36,10 +36,10 @@ void SetDatabaseControlsEnabled(GrowState &s, bool enabled)
 
 void BindResultsToDatabase(GrowState &s, const QString &path)
 {
-    s.Control(QStringLiteral("Adodc1.DataSource")).text = path;
-    ControlState &source = s.Control(QStringLiteral("Adodc1"));
-    if (source.text.isEmpty())
-        source.text = QStringLiteral("ResultPerformance_Individual");
+    s.Adodc1.databasePath = path;
+    if (s.Adodc1.recordSource.isEmpty())
+        s.Adodc1.recordSource = QStringLiteral("ResultPerformance_Individual");
+    RefreshResultGrid(s.Adodc1, s.DataResult);
 }
 
 void OpenDatabase_Click(GrowState &s)

@@ -13,8 +13,7 @@ struct GrowState;
 void SetDatabaseControlsEnabled(GrowState &s, bool enabled);
 
 // Points the results grid at the database: its source is the file; its record source, when it has none
-// yet, "ResultPerformance_Individual". Kept in the state as Adodc1 (record source) and
-// Adodc1.DataSource (the file).
+// yet, "ResultPerformance_Individual"; then reads the grid's records as the results step does.
 void BindResultsToDatabase(GrowState &s, const QString &path);
 
 // Open (BrowseDataBaseFile): chooses a working database. A file that is the template, not a database,

@@ -42,18 +42,6 @@ void ApplyMaturityRule(GrowState &s)
     SetEnabled(s, {"Text5", "Text6", "Check20"}, Ticked(s, QStringLiteral("Check18")));
 }
 
-void Check16_Click(GrowState &s)
-{
-    const bool byAnimal = Ticked(s, Member("Check16", SortByAnimal));
-    s.Control(QStringLiteral("Frame31")).enabled = !byAnimal;
-    for (int i = SortByAnimal + 1; i < SortByCount; ++i) {
-        ControlState &box = s.Control(QStringLiteral("Check16"), i);
-        if (byAnimal)
-            box.value = 0;
-        box.enabled = !byAnimal;
-    }
-}
-
 void Check19_Click(GrowState &s)
 {
     if (Ticked(s, QStringLiteral("Check19")) && !s.IsLoading)
@@ -97,6 +85,18 @@ void Check35_Click(GrowController &c)
 }
 
 } // namespace
+
+void Check16_Click(GrowState &s)
+{
+    const bool byAnimal = Ticked(s, Member("Check16", SortByAnimal));
+    s.Control(QStringLiteral("Frame31")).enabled = !byAnimal;
+    for (int i = SortByAnimal + 1; i < SortByCount; ++i) {
+        ControlState &box = s.Control(QStringLiteral("Check16"), i);
+        if (byAnimal)
+            box.value = 0;
+        box.enabled = !byAnimal;
+    }
+}
 
 RunOptions ReadRunOptions(const GrowState &s)
 {

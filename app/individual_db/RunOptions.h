@@ -82,6 +82,10 @@ bool IsRunOptionCheck(const QString &name);
 // "Check19", "Check21", "Check24", "Check29", "Check35". None of them sets CalculationPending.
 void RunOptionCheck_Click(GrowController &controller, const QString &name);
 
+// The click of any "Sort by ?" box (Check16): "Animal" ticked clears and disables "Pen", "Owner" and
+// "Sex" and disables "Show what ?" (Frame31); otherwise all four are enabled and keep their values.
+void Check16_Click(GrowState &s);
+
 // A new window applies the rules of "ADG, DMI, and Feed Eff. to same maturity degree?" (Check18) and of
 // the feed-requirement method (Option2) to their dependent controls at once, so that its start states
 // follow the same rules as after a click or a scenario load. No message, no CalculationPending.

@@ -7,6 +7,7 @@
 
 #include "GrowControls.h"
 #include "group_projection/ProjectionRunState.h"
+#include "individual_db/ResultGrid.h"
 
 #include <QString>
 #include <QStringList>
@@ -117,6 +118,9 @@ struct GrowState {
     bool CalculateIsDefault = false;
     // What the window's last group-management run left for its grid, reports and printouts.
     ProjectionRunState Run;
+    // The database tab's results grid and the data control that feeds it.
+    ResultDataControl Adodc1;
+    ResultGridState DataResult;
 };
 
 // A window's state as the design shows it, before its load runs.

@@ -13,6 +13,7 @@
 #include "group_projection/ResultGridView.h"
 #include "windows/frmInfo.h"
 #include "individual_db/DatabaseTabCommands.h"
+#include "individual_db/ResultGrid.h"
 #include "individual_db/UpdateDataResult.h"
 #include "windows/frmDatabase.h"
 #include "exchange/frmEvaluate.h"
@@ -746,6 +747,9 @@ QWidget *GrowLayout::IndividualTab()
     Register(QStringLiteral("SSTab3"), sstab3, "frame");
     auto *results = new QTableView;
     results->setObjectName(QStringLiteral("DataResult"));
+    w.dataResultModel_ = new ResultGridModel(results);
+    results->setModel(w.dataResultModel_);
+    results->setEditTriggers(QAbstractItemView::NoEditTriggers);
     w.widgets_.insert(results->objectName(), results);
     sstab3->addTab(results, QStringLiteral("Simulation Result"));
 
@@ -1363,6 +1367,22 @@ void frmGrow::ShowGrid(QTableWidget *table, const GridState &grid)
     table->setEnabled(grid.enabled);
 }
 
+void frmGrow::ShowDataResult()
+{
+    auto *view = qobject_cast<QTableView *>(widgets_.value(QStringLiteral("DataResult")));
+    const ResultGridState &grid = state.DataResult;
+    if (!view || !dataResultModel_ || dataResultShown_ == grid.revision)
+        return;
+    dataResultShown_ = grid.revision;
+    dataResultModel_->Reset(grid.rows);
+    dataResultModel_->SetAlignment(grid.colAlign);
+    const int standard = view->horizontalHeader()->defaultSectionSize();
+    for (int c = 0; c < dataResultModel_->columnCount(); ++c) {
+        const int twips = size_t(c) < grid.colWidth.size() ? grid.colWidth[size_t(c)] : 0;
+        view->setColumnWidth(c, twips > 0 ? TwipsToPixels(twips) : standard);
+    }
+}
+
 void frmGrow::Refresh()
 {
     refreshing_ = true;
@@ -1432,6 +1452,7 @@ void frmGrow::Refresh()
         (fg1->currentRow() != state.FG1.row || fg1->currentColumn() != state.FG1.col))
         fg1->setCurrentCell(state.FG1.row, state.FG1.col);
     resultView_->Show(state.ResultGrid);
+    ShowDataResult();
     ShowGrid(grids_.value(QStringLiteral("Fg2")), state.Fg2);
     ShowGrid(grids_.value(QStringLiteral("Fg3")), state.Fg3);
     if (auto *fg2 = grids_.value(QStringLiteral("Fg2")))

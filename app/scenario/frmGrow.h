@@ -91,11 +91,15 @@ private:
 
     // Stores what open cell editors hold before saving, printing or running.
     void CommitEditors();
+    // Shows the database tab's results grid from DataResult when it changed.
+    void ShowDataResult();
 
     QMap<QString, QWidget *> widgets_;
     QList<class FloatingCellEditor *> floatingEditors_;
     QMap<QString, QTableWidget *> grids_;
     ResultGridView *resultView_ = nullptr;
+    class ResultGridModel *dataResultModel_ = nullptr;
+    unsigned long long dataResultShown_ = ~0ULL;
     QPointer<frmInfo> calculationLog_;
     bool closeConfirmed_ = false;
     bool refreshing_ = false;

@@ -266,9 +266,6 @@ void frmTARV::UpdateMenuStates()
     mnuCheckUpdate->setEnabled(bool(o.checkUpdate));
     mnuHelpAbout->setEnabled(bool(o.about));
     mnuweb->setEnabled(!o.webSite.isEmpty());
-    // The database results and options print with the database.
-    for (QAction *item : {mIndividual->menuAction(), mReportPrintResults, mReportPrintOptions})
-        item->setEnabled(false);
 }
 
 QString ScenarioPathOfCommandLine(const QString &commandLine)

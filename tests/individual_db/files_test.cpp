@@ -141,7 +141,8 @@ TEST(DatabaseTab, OpenChoosesAskingBeforeAnotherFileReplacesTheChoice)
     EXPECT_EQ(s.InputCell(40).text, pens);
     EXPECT_EQ(ControlsEnabled(s), 1);
     EXPECT_TRUE(s.CalculationPending);
-    EXPECT_EQ(s.Control(QStringLiteral("Adodc1")).text, QStringLiteral("ResultPerformance_Individual"));
+    EXPECT_EQ(s.Adodc1.recordSource, QStringLiteral("ResultPerformance_Individual"));
+    EXPECT_EQ(s.Adodc1.databasePath, pens);
 
     // Another file: the question, answered No, then Yes; in Portuguese for a Portuguese user.
     s.CalculationPending = false;

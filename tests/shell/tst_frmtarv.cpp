@@ -462,7 +462,7 @@ private slots:
         QCOMPARE(ui.messages(), QStringList{QStringLiteral("File '") + pen4 + QStringLiteral("' has been saved successfully")});
         // Economics and environment as one document, ended once by the menu.
         QVERIFY(main.mReportPrint->menuAction()->isEnabled());
-        QVERIFY(!main.mIndividual->menuAction()->isEnabled());
+        QVERIFY(main.mIndividual->menuAction()->isEnabled());
         main.mnuReportPrintEconEnviron->trigger();
         QCOMPARE(printer.documents.size(), 1);
         QVERIFY(!printer.documentOpen);
@@ -568,10 +568,8 @@ private slots:
         for (QAction *ready : {main.mnuCheckUpdate, main.mnuHelpAbout, main.mnuUSDA, main.mnuNotes,
                                main.ShowImplStratMenu, main.mnuweb, main.mFileNew, main.mnuOpenTextFile,
                                main.MEAndNEConv, main.mnuInterpol, main.mFilePrintSetup, main.mnurecreatemdb,
-                               main.mnuCompactDatabase})
+                               main.mnuCompactDatabase, main.mReportPrintResults, main.mReportPrintOptions})
             QVERIFY2(ready->isEnabled(), qPrintable(ready->objectName()));
-        for (QAction *waiting : {main.mReportPrintResults, main.mReportPrintOptions})
-            QVERIFY2(!waiting->isEnabled(), qPrintable(waiting->objectName()));
         // Printer setup shows the printer dialog.
         tarv::test::RecordingPrinter printer;
         printer.setupAnswers.enqueue(true);

@@ -1,0 +1,76 @@
+#pragma once
+// The results grid of the database tab (DataResult) and the data control that feeds it (Adodc1): the
+// database file and the stored result query bound, and every record of that query, read whole on a
+// connection of the grid's own so that an open grid never holds a lock on the file.
+
+#include "Database.h"
+
+#include <QAbstractTableModel>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+namespace tarv {
+
+// Adodc1: where the grid's records come from.
+struct ResultDataControl {
+    QString databasePath;   // the file of its connection
+    QString recordSource;   // the stored result query; empty until a database is bound
+};
+
+// DataResult: the records shown and the grid's column layout.
+struct ResultGridState {
+    // Every record of the record source, in its order; null before the first refresh, and empty (no
+    // columns) after a refresh that could not read the query.
+    std::shared_ptr<const db::Rows> rows;
+    // Why the last refresh read nothing (never shown).
+    QString failure;
+    std::vector<int> colWidth;   // twips; 0 = the grid's own width
+    std::vector<int> colAlign;   // 0 = the grid's own alignment, 1 = centred
+    // Counts refreshes and layout changes, so that the window redraws only when one happened.
+    unsigned long long revision = 0;
+    void Touch() { ++revision; }
+
+    int ColumnCount() const { return rows ? int(rows->columns->names.size()) : 0; }
+    int RowCount() const { return rows ? int(rows->Count()) : 0; }
+    QString Caption(int column) const { return rows->columns->names.value(column); }
+    QVariant Value(int row, int column) const { return rows->rows.at(size_t(row)).value(column); }
+    // The text a cell shows.
+    QString Text(int row, int column) const;
+};
+
+// A value as the grid and the printout show it: empty for Null, doubles with up to 15 significant
+// digits, anything else as its text.
+QString ResultCellText(const QVariant &value);
+
+// Reads every record of the record source on a read-only connection of its own, which is closed again
+// before it returns; the rows replace the grid's and its layout goes back to the grid's own. On failure
+// the grid is emptied, the failure is kept and false is returned.
+bool RefreshResultGrid(const ResultDataControl &source, ResultGridState &grid);
+
+// The grid's model: read-only over the rows of a refresh.
+class ResultGridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit ResultGridModel(QObject *parent = nullptr) : QAbstractTableModel(parent) {}
+
+    // Takes the rows of the grid (shared, never copied) and tells the views to rebuild their columns.
+    void Reset(std::shared_ptr<const db::Rows> rows);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    // Centred columns (DataResult.colAlign 1).
+    void SetAlignment(const std::vector<int> &align);
+
+private:
+    std::shared_ptr<const db::Rows> rows_;
+    std::vector<int> align_;
+};
+
+} // namespace tarv

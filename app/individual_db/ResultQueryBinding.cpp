@@ -1,0 +1,93 @@
+#include "ResultQueryBinding.h"
+
+#include "ResultGrid.h"
+#include "Twips.h"
+#include "scenario/GrowState.h"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+
+#include <algorithm>
+
+namespace tarv {
+
+namespace {
+
+constexpr int DatabasePathBox = 40;
+// SSTab3 pages.
+constexpr int SimulationResultPage = 0;
+// Column alignment of DataResult: centred.
+constexpr int Centred = 1;
+// A text's width without a screen font.
+constexpr int TwipsPerCharacter = 100;
+
+int WidthOf(const TextWidth &textWidth, const QString &text)
+{
+    if (textWidth)
+        return textWidth(text);
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return PixelsToTwips(QFontMetrics(QGuiApplication::font()).horizontalAdvance(text));
+    return int(text.size()) * TwipsPerCharacter;
+}
+
+void FitColumns(ResultGridState &grid, const TextWidth &textWidth)
+{
+    const int columns = grid.ColumnCount();
+    grid.colWidth.assign(size_t(columns), 0);
+    grid.colAlign.assign(size_t(columns), Centred);
+    const QString letter = QStringLiteral("A");
+    for (int c = 0; c < columns; ++c) {
+        const int caption = WidthOf(textWidth, grid.Caption(c) + letter);
+        const int firstCell = grid.RowCount() > 0 ? WidthOf(textWidth, grid.Text(0, c) + letter) : 0;
+        grid.colWidth[size_t(c)] = std::max(caption, firstCell);
+    }
+    grid.Touch();
+}
+
+} // namespace
+
+QString ResultRecordSource(const RunOptions &o)
+{
+    const bool projection = o.mode == RunMode::GainProjection;
+    if (o.Grouped(ResultGrouping::Animal)) {
+        if (projection)
+            return QStringLiteral("ResultProjection_Individual");
+        return o.completePeriodsOnly ? QStringLiteral("ResultPerformance_Individual")
+                                     : QStringLiteral("ResultPerformance_Individual_AllPeriods");
+    }
+    QString grouping;
+    if (o.Grouped(ResultGrouping::Pen))
+        grouping += QStringLiteral("Pen");
+    if (o.Grouped(ResultGrouping::Owner))
+        grouping += QStringLiteral("Owner");
+    if (o.Grouped(ResultGrouping::Sex))
+        grouping += QStringLiteral("Sex");
+    if (grouping.isEmpty())
+        return {};
+    return QStringLiteral("Result") + (projection ? QStringLiteral("Projection") : QStringLiteral("Performance")) +
+           QLatin1Char('_') + grouping +
+           (o.summary == ResultSummary::Sum ? QStringLiteral("Sum") : QStringLiteral("Avg"));
+}
+
+void ResultQueryBinding(GrowState &s, const RunOptions &options, const TextWidth &textWidth)
+{
+    s.Adodc1.databasePath = s.InputCell(DatabasePathBox).text;
+
+    RunOptions chosen = options;
+    if (std::none_of(chosen.sortBy.begin(), chosen.sortBy.end(), [](bool ticked) { return ticked; })) {
+        s.Control(GrowState::Member(QStringLiteral("Check16"), int(ResultGrouping::Animal))).value = 1;
+        Check16_Click(s);
+        chosen.sortBy[size_t(ResultGrouping::Animal)] = true;
+    }
+    const QString source = ResultRecordSource(chosen);
+    if (!source.isEmpty())
+        s.Adodc1.recordSource = source;
+
+    RefreshResultGrid(s.Adodc1, s.DataResult);
+    s.Control(QStringLiteral("DataResult")).enabled = true;
+    if (options.autoResizeColumns)
+        FitColumns(s.DataResult, textWidth);
+    s.SSTab3 = SimulationResultPage;
+}
+
+} // namespace tarv

@@ -1,0 +1,178 @@
+#include "ResultsPrintout.h"
+
+#include "Printer.h"
+#include "ResultGrid.h"
+#include "UiServices.h"
+#include "VbDate.h"
+#include "VbText.h"
+#include "common/TARVModule.h"
+#include "scenario/GrowState.h"
+
+#include <algorithm>
+
+namespace tarv {
+
+namespace {
+
+constexpr int DatabasePathBox = 40;
+const char *const SmallPrintFontBox = "Check15(3)";
+const char *const PrintFontName = "Courier New";
+const QString LineEnd = QStringLiteral("\r\n");
+// What the page heading's title line holds besides the blanks and the date: the title (36), the page
+// label (12) and room for the page number.
+constexpr int TitleLineFixedWidth = 54;
+// "Database name: "
+constexpr int DatabaseLabelWidth = 15;
+
+QString Blanks(int count) { return QString(std::max(count, 0), QLatin1Char(' ')); }
+
+// A value centred in its column; Null prints blanks.
+QString Cell(const QString &text, int width)
+{
+    return text.isEmpty() ? Blanks(width) : PadText(text, width, AlignCentre);
+}
+
+QString DateStamp(double now) { return QString::fromStdString(rt::FormatDate(now != 0 ? now : rt::Now(), "mmm/dd/yyyy hh:mm")); }
+
+class ResultsPrintout {
+public:
+    ResultsPrintout(PrinterDevice &printer, const db::Rows &rows, const QString &databasePath,
+                    const ResultsPrintLayout &layout, double now)
+        : printer_(printer), rows_(rows), path_(databasePath), layout_(layout), now_(now)
+    {
+    }
+
+    void Print()
+    {
+        const std::vector<ResultsPrintBlock> blocks = PlanResultsBlocks(rows_, layout_);
+        int page = 1;
+        for (size_t b = 0; b < blocks.size(); ++b) {
+            const ResultsPrintBlock &block = blocks[b];
+            const QString blockHeading = BlockHeading(block);
+            QString heading = PageHeading(page, blockHeading);
+            QString text;
+            int line = 1;
+            for (size_t r = 0; r < rows_.Count(); ++r) {
+                if (line == layout_.pageLength) {
+                    SendPage(heading, text);
+                    printer_.NewPage();
+                    ++page;
+                    heading = PageHeading(page, blockHeading);
+                    line = 1;
+                    text.clear();
+                }
+                for (const ResultsPrintColumn &c : block)
+                    text += Cell(ResultCellText(rows_.rows[r].value(c.field)), c.width) + QStringLiteral("  ");
+                ++line;
+                if (line < layout_.pageLength && r + 1 < rows_.Count())
+                    text += LineEnd;
+            }
+            SendPage(heading, text);
+            ++page;
+            if (b + 1 < blocks.size())
+                printer_.NewPage();
+        }
+    }
+
+private:
+    // A block: the text and the printer's own line break after it.
+    void Send(const QString &block) { printer_.WriteLine(block); }
+
+    void SendPage(const QString &heading, const QString &records)
+    {
+        Send(heading);
+        Send(records);
+        Send(QString(layout_.lineWidth, QLatin1Char('-')));
+    }
+
+    QString BlockHeading(const ResultsPrintBlock &block) const
+    {
+        QString names;
+        for (const ResultsPrintColumn &c : block)
+            names += PadText(rows_.columns->names.value(c.field), c.width, AlignCentre) + QStringLiteral("  ");
+        return QString(layout_.lineWidth, QLatin1Char('=')) + LineEnd + names + LineEnd +
+               QString(layout_.lineWidth, QLatin1Char('-'));
+    }
+
+    QString PageHeading(int page, const QString &blockHeading) const
+    {
+        const QString date = DateStamp(now_);
+        QString path = path_;
+        return LineEnd + LineEnd + LineEnd + QStringLiteral("*** Individual Management Report ***") +
+               Blanks(layout_.lineWidth - TitleLineFixedWidth - int(date.size())) + date +
+               QStringLiteral("  --  Page: ") + QString::fromStdString(rt::Str(page)) + LineEnd + LineEnd +
+               QStringLiteral("Database name: ") + ShortenPath(path, layout_.lineWidth - DatabaseLabelWidth) + LineEnd +
+               blockHeading;
+    }
+
+    PrinterDevice &printer_;
+    const db::Rows &rows_;
+    QString path_;
+    ResultsPrintLayout layout_;
+    double now_;
+};
+
+} // namespace
+
+ResultsPrintLayout ResultsPrintLayoutOf(bool smallFont)
+{
+    return smallFont ? ResultsPrintLayout{8, 11, 160, 59} : ResultsPrintLayout{10, 9, 125, 44};
+}
+
+std::vector<ResultsPrintBlock> PlanResultsBlocks(const db::Rows &rows, const ResultsPrintLayout &layout)
+{
+    const int fields = int(rows.columns->names.size());
+    std::vector<ResultsPrintBlock> blocks;
+    ResultsPrintBlock block;
+    int used = 0;   // characters of the block's line so far, without the blanks after its last column
+    for (int f = 0; f < fields; ++f) {
+        int width = int(rows.columns->names.at(f).size());
+        for (const QVariantList &row : rows.rows)
+            width = std::max(width, int(ResultCellText(row.value(f)).size()));
+        const int wider = block.empty() ? width : used + 2 + width;
+        if (!block.empty() && (int(block.size()) == layout.fieldsPerBlock || wider > layout.lineWidth)) {
+            blocks.push_back(std::move(block));
+            block.clear();
+            used = width;
+        } else {
+            used = wider;
+        }
+        block.push_back({f, width});
+    }
+    if (!block.empty())
+        blocks.push_back(std::move(block));
+    return blocks;
+}
+
+int ResultsPageCount(const db::Rows &rows, const ResultsPrintLayout &layout)
+{
+    const int perPage = layout.pageLength - 1;
+    const int pagesPerBlock = (int(rows.Count()) + perPage - 1) / perPage;
+    return pagesPerBlock * int(PlanResultsBlocks(rows, layout).size());
+}
+
+bool PrintIndividualResults(PrinterDevice &printer, const GrowState &s, double now, const std::function<void()> &started)
+{
+    const auto box = s.controls.find(GrowState::Member(QStringLiteral("InputCell"), DatabasePathBox));
+    QString path = box == s.controls.end() ? QString() : box->second.text;
+    if (!FileExistsOrLocate(path, false))
+        return false;
+    const std::shared_ptr<const db::Rows> rows = s.DataResult.rows;
+    if (!rows || rows->Empty())
+        return false;
+    const auto small = s.controls.find(QString::fromLatin1(SmallPrintFontBox));
+    const ResultsPrintLayout layout = ResultsPrintLayoutOf(small != s.controls.end() && small->second.value == 1);
+    const int pages = ResultsPageCount(*rows, layout);
+    if (Ui().Message(QStringLiteral("The report will have ") + QString::fromStdString(rt::Str(pages)) +
+                         QStringLiteral(" pages. Do you want to proceed?"),
+                     MsgButtons::YesNo, MsgIcon::None, ProgramTitle()) != MsgResult::Yes)
+        return false;
+    if (started)
+        started();
+    printer.SetOrientation(PageOrientation::Landscape);
+    printer.SetFont(QString::fromLatin1(PrintFontName), layout.fontSize);
+    ResultsPrintout(printer, *rows, path, layout, now).Print();
+    return true;
+}
+
+} // namespace tarv

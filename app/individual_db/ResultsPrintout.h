@@ -1,0 +1,51 @@
+#pragma once
+// The printout of the individual-management results: the records of the results grid in vertical blocks
+// of fields, each block over as many landscape pages as its records need, every page under a heading
+// with the title, date and time, page number, database name and the block's field names.
+
+#include "Database.h"
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+namespace tarv {
+
+class PrinterDevice;
+struct GrowState;
+
+// The layout of "Use small font to print the simulation results" (Check15(3)) ticked or clear.
+struct ResultsPrintLayout {
+    double fontSize;     // points
+    int fieldsPerBlock;  // at most, n
+    int lineWidth;       // characters, W
+    int pageLength;      // lines counted, L: a page holds L - 1 records
+};
+ResultsPrintLayout ResultsPrintLayoutOf(bool smallFont);
+
+// One column of a block: the field's position and its width, the longer of its name and its widest
+// value text.
+struct ResultsPrintColumn {
+    int field = 0;
+    int width = 0;
+};
+using ResultsPrintBlock = std::vector<ResultsPrintColumn>;
+
+// The blocks of fields, in order: up to n fields each, fewer when the next one would carry the line past
+// W (a field wider than W gets a block of its own).
+std::vector<ResultsPrintBlock> PlanResultsBlocks(const db::Rows &rows, const ResultsPrintLayout &layout);
+// The pages the printout takes: for every block, its records over pages of L - 1.
+int ResultsPageCount(const db::Rows &rows, const ResultsPrintLayout &layout);
+
+// The printout of the grid's records (s.DataResult) for the database in InputCell(40), in the layout of
+// Check15(3). Returns false, having sent nothing, when the database file is missing, the grid holds no
+// record, or the user answers No to "The report will have  N pages. Do you want to proceed?". Otherwise
+// sends every page, up to the common ending of the window's printouts (the caller sends the rest of the
+// print text and ends the document). now: the date stamp of the page headings; 0 the time of each page.
+// started runs once the user has agreed, before anything is sent (the hourglass pointer).
+// Printer failures are raised as rt::RuntimeError.
+bool PrintIndividualResults(PrinterDevice &printer, const GrowState &s, double now = 0,
+                            const std::function<void()> &started = {});
+
+} // namespace tarv
