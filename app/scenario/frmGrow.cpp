@@ -1045,6 +1045,17 @@ frmGrow::frmGrow(QWidget *parent) : QWidget(parent)
         frmDatabase::Show(std::move(editor), this);
     };
     controller.showCalculationLog = [this] { CalculationLog().ShowModeless(); };
+    controller.resultsDisplay.showStatus = [](const QString &text) {
+        frmStatus &status = frmStatus::Touch();
+        status.SetPictureVisible(false);
+        status.SetText(text);
+        status.SetTextVisible(true);
+        status.SetProgress(0);
+        status.ShowModeless();
+    };
+    controller.resultsDisplay.setProgress = [](double fraction) { frmStatus::Touch().SetProgress(fraction); };
+    controller.resultsDisplay.appendLog = [this](const QString &text) { CalculationLog().AppendText(text); };
+    controller.resultsDisplay.showLog = [this] { CalculationLog().ShowModeless(); };
     controller.showImplantTable = [] { ShowImplantStrategyTable(); };
     // While "Show quick summary?" is ticked, Enter ends the editing of the box it is pressed in and runs
     // "Calculate".
