@@ -1,0 +1,379 @@
+// The results step on real database files: each pen's fed feed shared out to its result records, the
+// economics after the allocation, the intake log, and a pass that is saved whole or not at all.
+// The result records are written here as the run writes them, with the run's own economics kept.
+
+#include "ScriptedUi.h"
+#include "TestApplication.h"
+#include "support_Fixture.h"
+
+#include "RuntimeError.h"
+#include "individual_db/AllocationEconomics.h"
+#include "individual_db/DatabaseTabCommands.h"
+#include "individual_db/PenFeedAllocation.h"
+#include "individual_db/UpdateDataResult.h"
+#include "scenario/GrowController.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <unistd.h>
+
+using namespace tarv;
+using namespace tarv::test;
+
+namespace {
+
+constexpr double LbToKg = 0.4536;
+
+// ----- result records as the run leaves them
+
+struct RunEconomics {
+    double dof = 150, startBW = 300, endBW = 450, purchaseCost = 600, grosssale = 1000;
+    double intFeed = 3.70, totalCost = 900, netReturn = 100;
+    qlonglong brkEven = 0;
+};
+
+class Herd {
+public:
+    explicit Herd(db::Connection &c) : c_(c) {}
+
+    // A pen with one diet; fed (dry matter, in the diet's unit) and its cost recorded when given, through
+    // a feed of 100 % dry matter so that the feed-fed queries give the same totals again.
+    void Pen(qlonglong penId, std::optional<double> fed = std::nullopt, double cost = 0, bool metric = true)
+    {
+        Run(QStringLiteral("INSERT INTO Pen (PenID) VALUES (:p)"), {{QStringLiteral("p"), penId}});
+        const qlonglong penRecord = Last();
+        Run(QStringLiteral("INSERT INTO Diet (PenRecord, iDate, Days, Animals, Metric, DMFed, FeedFedCost) "
+                           "VALUES (:r, '2024-01-01', 200, 10, :m, :f, :c)"),
+            {{QStringLiteral("r"), penRecord}, {QStringLiteral("m"), metric ? 1 : 0},
+             {QStringLiteral("f"), fed ? QVariant(*fed) : QVariant()}, {QStringLiteral("c"), fed ? QVariant(cost) : QVariant()}});
+        if (fed)
+            Run(QStringLiteral("INSERT INTO Feed (DietRecord, FeedName, DMPct, Price, AsFed) VALUES (:d, 'Mix', 100, :price, :f)"),
+                {{QStringLiteral("d"), Last()}, {QStringLiteral("price"), cost / *fed}, {QStringLiteral("f"), *fed}});
+    }
+
+    qlonglong Animal(qlonglong penId, bool metric = true)
+    {
+        Run(QStringLiteral("INSERT INTO Animal (AnimalID, PenID, Metric) VALUES (:id, :p, :m)"),
+            {{QStringLiteral("id"), QStringLiteral("A%1").arg(++animals_)}, {QStringLiteral("p"), penId},
+             {QStringLiteral("m"), metric ? 1 : 0}});
+        return Last();
+    }
+
+    // A Projection record (gain projection) or the predictions of a Period record (feed requirement).
+    qlonglong Result(const char *table, qlonglong animal, qlonglong penId, bool metric, std::optional<double> pTotalDMI,
+                     double pFeedCost, const RunEconomics &e = {})
+    {
+        const bool projection = QLatin1String(table) == QLatin1String("Projection");
+        const double gain = e.endBW - e.startBW;
+        db::Params p = {{QStringLiteral("a"), animal}, {QStringLiteral("pen"), penId}, {QStringLiteral("m"), metric ? 1 : 0},
+                        {QStringLiteral("dmi"), pTotalDMI ? QVariant(*pTotalDMI) : QVariant()},
+                        {QStringLiteral("fc"), pFeedCost}, {QStringLiteral("dof"), qlonglong(e.dof)},
+                        {QStringLiteral("sbw"), e.startBW}, {QStringLiteral("ebw"), e.endBW},
+                        {QStringLiteral("pc"), e.purchaseCost}, {QStringLiteral("gs"), e.grosssale},
+                        {QStringLiteral("i"), e.intFeed}, {QStringLiteral("tc"), e.totalCost},
+                        {QStringLiteral("nr"), e.netReturn}, {QStringLiteral("be"), e.brkEven},
+                        {QStringLiteral("fcg"), gain > 0 ? QVariant(pFeedCost / gain) : QVariant()},
+                        {QStringLiteral("tcg"), gain > 0 ? QVariant((e.totalCost - e.purchaseCost) / gain) : QVariant()},
+                        {QStringLiteral("sbe"), e.endBW != 0 ? QVariant(e.totalCost * 100 / e.endBW) : QVariant()},
+                        {QStringLiteral("pbe"), e.startBW != 0 ? QVariant((e.grosssale - (e.totalCost - e.purchaseCost)) * 100 / e.startBW)
+                                                               : QVariant()}};
+        const QString fields = QStringLiteral("Metric, pTotalDMI, pFeedCost, DOF, StartBW, EndBW, PurchaseCost, grosssale, "
+                                              "IntFeed, TotalCost, NetReturn, BrkEven, FeedCostperGain, TotalCostperGain, "
+                                              "SaleBrkEven, PurchaseBrkEven, RunIntFeed, RunTotalCost, RunNetReturn, RunBrkEven");
+        const QString values = QStringLiteral(":m, :dmi, :fc, :dof, :sbw, :ebw, :pc, :gs, :i, :tc, :nr, :be, :fcg, :tcg, :sbe, "
+                                              ":pbe, :i, :tc, :nr, :be");
+        if (projection)
+            Run(QStringLiteral("INSERT INTO Projection (AnimalRecord, PenID, ") + fields + QStringLiteral(") VALUES (:a, :pen, ") +
+                    values + QLatin1Char(')'),
+                p);
+        else {
+            p.push_back({QStringLiteral("n"), ++periods_});
+            Run(QStringLiteral("INSERT INTO Period (AnimalRecord, PerDate, ") + fields +
+                    QStringLiteral(") VALUES (:a, date('2024-03-01', '+' || :n || ' days'), ") + values + QLatin1Char(')'),
+                p);
+        }
+        return Last();
+    }
+
+    void Run(const QString &sql, const db::Params &params = {})
+    {
+        db::Error e;
+        ASSERT_TRUE(c_.Execute(sql, params, &e)) << e.description.toStdString() << "\n" << sql.toStdString();
+    }
+
+private:
+    qlonglong Last() { return CountOf(c_, QStringLiteral("SELECT last_insert_rowid()")); }
+    db::Connection &c_;
+    int animals_ = 0;
+    int periods_ = 0;
+};
+
+// ----- the step as a window runs it
+
+struct Shown {
+    QStringList logs;
+    QStringList statuses;
+    std::vector<double> progress;
+    int logShown = 0;
+    bool background = false;
+    std::function<void(double)> onProgress;
+
+    ResultsStepDisplay Display()
+    {
+        ResultsStepDisplay d;
+        d.showStatus = [this](const QString &text) { statuses << text; };
+        d.setProgress = [this](double f) {
+            progress.push_back(f);
+            if (onProgress)
+                onProgress(f);
+        };
+        d.appendLog = [this](const QString &text) { logs << text; };
+        d.showLog = [this] { ++logShown; };
+        d.showBackgroundCalculation = [this] { return background; };
+        return d;
+    }
+};
+
+GrowState StepState(const QString &path, int mode, bool economics = true, bool feedFedPerPen = true)
+{
+    GrowState s = DesignState();
+    s.InputCell(40).text = path;
+    s.InputCell(26).text = QStringLiteral("9");
+    s.Select(QStringLiteral("Option1"), mode);
+    s.Control(QStringLiteral("Check17")).value = economics ? 1 : 0;
+    s.Control(QStringLiteral("Check31")).value = feedFedPerPen ? 1 : 0;
+    s.ModelSettings[15] = LbToKg;
+    return s;
+}
+
+constexpr int GainProjection = 0, FeedRequirement = 1;
+
+struct ResultsStepTest : ::testing::Test {
+    QTemporaryDir dir;
+    ScriptedUi ui;
+    Shown shown;
+
+    void SetUp() override
+    {
+        EnsureCoreApplication();
+        ASSERT_TRUE(dir.isValid());
+    }
+    QString PathOf(const char *name) const { return dir.filePath(QString::fromLatin1(name)); }
+    std::unique_ptr<db::Connection> Connect(const QString &path) { return db::Connection::Open(path); }
+    void Step(const QString &path, int mode, bool economics = true, bool feedFedPerPen = true)
+    {
+        GrowState s = StepState(path, mode, economics, feedFedPerPen);
+        UpdateDataResult(s, shown.Display());
+    }
+    Snapshot SnapshotOf(const QString &path) { return TakeSnapshot(*Connect(path)); }
+};
+
+QString Block(const char *lines) { return QString::fromLatin1(lines).replace(QLatin1Char('\n'), QStringLiteral("\r\n")); }
+
+} // namespace
+
+// ----- shares and the log, by themselves
+
+TEST(PenShares, ProportionalToPredictedIntakeAndCostRoundedHalvesToEven)
+{
+    const struct {
+        const char *name;
+        AllocationInput record;
+        double predictedKg, predictedCost, fedKg, fedCost;
+        AllocatedShare expected;
+    } cases[] = {
+        {"300 of 1000 kg, 60 of $200", {true, 300, 60}, 1000, 200, 1100, 242, {0.3, 330, 0.3, 72.6}},
+        {"200 of 1000 kg, 40 of $200", {true, 200, 40}, 1000, 200, 1100, 242, {0.2, 220, 0.2, 48.4}},
+        {"500 of 1000 kg, 100 of $200", {true, 500, 100}, 1000, 200, 1100, 242, {0.5, 550, 0.5, 121}},
+        {"a third of 100", {true, 10, 5}, 30, 15, 100, 100, {0.33333, 33.33, 0.33333, 33.33}},
+        {"half of 1.25: 0.625 to the even 0.62", {true, 4, 1}, 8, 2, 1.25, 1.25, {0.5, 0.62, 0.5, 0.62}},
+        {"metric half of a mixed pen", {true, 907.2, 10}, 1814.4, 20, 1000, 50, {0.5, 500, 0.5, 25}},
+        {"English half of a mixed pen, given back in lb", {false, 2000, 10}, 1814.4, 20, 1000, 50, {0.5, 1102.29, 0.5, 25}},
+        {"nothing predicted: no shares of the intake", {true, 0, 10}, 0, 20, 1000, 50, {0, 0, 0.5, 25}},
+        {"no predicted cost: no shares of the cost", {true, 100, 0}, 200, 0, 1000, 50, {0.5, 500, 0, 0}},
+        {"a Null predicted cost takes no share", {true, 100, std::nullopt}, 200, 20, 1000, 50, {0.5, 500, 0, 0}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const AllocatedShare s = ShareOfPen(c.record, c.predictedKg, c.predictedCost, c.fedKg, c.fedCost, LbToKg);
+        EXPECT_DOUBLE_EQ(s.pPercentDMI, c.expected.pPercentDMI);
+        EXPECT_DOUBLE_EQ(s.cTotalDMI, c.expected.cTotalDMI);
+        EXPECT_DOUBLE_EQ(s.pPercentFeedCost, c.expected.pPercentFeedCost);
+        EXPECT_DOUBLE_EQ(s.cFeedCost, c.expected.cFeedCost);
+    }
+}
+
+TEST(IntakeLog, BlocksToTheCharacter)
+{
+    EXPECT_EQ(PenLogBlock(true, 7, UnitLabel(true), 1000, 950), Block("<P> Pen #         :  7\n"
+                                                                      "    Total <F>ed   : 1000.000 kg\n"
+                                                                      "    Total <P>red. : 950.000 kg\n"
+                                                                      "    Ratio P/F     : 0.95\n"
+                                                                      "    Bias,%        : -5.00\n\n"));
+    EXPECT_EQ(PenLogBlock(false, 12, UnitLabel(false), 1100, 1000), Block("<R> Pen #         :  12\n"
+                                                                         "    Total <F>ed   : 1100.000 Lb\n"
+                                                                         "    Total <P>red. : 1000.000 Lb\n"
+                                                                         "    Ratio P/F     : 0.91\n"
+                                                                         "    Bias,%        : -9.09\n\n"));
+    // Nothing fed: no ratio, no bias, no empty line.
+    EXPECT_EQ(PenLogBlock(true, 3, UnitLabel(true), 0, 12.3456), Block("<P> Pen #         :  3\n"
+                                                                       "    Total <F>ed   : 0.000 kg\n"
+                                                                       "    Total <P>red. : 12.346 kg\n"));
+    EXPECT_EQ(SummaryLogBlock(QString(), 0, 0), Block("Overal DMI Summary: \n"
+                                                      "    Total <F>ed   : 0.000\n"
+                                                      "    Total <P>red. : 0.000\n"));
+}
+
+// ----- economics after the allocation
+
+namespace {
+
+struct EconomicsCase {
+    const char *name;
+    ResultRecordKind kind;
+    double r, pFeedCost, cFeedCost, runIntFeed, runTotalCost, runNetReturn, startBW, endBW;
+    // Expected; nothing: Null.
+    double intFeed, totalCost, netReturn, brkEven;
+    FieldValue feedCostPerGain, totalCostPerGain, saleBrkEven, purchaseBrkEven;
+    bool fedCostKnown = true;
+};
+
+RecordEconomics RecordOf(const EconomicsCase &c)
+{
+    RecordEconomics e;
+    e.DOF = 150;
+    e.pFeedCost = c.pFeedCost;
+    e.cFeedCost = c.cFeedCost;
+    e.RunIntFeed = c.runIntFeed;
+    e.RunTotalCost = c.runTotalCost;
+    e.RunNetReturn = c.runNetReturn;
+    e.RunBrkEven = 40;
+    // What an earlier pass may have left: never the starting point.
+    e.IntFeed = 1;
+    e.TotalCost = c.runTotalCost + 7;
+    e.NetReturn = c.runNetReturn - 7;
+    e.BrkEven = 99999;
+    e.StartBW = c.startBW;
+    e.EndBW = c.endBW;
+    e.PurchaseCost = 80;
+    e.grosssale = 170;
+    e.FeedCostperGain = 7;
+    e.TotalCostperGain = 8;
+    return e;
+}
+
+void ExpectNear(const FieldValue &actual, const FieldValue &expected, const char *field)
+{
+    ASSERT_EQ(actual.has_value(), expected.has_value()) << field;
+    if (expected)
+        EXPECT_NEAR(*actual, *expected, 1e-5) << field;   // the cases write 6 decimals
+}
+
+} // namespace
+
+TEST(AllocationEconomics, MovedFromTheRunsEconomicsToTheFedFeedCost)
+{
+    using K = ResultRecordKind;
+    const EconomicsCase cases[] = {
+        // 220 x 150 x 9 % / 730 of interest, 0.368493 more than the run's, and 20 more feed cost.
+        {"interest on the fed cost at 9 %", K::Projection, 9, 200, 220, 3.70, 900, 100, 30, 60,
+         4.068493, 920.368493, 79.631507, 40, (200 + 20.368493) / 30, (920.368493 - 80) / 30, 920.368493 * 100 / 60,
+         (170 - (920.368493 - 80)) * 100 / 30},
+        {"a fed cost of 210", K::Projection, 9, 200, 210, 3.70, 900, 100, 30, 60,
+         3.883562, 910.183562, 89.816438, 40, (200 + 10.183562) / 30, (910.183562 - 80) / 30, 910.183562 * 100 / 60,
+         (170 - (910.183562 - 80)) * 100 / 30},
+        {"r = 0: the feed cost change less the run's interest", K::Period, 0, 200, 220, 3.70, 900, 100, 30, 60,
+         0, 916.3, 83.7, 40, (200 + 16.3) / 30, (916.3 - 80) / 30, 916.3 * 100 / 60, (170 - 836.3) * 100 / 30},
+        {"breakeven prices", K::Projection, 0, 200, 220, 0, 130, 50, 30, 60,
+         0, 150, 30, 40, 220.0 / 30, 70.0 / 30, 250, (170 - 70) * 100.0 / 30},
+        {"net return 120 -> -30 changes sign", K::Projection, 0, 100, 250, 0, 130, 120, 30, 60,
+         0, 280, -30, 99999, 250.0 / 30, 200.0 / 30, 280 * 100.0 / 60, (170 - 200) * 100.0 / 30},
+        {"net return -10 -> 5 changes sign", K::Period, 0, 100, 85, 0, 130, -10, 30, 60,
+         0, 115, 5, 99999, 85.0 / 30, 35.0 / 30, 115 * 100.0 / 60, (170 - 35) * 100.0 / 30},
+        {"net return 0 -> -10 is no change of sign", K::Projection, 0, 100, 110, 0, 130, 0, 30, 60,
+         0, 140, -10, 40, 110.0 / 30, 60.0 / 30, 140 * 100.0 / 60, (170 - 60) * 100.0 / 30},
+        {"net return 50 -> 10 keeps its sign", K::Projection, 0, 100, 140, 0, 130, 50, 30, 60,
+         0, 170, 10, 40, 140.0 / 30, 90.0 / 30, 170 * 100.0 / 60, (170 - 90) * 100.0 / 30},
+        {"a Projection losing weight: negative costs per gain", K::Projection, 0, 200, 220, 0, 900, 100, 60, 30,
+         0, 920, 80, 40, 220.0 / -30, 840.0 / -30, 920 * 100.0 / 30, (170 - 840) * 100.0 / 60},
+        {"a Period losing weight keeps its own costs per gain", K::Period, 0, 200, 220, 0, 900, 100, 60, 30,
+         0, 920, 80, 40, 7, 8, 920 * 100.0 / 30, (170 - 840) * 100.0 / 60},
+        {"no gain: costs per gain kept, breakeven prices recomputed", K::Projection, 0, 200, 220, 0, 900, 100, 45, 45,
+         0, 920, 80, 40, 7, 8, 920 * 100.0 / 45, (170 - 840) * 100.0 / 45},
+        {"a pen without feeding records keeps the run's economics", K::Projection, 9, 200, 0, 3.70, 900, 100, 30, 60,
+         3.70, 900, 100, 40, 200.0 / 30, 820.0 / 30, 900 * 100.0 / 60, (170 - 820) * 100.0 / 30, false},
+        {"a start weight of 0 leaves its breakeven price empty", K::Projection, 0, 200, 220, 0, 900, 100, 0, 60,
+         0, 920, 80, 40, 220.0 / 60, 840.0 / 60, 920 * 100.0 / 60, std::nullopt},
+    };
+    for (const EconomicsCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordEconomics e = RecordOf(c);
+        const EconomicsOutcome outcome = AllocationEconomicsUpdate(e, c.r, c.kind, c.fedCostKnown);
+        ExpectNear(e.IntFeed, c.intFeed, "IntFeed");
+        ExpectNear(e.TotalCost, c.totalCost, "TotalCost");
+        ExpectNear(e.NetReturn, c.netReturn, "NetReturn");
+        ExpectNear(e.BrkEven, c.brkEven, "BrkEven");
+        ExpectNear(e.FeedCostperGain, c.feedCostPerGain, "FeedCostperGain");
+        ExpectNear(e.TotalCostperGain, c.totalCostPerGain, "TotalCostperGain");
+        ExpectNear(e.SaleBrkEven, c.saleBrkEven, "SaleBrkEven");
+        ExpectNear(e.PurchaseBrkEven, c.purchaseBrkEven, "PurchaseBrkEven");
+        EXPECT_EQ(outcome.breakEvenPricesLeftEmpty, !c.saleBrkEven || !c.purchaseBrkEven);
+        // The run's own values are never moved; a second update gives the same record.
+        EXPECT_EQ(e.RunTotalCost, c.runTotalCost);
+        RecordEconomics again = e;
+        AllocationEconomicsUpdate(again, c.r, c.kind, c.fedCostKnown);
+        EXPECT_EQ(again.TotalCost, e.TotalCost);
+        EXPECT_EQ(again.NetReturn, e.NetReturn);
+        EXPECT_EQ(again.BrkEven, e.BrkEven);
+        EXPECT_EQ(again.FeedCostperGain, e.FeedCostperGain);
+    }
+}
+
+TEST(AllocationEconomics, NullsAndRecordsWithoutTheRunsCopy)
+{
+    EconomicsCase base{"", ResultRecordKind::Projection, 9, 200, 220, 3.70, 900, 100, 30, 60, 0, 0, 0, 0, {}, {}, {}, {}};
+    // A record that holds no copy of the run's economics takes its stored values as the run's and keeps them.
+    RecordEconomics e = RecordOf(base);
+    e.RunIntFeed = e.RunTotalCost = e.RunNetReturn = e.RunBrkEven = std::nullopt;
+    e.IntFeed = 3.70;
+    e.TotalCost = 900;
+    e.NetReturn = 100;
+    e.BrkEven = 12;
+    AllocationEconomicsUpdate(e, 9, ResultRecordKind::Projection);
+    EXPECT_EQ(e.RunTotalCost, 900);
+    EXPECT_EQ(e.RunIntFeed, 3.70);
+    EXPECT_EQ(e.RunNetReturn, 100);
+    EXPECT_EQ(e.RunBrkEven, 12);
+    EXPECT_NEAR(*e.TotalCost, 920.368493, 1e-6);
+    EXPECT_EQ(e.BrkEven, 12);
+
+    // A Null total cost or weight gives Null wherever it is used.
+    e = RecordOf(base);
+    e.RunTotalCost = std::nullopt;
+    e.TotalCost = std::nullopt;
+    AllocationEconomicsUpdate(e, 9, ResultRecordKind::Projection);
+    EXPECT_FALSE(e.TotalCost || e.TotalCostperGain || e.SaleBrkEven || e.PurchaseBrkEven);
+    EXPECT_TRUE(e.NetReturn && e.FeedCostperGain);
+    e = RecordOf(base);
+    e.EndBW = std::nullopt;
+    AllocationEconomicsUpdate(e, 9, ResultRecordKind::Projection);
+    EXPECT_EQ(e.FeedCostperGain, 7);   // a Null gain passes no gain test
+    EXPECT_FALSE(e.SaleBrkEven);
+
+    // What cannot be computed with raises "Invalid use of Null".
+    for (FieldValue RecordEconomics::*field : {&RecordEconomics::DOF, &RecordEconomics::pFeedCost}) {
+        e = RecordOf(base);
+        e.*field = std::nullopt;
+        try {
+            AllocationEconomicsUpdate(e, 9, ResultRecordKind::Period);
+            ADD_FAILURE() << "no error";
+        } catch (const rt::RuntimeError &error) {
+            EXPECT_EQ(error.number(), 94);
+        }
+    }
+}
