@@ -377,3 +377,244 @@ TEST(AllocationEconomics, NullsAndRecordsWithoutTheRunsCopy)
         }
     }
 }
+
+// ----- the step on a database
+
+TEST_F(ResultsStepTest, GainProjectionSharesThePensFeedAndLogsItAndASecondPassChangesNothing)
+{
+    const QString path = PathOf("Gain.MDB");
+    qlonglong records[3];
+    {
+        auto c = NewDatabase(path);
+        Herd h(*c);
+        h.Pen(7, 1000, 242);
+        const double intakes[] = {300, 200, 450};
+        const double costs[] = {60, 40, 100};
+        for (int i = 0; i < 3; ++i)
+            records[i] = h.Result("Projection", h.Animal(7), 7, true, intakes[i], costs[i]);
+    }
+    shown.background = true;
+    Step(path, GainProjection);
+    ASSERT_EQ(shown.logs.size(), 1);
+    EXPECT_EQ(shown.logs[0], Block("\nAmount of feed <P>rojected and <R>equired ...\n"
+                                   "<P> Pen #         :  7\n"
+                                   "    Total <F>ed   : 1000.000 kg\n"
+                                   "    Total <P>red. : 950.000 kg\n"
+                                   "    Ratio P/F     : 0.95\n"
+                                   "    Bias,%        : -5.00\n\n"
+                                   "Overal DMI Summary: \n"
+                                   "    Total <F>ed   : 1000.000 kg\n"
+                                   "    Total <P>red. : 950.000 kg\n"
+                                   "    Ratio P/F     : 0.95\n"
+                                   "    Bias,%        : -5.00\n\n"));
+    EXPECT_EQ(shown.statuses, QStringList{QStringLiteral("Formatting...")});
+    EXPECT_EQ(shown.progress, std::vector<double>{1.0});
+    EXPECT_EQ(shown.logShown, 1);
+
+    auto c = Connect(path);
+    // 300 of 950: 0.31579 of the intake, 315.79 kg of the 1000 fed; 60 of 200: 0.3 of $242.
+    EXPECT_DOUBLE_EQ(NumberOf(*c, "Projection", records[0], "pPercentDMI"), 0.31579);
+    EXPECT_DOUBLE_EQ(NumberOf(*c, "Projection", records[0], "cTotalDMI"), 315.79);
+    EXPECT_DOUBLE_EQ(NumberOf(*c, "Projection", records[0], "pPercentFeedCost"), 0.3);
+    EXPECT_DOUBLE_EQ(NumberOf(*c, "Projection", records[0], "cFeedCost"), 72.6);
+    // Economics from the fed cost: 72.6 - 60 more feed cost, interest 72.6 x 150 x 9 % / 730 against 3.70.
+    const double change = 12.6 + (72.6 * 150 * 0.09 / 730 - 3.70);
+    EXPECT_NEAR(NumberOf(*c, "Projection", records[0], "TotalCost"), 900 + change, 1e-9);
+    EXPECT_NEAR(NumberOf(*c, "Projection", records[0], "NetReturn"), 100 - change, 1e-9);
+    EXPECT_DOUBLE_EQ(NumberOf(*c, "Projection", records[0], "RunTotalCost"), 900);
+    EXPECT_EQ(CountOf(*c, QStringLiteral("SELECT COUNT(*) FROM ResultTemp")), 3);
+
+    // "Results" again: the same records, a second log text, the log shown again.
+    const Snapshot once = TakeSnapshot(*c);
+    c.reset();
+    shown.background = false;
+    Step(path, GainProjection);
+    EXPECT_TRUE(Changes(once, SnapshotOf(path)).empty());
+    EXPECT_EQ(shown.logs.size(), 2);
+    EXPECT_EQ(shown.logs[1], shown.logs[0]);
+    EXPECT_EQ(shown.logShown, 1);
+
+    // A changed fed cost is taken from the run's values again.
+    c = Connect(path);
+    Herd(*c).Run(QStringLiteral("UPDATE Diet SET FeedFedCost = 200"));
+    c.reset();
+    Step(path, GainProjection);
+    c = Connect(path);
+    const double fed = 60.0;   // 0.3 of $200
+    EXPECT_NEAR(NumberOf(*c, "Projection", records[0], "TotalCost"), 900 + (fed - 60) + (fed * 150 * 0.09 / 730 - 3.70), 1e-9);
+}
+
+TEST_F(ResultsStepTest, UnitsOfAMixedPenAndAPenWithoutRecords)
+{
+    const QString path = PathOf("Mixed.MDB");
+    qlonglong metric, english;
+    {
+        auto c = NewDatabase(path);
+        Herd h(*c);
+        h.Pen(1, 1000, 50);   // 1000 kg fed
+        h.Pen(2, 500, 10, false);   // no result records: no block, nothing in the summary
+        h.Pen(3, 2204.6, 100, false);
+        english = h.Result("Projection", h.Animal(1, false), 1, false, 2000, 10);
+        metric = h.Result("Projection", h.Animal(1, true), 1, true, 907.2, 10);
+        h.Result("Projection", h.Animal(3, false), 3, false, 2000, 10);
+    }
+    Step(path, GainProjection, false);
+    auto c = Connect(path);
+    EXPECT_DOUBLE_EQ(NumberOf(*c, "Projection", metric, "pPercentDMI"), 0.5);
+    EXPECT_DOUBLE_EQ(NumberOf(*c, "Projection", metric, "cTotalDMI"), 500);
+    EXPECT_DOUBLE_EQ(NumberOf(*c, "Projection", english, "pPercentDMI"), 0.5);
+    EXPECT_DOUBLE_EQ(NumberOf(*c, "Projection", english, "cTotalDMI"), 1102.29);
+    // Without the economics update the economics stay the run's.
+    EXPECT_DOUBLE_EQ(NumberOf(*c, "Projection", english, "TotalCost"), 900);
+    // The first record (English) names the unit: the pen's totals shown in lb. Pen 3's English fed total
+    // (2204.6 lb = 999.99 kg) comes back in lb.
+    ASSERT_EQ(shown.logs.size(), 1);
+    EXPECT_TRUE(shown.logs[0].contains(Block("<P> Pen #         :  1\n"
+                                             "    Total <F>ed   : 2204.586 Lb\n"
+                                             "    Total <P>red. : 4000.000 Lb\n")));
+    EXPECT_FALSE(shown.logs[0].contains(QStringLiteral("Pen #         :  2")));
+    EXPECT_TRUE(shown.logs[0].contains(Block("<P> Pen #         :  3\n"
+                                             "    Total <F>ed   : 2204.600 Lb\n"
+                                             "    Total <P>red. : 2000.000 Lb\n")));
+    EXPECT_TRUE(shown.logs[0].contains(Block("Overal DMI Summary: \n"
+                                             "    Total <F>ed   : 4409.186 Lb\n"
+                                             "    Total <P>red. : 6000.000 Lb\n")));
+}
+
+TEST_F(ResultsStepTest, FeedRequirementRunsTheFeedFedQueriesForEveryPen)
+{
+    const QString path = PathOf("Requirement.MDB");
+    qlonglong unpredicted, unfed;
+    {
+        auto c = NewDatabase(path);
+        Herd h(*c);
+        for (int pen = 1; pen <= 4; ++pen) {
+            h.Pen(pen, 100.0 * pen, 20.0 * pen);
+            h.Result("Period", h.Animal(pen), pen, true, 100, 20);
+        }
+        // Pen 4's second weighing has no prediction: left as it is.
+        unpredicted = h.Result("Period", h.Animal(4), 4, true, std::nullopt, 20);
+        h.Run(QStringLiteral("UPDATE Period SET cTotalDMI = 77 WHERE PeriodRecord = :k"), {{QStringLiteral("k"), unpredicted}});
+        // Pen 5 has no feeding records; an earlier allocation had moved its economics.
+        h.Pen(5);
+        unfed = h.Result("Period", h.Animal(5), 5, true, 100, 20);
+        h.Run(QStringLiteral("UPDATE Period SET TotalCost = 950, IntFeed = 5, cTotalDMI = 90 WHERE PeriodRecord = :k"),
+              {{QStringLiteral("k"), unfed}});
+        // Every run of the three feed-fed queries is counted.
+        h.Run(QStringLiteral("CREATE TABLE QueryRuns (Name TEXT)"));
+        h.Run(QStringLiteral("UPDATE StoredQuery SET SqlText = SqlText || '; INSERT INTO QueryRuns VALUES (''' || Name || ''')' "
+                             "WHERE Name IN ('UpdateFeedFedAndCost', 'UpdateFeedFedCost', 'UpdateFeedFed')"));
+    }
+    Step(path, FeedRequirement);
+    auto c = Connect(path);
+    for (const char *query : {"UpdateFeedFedAndCost", "UpdateFeedFedCost", "UpdateFeedFed"})
+        EXPECT_EQ(CountOf(*c, QStringLiteral("SELECT COUNT(*) FROM QueryRuns WHERE Name = '%1'").arg(QLatin1String(query))), 5)
+            << query;
+    EXPECT_EQ(CountOf(*c, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'TEMP'")), 0);
+    EXPECT_EQ(shown.progress, (std::vector<double>{double(0.2f), double(0.4f), double(0.6f), double(0.8f), 1.0}));   // single precision
+    // Pen 3 fed 300 kg at $60 to its one record.
+    EXPECT_DOUBLE_EQ(NumberOf(*c, "Period", 3, "cTotalDMI"), 300);
+    EXPECT_DOUBLE_EQ(NumberOf(*c, "Period", 3, "cFeedCost"), 60);
+    EXPECT_DOUBLE_EQ(NumberOf(*c, "Period", unpredicted, "cTotalDMI"), 77);
+    EXPECT_TRUE(FieldOf(*c, "Period", unpredicted, "pPercentDMI").isNull());
+    // Pen 5: nothing fed is allocated, its economics are the run's again.
+    EXPECT_DOUBLE_EQ(NumberOf(*c, "Period", unfed, "cTotalDMI"), 0);
+    EXPECT_DOUBLE_EQ(NumberOf(*c, "Period", unfed, "TotalCost"), 900);
+    EXPECT_DOUBLE_EQ(NumberOf(*c, "Period", unfed, "IntFeed"), 3.70);
+    EXPECT_TRUE(shown.logs[0].contains(Block("<R> Pen #         :  5\n"
+                                             "    Total <F>ed   : 0.000 kg\n"
+                                             "    Total <P>red. : 100.000 kg\n"
+                                             "Overal DMI Summary: \n"
+                                             "    Total <F>ed   : 1000.000 kg\n"
+                                             "    Total <P>red. : 500.000 kg\n"
+                                             "    Ratio P/F     : 0.50\n")));
+
+    // A database without the three queries still finishes, with the totals its diets hold.
+    Herd(*c).Run(QStringLiteral("DELETE FROM StoredQuery WHERE Name IN ('UpdateFeedFedAndCost', 'UpdateFeedFedCost', 'UpdateFeedFed')"));
+    Herd(*c).Run(QStringLiteral("UPDATE Diet SET DMFed = 150 WHERE PenRecord = 3"));
+    c.reset();
+    Step(path, FeedRequirement);
+    c = Connect(path);
+    EXPECT_DOUBLE_EQ(NumberOf(*c, "Period", 3, "cTotalDMI"), 150);
+    EXPECT_EQ(CountOf(*c, QStringLiteral("SELECT COUNT(*) FROM QueryRuns")), 15);
+}
+
+TEST_F(ResultsStepTest, RepeatedPeriodsAreAllocatedOnceAndToldOncePerPen)
+{
+    const QString path = PathOf("Repeated.MDB");
+    {
+        auto c = NewDatabase(path);
+        Herd h(*c);
+        h.Pen(1, 800, 80);
+        h.Result("Period", h.Animal(1), 1, true, 300, 30);
+        h.Result("Period", h.Animal(1), 1, true, 100, 10);
+        // An edited pen query that gives every row twice.
+        h.Run(QStringLiteral("UPDATE StoredQuery SET SqlText = 'SELECT * FROM (' || rtrim(SqlText, '; ' || char(10) || char(13)) || "
+                             "') UNION ALL SELECT * FROM (' || rtrim(SqlText, '; ' || char(10) || char(13)) || ')' "
+                             "WHERE Name = 'SelectDistinctPenAnimalPeriodDiet'"));
+    }
+    Step(path, FeedRequirement, true, false);
+    EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("Two or more overlaping periods were found for Animal Record# 1 (ID#  A1)")});
+    ASSERT_EQ(ui.prompts.size(), 1);
+    EXPECT_EQ(ui.prompts[0].buttons, MsgButtons::OKCancel);
+    auto c = Connect(path);
+    EXPECT_DOUBLE_EQ(NumberOf(*c, "Period", 1, "cTotalDMI"), 600);
+    EXPECT_DOUBLE_EQ(NumberOf(*c, "Period", 2, "cTotalDMI"), 200);
+    EXPECT_TRUE(shown.logs[0].contains(QStringLiteral("    Total <P>red. : 400.000 kg")));
+}
+
+TEST_F(ResultsStepTest, APenWhoseFedTotalCannotBeReadKeepsItsAllocation)
+{
+    const QString path = PathOf("Unread.MDB");
+    {
+        auto c = NewDatabase(path);
+        Herd h(*c);
+        h.Pen(1, 800, 80);
+        h.Result("Projection", h.Animal(1), 1, true, 300, 30);
+        h.Run(QStringLiteral("UPDATE Projection SET cTotalDMI = 55, cFeedCost = 5"));
+        h.Run(QStringLiteral("DELETE FROM StoredQuery WHERE Name = 'DietFedCostSummary'"));
+    }
+    const Snapshot before = SnapshotOf(path);
+    Step(path, GainProjection);
+    EXPECT_EQ(Changes(before, SnapshotOf(path)), std::set<QString>{QStringLiteral("ResultTemp")});
+    ASSERT_EQ(shown.logs.size(), 1);
+    EXPECT_TRUE(shown.logs[0].contains(
+        QStringLiteral("    Total <F>ed   : could not be read, the pen keeps its previous allocation (The database has no "
+                       "query DietFedCostSummary.)")));
+}
+
+TEST_F(ResultsStepTest, ABodyWeightOf0LeavesThatRecordsBreakevenPricesEmpty)
+{
+    const QString path = PathOf("Zero.MDB");
+    qlonglong zero, other;
+    {
+        auto c = NewDatabase(path);
+        Herd h(*c);
+        h.Pen(1, 800, 80);
+        RunEconomics e;
+        e.endBW = 0;
+        zero = h.Result("Projection", h.Animal(1), 1, true, 300, 30, e);
+        other = h.Result("Projection", h.Animal(1), 1, true, 100, 10);
+    }
+    Step(path, GainProjection);
+    auto c = Connect(path);
+    EXPECT_TRUE(FieldOf(*c, "Projection", zero, "SaleBrkEven").isNull());
+    EXPECT_FALSE(FieldOf(*c, "Projection", zero, "PurchaseBrkEven").isNull());
+    EXPECT_DOUBLE_EQ(NumberOf(*c, "Projection", zero, "cTotalDMI"), 600);
+    EXPECT_DOUBLE_EQ(NumberOf(*c, "Projection", other, "cTotalDMI"), 200);
+    EXPECT_TRUE(shown.logs[0].contains(Block("    Bias,%        : -50.00\n"
+                                             "    Animal Record# 1 (ID# A1): start or end body weight 0, breakeven prices left empty\n\n")));
+}
+
+TEST_F(ResultsStepTest, WithoutPensOnlyTheWorkTableIsRebuilt)
+{
+    const QString path = PathOf("Empty.MDB");
+    NewDatabase(path);
+    const Snapshot before = SnapshotOf(path);
+    shown.background = true;
+    Step(path, GainProjection);
+    EXPECT_EQ(Changes(before, SnapshotOf(path)), std::set<QString>{QStringLiteral("ResultTemp")});
+    EXPECT_TRUE(shown.logs.isEmpty());
+    EXPECT_TRUE(shown.statuses.isEmpty());
+    EXPECT_EQ(shown.logShown, 0);
+}
