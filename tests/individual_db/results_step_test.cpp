@@ -13,6 +13,7 @@
 #include "individual_db/UpdateDataResult.h"
 #include "scenario/GrowController.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -617,4 +618,124 @@ TEST_F(ResultsStepTest, WithoutPensOnlyTheWorkTableIsRebuilt)
     EXPECT_TRUE(shown.logs.isEmpty());
     EXPECT_TRUE(shown.statuses.isEmpty());
     EXPECT_EQ(shown.logShown, 0);
+}
+
+// ----- a pass is saved whole or not at all
+
+namespace {
+
+// Five pens of two animals each, fed and with projections; a copy of the file is made beside it.
+void MakeFivePens(const QString &path)
+{
+    auto c = NewDatabase(path);
+    Herd h(*c);
+    for (int pen = 1; pen <= 5; ++pen) {
+        h.Pen(pen, 1000.0 + pen, 200.0 + pen);
+        for (int a = 0; a < 2; ++a)
+            h.Result("Projection", h.Animal(pen), pen, true, 400.0 + 10 * a, 90.0 + a);
+    }
+}
+
+void CopyFile(const QString &from, const QString &to) { ASSERT_TRUE(QFile::copy(from, to)); }
+
+} // namespace
+
+TEST_F(ResultsStepTest, AFailureAtThe3rdOf5PensLeavesTheDatabaseAsItWasAndRetryGivesOneCleanPass)
+{
+    const QString path = PathOf("Failing.MDB"), clean = PathOf("Clean.MDB");
+    MakeFivePens(path);
+    CopyFile(path, clean);
+    Step(clean, GainProjection);
+    shown.logs.clear();
+    const Snapshot onePass = SnapshotOf(clean);
+
+    // The database engine refuses a record of pen 3.
+    Herd(*Connect(path)).Run(QStringLiteral("CREATE TRIGGER Refuse BEFORE UPDATE ON Projection WHEN OLD.PenID = 3 "
+                                            "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    const Snapshot before = SnapshotOf(path);
+    try {
+        Step(path, GainProjection);
+        ADD_FAILURE() << "no error";
+    } catch (const rt::RuntimeError &e) {
+        EXPECT_EQ(e.description(), "refused");
+    }
+    EXPECT_TRUE(Changes(before, SnapshotOf(path)).empty());
+    EXPECT_TRUE(shown.logs.isEmpty());
+    Herd(*Connect(path)).Run(QStringLiteral("DROP TRIGGER Refuse"));
+
+    // "Results": the step fails at pen 3 once, Retry runs it again from its start.
+    GrowState s = StepState(path, GainProjection);
+    GrowController controller(s);
+    controller.resultsDisplay = shown.Display();
+    int failures = 0;
+    shown.onProgress = [&](double fraction) {
+        if (fraction == double(0.6f) && failures++ == 0)
+            throw rt::RuntimeError(3021, "No current record.", "UpdateDataResult");
+    };
+    ui.answers.enqueue(MsgResult::Retry);
+    controller.Command10_Click();
+    EXPECT_EQ(ui.prompts.size(), 1);
+    EXPECT_EQ(shown.logs.size(), 1);
+    EXPECT_TRUE(Changes(onePass, SnapshotOf(path)).empty());
+}
+
+// Runs in a helper process of the next test: the results step, which kills its own process at pen 3.
+TEST(ResultsKillHelper, DiesAtThe3rdPen)
+{
+    const QString path = qEnvironmentVariable("TARV_RESULTS_KILL_PATH");
+    if (path.isEmpty())
+        GTEST_SKIP() << "runs only as a helper process";
+    EnsureCoreApplication();
+    GrowState s = StepState(path, GainProjection);
+    ResultsStepDisplay display;
+    display.setProgress = [](double fraction) {
+        if (fraction == double(0.6f))
+            ::kill(::getpid(), SIGKILL);
+    };
+    UpdateDataResult(s, display);
+    _exit(3);   // the pen never came
+}
+
+TEST_F(ResultsStepTest, AProcessKilledInTheMiddleLeavesTheDatabaseAsItWas)
+{
+    const QString path = PathOf("Killed.MDB"), clean = PathOf("Clean.MDB");
+    MakeFivePens(path);
+    CopyFile(path, clean);
+    const Snapshot before = SnapshotOf(path);
+    QProcess helper;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TARV_RESULTS_KILL_PATH"), path);
+    helper.setProcessEnvironment(env);
+    helper.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ResultsKillHelper.DiesAtThe3rdPen")});
+    ASSERT_TRUE(helper.waitForFinished(-1));
+    EXPECT_EQ(helper.exitStatus(), QProcess::CrashExit);
+    EXPECT_TRUE(Changes(before, SnapshotOf(path)).empty());
+
+    Step(path, GainProjection);
+    Step(clean, GainProjection);
+    EXPECT_TRUE(Changes(SnapshotOf(clean), SnapshotOf(path)).empty());
+    EXPECT_EQ(db::IntegrityCheck(*Connect(path)), QStringLiteral("ok"));
+}
+
+TEST_F(ResultsStepTest, AScenarioLoadRefreshesTheResultsAndPassesOverAFailure)
+{
+    const QString path = PathOf("Loaded.MDB");
+    MakeFivePens(path);
+    GrowState s = StepState(path, GainProjection);
+    GrowController controller(s);
+    controller.resultsDisplay = shown.Display();
+    int closed = 0;
+    controller.closeStatus = [&] { ++closed; };
+    controller.RefreshDatabaseResults();
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(shown.logs.size(), 1);
+    EXPECT_DOUBLE_EQ(NumberOf(*Connect(path), "Projection", 1, "pPercentDMI"), 0.49383);   // 400 of 810
+
+    Herd(*Connect(path)).Run(QStringLiteral("DROP VIEW SelectPen"));
+    const Snapshot before = SnapshotOf(path);
+    controller.RefreshDatabaseResults();
+    EXPECT_EQ(closed, 2);
+    EXPECT_EQ(shown.logs.size(), 1);
+    EXPECT_TRUE(Changes(before, SnapshotOf(path)).empty());
+    EXPECT_TRUE(ui.prompts.isEmpty());
 }
