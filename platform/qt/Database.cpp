@@ -429,55 +429,6 @@ void Connection::SetHolder(std::function<bool()> hasUnsavedEdits, std::function<
     release_ = std::move(release);
 }
 
-std::unique_ptr<PreparedStatement> PreparedStatement::Prepare(Connection &connection, const QString &sql, Error *error)
-{
-    const QByteArray text = sql.toUtf8();
-    std::unique_ptr<PreparedStatement> p(new PreparedStatement);
-    p->handle_ = connection.Handle();
-    const char *tail = nullptr;
-    if (sqlite3_prepare_v3(p->handle_, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &p->stmt_, &tail) != SQLITE_OK ||
-        !p->stmt_ || !NothingMore(tail)) {
-        if (error)
-            *error = {p->stmt_ ? SQLITE_MISUSE : sqlite3_errcode(p->handle_),
-                      p->stmt_ ? QStringLiteral("Only one statement can be prepared at a time.")
-                               : QString::fromUtf8(sqlite3_errmsg(p->handle_)),
-                      EngineSource};
-        return nullptr;
-    }
-    return p;
-}
-
-PreparedStatement::~PreparedStatement() { sqlite3_finalize(stmt_); }
-
-bool PreparedStatement::Run(const QVariantList &values, Error *error)
-{
-    auto fail = [&] {
-        if (error)
-            *error = {sqlite3_errcode(handle_), QString::fromUtf8(sqlite3_errmsg(handle_)), EngineSource};
-        sqlite3_reset(stmt_);
-        sqlite3_clear_bindings(stmt_);
-        return false;
-    };
-    const int count = sqlite3_bind_parameter_count(stmt_);
-    if (values.size() != count) {
-        if (error)
-            *error = {SQLITE_RANGE, QStringLiteral("The statement takes %1 values, not %2.").arg(count).arg(values.size()), EngineSource};
-        return false;
-    }
-    for (int i = 0; i < count; ++i)
-        if (Bind(stmt_, i + 1, values.at(i)) != SQLITE_OK)
-            return fail();
-    int rc;
-    while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) {
-    }
-    if (rc != SQLITE_DONE)
-        return fail();
-    sqlite3_reset(stmt_);
-    return true;
-}
-
-int PreparedStatement::Changes() const { return sqlite3_changes(handle_); }
-
 int OpenConnectionCount(const QString &path)
 {
     const auto it = Register().find(FileKey(path));

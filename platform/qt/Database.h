@@ -24,7 +24,6 @@
 
 class QSqlQueryModel;
 struct sqlite3;
-struct sqlite3_stmt;
 
 namespace tarv::db {
 
@@ -135,27 +134,6 @@ private:
     std::function<void()> release_;
 
     friend bool ReleaseConnections(const QString &, QString *);
-};
-
-// One statement prepared once and run any number of times with new values, bound by position (1 to n in
-// the order of the list). Lives no longer than its connection.
-class PreparedStatement {
-public:
-    // Null and *error when the text does not prepare or holds more than one statement.
-    static std::unique_ptr<PreparedStatement> Prepare(Connection &connection, const QString &sql, Error *error = nullptr);
-    ~PreparedStatement();
-    PreparedStatement(const PreparedStatement &) = delete;
-    PreparedStatement &operator=(const PreparedStatement &) = delete;
-
-    // Binds the values, runs the statement to its end and makes it ready again.
-    bool Run(const QVariantList &values, Error *error = nullptr);
-    // Rows changed by the last run.
-    int Changes() const;
-
-private:
-    PreparedStatement() = default;
-    sqlite3 *handle_ = nullptr;
-    struct sqlite3_stmt *stmt_ = nullptr;
 };
 
 // The key under which the register files a path: the file's canonical path when it exists.
