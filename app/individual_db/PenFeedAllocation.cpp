@@ -197,7 +197,7 @@ std::vector<PenRow> PeriodRows(ResultsPass &pass, qlonglong penId)
     return out;
 }
 
-db::PreparedStatement &Statement(ResultsPass &pass, bool economics)
+db::Statement &UpdateStatement(ResultsPass &pass, bool economics)
 {
     auto &slot = economics ? pass.economicsUpdate : pass.allocationUpdate;
     if (!slot) {
@@ -205,14 +205,15 @@ db::PreparedStatement &Statement(ResultsPass &pass, bool economics)
         const QString table = projection ? QStringLiteral("Projection") : QStringLiteral("Period");
         const QString key = projection ? QStringLiteral("ProjectionRecord") : QStringLiteral("PeriodRecord");
         QString sql = QStringLiteral("UPDATE ") + table +
-                      QStringLiteral(" SET pPercentDMI = ?1, cTotalDMI = ?2, pPercentFeedCost = ?3, cFeedCost = ?4");
+                      QStringLiteral(" SET pPercentDMI = :s, cTotalDMI = :fed, pPercentFeedCost = :t, cFeedCost = :cost");
         if (economics)
-            sql += QStringLiteral(", IntFeed = ?6, TotalCost = ?7, NetReturn = ?8, FeedCostperGain = ?9, "
-                                  "TotalCostperGain = ?10, BrkEven = ?11, SaleBrkEven = ?12, PurchaseBrkEven = ?13, "
-                                  "RunIntFeed = ?14, RunTotalCost = ?15, RunNetReturn = ?16, RunBrkEven = ?17");
-        sql += QStringLiteral(" WHERE ") + key + QStringLiteral(" = ?5");
+            sql += QStringLiteral(", IntFeed = :IntFeed, TotalCost = :TotalCost, NetReturn = :NetReturn, "
+                                  "FeedCostperGain = :FeedCostperGain, TotalCostperGain = :TotalCostperGain, BrkEven = :BrkEven, "
+                                  "SaleBrkEven = :SaleBrkEven, PurchaseBrkEven = :PurchaseBrkEven, RunIntFeed = :RunIntFeed, "
+                                  "RunTotalCost = :RunTotalCost, RunNetReturn = :RunNetReturn, RunBrkEven = :RunBrkEven");
+        sql += QStringLiteral(" WHERE ") + key + QStringLiteral(" = :key");
         db::Error e;
-        slot = db::PreparedStatement::Prepare(pass.database, sql, &e);
+        slot = pass.database.Prepare(sql, &e);
         if (!slot)
             RaiseDatabaseError(e);
     }
@@ -222,18 +223,29 @@ db::PreparedStatement &Statement(ResultsPass &pass, bool economics)
 // Writes the record; the number of records written (0 when it is not there).
 int WriteRecord(ResultsPass &pass, qlonglong key, const AllocatedShare &share, const RecordEconomics *economics)
 {
-    db::PreparedStatement &statement = Statement(pass, economics != nullptr);
-    QVariantList values = {share.pPercentDMI, share.cTotalDMI, share.pPercentFeedCost, share.cFeedCost, key};
+    db::Statement &statement = UpdateStatement(pass, economics != nullptr);
+    db::Params values = {{QStringLiteral("s"), share.pPercentDMI}, {QStringLiteral("fed"), share.cTotalDMI},
+                         {QStringLiteral("t"), share.pPercentFeedCost}, {QStringLiteral("cost"), share.cFeedCost},
+                         {QStringLiteral("key"), key}};
     if (economics) {
         const RecordEconomics &e = *economics;
-        values << Bound(e.IntFeed) << Bound(e.TotalCost) << Bound(e.NetReturn) << Bound(e.FeedCostperGain)
-               << Bound(e.TotalCostperGain) << BoundWhole(e.BrkEven) << Bound(e.SaleBrkEven) << Bound(e.PurchaseBrkEven)
-               << Bound(e.RunIntFeed) << Bound(e.RunTotalCost) << Bound(e.RunNetReturn) << BoundWhole(e.RunBrkEven);
+        values.insert(values.end(), {{QStringLiteral("IntFeed"), Bound(e.IntFeed)},
+                                     {QStringLiteral("TotalCost"), Bound(e.TotalCost)},
+                                     {QStringLiteral("NetReturn"), Bound(e.NetReturn)},
+                                     {QStringLiteral("FeedCostperGain"), Bound(e.FeedCostperGain)},
+                                     {QStringLiteral("TotalCostperGain"), Bound(e.TotalCostperGain)},
+                                     {QStringLiteral("BrkEven"), BoundWhole(e.BrkEven)},
+                                     {QStringLiteral("SaleBrkEven"), Bound(e.SaleBrkEven)},
+                                     {QStringLiteral("PurchaseBrkEven"), Bound(e.PurchaseBrkEven)},
+                                     {QStringLiteral("RunIntFeed"), Bound(e.RunIntFeed)},
+                                     {QStringLiteral("RunTotalCost"), Bound(e.RunTotalCost)},
+                                     {QStringLiteral("RunNetReturn"), Bound(e.RunNetReturn)},
+                                     {QStringLiteral("RunBrkEven"), BoundWhole(e.RunBrkEven)}});
     }
     db::Error error;
-    if (!statement.Run(values, &error))
+    if (!statement.Execute(values, &error))
         RaiseDatabaseError(error);
-    return statement.Changes();
+    return pass.database.Changes();
 }
 
 QString RecordName(const PenRow &row)

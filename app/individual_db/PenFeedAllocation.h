@@ -78,7 +78,7 @@ struct ResultsPass {
     QString lastUnit;
 
     // One prepared UPDATE per kind of record write, made on first use.
-    std::unique_ptr<db::PreparedStatement> allocationUpdate, economicsUpdate;
+    std::unique_ptr<db::Statement> allocationUpdate, economicsUpdate;
 };
 
 // Drops the table when the database has it (any letter case); nothing when it has not.
