@@ -26,24 +26,22 @@ QString Str(double value) { return QString::fromStdString(rt::Str(value)); }
     rt::Raise(e.code, e.description.toStdString(), e.source.toStdString());
 }
 
-// A field as a number; nothing for Null.
-FieldValue NumberOf(const db::Record &r, const QString &field)
+// A value as a number; nothing for Null.
+FieldValue NumberIn(const QVariant &v, const char *field)
 {
-    const QVariant v = r.Value(field);
     if (!v.isValid() || v.isNull())
         return std::nullopt;
     bool ok = false;
     const double d = v.toDouble(&ok);
     if (!ok)
-        rt::Raise(TypeMismatch, "Type mismatch: the field " + field.toStdString() + " is not a number", "UpdateDataResult");
+        rt::Raise(TypeMismatch, std::string("Type mismatch: the field ") + field + " is not a number", "UpdateDataResult");
     return d;
 }
 
-bool FlagOf(const db::Record &r, const QString &field)
-{
-    const QVariant v = r.Value(field);
-    return v.isValid() && !v.isNull() && v.toDouble() != 0;
-}
+FieldValue NumberOf(const db::Record &r, const char *field) { return NumberIn(r.Value(QString::fromLatin1(field)), field); }
+
+bool FlagOf(const QVariant &v) { return v.isValid() && !v.isNull() && v.toDouble() != 0; }
+bool FlagOf(const db::Record &r, const QString &field) { return FlagOf(r.Value(field)); }
 
 QVariant Bound(const FieldValue &v) { return v ? QVariant(*v) : QVariant(); }
 QVariant BoundWhole(const FieldValue &v) { return v ? QVariant(qlonglong(std::llround(*v))) : QVariant(); }
@@ -61,27 +59,26 @@ QString EconomicsColumns(const QString &table)
     return columns.join(QStringLiteral(", "));
 }
 
-RecordEconomics EconomicsOf(const db::Record &r)
+// The positions of the economics fields in a result, found once for all its rows.
+struct EconomicsPositions {
+    int at[std::size(EconomicsFields)];
+    explicit EconomicsPositions(const db::Columns &columns)
+    {
+        for (size_t i = 0; i < std::size(EconomicsFields); ++i)
+            at[i] = columns.IndexOf(QString::fromLatin1(EconomicsFields[i]));
+    }
+};
+
+RecordEconomics EconomicsOf(const db::Record &r, const EconomicsPositions &p)
 {
     RecordEconomics e;
-    e.DOF = NumberOf(r, QStringLiteral("DOF"));
-    e.pFeedCost = NumberOf(r, QStringLiteral("pFeedCost"));
-    e.IntFeed = NumberOf(r, QStringLiteral("IntFeed"));
-    e.TotalCost = NumberOf(r, QStringLiteral("TotalCost"));
-    e.NetReturn = NumberOf(r, QStringLiteral("NetReturn"));
-    e.StartBW = NumberOf(r, QStringLiteral("StartBW"));
-    e.EndBW = NumberOf(r, QStringLiteral("EndBW"));
-    e.PurchaseCost = NumberOf(r, QStringLiteral("PurchaseCost"));
-    e.grosssale = NumberOf(r, QStringLiteral("grosssale"));
-    e.FeedCostperGain = NumberOf(r, QStringLiteral("FeedCostperGain"));
-    e.TotalCostperGain = NumberOf(r, QStringLiteral("TotalCostperGain"));
-    e.BrkEven = NumberOf(r, QStringLiteral("BrkEven"));
-    e.SaleBrkEven = NumberOf(r, QStringLiteral("SaleBrkEven"));
-    e.PurchaseBrkEven = NumberOf(r, QStringLiteral("PurchaseBrkEven"));
-    e.RunIntFeed = NumberOf(r, QStringLiteral("RunIntFeed"));
-    e.RunTotalCost = NumberOf(r, QStringLiteral("RunTotalCost"));
-    e.RunNetReturn = NumberOf(r, QStringLiteral("RunNetReturn"));
-    e.RunBrkEven = NumberOf(r, QStringLiteral("RunBrkEven"));
+    FieldValue *fields[] = {&e.DOF,     &e.IntFeed,         &e.TotalCost,        &e.NetReturn,  &e.StartBW,
+                            &e.EndBW,   &e.PurchaseCost,    &e.grosssale,        &e.FeedCostperGain,
+                            &e.TotalCostperGain, &e.BrkEven, &e.SaleBrkEven,     &e.PurchaseBrkEven,
+                            &e.RunIntFeed, &e.RunTotalCost, &e.RunNetReturn,     &e.RunBrkEven};
+    static_assert(std::size(fields) == std::size(EconomicsFields));
+    for (size_t i = 0; i < std::size(fields); ++i)
+        *fields[i] = NumberIn(r.Value(p.at[i]), EconomicsFields[i]);
     return e;
 }
 
@@ -125,6 +122,7 @@ std::vector<PenRow> ProjectionRows(ResultsPass &pass, qlonglong penId)
                        "WHERE Animal.PenID = :pen AND EXISTS (SELECT 1 FROM Pen WHERE Pen.PenID = Animal.PenID) "
                        "ORDER BY Animal.AnimalRecord, Projection.ProjectionRecord");
     const auto rows = SelectOrRaise(pass.database, sql, {{QStringLiteral("pen"), penId}});
+    const EconomicsPositions positions(*rows->columns);
     std::vector<PenRow> out;
     out.reserve(rows->Count());
     for (size_t i = 0; i < rows->Count(); ++i) {
@@ -133,13 +131,13 @@ std::vector<PenRow> ProjectionRows(ResultsPass &pass, qlonglong penId)
         row.key = r.Value(0).toLongLong();
         row.animalRecord = Str(r.Value(QStringLiteral("AnimalRecord")).toDouble());
         row.animalId = r.Value(QStringLiteral("AnimalID")).toString();
-        row.labelMetric = FlagOf(r, QStringLiteral("Metric"));
+        row.labelMetric = FlagOf(r.Value(1));
         row.input.metric = row.labelMetric;
-        const FieldValue intake = NumberOf(r, QStringLiteral("pTotalDMI"));
+        const FieldValue intake = NumberIn(r.Value(2), "pTotalDMI");
         row.predicted = intake.has_value();
         row.input.pTotalDMI = intake.value_or(0);
-        row.input.pFeedCost = NumberOf(r, QStringLiteral("pFeedCost"));
-        row.economics = EconomicsOf(r);
+        row.input.pFeedCost = NumberIn(r.Value(3), "pFeedCost");
+        row.economics = EconomicsOf(r, positions);
         out.push_back(std::move(row));
     }
     return out;
@@ -163,6 +161,7 @@ std::vector<PenRow> PeriodRows(ResultsPass &pass, qlonglong penId)
                         QStringLiteral(" FROM Period INNER JOIN Animal ON Animal.AnimalRecord = Period.AnimalRecord "
                                        "WHERE Animal.PenID = :pen");
     const auto records = SelectOrRaise(pass.database, sql, {{QStringLiteral("pen"), penId}});
+    const EconomicsPositions positions(*records->columns);
     QHash<qlonglong, size_t> byKey;
     byKey.reserve(qsizetype(records->Count()));
     for (size_t i = 0; i < records->Count(); ++i)
@@ -177,18 +176,18 @@ std::vector<PenRow> PeriodRows(ResultsPass &pass, qlonglong penId)
         row.animalRecord = Str(r.Value(QStringLiteral("Animal.AnimalRecord")).toDouble());
         row.animalId = r.Value(QStringLiteral("Animal.AnimalID")).toString();
         row.labelMetric = FlagOf(r, QStringLiteral("animal.metric"));
-        const FieldValue intake = NumberOf(r, QStringLiteral("pTotalDMI"));
+        const FieldValue intake = NumberOf(r, "pTotalDMI");
         row.predicted = intake.has_value();
         row.input.pTotalDMI = intake.value_or(0);
-        row.input.pFeedCost = NumberOf(r, QStringLiteral("pFeedCost"));
+        row.input.pFeedCost = NumberOf(r, "pFeedCost");
         row.repeated = seen.contains(row.key);
         seen.insert(row.key);
         const auto found = byKey.constFind(row.key);
         row.exists = found != byKey.constEnd();
         if (row.exists) {
             const db::Record record = records->At(*found);
-            row.input.metric = FlagOf(record, QStringLiteral("Metric"));
-            row.economics = EconomicsOf(record);
+            row.input.metric = FlagOf(record.Value(1));
+            row.economics = EconomicsOf(record, positions);
         } else {
             row.input.metric = row.labelMetric;
         }
