@@ -1,11 +1,151 @@
 #include "UpdateDataResult.h"
 
-namespace tarv {
+#include "Database.h"
+#include "PenFeedAllocation.h"
+#include "RecordRoutines.h"
+#include "ResultQueryBinding.h"
+#include "RunOptions.h"
+#include "RuntimeError.h"
+#include "common/TARVModule.h"
+#include "scenario/GrowControls.h"
+#include "scenario/GrowState.h"
+#include "scenario/UnitConversion.h"
+#include "windows/WindowSupport.h"
 
-void UpdateDataResult(GrowState &)
+namespace tarv {
+namespace {
+
+const QString Crlf = QStringLiteral("\r\n");
+constexpr int FeedInterestRateBox = 26;   // "Interest rate on feed, %/year"
+
+[[noreturn]] void RaiseDatabaseError(const db::Error &e)
 {
-    // Nothing yet: the feed allocation, the economics update, the intake log and the results binding
-    // come with the results step.
+    rt::Raise(e.code, e.description.toStdString(), e.source.toStdString());
+}
+
+bool Ticked(const GrowState &s, const QString &name)
+{
+    const auto it = s.controls.find(name);
+    return it != s.controls.end() && it->second.value == 1;
+}
+
+QString Text(const GrowState &s, int inputCell)
+{
+    const auto it = s.controls.find(GrowState::Member(QStringLiteral("InputCell"), inputCell));
+    return it == s.controls.end() ? QString() : it->second.text;
+}
+
+// The fields in which the run keeps its own economics. A database made before they existed gets them,
+// empty; its records then take their stored economics as the run's at their first allocation.
+void EnsureRunEconomicsFields(db::Connection &database)
+{
+    const char *const fields[][2] = {{"RunIntFeed", "DOUBLE"}, {"RunTotalCost", "DOUBLE"}, {"RunNetReturn", "DOUBLE"},
+                                     {"RunBrkEven", "INTEGER"}};
+    const char *const descriptions[] = {
+        "Computed: interest on feed as the run left it, before the feed allocation, $/head",
+        "Computed: total cost as the run left it, before the feed allocation, $/head",
+        "Computed: net return as the run left it, before the feed allocation, $/head",
+        "Computed: breakeven day as the run left it, before the feed allocation"};
+    for (const char *tableName : {"Period", "Projection"}) {
+        const QString table = QString::fromLatin1(tableName);
+        db::Error e;
+        const auto columns = database.Select(QStringLiteral("SELECT name FROM pragma_table_info(:t)"),
+                                             {{QStringLiteral("t"), table}}, &e);
+        if (!columns)
+            RaiseDatabaseError(e);
+        for (size_t i = 0; i < std::size(fields); ++i) {
+            const QString name = QString::fromLatin1(fields[i][0]);
+            bool present = false;
+            for (size_t r = 0; r < columns->Count() && !present; ++r)
+                present = columns->At(r).Value(0).toString().compare(name, Qt::CaseInsensitive) == 0;
+            if (present)
+                continue;
+            const QString kinds = QString::fromLatin1(fields[i][1]) == QLatin1String("INTEGER")
+                                      ? QStringLiteral("('integer', 'null')")
+                                      : QStringLiteral("('real', 'integer', 'null')");
+            if (!database.Execute(QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD COLUMN ") + name +
+                                      QLatin1Char(' ') + QString::fromLatin1(fields[i][1]) + QStringLiteral(" CHECK (typeof(") +
+                                      name + QStringLiteral(") IN ") + kinds + QLatin1Char(')'),
+                                  {}, &e))
+                RaiseDatabaseError(e);
+            if (table == QLatin1String("Period") &&
+                !database.Execute(QStringLiteral("INSERT OR IGNORE INTO FieldDescription (TableName, FieldName, Description) "
+                                                 "VALUES ('Period', :f, :d)"),
+                                  {{QStringLiteral("f"), name}, {QStringLiteral("d"), QString::fromLatin1(descriptions[i])}}, &e))
+                RaiseDatabaseError(e);
+        }
+    }
+}
+
+// One pass of the step in one transaction on its own connection, closed on return. True when the
+// database holds pens; their log text in log.
+bool RunResultsPass(GrowState &s, const ResultsStepDisplay &display, double r, const QString &path, int selectedMode,
+                    ResultsMode mode, QString &log)
+{
+    bool anyPen = false;
+    db::Error error;
+    const auto database = db::Connection::Open(path, &error);
+    if (!database)
+        RaiseDatabaseError(error);
+    if (!database->Begin(&error))
+        RaiseDatabaseError(error);
+
+    ResultsPass pass(*database, mode, Ticked(s, QStringLiteral("Check17")), Ticked(s, QStringLiteral("Check31")), r,
+                     s.ModelSettings[size_t(SettingsItem::PoundsToKilograms)]);
+    try {
+        EnsureRunEconomicsFields(*database);
+        DropTableWhenPresent(*database, QStringLiteral("ResultTemp"));
+        CheckANDExecuteDB(*database, mode == ResultsMode::GainProjection ? QStringLiteral("CreateProjectionResultTemp")
+                                                                         : QStringLiteral("CreatePerformanceResultTemp"));
+        const auto pens = database->SelectStored(QStringLiteral("SelectPen"), {}, &error);
+        if (!pens)
+            RaiseDatabaseError(error);
+        anyPen = !pens->Empty();
+        if (anyPen) {
+            if (display.showStatus)
+                display.showStatus(QStringLiteral("Formatting..."));
+            pass.log = Crlf + QStringLiteral("Amount of feed <P>rojected and <R>equired ...") + Crlf;
+            const size_t count = pens->Count();
+            for (size_t k = 0; k < count; ++k) {
+                const qlonglong penId = pens->At(k).Value(QStringLiteral("PenID")).toLongLong();
+                if (display.setProgress)
+                    display.setProgress(double(float(k + 1) / float(count)));
+                if (selectedMode == 0 || selectedMode == 1)
+                    PenFeedAllocation(pass, penId);
+            }
+            const double factor = pass.lbToKg;
+            const bool metric = pass.lastUnit != QLatin1String(" Lb");
+            auto shown = [&](double kg) { return metric ? kg : rt::Div(kg, factor); };
+            pass.log += SummaryLogBlock(pass.lastUnit, shown(pass.totalFedKg), shown(pass.totalPredictedKg));
+        }
+        if (!database->Commit(&error))
+            RaiseDatabaseError(error);
+    } catch (...) {
+        database->Rollback();
+        throw;
+    }
+    log = pass.log;
+    return anyPen;
+}
+
+} // namespace
+
+void UpdateDataResult(GrowState &s, const ResultsStepDisplay &display)
+{
+    WaitCursor wait;
+    const double r = TextToDouble(Text(s, FeedInterestRateBox));
+    const QString path = Text(s, Input::DatabasePath);
+    const int selectedMode = s.Selected(QStringLiteral("Option1"));
+    const ResultsMode mode = selectedMode == 0 ? ResultsMode::GainProjection : ResultsMode::FeedRequirement;
+
+    QString log;
+    if (!RunResultsPass(s, display, r, path, selectedMode, mode, log))
+        return;
+    if (display.appendLog)
+        display.appendLog(log);
+    if (display.showBackgroundCalculation && display.showBackgroundCalculation() && display.showLog)
+        display.showLog();
+    ResultQueryBinding(s, ReadRunOptions(s), display.textWidth);
 }
 
 } // namespace tarv

@@ -3,15 +3,36 @@
 // the economics after that allocation, the intake log and the binding of the results grid to a stored
 // result query.
 
+#include <QString>
+
+#include <functional>
+
 namespace tarv {
 
 struct GrowState;
 
 // Whether the results step does its work yet. While it does not, "Results" stays disabled.
-inline constexpr bool ResultsStepIsBuilt = false;
+inline constexpr bool ResultsStepIsBuilt = true;
 
-// Runs the results step on the database of the window; failures are raised as rt::RuntimeError for the
-// caller's calculation error box. Not built yet: it changes nothing and shows nothing.
-void UpdateDataResult(GrowState &s);
+// What the results step shows while and after it works. Each is optional.
+struct ResultsStepDisplay {
+    // The progress window: shown with the text (picture hidden, bar at 0); its bar moved (0 to 1).
+    std::function<void(const QString &text)> showStatus;
+    std::function<void(double fraction)> setProgress;
+    // The window's calculation log: text appended at the end; shown.
+    std::function<void(const QString &text)> appendLog;
+    std::function<void()> showLog;
+    // The main window's "&Show background calculation" is checked.
+    std::function<bool()> showBackgroundCalculation;
+    // The width of a text in the results grid's font, in twips (for fitting its columns).
+    std::function<int(const QString &text)> textWidth;
+};
+
+// Runs the results step on the database of the window (InputCell(40)) as one transaction: every pen's
+// allocation and economics are saved together or not at all; then the results grid is bound to the stored
+// result query of the run options. Failures are raised as rt::RuntimeError
+// for the caller's own handling; the database is then as it was and the log gets nothing of the pass.
+// The progress window is left shown: the caller closes it.
+void UpdateDataResult(GrowState &s, const ResultsStepDisplay &display = {});
 
 } // namespace tarv

@@ -184,7 +184,10 @@ void GrowController::TableButton_Click(EditorTable table)
 
 void GrowController::Command16_Click() { ShowDatabaseSummary(s); }
 void GrowController::Command23_Click() { RunTypedQuery(s); }
-void GrowController::Command10_Click() { RefreshResults(s, UpdateDataResult, closeStatus); }
+void GrowController::Command10_Click()
+{
+    RefreshResults(s, [this](GrowState &state) { UpdateDataResult(state, resultsDisplay); }, closeStatus);
+}
 
 void GrowController::Command17_Click()
 {

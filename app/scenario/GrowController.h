@@ -6,6 +6,7 @@
 #include "ModelSettingsFile.h"
 #include "RationGroupList.h"
 #include "UnitConversion.h"
+#include "individual_db/UpdateDataResult.h"
 #include "windows/frmFeeds.h"
 
 #include <functional>
@@ -182,6 +183,9 @@ public:
     void Command22_Click();
     // Set by the window: opens the model evaluation window.
     std::function<void(const EvaluationOpening &)> openEvaluation;
+    // Set by the window: what the results step shows (progress window, calculation log, and whether the
+    // main window's "&Show background calculation" is checked).
+    ResultsStepDisplay resultsDisplay;
 
     // Set by the window: shows it and lets it paint; reports a scenario file loaded or saved.
     std::function<void()> showWindow;

@@ -127,7 +127,13 @@ bool GrowController::ReadScenario(const QString &path)
 
 void GrowController::RefreshDatabaseResults()
 {
-    // The individual-management results are refreshed here once the database tab can compute them.
+    // A failure is passed over: the database stays as it was and the scenario is loaded all the same.
+    try {
+        UpdateDataResult(s, resultsDisplay);
+    } catch (const rt::RuntimeError &) {
+    }
+    if (closeStatus)
+        closeStatus();
 }
 
 void GrowController::ClickOption(const QString &group, int index)

@@ -1068,6 +1068,20 @@ frmGrow::frmGrow(QWidget *parent) : QWidget(parent)
     controller.openEvaluation = [this](const EvaluationOpening &opening) {
         frmEvaluate::Open(opening, window() != this ? window() : nullptr);
     };
+    controller.resultsDisplay.showStatus = [](const QString &text) {
+        frmStatus &status = frmStatus::Touch();
+        status.SetPictureVisible(false);
+        status.SetText(text);
+        status.SetTextVisible(true);
+        status.SetProgress(0);
+        status.ShowModeless();
+    };
+    controller.resultsDisplay.setProgress = [](double fraction) { frmStatus::Touch().SetProgress(fraction); };
+    controller.resultsDisplay.appendLog = [this](const QString &text) { CalculationLog().AppendText(text); };
+    controller.resultsDisplay.showLog = [this] { CalculationLog().ShowModeless(); };
+    controller.resultsDisplay.textWidth = [this](const QString &text) {
+        return controller.measureText ? controller.measureText(text) : int(text.size()) * 100;
+    };
     controller.showImplantTable = [] { ShowImplantStrategyTable(); };
     // While "Show quick summary?" is ticked, Enter ends the editing of the box it is pressed in and runs
     // "Calculate".

@@ -390,6 +390,7 @@ frmGrow *frmTARV::CreateScenarioWindow()
 {
     auto *grow = new frmGrow;
     connect(grow, &frmGrow::fileUsed, this, &frmTARV::UpdateFileMenu);
+    grow->controller.resultsDisplay.showBackgroundCalculation = [this] { return ShowBackCalc && ShowBackCalc->isChecked(); };
     QMdiSubWindow *sub = mdi_->addSubWindow(grow, Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                                       Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     sub->setAttribute(Qt::WA_DeleteOnClose);

@@ -260,12 +260,13 @@ TEST_F(DatabaseTabCommandsTest, ResultsOfferAbortRetryAndIgnoreAroundAFailingSte
 
 TEST_F(DatabaseTabCommandsTest, ResultsButtonRunsTheResultsStepAndDisablesCompaction)
 {
+    state.ModelSettings[15] = 0.4536;   // lb to kg: the fixture holds English records
     int closed = 0;
     controller.closeStatus = [&] { ++closed; };
     controller.Command10_Click();
     EXPECT_FALSE(state.Control(QStringLiteral("Compact")).enabled);
     EXPECT_EQ(closed, 1);
-    EXPECT_TRUE(ui.prompts.isEmpty());
+    EXPECT_TRUE(ui.prompts.isEmpty()) << ui.messages().join(QStringLiteral("|")).toStdString();
 }
 
 } // namespace

@@ -140,14 +140,16 @@ TEST(StoredQueries, DietCostFeedFedAndItsSummary)
     EXPECT_TRUE(GetTotalDMIInThisPen(101, *c, fed, cost));
     EXPECT_EQ(fed, -1);   // nothing recorded as fed yet: no row, the totals stay as passed in
     Prepare(*c, {"UpdateFeedFedAndCost", "UpdateFeedFedCost", "UpdateFeedFed", DropTemp});
-    const struct { int pen; double fed, cost; } pens[] = {{101, 1330 + 1760, 250 + 440}, {202, 2640, 270}};
+    // The pen's total stays in its diets' unit; the summary gives kg (pen 202's diet is recorded in lb).
+    const struct { int pen; double fed, fedKg, cost; } pens[] = {{101, 1330 + 1760, 1330 + 1760, 250 + 440},
+                                                               {202, 2640, 2640 * 0.4536, 270}};
     for (const auto &p : pens) {
         const auto rows = c->SelectStored(QStringLiteral("DietFedCostSummary"), {{QStringLiteral("PenRecordID"), p.pen}});
         ASSERT_EQ(rows->Count(), 1u);
-        EXPECT_NEAR(rows->At(0).Value(QStringLiteral("TotalFeedFed")).toDouble(), p.fed, 1e-9) << p.pen;
+        EXPECT_NEAR(rows->At(0).Value(QStringLiteral("TotalFeedFed")).toDouble(), p.fedKg, 1e-9) << p.pen;
         EXPECT_NEAR(rows->At(0).Value(QStringLiteral("TotalFeedFedCost")).toDouble(), p.cost, 1e-9) << p.pen;
         EXPECT_TRUE(GetTotalDMIInThisPen(p.pen, *c, fed, cost));
-        EXPECT_NEAR(fed, p.fed, 1e-9);
+        EXPECT_NEAR(fed, p.fedKg, 1e-9);
         EXPECT_NEAR(NumberOf(*c, "Pen", p.pen == 101 ? 1 : 2, "TotalFeedFed"), p.fed, 1e-9);
     }
     EXPECT_TRUE(c->SelectStored(QStringLiteral("DietFedCostSummary"), {{QStringLiteral("PenRecordID"), 303}})->Empty());

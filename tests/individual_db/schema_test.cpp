@@ -87,6 +87,7 @@ TEST(Schema, TablesFieldsPositionsAndDescriptions)
         {"Animal", "iEBFo", "DOUBLE"}, {"Animal", "Metric", "BOOLEAN"}, {"Animal", "iDate", "DATE"}, {"Animal", "oDOF", "FLOAT"},
         {"Animal", "AnimalID", "TEXT"}, {"Animal", "Flag1", "BOOLEAN"}, {"Projection", "DOF", "INTEGER"},
         {"Projection", "BrkEven", "INTEGER"}, {"Projection", "SRu Body ADG", "DOUBLE"}, {"Period", "grosssale", "DOUBLE"},
+        {"Period", "RunTotalCost", "DOUBLE"}, {"Projection", "RunBrkEven", "INTEGER"},
     };
     for (const auto &k : kinds)
         EXPECT_EQ(TypeOf(*c, QString::fromLatin1(k.table), QString::fromLatin1(k.field)), QString::fromLatin1(k.type))
@@ -95,7 +96,7 @@ TEST(Schema, TablesFieldsPositionsAndDescriptions)
     QStringList periodResults = FieldsOf(*c, QStringLiteral("Period")).mid(8);
     QStringList projectionResults = FieldsOf(*c, QStringLiteral("Projection")).mid(6);
     EXPECT_EQ(periodResults, projectionResults);
-    EXPECT_EQ(projectionResults.size(), 44);
+    EXPECT_EQ(projectionResults.size(), 48);
 }
 
 TEST(Schema, NoWriterStoresAValueOfTheWrongKind)

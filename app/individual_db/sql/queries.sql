@@ -91,11 +91,14 @@ WHERE Animal.PenID = :PenRecordID
               WHERE Pen.PenID = Animal.PenID AND Diet.iDate <= Period.PerDate)
 ORDER BY Animal.AnimalRecord, Period.PerDate, Period.PeriodRecord;
 
--- Feed fed to the pen and its cost (units of the pen's diets); no row when nothing fed is recorded.
+-- Feed fed to the pen and its cost: dry matter in kg (the diets recorded in lb converted), cost in $;
+-- no row when nothing fed is recorded.
 -- @query DietFedCostSummary select
 -- @parameters PenRecordID INTEGER
 -- @order PenID
-SELECT Pen.PenID AS PenID, SUM(Diet.DMFed) AS TotalFeedFed, SUM(Diet.FeedFedCost) AS TotalFeedFedCost
+SELECT Pen.PenID AS PenID,
+       SUM(CASE WHEN Diet.Metric = 1 THEN Diet.DMFed ELSE Diet.DMFed * 0.4536 END) AS TotalFeedFed,
+       SUM(Diet.FeedFedCost) AS TotalFeedFedCost
 FROM Pen INNER JOIN Diet ON Diet.PenRecord = Pen.PenRecord
 WHERE Pen.PenID = :PenRecordID AND (Diet.DMFed IS NOT NULL OR Diet.FeedFedCost IS NOT NULL)
 GROUP BY Pen.PenID;

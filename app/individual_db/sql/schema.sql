@@ -172,7 +172,13 @@ CREATE TABLE Period (
     pPercentDMI DOUBLE CHECK (typeof(pPercentDMI) IN ('real', 'integer', 'null')),
     cTotalDMI DOUBLE CHECK (typeof(cTotalDMI) IN ('real', 'integer', 'null')),
     pPercentFeedCost DOUBLE CHECK (typeof(pPercentFeedCost) IN ('real', 'integer', 'null')),
-    cFeedCost DOUBLE CHECK (typeof(cFeedCost) IN ('real', 'integer', 'null'))
+    cFeedCost DOUBLE CHECK (typeof(cFeedCost) IN ('real', 'integer', 'null')),
+    -- The run's own economics, kept apart so that the results step always starts from them; only the
+    -- run writes these.
+    RunIntFeed DOUBLE CHECK (typeof(RunIntFeed) IN ('real', 'integer', 'null')),
+    RunTotalCost DOUBLE CHECK (typeof(RunTotalCost) IN ('real', 'integer', 'null')),
+    RunNetReturn DOUBLE CHECK (typeof(RunNetReturn) IN ('real', 'integer', 'null')),
+    RunBrkEven INTEGER CHECK (typeof(RunBrkEven) IN ('integer', 'null'))
 );
 
 -- Projection: one record per animal or per period, appended by the run.
@@ -226,7 +232,13 @@ CREATE TABLE Projection (
     pPercentDMI DOUBLE CHECK (typeof(pPercentDMI) IN ('real', 'integer', 'null')),
     cTotalDMI DOUBLE CHECK (typeof(cTotalDMI) IN ('real', 'integer', 'null')),
     pPercentFeedCost DOUBLE CHECK (typeof(pPercentFeedCost) IN ('real', 'integer', 'null')),
-    cFeedCost DOUBLE CHECK (typeof(cFeedCost) IN ('real', 'integer', 'null'))
+    cFeedCost DOUBLE CHECK (typeof(cFeedCost) IN ('real', 'integer', 'null')),
+    -- The run's own economics, kept apart so that the results step always starts from them; only the
+    -- run writes these.
+    RunIntFeed DOUBLE CHECK (typeof(RunIntFeed) IN ('real', 'integer', 'null')),
+    RunTotalCost DOUBLE CHECK (typeof(RunTotalCost) IN ('real', 'integer', 'null')),
+    RunNetReturn DOUBLE CHECK (typeof(RunNetReturn) IN ('real', 'integer', 'null')),
+    RunBrkEven INTEGER CHECK (typeof(RunBrkEven) IN ('integer', 'null'))
 );
 
 -- Marbling degrees: score range on the 100 to 999 scale (Slight 00 = 300) and the mean intramuscular
@@ -414,4 +426,8 @@ INSERT INTO FieldDescription (TableName, FieldName, Description) VALUES
     ('Period', 'pPercentDMI', 'Computed: share of the pen''s predicted intake (1 = the whole pen)'),
     ('Period', 'cTotalDMI', 'Computed: dry matter fed allocated to the record, kg or lb'),
     ('Period', 'pPercentFeedCost', 'Computed: share of the pen''s predicted feed cost (1 = the whole pen)'),
-    ('Period', 'cFeedCost', 'Computed: cost of the feed fed allocated to the record, $');
+    ('Period', 'cFeedCost', 'Computed: cost of the feed fed allocated to the record, $'),
+    ('Period', 'RunIntFeed', 'Computed: interest on feed as the run left it, before the feed allocation, $/head'),
+    ('Period', 'RunTotalCost', 'Computed: total cost as the run left it, before the feed allocation, $/head'),
+    ('Period', 'RunNetReturn', 'Computed: net return as the run left it, before the feed allocation, $/head'),
+    ('Period', 'RunBrkEven', 'Computed: breakeven day as the run left it, before the feed allocation');
