@@ -229,6 +229,13 @@ std::unique_ptr<Connection> Connection::Open(const QString &path, Error *error, 
 
 Connection::~Connection()
 {
+    // Statements still held by their users are finalized before the connection closes.
+    for (Statement *statement : statements_) {
+        sqlite3_finalize(statement->stmt_);
+        statement->stmt_ = nullptr;
+        statement->connection_ = nullptr;
+    }
+    statements_.clear();
     if (!key_.isEmpty()) {
         auto &list = Register()[key_];
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
@@ -422,6 +429,119 @@ std::optional<Rows> Connection::SelectStored(const QString &name, const Params &
         return Select(QStringLiteral("SELECT * FROM ") + QuotedName(query->name), params, error);
     return Select(query->sql, params, error);
 }
+
+std::unique_ptr<Statement> Connection::Prepare(const QString &sql, Error *error)
+{
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt *stmt = nullptr;
+    const char *tail = nullptr;
+    if (sqlite3_prepare_v3(handle_, text.constData(), int(text.size()) + 1, SQLITE_PREPARE_PERSISTENT, &stmt, &tail) !=
+        SQLITE_OK) {
+        Fail(error, sqlite3_errcode(handle_), QString::fromUtf8(sqlite3_errmsg(handle_)));
+        return nullptr;
+    }
+    if (!stmt || !NothingMore(tail)) {
+        sqlite3_finalize(stmt);
+        Fail(error, SQLITE_MISUSE, QStringLiteral("One statement was expected: ") + sql);
+        return nullptr;
+    }
+    std::unique_ptr<Statement> statement(new Statement);
+    statement->connection_ = this;
+    statement->stmt_ = stmt;
+    auto columns = std::make_shared<Columns>();
+    const int n = sqlite3_column_count(stmt);
+    for (int i = 0; i < n; ++i) {
+        columns->names << QString::fromUtf8(sqlite3_column_name(stmt, i));
+        const char *type = sqlite3_column_decltype(stmt, i);
+        columns->declaredTypes << (type ? QString::fromUtf8(type) : QString());
+    }
+    statement->columns_ = columns;
+    statements_.push_back(statement.get());
+    return statement;
+}
+
+std::unique_ptr<Statement> Connection::PrepareStored(const QString &name, Error *error)
+{
+    Error e;
+    const auto query = FindStored(name, &e);
+    if (!query) {
+        if (error)
+            *error = e.code ? e : Error{SQLITE_ERROR, QStringLiteral("The database has no query ") + name + QLatin1Char('.'), EngineSource};
+        return nullptr;
+    }
+    if (query->kind == QLatin1String("action")) {
+        Fail(error, SQLITE_MISUSE, QStringLiteral("The stored query ") + query->name + QStringLiteral(" is an action query."));
+        return nullptr;
+    }
+    return Prepare(query->IsView() ? QStringLiteral("SELECT * FROM ") + QuotedName(query->name) : query->sql, error);
+}
+
+Statement::~Statement()
+{
+    if (connection_) {
+        auto &list = connection_->statements_;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    }
+    sqlite3_finalize(stmt_);
+}
+
+bool Statement::Run(const Params &params, Rows *rows, Error *error)
+{
+    auto fail = [&](int code, const QString &description) {
+        if (error)
+            *error = {code, description, EngineSource};
+        if (stmt_) {
+            sqlite3_reset(stmt_);
+            sqlite3_clear_bindings(stmt_);
+        }
+        return false;
+    };
+    if (!stmt_ || !connection_)
+        return fail(SQLITE_MISUSE, QStringLiteral("The statement's database is closed."));
+    sqlite3 *handle = connection_->handle_;
+    const int count = sqlite3_bind_parameter_count(stmt_);
+    for (int i = 1; i <= count; ++i) {
+        const char *name = sqlite3_bind_parameter_name(stmt_, i);
+        const QVariant *value = name ? FindParam(params, QString::fromUtf8(name)) : nullptr;
+        if (!value)
+            return fail(SQLITE_RANGE, QStringLiteral("No value given for the parameter ") +
+                                          (name ? QString::fromUtf8(name) : QStringLiteral("?")) + QLatin1Char('.'));
+        if (Bind(stmt_, i, *value) != SQLITE_OK)
+            return fail(sqlite3_errcode(handle), QString::fromUtf8(sqlite3_errmsg(handle)));
+    }
+    if (rows) {
+        rows->columns = columns_;
+        rows->rows.clear();
+    }
+    const int n = sqlite3_column_count(stmt_);
+    for (;;) {
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW)
+            return fail(sqlite3_errcode(handle), QString::fromUtf8(sqlite3_errmsg(handle)));
+        if (rows) {
+            QVariantList values;
+            values.reserve(n);
+            for (int i = 0; i < n; ++i)
+                values << ColumnValue(stmt_, i);
+            rows->rows.push_back(std::move(values));
+        }
+    }
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    return true;
+}
+
+std::optional<Rows> Statement::Select(const Params &params, Error *error)
+{
+    Rows rows;
+    if (!Run(params, &rows, error))
+        return std::nullopt;
+    return rows;
+}
+
+bool Statement::Execute(const Params &params, Error *error) { return Run(params, nullptr, error); }
 
 void Connection::SetHolder(std::function<bool()> hasUnsavedEdits, std::function<void()> release)
 {

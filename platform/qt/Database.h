@@ -24,6 +24,7 @@
 
 class QSqlQueryModel;
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace tarv::db {
 
@@ -76,6 +77,32 @@ struct StoredQuery {
     bool IsView() const { return sql.isEmpty(); }
 };
 
+class Connection;
+
+// One statement prepared once and run again and again with new parameter values, for a loop that
+// reads or writes many times with the same SQL. It belongs to its connection: when the connection is
+// closed first, the statement is finalized with it and every later use fails.
+class Statement {
+public:
+    ~Statement();
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    // The rows of the statement with these parameter values (a select).
+    std::optional<Rows> Select(const Params &params = {}, Error *error = nullptr);
+    // Runs the statement with these parameter values; its rows are not kept.
+    bool Execute(const Params &params = {}, Error *error = nullptr);
+
+private:
+    friend class Connection;
+    Statement() = default;
+    bool Run(const Params &params, Rows *rows, Error *error);
+
+    Connection *connection_ = nullptr;
+    sqlite3_stmt *stmt_ = nullptr;
+    std::shared_ptr<const Columns> columns_;
+};
+
 class Connection {
 public:
     enum class Access { ReadWrite, ReadOnly };
@@ -115,6 +142,12 @@ public:
     // A select or result query (named SQL or a view), in the order the query states.
     std::optional<Rows> SelectStored(const QString &name, const Params &params = {}, Error *error = nullptr);
 
+    // One statement (no more) prepared for repeated use; null and *error when it does not compile.
+    std::unique_ptr<Statement> Prepare(const QString &sql, Error *error = nullptr);
+    // A stored select or result query prepared for repeated use (a view as a select of all its rows);
+    // null and *error when the database has no such query or it is an action query.
+    std::unique_ptr<Statement> PrepareStored(const QString &name, Error *error = nullptr);
+
     // A connection that lives with a window (a data-bound grid or table editor). Before its file is
     // replaced the program calls release, which must close the window's models and destroy this
     // connection; a window whose edits are not saved yet answers true to hasUnsavedEdits.
@@ -132,7 +165,9 @@ private:
     sqlite3 *handle_ = nullptr;
     std::function<bool()> hasUnsavedEdits_;
     std::function<void()> release_;
+    std::vector<Statement *> statements_;
 
+    friend class Statement;
     friend bool ReleaseConnections(const QString &, QString *);
 };
 

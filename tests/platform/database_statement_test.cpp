@@ -1,0 +1,95 @@
+// Statements prepared once: each run sees its own parameter values, stored queries and views are found
+// by name, and a statement whose connection has closed fails instead of touching freed memory.
+
+#include "Database.h"
+#include "TestApplication.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+using namespace tarv;
+
+namespace {
+
+// An empty SQLite file with one table and a stored query as the program's databases keep them.
+QString SmallDatabase(const QTemporaryDir &dir)
+{
+    test::EnsureCoreApplication();
+    const QString path = dir.filePath(QStringLiteral("Small.MDB"));
+    sqlite3 *db = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &db);
+    sqlite3_exec(db,
+                 "CREATE TABLE Pen (PenRecord INTEGER PRIMARY KEY, PenID INTEGER, PenName TEXT);"
+                 "INSERT INTO Pen VALUES (1, 7, 'North'), (2, 8, 'South'), (3, 8, 'Annex');"
+                 "CREATE VIEW PenNames AS SELECT PenName FROM Pen ORDER BY PenName;"
+                 "CREATE TABLE StoredQuery (Position INTEGER PRIMARY KEY, Name TEXT, Kind TEXT, Parameters TEXT,"
+                 " RowOrder TEXT, SqlText TEXT);"
+                 "INSERT INTO StoredQuery VALUES (1, 'PensOf', 'select', 'PenNumber INTEGER', '',"
+                 " 'SELECT PenName FROM Pen WHERE PenID = :PenNumber ORDER BY PenRecord');"
+                 "INSERT INTO StoredQuery VALUES (2, 'PenNames', 'select', '', '', NULL);"
+                 "INSERT INTO StoredQuery VALUES (3, 'ClearPens', 'action', '', '', 'DELETE FROM Pen');",
+                 nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return path;
+}
+
+QStringList Names(const std::optional<db::Rows> &rows)
+{
+    QStringList names;
+    if (rows)
+        for (size_t i = 0; i < rows->Count(); ++i)
+            names << rows->At(i).Value(QStringLiteral("PenName")).toString();
+    return names;
+}
+
+TEST(PreparedStatement, RunsAgainWithNewValuesAndFindsStoredQueries)
+{
+    QTemporaryDir dir;
+    auto c = db::Connection::Open(SmallDatabase(dir));
+    ASSERT_TRUE(c);
+    db::Error error;
+    auto pens = c->PrepareStored(QStringLiteral("pensof"), &error);
+    ASSERT_TRUE(pens) << error.description.toStdString();
+    EXPECT_EQ(Names(pens->Select({{QStringLiteral("PenNumber"), 8}})), QStringList({"South", "Annex"}));
+    EXPECT_EQ(Names(pens->Select({{QStringLiteral(":PenNumber"), 7}})), QStringList({"North"}));
+    EXPECT_TRUE(Names(pens->Select({{QStringLiteral("PenNumber"), 9}})).isEmpty());
+    // A value left out is an error, not the previous run's value.
+    EXPECT_FALSE(pens->Select({}, &error));
+    EXPECT_TRUE(error.description.contains(QLatin1String("PenNumber")));
+
+    auto view = c->PrepareStored(QStringLiteral("PenNames"));
+    ASSERT_TRUE(view);
+    EXPECT_EQ(Names(view->Select()), QStringList({"Annex", "North", "South"}));
+
+    // Writing statements run as often as asked.
+    auto rename = c->Prepare(QStringLiteral("UPDATE Pen SET PenName = :name WHERE PenRecord = :key"));
+    ASSERT_TRUE(rename);
+    EXPECT_TRUE(rename->Execute({{QStringLiteral("name"), QStringLiteral("East")}, {QStringLiteral("key"), 1}}));
+    EXPECT_TRUE(rename->Execute({{QStringLiteral("name"), QStringLiteral("West")}, {QStringLiteral("key"), 2}}));
+    EXPECT_EQ(Names(view->Select()), QStringList({"Annex", "East", "West"}));
+}
+
+TEST(PreparedStatement, RefusesWhatCannotBePreparedAndOutlivesItsConnection)
+{
+    QTemporaryDir dir;
+    auto c = db::Connection::Open(SmallDatabase(dir));
+    ASSERT_TRUE(c);
+    db::Error error;
+    EXPECT_FALSE(c->PrepareStored(QStringLiteral("ClearPens"), &error));   // an action query
+    EXPECT_FALSE(c->PrepareStored(QStringLiteral("NoSuchQuery"), &error));
+    EXPECT_TRUE(error.description.contains(QLatin1String("NoSuchQuery")));
+    EXPECT_FALSE(c->Prepare(QStringLiteral("SELECT 1; SELECT 2"), &error));
+    EXPECT_FALSE(c->Prepare(QStringLiteral("SELECT FROM"), &error));
+
+    auto pens = c->PrepareStored(QStringLiteral("PensOf"));
+    ASSERT_TRUE(pens);
+    c.reset();
+    EXPECT_FALSE(pens->Select({{QStringLiteral("PenNumber"), 7}}, &error));
+    EXPECT_FALSE(error.description.isEmpty());
+}
+
+} // namespace
