@@ -8,6 +8,8 @@
 #include "windows/WindowPictures.h"
 #include "windows/FloatingCellEditor.h"
 #include "group_projection/GroupRun.h"
+#include "individual_run/IndividualRun.h"
+#include "individual_run/RunStatusWindow.h"
 #include "group_projection/ResultGridView.h"
 #include "windows/frmInfo.h"
 #include "individual_db/DatabaseTabCommands.h"
@@ -1196,6 +1198,23 @@ void frmGrow::Calculate_Click()
     Refresh();
 }
 
+void frmGrow::CalculateIndividual_Click()
+{
+    CommitEditors();
+    IndividualRun run(controller, growthModel ? *growthModel : ProcessGrowthModel());
+    RunStatusWindow status;
+    run.showPen = [&status](const QString &text) { status.ShowPen(text); };
+    run.showProgress = [&status](double fraction) { status.SetProgress(fraction); };
+    run.closeStatus = [&status] { status.Close(); };
+    run.showLog = [](const QString &text) {
+        auto *log = new frmInfo;   // a new window each run; it deletes itself when closed
+        log->SetText(text);
+        log->ShowModeless();
+    };
+    run.CalculateIndividualManagement();
+    Refresh();
+}
+
 bool frmGrow::HasAction(const QString &name) const
 {
     const Actions &a = actions();
@@ -1204,7 +1223,7 @@ bool frmGrow::HasAction(const QString &name) const
         return true;
     if (name == QLatin1String("Print"))
         return bool(a.print);
-    if (name == QLatin1String("Calculate"))
+    if (name == QLatin1String("Calculate") || name == QLatin1String("Command5"))
         return true;
     if (GrowController::HandlesButton(name) || OwnButtons().contains(name))
         return true;
@@ -1226,6 +1245,8 @@ void frmGrow::ButtonClicked(const QString &name)
         Print_Click();
     else if (name == QLatin1String("Calculate"))
         Calculate_Click();
+    else if (name == QLatin1String("Command5"))
+        CalculateIndividual_Click();
     else if (controller.ClickButton(name))
         Refresh();
     else if (const ControllerClick click = OwnButtons().value(name)) {
