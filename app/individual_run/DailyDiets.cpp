@@ -83,59 +83,79 @@ DietEnergy CompleteDietEnergy(double me, double nem, double neg, double nemMulti
     return e;
 }
 
+namespace {
+
+// The diet values of a read day: the row's, per kg of dry matter, with the energies completed.
+struct DietDay {
+    double relativeDmi = 0, bcs = 0, activity = 0, hideCode = 0, me = 0, nem = 0, neg = 0, cost = 0;
+};
+
+DietDay ReadDietDay(const db::Record &row, const RunOptions &options, const ModelSettingsArray &settings,
+                    const PassValues &pass)
+{
+    DietDay day;
+    const QString whose = DietName(row);
+    const bool metric = YesNoOrNo(Field(row, "Diet.Metric", whose));
+    // Energies and cost per kg of dry matter; an English row gives them per lb.
+    auto perKg = [&](double value) { return metric ? value : UnitConv(settings, value, UnitCode::KilogramsToPounds); };
+    auto orZero = [&](const char *field) { return NumberOrNothing(Field(row, field, whose)).value_or(0); };
+    const double me = metric ? Number(row, "Me", whose) : perKg(orZero("Me"));
+    const double nem = perKg(orZero("NEm"));
+    const double neg = perKg(orZero("NEg"));
+    if (!(me > 0 || nem > 0 || neg > 0))
+        Fail(rt::ErrInvalidCall,
+             QStringLiteral("The energy of ") + whose + QStringLiteral(" is missing: ME, NEm and NEg are all empty or 0."));
+    const bool ionophore = YesNoOrNo(Field(row, "Ionophore", whose));
+    const DietEnergy energy = CompleteDietEnergy(
+        me, nem, neg, settings[ionophore ? SettingsItem::IonophoreNEmOn : SettingsItem::IonophoreNEmOff]);
+    day.me = energy.me;
+    day.nem = energy.nem;
+    day.neg = energy.neg;
+    day.cost = perKg(orZero("DietCost"));
+    day.bcs = NumberOrNothing(Field(row, "BCS", whose)).value_or(DefaultBCS);
+    day.activity = NumberOrNothing(Field(row, "Activity", whose)).value_or(DefaultActivity);
+    day.hideCode = NumberOrNothing(Field(row, "HideCode", whose)).value_or(DefaultHideCode);
+    if (pass.mode == PassMode::WholeSpan) {
+        day.relativeDmi = pass.relativeDmiOverride != 0 ? pass.relativeDmiOverride : options.relativeDmi;
+    } else {
+        const double rowRelative = orZero("RDMI");
+        const bool rowCounts = rowRelative > 0 && (pass.mode == PassMode::Requirement || !options.forceRelativeDmi);
+        day.relativeDmi = rowCounts ? rowRelative : FullRelativeIntake;
+    }
+    return day;
+}
+
+} // namespace
+
 void FillDailyDiets(const db::Rows &diets, const RunOptions &options, const ModelSettingsArray &settings,
                     IndividualRunState &st)
 {
     PassValues &pass = st.pass;
     DailyInputArrays &daily = st.run.DailyInputs;
     const int n = pass.lastDay;
+    if (diets.Empty())
+        Fail(ErrNoCurrentRecord, QStringLiteral("No current record: the pass has no diet."));
     const std::vector<WalkDay> walk = Walk(diets, pass.mode, pass.startDate, n, st.run.SimulationDays);
-    int lastReadDay = 0;
+    // A row reads the same every time: each is read once, on the first day that reads it.
+    std::vector<std::optional<DietDay>> rows(diets.Count());
+    const DietDay *lastRead = nullptr;
     for (int d = 0; d <= n; ++d) {
         const WalkDay &day = walk[size_t(d)];
         if (day.read) {
-            lastReadDay = d;
-            const db::Record row = diets.At(day.row);
-            const QString whose = DietName(row);
-            const bool metric = YesNoOrNo(Field(row, "Diet.Metric", whose));
-            // Energies and cost per kg of dry matter; an English row gives them per lb.
-            auto perKg = [&](double value) { return metric ? value : UnitConv(settings, value, UnitCode::KilogramsToPounds); };
-            auto orZero = [&](const char *field) { return NumberOrNothing(Field(row, field, whose)).value_or(0); };
-            const double me = metric ? Number(row, "Me", whose) : perKg(orZero("Me"));
-            const double nem = perKg(orZero("NEm"));
-            const double neg = perKg(orZero("NEg"));
-            if (!(me > 0 || nem > 0 || neg > 0))
-                Fail(rt::ErrInvalidCall, QStringLiteral("The energy of ") + whose +
-                                             QStringLiteral(" is missing: ME, NEm and NEg are all empty or 0."));
-            const bool ionophore = YesNoOrNo(Field(row, "Ionophore", whose));
-            const DietEnergy energy = CompleteDietEnergy(
-                me, nem, neg, settings[ionophore ? SettingsItem::IonophoreNEmOn : SettingsItem::IonophoreNEmOff]);
-            daily.DailyME(d) = energy.me;
-            daily.DailyNEm(d) = energy.nem;
-            daily.DailyNEg(d) = energy.neg;
-            daily.DailyDietCost(d) = perKg(orZero("DietCost"));
-            daily.DailyBCS(d) = NumberOrNothing(Field(row, "BCS", whose)).value_or(DefaultBCS);
-            daily.DailyActivity(d) = NumberOrNothing(Field(row, "Activity", whose)).value_or(DefaultActivity);
-            daily.DailyHideCode(d) = NumberOrNothing(Field(row, "HideCode", whose)).value_or(DefaultHideCode);
-            double relative = 0;
-            if (pass.mode == PassMode::WholeSpan) {
-                relative = pass.relativeDmiOverride != 0 ? pass.relativeDmiOverride : options.relativeDmi;
-            } else {
-                const double rowRelative = orZero("RDMI");
-                const bool rowCounts = rowRelative > 0 && (pass.mode == PassMode::Requirement || !options.forceRelativeDmi);
-                relative = rowCounts ? rowRelative : FullRelativeIntake;
-            }
-            daily.DailyRDMI(d) = relative;
-        } else {
-            daily.DailyRDMI(d) = daily.DailyRDMI(lastReadDay);
-            daily.DailyBCS(d) = daily.DailyBCS(lastReadDay);
-            daily.DailyActivity(d) = daily.DailyActivity(lastReadDay);
-            daily.DailyHideCode(d) = daily.DailyHideCode(lastReadDay);
-            daily.DailyME(d) = daily.DailyME(lastReadDay);
-            daily.DailyNEm(d) = daily.DailyNEm(lastReadDay);
-            daily.DailyNEg(d) = daily.DailyNEg(lastReadDay);
-            daily.DailyDietCost(d) = daily.DailyDietCost(lastReadDay);
+            std::optional<DietDay> &row = rows[day.row];
+            if (!row)
+                row = ReadDietDay(diets.At(day.row), options, settings, pass);
+            lastRead = &*row;
         }
+        // A carry day holds the values of the last read day.
+        daily.DailyRDMI(d) = lastRead->relativeDmi;
+        daily.DailyBCS(d) = lastRead->bcs;
+        daily.DailyActivity(d) = lastRead->activity;
+        daily.DailyHideCode(d) = lastRead->hideCode;
+        daily.DailyME(d) = lastRead->me;
+        daily.DailyNEm(d) = lastRead->nem;
+        daily.DailyNEg(d) = lastRead->neg;
+        daily.DailyDietCost(d) = lastRead->cost;
         daily.DailyAnimals(d) = pass.headCount;
     }
     pass.dietRowOnLastDay = walk.empty() ? 0 : walk.back().row;
