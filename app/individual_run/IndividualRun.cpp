@@ -121,11 +121,17 @@ void IndividualRun::CalculateIndividualManagement()
     Work w;
     st_ = IndividualRunState{};
     ending_ = Ending::NotRun;
+    if (!StartChecks(w)) {
+        ending_ = Ending::MaturityRangeRefused;
+        return;
+    }
+    // From here on every way out, a failure that no step handles included, passes through RunCleanUp.
+    struct CleanUpGuard {
+        IndividualRun &run;
+        Work &w;
+        ~CleanUpGuard() { run.RunCleanUp(w); }
+    } guard{*this, w};
     try {
-        if (!StartChecks(w)) {
-            ending_ = Ending::MaturityRangeRefused;
-            return;
-        }
         if (!EnvironmentGate(w))
             throw RunEnds{Ending::EnvironmentRefused};
         Prepare(w);
@@ -135,7 +141,6 @@ void IndividualRun::CalculateIndividualManagement()
     } catch (const RunEnds &end) {
         ending_ = end.ending;
     }
-    RunCleanUp(w);
 }
 
 bool IndividualRun::StartChecks(Work &w)
@@ -508,6 +513,7 @@ void IndividualRun::Finish(Work &w)
 
 void IndividualRun::RunCleanUp(Work &w)
 {
+    // Every step of its own is done whatever the others do; its failures are ignored.
     w.penAnimals.reset();
     w.animalPeriods.reset();
     w.headCount.reset();
@@ -517,8 +523,11 @@ void IndividualRun::RunCleanUp(Work &w)
         w.database->Rollback();
     w.inTransaction = false;
     w.database.reset();
-    if (closeStatus)
-        closeStatus();
+    try {
+        if (closeStatus)
+            closeStatus();
+    } catch (...) {
+    }
     w.busy.reset();
 }
 

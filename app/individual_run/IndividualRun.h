@@ -73,6 +73,8 @@ private:
     void RequirementHead(Work &w, const db::Record &animal, int penId);
     void Pass(Work &w, const db::Rows &diets);
     void Finish(Work &w);
+    // Closes the database (rolling back what the run has not committed), the progress window and the
+    // hourglass; on every way out of a run that got past its start checks.
     void RunCleanUp(Work &w);
     // One step under the calculation error handler: Retry runs it again, Ignore goes on after it (false),
     // Abort ends the run.

@@ -13,9 +13,12 @@
 #include "scenario/GrowController.h"
 
 #include <QFile>
+#include <QSqlQueryModel>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 using namespace tarv;
 using namespace tarv::test;
@@ -110,6 +113,15 @@ TEST_F(RunDriverTest, GainProjectionOverTheWholeSpanOrPerWeighing)
     // The fixed intake stays 0 while "Fixed DMI?" is clear.
     for (const auto &call : model.calls)
         EXPECT_EQ(call.InVar(11), 0);
+
+    // A whole-span animal with a relative intake of its own takes it instead of the window's.
+    controller.SetCheck(QStringLiteral("Check8"), 1);
+    ChangeDatabase(path, QStringLiteral("UPDATE Animal SET RDMI = 110 WHERE AnimalRecord = 1"));
+    model.calls.clear();
+    Run();
+    EXPECT_EQ(CallsOf(SteerStart).at(0)->DataInArray(10, 0), 110);
+    EXPECT_EQ(CallsOf(HeiferStart).at(0)->DataInArray(10, 0), 100);
+    controller.SetCheck(QStringLiteral("Check8"), 0);
 
     // An animal without weighings is projected over its whole span either way.
     ChangeDatabase(path, QStringLiteral("DELETE FROM Period WHERE AnimalRecord = 4"));
@@ -381,6 +393,30 @@ TEST_F(RunDriverTest, TimeElapsedWhenAsked)
     EXPECT_EQ(ui.prompts.last().icon, MsgIcon::None);
     EXPECT_EQ(ElapsedTimeText(3249), QStringLiteral("3.2 s"));
     EXPECT_EQ(ElapsedTimeText(3751000), QStringLiteral("1 h 2 min 31.0 s"));
+}
+
+TEST_F(RunDriverTest, AnOpenGridDoesNotHoldTheRunUp)
+{
+    // A data-bound grid of the program on the file, read whole as the program's grids are.
+    auto grid = db::Connection::Open(path);
+    ASSERT_TRUE(grid);
+    QSqlQueryModel model;
+    model.setQuery(QStringLiteral("SELECT * FROM Diet"), grid->Database());
+    db::FetchAll(model);
+    Run();
+    EXPECT_EQ(run.LastEnding(), IndividualRun::Ending::Finished);
+    EXPECT_EQ(ui.messages(), QStringList{NullAfsbwMessage});
+    EXPECT_NEAR(ValueOf(path, QStringLiteral("SELECT DietCost FROM Diet WHERE DietRecord = 1")).toDouble(), 0.2, 1e-12);
+}
+
+TEST_F(RunDriverTest, AFailureNoStepHandlesStillCleansUp)
+{
+    run.showPen = [](const QString &) { throw std::runtime_error("the progress window is gone"); };
+    EXPECT_THROW(Run(), std::runtime_error);
+    EXPECT_EQ(closed, 1);
+    // The run's transaction is rolled back: the diet cost is the one given.
+    EXPECT_EQ(ValueOf(path, QStringLiteral("SELECT DietCost FROM Diet WHERE DietRecord = 1")).toDouble(), 0.22);
+    EXPECT_TRUE(state.CalculationPending);
 }
 
 TEST_F(RunDriverTest, DatabaseThatCannotBeOpened)
