@@ -72,8 +72,8 @@ QString ElapsedTimeText(qint64 milliseconds)
     const QString seconds = QString::number(double(tenths % 600) / 10, 'f', 1) + QStringLiteral(" s");
     if (minutes == 0)
         return seconds;
-    return QString::number(minutes / 60) + QStringLiteral(" h ") + QString::number(minutes % 60) + QStringLiteral(" min ") +
-           seconds;
+    const QString text = QString::number(minutes % 60) + QStringLiteral(" min ") + seconds;
+    return minutes < 60 ? text : QString::number(minutes / 60) + QStringLiteral(" h ") + text;
 }
 
 // One run's resources and the values it reads once.

@@ -392,6 +392,7 @@ TEST_F(RunDriverTest, TimeElapsedWhenAsked)
     EXPECT_TRUE(ui.prompts.last().text.startsWith(QLatin1String("Time elapsed: "))) << ui.prompts.last().text.toStdString();
     EXPECT_EQ(ui.prompts.last().icon, MsgIcon::None);
     EXPECT_EQ(ElapsedTimeText(3249), QStringLiteral("3.2 s"));
+    EXPECT_EQ(ElapsedTimeText(125000), QStringLiteral("2 min 5.0 s"));
     EXPECT_EQ(ElapsedTimeText(3751000), QStringLiteral("1 h 2 min 31.0 s"));
 }
 
