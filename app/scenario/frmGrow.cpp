@@ -10,6 +10,8 @@
 #include "group_projection/GroupRun.h"
 #include "group_projection/PrintScenario.h"
 #include "group_projection/ResultCopy.h"
+#include "individual_run/IndividualRun.h"
+#include "individual_run/RunStatusWindow.h"
 #include "group_projection/ResultGridView.h"
 #include "windows/frmInfo.h"
 #include "individual_db/DatabaseTabCommands.h"
@@ -1248,13 +1250,30 @@ void frmGrow::Calculate_Click()
     Refresh();
 }
 
+void frmGrow::CalculateIndividual_Click()
+{
+    CommitEditors();
+    IndividualRun run(controller, growthModel ? *growthModel : ProcessGrowthModel());
+    RunStatusWindow status;
+    run.showPen = [&status](const QString &text) { status.ShowPen(text); };
+    run.showProgress = [&status](double fraction) { status.SetProgress(fraction); };
+    run.closeStatus = [&status] { status.Close(); };
+    run.showLog = [](const QString &text) {
+        auto *log = new frmInfo;   // a new window each run; it deletes itself when closed
+        log->SetText(text);
+        log->ShowModeless();
+    };
+    run.CalculateIndividualManagement();
+    Refresh();
+}
+
 bool frmGrow::HasAction(const QString &name) const
 {
     const Actions &a = actions();
     if (name == QLatin1String("Return") || name == QLatin1String("Load") || name == QLatin1String("Save") ||
         name == QLatin1String("SaveAs"))
         return true;
-    if (name == QLatin1String("Print") || name == QLatin1String("Calculate"))
+    if (name == QLatin1String("Print") || name == QLatin1String("Calculate") || name == QLatin1String("Command5"))
         return true;
     if (GrowController::HandlesButton(name) || OwnButtons().contains(name) || ResultsButtons().contains(name))
         return true;
@@ -1276,6 +1295,8 @@ void frmGrow::ButtonClicked(const QString &name)
         Print_Click();
     else if (name == QLatin1String("Calculate"))
         Calculate_Click();
+    else if (name == QLatin1String("Command5"))
+        CalculateIndividual_Click();
     else if (controller.ClickButton(name))
         Refresh();
     else if (const ControllerClick click = OwnButtons().value(name)) {

@@ -52,6 +52,8 @@ public:
     void Print_Click(bool batchPrinting = false);
     void Return_Click();
     void Calculate_Click();
+    // "Calculate" of the database tab (Command5): the individual-management run.
+    void CalculateIndividual_Click();
     // Any button by name; HasAction tells whether its action exists (buttons without one are disabled).
     void ButtonClicked(const QString &name);
     bool HasAction(const QString &name) const;

@@ -72,6 +72,29 @@ private slots:
         QVERIFY(!window.Widget(QStringLiteral("SSTab3"))->isEnabled());
         QVERIFY(ui.prompts.isEmpty());
     }
+
+    void calculateRunsTheIndividualRun()
+    {
+        ScriptedUi ui;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Pens.MDB"));
+        QVERIFY(CreateDatabaseFromTemplate(path));
+        frmGrow window;
+        window.Form_Load();
+        auto *calculate = qobject_cast<QAbstractButton *>(window.Widget(QStringLiteral("Command5")));
+        QVERIFY(calculate && !calculate->isEnabled());
+        auto *box = qobject_cast<QLineEdit *>(window.Widget(QStringLiteral("InputCell(40)")));
+        QTest::keyClicks(box, path);
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(box, &out);
+        QVERIFY(calculate->isEnabled());
+
+        // A database without pens: the run goes straight to its finish.
+        window.state.CalculationPending = true;
+        calculate->click();
+        QCOMPARE(ui.messages(), QStringList{QStringLiteral("Environmental model is not being used")});
+        QVERIFY(!window.state.CalculationPending);
+    }
 };
 
 QTEST_MAIN(DatabaseWiringTest)

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <memory>
 
 namespace tarv::test {
 namespace {
@@ -88,8 +90,13 @@ bool GeneratePenDatabase(const QString &path, const PenDatabaseShape &shape, Gen
             QFile::remove(path);
             return Fail(error, e.description);
         }
+        // Each insert is prepared once and run for every record.
+        std::map<QString, std::unique_ptr<db::Statement>> prepared;
         auto run = [&](const QString &sql, const db::Params &params) {
-            if (!c->Execute(sql, params, &e))
+            std::unique_ptr<db::Statement> &statement = prepared[sql];
+            if (!statement && !(statement = c->Prepare(sql, &e)))
+                throw e;
+            if (!statement->Execute(params, &e))
                 throw e;
         };
         const QString insertPen = QStringLiteral(
@@ -110,7 +117,8 @@ bool GeneratePenDatabase(const QString &path, const PenDatabaseShape &shape, Gen
             "INSERT INTO Period (AnimalRecord, PerDate, PerBW, IspBWShrunk, Metric, oADG, oDMI) "
             "VALUES (:animal, :date, :bw, 0, :metric, :adg, :dmi)");
         try {
-            run(QStringLiteral("BEGIN"), {});
+            if (!c->Begin(&e))
+                throw e;
             for (int o = 1; o <= OwnerCount; ++o) {
                 run(insertOwner, {{QStringLiteral("owner"), o}, {QStringLiteral("name"), QStringLiteral("Owner %1").arg(o)}});
                 ++made.owners;
@@ -196,9 +204,12 @@ bool GeneratePenDatabase(const QString &path, const PenDatabaseShape &shape, Gen
                     }
                 }
             }
-            run(QStringLiteral("COMMIT"), {});
+            prepared.clear();
+            if (!c->Commit(&e))
+                throw e;
             filled = true;
         } catch (const db::Error &) {
+            prepared.clear();
             c->Rollback();
         }
     }

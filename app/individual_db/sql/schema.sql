@@ -254,6 +254,8 @@ CREATE TABLE Marbling (
 );
 
 CREATE INDEX AnimalByPen ON Animal (PenID, AnimalRecord);
+-- Animals name their pen by PenID: the run's queries go from an animal to its pen's diets through it.
+CREATE INDEX PenByPenID ON Pen (PenID);
 CREATE INDEX PeriodByAnimal ON Period (AnimalRecord, PerDate);
 CREATE INDEX DietByPen ON Diet (PenRecord, iDate);
 CREATE INDEX FeedByDiet ON Feed (DietRecord);

@@ -1,0 +1,534 @@
+#include "IndividualRun.h"
+
+#include "AnimalInputs.h"
+#include "DailyDiets.h"
+#include "ModelCall.h"
+#include "PassSpan.h"
+#include "RowFields.h"
+
+#include "RuntimeError.h"
+#include "UiServices.h"
+#include "VbDate.h"
+#include "VbText.h"
+#include "common/TARVModule.h"
+#include "individual_db/AfsbwComputation.h"
+#include "individual_db/DatabaseTabCommands.h"
+#include "individual_db/GrowthAnalysis.h"
+#include "individual_db/RecordRoutines.h"
+#include "individual_db/RunOptions.h"
+#include "individual_db/UpdateDataResult.h"
+#include "scenario/EnvironmentLookup.h"
+#include "scenario/GrowController.h"
+#include "windows/WindowSupport.h"
+
+#include <QElapsedTimer>
+
+#include <memory>
+#include <new>
+#include <optional>
+
+namespace tarv {
+
+using namespace runfields;
+
+namespace {
+
+// The window's controls that the run reads besides its options.
+namespace Box {
+constexpr int EnvironmentFile = 21, DatabasePath = 40;
+}
+constexpr int ResultGroupingBoxes = 4;   // Check16(0) "Animal" to (3) "Sex"
+
+// "Object variable not set": a step that needs the database after it could not be opened.
+constexpr int ErrObjectNotSet = 91;
+
+const char *const NullAfsbwMessage = "A null cAFSBW was found. All animals having null cAFSBW will be ignored.\n\n"
+                                     "You may change the method of calculating AFSBW in the Simulation Setting/Options.";
+
+// The pen's head count: the most head any of its diets is fed to.
+const char *const HeadCountSql =
+    "SELECT MAX(Animals) AS NAnimals FROM Pen INNER JOIN Diet ON Pen.PenRecord = Diet.PenRecord WHERE Pen.PenID = :PenID";
+
+[[noreturn]] void RaiseDatabase(const db::Error &e)
+{
+    rt::Raise(e.code, e.description.toStdString(), e.source.toStdString());
+}
+
+db::Rows SelectOrRaise(db::Statement &statement, const db::Params &params)
+{
+    db::Error e;
+    auto rows = statement.Select(params, &e);
+    if (!rows)
+        RaiseDatabase(e);
+    return std::move(*rows);
+}
+
+} // namespace
+
+QString ElapsedTimeText(qint64 milliseconds)
+{
+    const qint64 tenths = (milliseconds + 50) / 100;
+    const qint64 minutes = tenths / 600;
+    const QString seconds = QString::number(double(tenths % 600) / 10, 'f', 1) + QStringLiteral(" s");
+    if (minutes == 0)
+        return seconds;
+    const QString text = QString::number(minutes % 60) + QStringLiteral(" min ") + seconds;
+    return minutes < 60 ? text : QString::number(minutes / 60) + QStringLiteral(" h ") + text;
+}
+
+// One run's resources and the values it reads once.
+struct IndividualRun::Work {
+    QElapsedTimer clock;
+    RunOptions options;
+    RunWindowInputs window;
+    bool environmentOff = true;
+    rt::DoubleArray monthlyEnvironment{0, 12, 0, 8};
+    bool nullAfsbwShown = false;
+    std::optional<WaitCursor> busy;
+
+    // The database of the run; its statements are destroyed before it.
+    std::unique_ptr<db::Connection> database;
+    bool inTransaction = false;
+    // The engine's errors of the last failed database operation of the preparation.
+    std::optional<db::Error> engineError;
+    std::unique_ptr<db::Statement> penAnimals, animalPeriods, headCount, animalDiets, periodDiets;
+
+    db::Statement &Prepared(std::unique_ptr<db::Statement> &statement, const char *storedName, const char *sql = nullptr)
+    {
+        if (!statement) {
+            if (!database)
+                rt::Raise(ErrObjectNotSet, "The database is not open.", RunSource);
+            db::Error e;
+            statement = sql ? database->Prepare(QString::fromLatin1(sql), &e)
+                            : database->PrepareStored(QString::fromLatin1(storedName), &e);
+            if (!statement)
+                RaiseDatabase(e);
+        }
+        return *statement;
+    }
+};
+
+IndividualRun::IndividualRun(GrowController &window, GrowthModel &model)
+    : window_(window), s(window.s), model_(model)
+{
+    updateDataResult = [&window](GrowState &state) { UpdateDataResult(state, window.resultsDisplay); };
+    computeAfsbw = [](GrowState &state) { Command21_Click(state); };
+    today = [] { return rt::Today(); };
+}
+
+void IndividualRun::CalculateIndividualManagement()
+{
+    Work w;
+    st_ = IndividualRunState{};
+    ending_ = Ending::NotRun;
+    if (!StartChecks(w)) {
+        ending_ = Ending::MaturityRangeRefused;
+        return;
+    }
+    // From here on every way out, a failure that no step handles included, passes through RunCleanUp.
+    struct CleanUpGuard {
+        IndividualRun &run;
+        Work &w;
+        ~CleanUpGuard() { run.RunCleanUp(w); }
+    } guard{*this, w};
+    try {
+        if (!EnvironmentGate(w))
+            throw RunEnds{Ending::EnvironmentRefused};
+        Prepare(w);
+        PenLoop(w);
+        Finish(w);
+        ending_ = Ending::Finished;
+    } catch (const RunEnds &end) {
+        ending_ = end.ending;
+    }
+}
+
+bool IndividualRun::StartChecks(Work &w)
+{
+    w.clock.start();
+    bool grouped = false;
+    for (int i = 0; i < ResultGroupingBoxes; ++i)
+        grouped = grouped || s.Control(QStringLiteral("Check16"), i).value == 1;
+    if (!grouped)
+        window_.SetCheck(GrowState::Member(QStringLiteral("Check16"), 0), 1);
+
+    w.options = ReadRunOptions(s);
+    w.window = ReadRunWindowInputs(s);
+
+    if (w.options.sameMaturityDegree) {
+        const double from = rt::Val(s.Control(QStringLiteral("Text5")).text.toStdString());
+        const double to = rt::Val(s.Control(QStringLiteral("Text6")).text.toStdString());
+        if (!(from >= 0 && from < to && to <= 1)) {
+            Ui().Message(QStringLiteral("Maturity degree range has to be from 0 up to 1. Request aborted."), MsgButtons::OK,
+                         MsgIcon::Critical);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IndividualRun::EnvironmentGate(Work &w)
+{
+    auto ticked = [&](const char *name) { return s.Control(QString::fromLatin1(name)).value == 1; };
+    const bool requested = (ticked("Check9") || ticked("Check10")) && (ticked("Check12") || ticked("Check13"));
+    w.environmentOff = true;
+    if (!requested) {
+        if (ticked("Check28"))
+            Ui().Message(QStringLiteral("Environmental model is not being used"), MsgButtons::OK, MsgIcon::Information);
+        return true;
+    }
+    if (!ticked("Check13")) {
+        Ui().Message(QStringLiteral("The Environment option you selected is under construction. Please select 'Use "
+                                    "monthly average across year for environment information'"),
+                     MsgButtons::OK, MsgIcon::Critical);
+        return false;
+    }
+    QString path = s.InputCell(Box::EnvironmentFile).text;   // the box keeps its text
+    bool readable = FileExistsOrLocate(path, true);
+    if (readable) {
+        // The table as the window shows it, metric; a cell that is empty or no number makes it unusable.
+        try {
+            ReadAllEnvironmentInfo({s.Fg2, s.Control(QStringLiteral("Option5(0)")).value == 1, w.window.settings},
+                                   w.monthlyEnvironment);
+        } catch (const rt::RuntimeError &) {
+            readable = false;
+        }
+    }
+    if (!readable) {
+        Ui().Message(QStringLiteral("Environment information is not correct"), MsgButtons::OK, MsgIcon::Critical);
+        return false;
+    }
+    w.environmentOff = false;
+    return true;
+}
+
+void IndividualRun::PreparationStep(Work &w, const std::function<void()> &step)
+{
+    // Each error of the engine's last failed operation in a box of its own; the run goes on.
+    auto showEngineErrors = [&] {
+        if (!w.engineError)
+            return;
+        w.busy.reset();
+        Ui().Message(QStringLiteral("Error number: ") + QString::number(w.engineError->code) + QLatin1Char('\r') +
+                         w.engineError->description,
+                     MsgButtons::OK, MsgIcon::None);
+        w.busy.emplace();
+    };
+    try {
+        step();
+    } catch (const db::Error &e) {
+        w.engineError = e;
+        showEngineErrors();
+    } catch (const rt::RuntimeError &e) {
+        if (QString::fromStdString(e.source()) == QLatin1String("SQLite"))
+            w.engineError = db::Error{e.number(), QString::fromStdString(e.description()), QStringLiteral("SQLite")};
+        showEngineErrors();
+    } catch (const std::exception &) {
+        showEngineErrors();
+    }
+}
+
+void IndividualRun::Prepare(Work &w)
+{
+    PreparationStep(w, [&] { computeAfsbw(s); });
+    w.busy.emplace();
+    auto database = [&]() -> db::Connection & {
+        if (!w.database)   // the open failed: every later step fails with its error
+            throw w.engineError.value_or(db::Error{ErrObjectNotSet, QStringLiteral("The database is not open."), QString()});
+        return *w.database;
+    };
+    PreparationStep(w, [&] {
+        db::Error e;
+        w.database = db::Connection::Open(s.InputCell(Box::DatabasePath).text, &e);
+        if (!w.database)
+            throw e;
+        // The whole run is one transaction. Its changed pages stay in memory until the commit, so that
+        // other connections of the program (open grids and editors) can read the file meanwhile.
+        if (!w.database->Execute(QStringLiteral("PRAGMA cache_spill = OFF"), {}, &e) || !w.database->Begin(&e)) {
+            w.database.reset();
+            throw e;
+        }
+        w.inTransaction = true;
+    });
+    auto stored = [&](const char *name) {
+        PreparationStep(w, [&] { CheckANDExecuteDB(database(), QString::fromLatin1(name)); });
+    };
+    auto dropTemp = [&] {
+        PreparationStep(w, [&] {
+            db::Error e;
+            if (!database().Execute(QStringLiteral("DROP TABLE IF EXISTS TEMP"), {}, &e))
+                throw e;
+        });
+    };
+    stored("ComputeDietCost1");
+    stored("ComputeDietCost2");
+    dropTemp();
+    stored("ComputeDietCost3");
+    stored("ComputeDietCost4");
+    stored(w.options.dietCostFromFeeds ? "UpdateDietCost" : "UpdateDietCostConditional");
+    dropTemp();
+    if (w.options.deletePreviousProjections)
+        stored("DeleteProjection");
+}
+
+bool IndividualRun::Step(Work &w, const std::function<void()> &step)
+{
+    for (;;) {
+        int number = 0;
+        std::string description, source;
+        try {
+            step();
+            return true;
+        } catch (const RunEnds &) {
+            throw;
+        } catch (const rt::RuntimeError &e) {
+            number = e.number();
+            description = e.description();
+            source = e.source();
+        } catch (const db::Error &e) {
+            number = e.code;
+            description = e.description.toStdString();
+            source = e.source.toStdString();
+        } catch (const std::bad_alloc &) {
+            number = rt::ErrOutOfMemory;
+            description = rt::ErrorDescription(number);
+        } catch (const std::exception &e) {
+            number = rt::ErrInvalidCall;
+            description = e.what();
+        }
+        if (source.empty())
+            source = RunSource;
+        const bool busy = w.busy.has_value();
+        w.busy.reset();
+        const MsgResult answer = Ui().Message(CalculationErrorText(rt::RuntimeError(number, description, source)),
+                                              MsgButtons::AbortRetryIgnore, MsgIcon::None);
+        if (answer != MsgResult::Retry && answer != MsgResult::Ignore)
+            throw RunEnds{Ending::Aborted};
+        if (busy)
+            w.busy.emplace();
+        if (answer == MsgResult::Ignore)
+            return false;
+    }
+}
+
+void IndividualRun::PenLoop(Work &w)
+{
+    db::Rows pens;
+    Step(w, [&] {
+        if (!w.database)
+            rt::Raise(ErrObjectNotSet, "The database is not open.", RunSource);
+        db::Error e;
+        auto rows = w.database->SelectStored(QStringLiteral("SelectPen"), {}, &e);
+        if (!rows)
+            RaiseDatabase(e);
+        pens = std::move(*rows);
+    });
+    for (size_t p = 0; p < pens.Count(); ++p) {
+        const db::Record pen = pens.At(p);
+        int penId = 0;
+        db::Rows animals;
+        Step(w, [&] { penId = rt::CLng(Number(pen, "PenID", QStringLiteral("a pen"))); });
+        Step(w, [&] { animals = SelectOrRaise(w.Prepared(w.penAnimals, "SelectPenAnimal"), {{QStringLiteral("PenRecordID"), penId}}); });
+        if (showPen)
+            showPen(QStringLiteral("Pen:") + QString::fromStdString(rt::Str(penId)));
+        if (!animals.Empty()) {
+            // The head count depends on the pen only.
+            st_.pass.headCount = 1;
+            Step(w, [&] {
+                const db::Rows rows = SelectOrRaise(w.Prepared(w.headCount, nullptr, HeadCountSql), {{QStringLiteral("PenID"), penId}});
+                const QVariant count = rows.Empty() ? QVariant() : rows.At(0).Value(QStringLiteral("NAnimals"));
+                st_.pass.headCount = rt::CLng(NumberOrNothing(IsItNull(count, 1)).value_or(1));
+            });
+        }
+        AnimalLoop(w, animals, penId);
+    }
+}
+
+void IndividualRun::AnimalLoop(Work &w, const db::Rows &animals, int penId)
+{
+    const double count = double(animals.Count());
+    for (size_t a = 0; a < animals.Count(); ++a) {
+        if (showProgress)
+            showProgress(double(a + 1) / count);
+        const db::Record animal = animals.At(a);
+        bool project = true;
+        Step(w, [&] {
+            project = ReadAnimalInputs(animal, w.window, w.options, st_.animal, st_.run.ProjectionInputs);
+        });
+        if (!project) {
+            if (!w.nullAfsbwShown) {
+                w.nullAfsbwShown = true;
+                w.busy.reset();
+                Ui().Message(QString::fromLatin1(NullAfsbwMessage), MsgButtons::OK, MsgIcon::Information);
+                w.busy.emplace();
+            }
+            continue;
+        }
+        if (w.options.mode == RunMode::GainProjection)
+            GainProjectionHead(w, animal, penId);
+        else
+            RequirementHead(w, animal, penId);
+    }
+}
+
+void IndividualRun::GainProjectionHead(Work &w, const db::Record &animal, int penId)
+{
+    AnimalInputs &a = st_.animal;
+    double observedDof = 0;
+    Step(w, [&] {
+        a.record = CheckOn(animal, QStringLiteral("AnimalRecord"), 0).toLongLong();
+        a.id = CheckOn(animal, QStringLiteral("AnimalID"), QString()).toString();
+        a.flag1 = YesNoOrNo(CheckOn(animal, QStringLiteral("Flag1"), false));
+        observedDof = rt::CSng(NumberOrNothing(Field(animal, "oDOF", AnimalName(a.record, a.id))).value_or(0));
+    });
+    db::Rows periods;
+    Step(w, [&] {
+        periods = SelectOrRaise(w.Prepared(w.animalPeriods, "SelectPenAnimalPeriod"),
+                                {{QStringLiteral("PenRecordID"), penId}, {QStringLiteral("AnimalRecordID"), a.record}});
+    });
+    a.observedDof = observedDof;
+    if (!periods.Empty() && !w.options.completePeriodsOnly) {
+        for (size_t i = 0; i < periods.Count(); ++i) {
+            const db::Record period = periods.At(i);
+            st_.pass.mode = PassMode::PerPeriod;
+            db::Rows diets;
+            Step(w, [&] {
+                diets = SelectOrRaise(w.Prepared(w.periodDiets, "SelectPenAnimalPeriodDiet"),
+                                      {{QStringLiteral("PenRecordID"), penId},
+                                       {QStringLiteral("AnimalRecordID"), a.record},
+                                       {QStringLiteral("PeriodDate"), Field(period, "PerDate", AnimalName(a.record, a.id))}});
+            });
+            Pass(w, diets);
+        }
+        return;
+    }
+    st_.pass.mode = PassMode::WholeSpan;
+    db::Rows diets;
+    Step(w, [&] {
+        a.record = CheckOn(animal, QStringLiteral("AnimalRecord"), 0).toLongLong();
+        a.id = CheckOn(animal, QStringLiteral("AnimalID"), QString()).toString();
+        a.flag1 = YesNoOrNo(CheckOn(animal, QStringLiteral("Flag1"), false));
+        // The animal's own relative intake; Null or 0 leaves the window's in force.
+        st_.pass.relativeDmiOverride = NumberOrNothing(CheckOn(animal, QStringLiteral("RDMI"), 0)).value_or(0);
+        diets = SelectOrRaise(w.Prepared(w.animalDiets, "SelectPenAnimalDiet"),
+                              {{QStringLiteral("PenRecordID"), penId}, {QStringLiteral("AnimalRecordID"), a.record}});
+    });
+    Pass(w, diets);
+}
+
+void IndividualRun::RequirementHead(Work &w, const db::Record &animal, int penId)
+{
+    AnimalInputs &a = st_.animal;
+    Step(w, [&] {
+        a.record = CheckOn(animal, QStringLiteral("AnimalRecord"), 0).toLongLong();
+        a.id = CheckOn(animal, QStringLiteral("AnimalID"), QString()).toString();
+        a.flag1 = YesNoOrNo(CheckOn(animal, QStringLiteral("Flag1"), false));
+    });
+    db::Rows periods;
+    Step(w, [&] {
+        periods = SelectOrRaise(w.Prepared(w.animalPeriods, "SelectPenAnimalPeriod"),
+                                {{QStringLiteral("PenRecordID"), penId}, {QStringLiteral("AnimalRecordID"), a.record}});
+    });
+    for (size_t i = 0; i < periods.Count(); ++i) {
+        const db::Record period = periods.At(i);
+        st_.pass.mode = PassMode::Requirement;
+        Step(w, [&] {
+            // The weighing table and the growth-curve rate are the animal's, whichever weighing is at hand.
+            const std::optional<double> start = Date(animal, "iDate", AnimalName(a.record, a.id));
+            if (!start)
+                Fail(ErrInvalidUseOfNull,
+                     QStringLiteral("Invalid use of Null: ") + AnimalName(a.record, a.id) + QStringLiteral(" has no first day (iDate)."));
+            const rt::DateParts day = rt::SplitDate(*start);
+            const GrowthCurveResult curve = GrowthCurveAnalysis(st_.run.ProjectionInputs.InitialSBW,
+                                                                QDate(day.year, day.month, day.day), periods,
+                                                                w.window.settings);
+            st_.BWMatrix = curve.bwMatrix;
+            st_.GrowthRateK = curve.growthRate;
+            st_.pass.useGrowthCurve = w.options.cubicSplineBodyWeights && curve.useBWMatrix;
+        });
+        db::Rows diets;
+        Step(w, [&] {
+            diets = SelectOrRaise(w.Prepared(w.periodDiets, "SelectPenAnimalPeriodDiet"),
+                                  {{QStringLiteral("PenRecordID"), penId},
+                                   {QStringLiteral("AnimalRecordID"), a.record},
+                                   {QStringLiteral("PeriodDate"), Field(period, "PerDate", AnimalName(a.record, a.id))}});
+        });
+        Pass(w, diets);
+    }
+}
+
+void IndividualRun::Pass(Work &w, const db::Rows &diets)
+{
+    const double observedDof = st_.pass.mode == PassMode::Requirement ? 0.0 : st_.animal.observedDof;
+    Step(w, [&] { StartPass(diets, observedDof, w.options.minimumSimulationDays, today(), w.window.settings, st_); });
+    bool environment = true;
+    QString message;
+    Step(w, [&] { environment = FillPassEnvironment(st_, w.monthlyEnvironment, w.environmentOff, message); });
+    if (!environment) {
+        w.busy.reset();
+        Ui().Message(QStringLiteral("Environment information is not correct. Check for missing environment information"),
+                     MsgButtons::OK, MsgIcon::Critical);
+        throw RunEnds{Ending::EnvironmentStopped};
+    }
+    Step(w, [&] { FillDailyDiets(diets, w.options, w.window.settings, st_); });
+    Step(w, [&] { PackModelCall(st_, w.window, w.options); });
+    Step(w, [&] { CallGrowthModel(model_, st_); });
+    Step(w, [&] { TakeModelResults(st_); });
+}
+
+void IndividualRun::Finish(Work &w)
+{
+    Step(w, [&] {
+        if (!w.inTransaction)
+            return;
+        db::Error e;
+        if (!w.database->Commit(&e))
+            RaiseDatabase(e);
+        w.inTransaction = false;
+    });
+    // Errors are ignored while the run lets go of its statements and its database.
+    w.penAnimals.reset();
+    w.animalPeriods.reset();
+    w.headCount.reset();
+    w.animalDiets.reset();
+    w.periodDiets.reset();
+    if (w.inTransaction)
+        w.database->Rollback();
+    w.inTransaction = false;
+    w.database.reset();
+
+    if (!st_.log.text.isEmpty() && showLog)
+        showLog(st_.log.text);
+    s.CalculationPending = false;
+    Step(w, [&] {
+        if (updateDataResult)
+            updateDataResult(s);
+    });
+    if (w.options.showTimeElapsed) {
+        w.busy.reset();
+        Ui().Message(QStringLiteral("Time elapsed: ") + ElapsedTimeText(w.clock.elapsed()), MsgButtons::OK, MsgIcon::None);
+    }
+    Ui().ProcessEvents();
+}
+
+void IndividualRun::RunCleanUp(Work &w)
+{
+    // Every step of its own is done whatever the others do; its failures are ignored.
+    w.penAnimals.reset();
+    w.animalPeriods.reset();
+    w.headCount.reset();
+    w.animalDiets.reset();
+    w.periodDiets.reset();
+    if (w.database && w.inTransaction)
+        w.database->Rollback();
+    w.inTransaction = false;
+    w.database.reset();
+    try {
+        if (closeStatus)
+            closeStatus();
+    } catch (...) {
+    }
+    w.busy.reset();
+}
+
+} // namespace tarv

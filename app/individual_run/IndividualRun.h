@@ -1,0 +1,93 @@
+#pragma once
+// The individual-management run behind the database tab's "Calculate": every animal of every pen of the
+// window's database through the growth model, in gain projection (one pass over the whole span, or one
+// per weighing) or in the feed-requirement mode (one pass per weighing, up to it).
+//
+// A run reads the window's options once when it starts (nothing can change them while it runs) and
+// owns all of its state. Its work on the database (the diet costs, the removal of earlier projections
+// and the passes) is one transaction: committed after the last pen, rolled back by every early end.
+// However it ends, the database is closed, the progress window closed and the pointer restored.
+
+#include "RunState.h"
+
+#include "Database.h"
+
+#include "group_projection/GrowthModel.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace tarv {
+
+class GrowController;
+
+class IndividualRun {
+public:
+    IndividualRun(GrowController &window, GrowthModel &model);
+
+    // How the last run ended.
+    enum class Ending {
+        NotRun,
+        MaturityRangeRefused,    // before anything was touched
+        EnvironmentRefused,      // the environment option or its file; before the database was touched
+        EnvironmentStopped,      // a pass could not get its environment; its work rolled back
+        Aborted,                 // Abort in the calculation error box; its work rolled back
+        Finished,
+    };
+
+    // Set by the window; without them nothing is shown.
+    // The progress window: a pen ("Pen: 12", progress 0), an animal's progress (0 to 1), its closing.
+    std::function<void(const QString &text)> showPen;
+    std::function<void(double fraction)> showProgress;
+    std::function<void()> closeStatus;
+    // Shows the run's log in a text window of its own (called only when the log holds text).
+    std::function<void(const QString &text)> showLog;
+    // The results step at the normal finish; failures raise rt::RuntimeError.
+    std::function<void(GrowState &)> updateDataResult;
+    // The AFSBW computation before the database is opened ("Compute").
+    std::function<void(GrowState &)> computeAfsbw;
+    // Today's date: day 0 of a whole-span animal without a first day.
+    std::function<double()> today;
+
+    // The "Calculate" action of the database tab.
+    void CalculateIndividualManagement();
+
+    Ending LastEnding() const { return ending_; }
+    // The state the last run left: its last pass's arrays and values, its log.
+    const IndividualRunState &State() const { return st_; }
+
+private:
+    struct Work;
+    struct RunEnds {
+        Ending ending;
+    };
+
+    bool StartChecks(Work &w);
+    bool EnvironmentGate(Work &w);
+    void Prepare(Work &w);
+    void PreparationStep(Work &w, const std::function<void()> &step);
+    void PenLoop(Work &w);
+    void AnimalLoop(Work &w, const db::Rows &animals, int penId);
+    void GainProjectionHead(Work &w, const db::Record &animal, int penId);
+    void RequirementHead(Work &w, const db::Record &animal, int penId);
+    void Pass(Work &w, const db::Rows &diets);
+    void Finish(Work &w);
+    // Closes the database (rolling back what the run has not committed), the progress window and the
+    // hourglass; on every way out of a run that got past its start checks.
+    void RunCleanUp(Work &w);
+    // One step under the calculation error handler: Retry runs it again, Ignore goes on after it (false),
+    // Abort ends the run.
+    bool Step(Work &w, const std::function<void()> &step);
+
+    GrowController &window_;
+    GrowState &s;
+    GrowthModel &model_;
+    IndividualRunState st_;
+    Ending ending_ = Ending::NotRun;
+};
+
+// The elapsed-time text of "Time elapsed: ", from milliseconds.
+QString ElapsedTimeText(qint64 milliseconds);
+
+} // namespace tarv

@@ -1,0 +1,103 @@
+#include "RowFields.h"
+
+#include "RuntimeError.h"
+#include "VbDate.h"
+#include "VbText.h"
+
+#include <QDate>
+
+namespace tarv::runfields {
+
+bool IsNull(const QVariant &value) { return !value.isValid() || value.isNull(); }
+
+void Fail(int number, const QString &description)
+{
+    rt::Raise(number, description.toStdString(), RunSource);
+}
+
+QVariant Field(const db::Record &row, const char *field, const QString &whose)
+{
+    const QString name = QString::fromLatin1(field);
+    const int i = row.columns ? row.columns->IndexOf(name) : -1;
+    if (i < 0)
+        Fail(ErrItemNotFound, QStringLiteral("The rows of ") + whose + QStringLiteral(" have no field ") + name +
+                                  QLatin1Char('.'));
+    return row.values.value(i);
+}
+
+std::optional<double> NumberOrNothing(const QVariant &value)
+{
+    if (IsNull(value))
+        return std::nullopt;
+    if (value.typeId() == QMetaType::QString) {
+        const auto number = rt::ParseNumber(value.toString().trimmed().toStdString());
+        if (!number)
+            return std::nullopt;
+        return *number;
+    }
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return number;
+}
+
+double Number(const db::Record &row, const char *field, const QString &whose)
+{
+    const QVariant value = Field(row, field, whose);
+    if (IsNull(value))
+        Fail(ErrInvalidUseOfNull, QStringLiteral("Invalid use of Null: ") + whose + QStringLiteral(" has no ") +
+                                      QString::fromLatin1(field) + QLatin1Char('.'));
+    const auto number = NumberOrNothing(value);
+    if (!number)
+        Fail(rt::ErrTypeMismatch, QStringLiteral("Type mismatch: the ") + QString::fromLatin1(field) +
+                                      QStringLiteral(" of ") + whose + QStringLiteral(" is not a number."));
+    return *number;
+}
+
+bool YesNoOrNo(const QVariant &value)
+{
+    const auto number = NumberOrNothing(value);
+    return number && *number != 0;
+}
+
+bool YesNo(const db::Record &row, const char *field, const QString &whose)
+{
+    const QVariant value = Field(row, field, whose);
+    if (IsNull(value))
+        Fail(ErrInvalidUseOfNull, QStringLiteral("Invalid use of Null: ") + whose + QStringLiteral(" has no ") +
+                                      QString::fromLatin1(field) + QStringLiteral(" (Yes or No)."));
+    const auto number = NumberOrNothing(value);
+    if (!number)
+        Fail(rt::ErrTypeMismatch, QStringLiteral("Type mismatch: the ") + QString::fromLatin1(field) +
+                                      QStringLiteral(" of ") + whose + QStringLiteral(" is not Yes or No."));
+    return *number != 0;
+}
+
+std::optional<double> Date(const db::Record &row, const char *field, const QString &whose)
+{
+    const QVariant value = Field(row, field, whose);
+    if (IsNull(value))
+        return std::nullopt;
+    const QDate date = QDate::fromString(value.toString().left(10), Qt::ISODate);
+    if (!date.isValid())
+        Fail(rt::ErrTypeMismatch, QStringLiteral("Type mismatch: the ") + QString::fromLatin1(field) +
+                                      QStringLiteral(" of ") + whose + QStringLiteral(" is not a date."));
+    return rt::DateSerial(date.year(), date.month(), date.day());
+}
+
+QString AnimalName(qlonglong record, const QString &id)
+{
+    QString name = QStringLiteral("the animal ") + QString::number(record);
+    if (!id.isEmpty())
+        name += QStringLiteral(" (") + id + QLatin1Char(')');
+    return name;
+}
+
+QString DietName(const db::Record &dietRow)
+{
+    const QVariant key = dietRow.Value(QStringLiteral("DietRecord"));
+    return IsNull(key) ? QStringLiteral("a diet") : QStringLiteral("the diet ") + key.toString();
+}
+
+} // namespace tarv::runfields

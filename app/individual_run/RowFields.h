@@ -1,0 +1,46 @@
+#pragma once
+// Reading the fields of the run's rows: a value that the run cannot use (Null where a number, a yes/no
+// value or a text is needed, a text that is not a number, a field the row lacks) fails the stage with a
+// run-time error whose description names the record, for the run's calculation error box.
+
+#include "Database.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+namespace tarv::runfields {
+
+// Error numbers of the run's own failures.
+constexpr int ErrInvalidUseOfNull = 94;
+constexpr int ErrItemNotFound = 3265;
+constexpr int ErrNoCurrentRecord = 3021;
+// Source of the run's failures.
+inline const char *const RunSource = "CalculateIndividualManagement";
+
+bool IsNull(const QVariant &value);
+
+// The value of a field of the row; error 3265 when the row has no such field. whose: "the animal 12
+// (A12)", "the diet 5", for the message.
+QVariant Field(const db::Record &row, const char *field, const QString &whose);
+// The field as a number: error 94 when it is Null, 13 when it is a text that is not a number.
+double Number(const db::Record &row, const char *field, const QString &whose);
+// The field as a yes/no value (0 is No, anything else Yes): error 94 when it is Null.
+bool YesNo(const db::Record &row, const char *field, const QString &whose);
+// A yes/no value that counts as No when Null.
+bool YesNoOrNo(const QVariant &value);
+// A date field (yyyy-mm-dd, as the database keeps dates) as an automation date; nothing when Null;
+// error 13 when it is not a date.
+std::optional<double> Date(const db::Record &row, const char *field, const QString &whose);
+// A value as a number when it is one (Null and text that is not a number give nothing).
+std::optional<double> NumberOrNothing(const QVariant &value);
+
+// "the animal 12 (A12)"; "the diet 5".
+QString AnimalName(qlonglong record, const QString &id);
+QString DietName(const db::Record &dietRow);
+
+// Fails the stage: the number, the description, the run as source.
+[[noreturn]] void Fail(int number, const QString &description);
+
+} // namespace tarv::runfields

@@ -1,0 +1,29 @@
+#pragma once
+// The run's progress in the shared progress window: the pen's text and the animal's progress are set at
+// every pen and animal; the window is painted at most every 50 ms (and at the first pen), so that a
+// run of many small pens is not held up by painting.
+
+#include <QElapsedTimer>
+#include <QString>
+
+namespace tarv {
+
+class RunStatusWindow {
+public:
+    // "Pen: 12", progress 0.
+    void ShowPen(const QString &text);
+    // The animal's progress in its pen, 0 to 1.
+    void SetProgress(double fraction);
+    // Unloads the window.
+    void Close();
+
+private:
+    void Paint(bool now);
+
+    QString text_;
+    double progress_ = 0;
+    bool shown_ = false;
+    QElapsedTimer sincePaint_;
+};
+
+} // namespace tarv

@@ -1,0 +1,160 @@
+// The individual-management "Calculate" over the generated pen database (100 pens x 100 animals, gain
+// projection over the whole span, minimum 200 days: 201 days a pass), headless, next to the bare model
+// calls it makes and the same run with a model that does no work. The passes write no records yet.
+//
+//   scripts/build bench && build/bench/bench/individual_run_benchmark
+
+#include "PenDatabaseGenerator.h"
+
+#include "group_projection/GrowthModel.h"
+#include "individual_run/IndividualRun.h"
+#include "scenario/GrowController.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace tarv;
+
+constexpr int Pens = 100, AnimalsPerPen = 100;
+const ModelSettingsArray Settings = {1.12, 1, 1.12, 1, 0.96, 1, 1, 0.92, 1.08, 1,
+                                     478,  0.75, 0.2, 0.96, 0.891, 0.4536, 2.54, 1.609344, 0.05};
+
+const QString &PenDatabase()
+{
+    static QTemporaryDir dir;
+    static QString path;
+    if (path.isEmpty()) {
+        path = dir.filePath(QStringLiteral("Pens.MDB"));
+        QString error;
+        if (!test::GeneratePenDatabase(path, {}, nullptr, &error))
+            qFatal("The pen database could not be made: %s", qPrintable(error));
+    }
+    return path;
+}
+
+// A window on the pen database set for gain projection over the whole span, without environment.
+struct RunWindow {
+    GrowState s = DesignState();
+    GrowController c{s};
+    RunWindow()
+    {
+        s.ModelSettings = Settings;
+        s.InputCell(40).text = PenDatabase();
+        c.SelectOption(QStringLiteral("Option1"), 0);
+        c.SetCheck(QStringLiteral("Check28"), 0);
+        s.Control(QStringLiteral("Text3")).text = QStringLiteral("200");
+    }
+};
+
+// A model that does nothing: the run's own work alone.
+class IdleModel final : public GrowthModel {
+public:
+    void QuendalModel(rt::DoubleArray &, rt::DoubleArray &, rt::BoolArray &, rt::DoubleArray &, rt::DoubleArray &,
+                      rt::DoubleArray &, std::string &) override
+    {
+    }
+};
+
+// Counts the model's calls and days while the library does the work.
+class CountingModel final : public GrowthModel {
+public:
+    long calls = 0;
+    long days = 0;
+    void QuendalModel(rt::DoubleArray &InVar, rt::DoubleArray &DataInArray, rt::BoolArray &blnSettings,
+                      rt::DoubleArray &OutVar, rt::DoubleArray &DataOutArray, rt::DoubleArray &BWMatrix,
+                      std::string &MSG) override
+    {
+        ++calls;
+        days += long(InVar(0)) + 1;
+        ProcessGrowthModel().QuendalModel(InVar, DataInArray, blnSettings, OutVar, DataOutArray, BWMatrix, MSG);
+    }
+};
+
+void Run(benchmark::State &state, GrowthModel &model)
+{
+    RunWindow window;
+    IndividualRun run(window.c, model);
+    run.updateDataResult = {};
+    for (auto _ : state) {
+        run.CalculateIndividualManagement();
+        if (run.LastEnding() != IndividualRun::Ending::Finished)
+            state.SkipWithError("the run did not finish");
+    }
+    state.counters["animals/s"] =
+        benchmark::Counter(double(Pens * AnimalsPerPen), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void IndividualCalculate10000Animals(benchmark::State &state)
+{
+    CountingModel model;
+    Run(state, model);
+    if (model.calls != long(state.iterations()) * Pens * AnimalsPerPen)
+        state.SkipWithError("not every animal was projected once");
+    state.counters["days/pass"] = double(model.days) / double(model.calls);
+}
+
+void IndividualCalculateWithoutModelWork(benchmark::State &state)
+{
+    IdleModel model;
+    Run(state, model);
+}
+
+// The model calls of the run without the run: 10,000 passes of 201 days on the arrays of one steer of the
+// generated pens (grower, step-up and finisher diet).
+void BareModelCalls10000Animals(benchmark::State &state)
+{
+    constexpr int Days = 201 - 1;
+    rt::DoubleArray InVar(0, 15), DataInArray(0, 16, 0, Days), OutVar(0, 7), DataOutArray, BWMatrix;
+    rt::BoolArray blnSettings(0, 10);
+    const double items[] = {Days, 10, 1, 1, 1, 0, 0, 0, 478, 576, 1, 0, 0.75, 0.2, 0, 0};
+    for (int i = 0; i <= 15; ++i)
+        InVar(i) = items[i];
+    blnSettings(0) = true;
+    blnSettings(3) = true;
+    for (int d = 0; d <= Days; ++d) {
+        const double me = d < 60 ? 2.6 : d < 100 ? 2.8 : 3.05;
+        DataInArray(1, d) = 5;
+        DataInArray(7, d) = me;
+        DataInArray(8, d) = 1.37 * me - 0.138 * me * me + 0.0105 * me * me * me - 1.12;
+        DataInArray(9, d) = 1.42 * me - 0.174 * me * me + 0.0122 * me * me * me - 1.65;
+        DataInArray(10, d) = 100;
+        DataInArray(13, d) = 1;
+        DataInArray(14, d) = 1;
+        DataInArray(15, d) = 0.25;
+    }
+    GrowthModel &model = ProcessGrowthModel();
+    std::string MSG;
+    for (auto _ : state) {
+        for (int animal = 0; animal < Pens * AnimalsPerPen; ++animal) {
+            DataOutArray.Dim(0, 34, 0, Days);
+            DataOutArray(1, 0) = 260 + animal % 90;
+            OutVar.Fill(0);
+            MSG.clear();
+            model.QuendalModel(InVar, DataInArray, blnSettings, OutVar, DataOutArray, BWMatrix, MSG);
+        }
+        benchmark::DoNotOptimize(OutVar(1));
+    }
+    state.counters["animals/s"] =
+        benchmark::Counter(double(Pens * AnimalsPerPen), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+} // namespace
+
+BENCHMARK(IndividualCalculate10000Animals)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BareModelCalls10000Animals)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(IndividualCalculateWithoutModelWork)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("TARV_PROGRAM_FOLDER"))
+        qputenv("TARV_PROGRAM_FOLDER", TARV_TEMPLATE_FOLDER);
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

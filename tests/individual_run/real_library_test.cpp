@@ -1,0 +1,108 @@
+// The run with the growth library itself: for the fixture's metric steer the arrays the run hands the
+// model are the ones worked out here by hand from its records, its daily results are those of a direct
+// call of the library on them, and the steer gains like a finishing steer.
+
+#include "RecordingGrowthModel.h"
+#include "RunRows.h"
+#include "ScriptedUi.h"
+#include "support_RunDatabase.h"
+
+#include "common/MEFromNE.h"
+#include "individual_run/IndividualRun.h"
+#include "scenario/GrowController.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace tarv;
+using namespace tarv::test;
+
+namespace {
+
+constexpr int Days = 200;        // the steer's two diets: 60 + 140 days
+constexpr int SecondDiet = 60;   // 2024-03-10
+
+TEST(RunWithTheGrowthLibrary, SteerProjectedOverItsWholeSpan)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Steer.MDB"));
+    MakeRunDatabase(path);
+    ChangeDatabase(path, QStringLiteral("DELETE FROM Animal WHERE AnimalRecord <> 1"));
+    ScriptedUi ui;
+    GrowState state = DesignState();
+    GrowController controller(state);
+    state.InputCell(40).text = path;
+    state.ModelSettings = InstalledSettings();
+    controller.SelectOption(QStringLiteral("Option10"), 2);   // AFSBW: 600 kg full x 0.96
+    controller.SelectOption(QStringLiteral("Option1"), 0);    // gain projection, whole span (Check8 ticked)
+    controller.SetCheck(QStringLiteral("Check28"), 0);
+    state.Control(QStringLiteral("Text3")).text = QStringLiteral("0");
+    RecordingGrowthModel model(ProcessGrowthModel());
+    IndividualRun run(controller, model);
+    run.updateDataResult = {};
+    run.CalculateIndividualManagement();
+    ASSERT_EQ(run.LastEnding(), IndividualRun::Ending::Finished);
+    ASSERT_EQ(model.calls.size(), 1u);
+    EXPECT_TRUE(ui.prompts.isEmpty());
+    const RecordingGrowthModel::Call &call = model.calls[0];
+
+    // By hand: an implanted beef steer of 10 months, 300 kg full, no ionophore in its first diet.
+    const ModelSettingsArray s = InstalledSettings();
+    rt::DoubleArray InVar(0, 15);
+    const double items[] = {Days, 10, s[6], s[9], s[5], 0, 0, 0, s[10], 600 * 0.96, s[3], 0, s[11], s[12], 0, 0};
+    for (int i = 0; i <= 15; ++i)
+        InVar(i) = items[i];
+    rt::BoolArray blnSettings(0, 10);
+    blnSettings(0) = true;   // beef
+    blnSettings(3) = true;   // "Use bias adjustment for initial EBF ?"
+    // Day by day: the grower to day 59, then the finisher with its ionophore; diet costs from the feeds.
+    rt::DoubleArray DataInArray(0, 16, 0, Days);
+    for (int d = 0; d <= Days; ++d) {
+        const bool finisher = d >= SecondDiet;
+        const double me = finisher ? 3.0 : 2.6;
+        DataInArray(1, d) = 5;                                      // BCS
+        DataInArray(7, d) = me;
+        DataInArray(8, d) = NEmFromME(me) * (finisher ? s[0] : s[1]);
+        DataInArray(9, d) = NEgFromME(me);
+        DataInArray(10, d) = 100;                                   // "Relative DMI, %"
+        DataInArray(13, d) = 1;                                     // hide code
+        DataInArray(14, d) = 1;                                     // activity
+        DataInArray(15, d) = finisher ? 1225.0 / 4750 : 520.0 / 2600;   // $ per kg DM
+    }
+
+    for (int i = 0; i <= 15; ++i)
+        EXPECT_DOUBLE_EQ(call.InVar(i), InVar(i)) << "InVar " << i;
+    for (int i = 0; i <= 10; ++i)
+        EXPECT_EQ(call.blnSettings(i), blnSettings(i)) << "blnSettings " << i;
+    ASSERT_EQ(call.DataInArray.UBound(2), Days);
+    for (int d = 0; d <= Days; ++d)
+        for (int c = 0; c <= 16; ++c)
+            EXPECT_NEAR(call.DataInArray(c, d), DataInArray(c, d), 1e-12) << "column " << c << " day " << d;
+    EXPECT_EQ(call.initialSBW, 300 * 0.96);
+
+    // The library called directly on the arrays made by hand.
+    rt::DoubleArray OutVar(0, 7), DataOutArray(0, 34, 0, Days), BWMatrix;
+    DataOutArray(1, 0) = 300 * 0.96;
+    std::string MSG;
+    ProcessGrowthModel().QuendalModel(InVar, DataInArray, blnSettings, OutVar, DataOutArray, BWMatrix, MSG);
+    const DailyResultArrays &r = run.State().run.DailyResults;
+    const struct {
+        int column;
+        const rt::DoubleArray &array;
+    } results[] = {{1, r.DailySBW}, {2, r.DailyEqSBW}, {3, r.DailyBFAF}, {4, r.DailyEqCW}, {11, r.DailyDMI},
+                   {22, r.DailyFFM}, {25, r.DailySWG}, {26, r.DailyCWP},  {27, r.DailyCW},   {28, r.DailyEWG},
+                   {31, r.DailyEBF}, {32, r.DailyYG}};
+    for (const auto &result : results)
+        for (int d = 0; d <= Days; ++d)
+            ASSERT_NEAR(result.array(d), DataOutArray(result.column, d), 1e-9) << "column " << result.column << " day " << d;
+
+    const PassValues &pass = run.State().pass;
+    EXPECT_DOUBLE_EQ(pass.predictedAdg, OutVar(1));
+    EXPECT_GE(pass.predictedAdg, 1.0);
+    EXPECT_LE(pass.predictedAdg, 2.0);
+    EXPECT_GT(pass.predictedDmi, 6.0);
+    EXPECT_LT(pass.predictedDmi, 12.0);
+}
+
+} // namespace
