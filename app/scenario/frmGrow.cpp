@@ -13,6 +13,7 @@
 #include "individual_db/DatabaseTabCommands.h"
 #include "individual_db/UpdateDataResult.h"
 #include "windows/frmDatabase.h"
+#include "exchange/frmImpExp.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -1045,6 +1046,9 @@ frmGrow::frmGrow(QWidget *parent) : QWidget(parent)
         frmDatabase::Show(std::move(editor), this);
     };
     controller.showCalculationLog = [this] { CalculationLog().ShowModeless(); };
+    controller.showImportExport = [this](const QString &path, bool projection) {
+        frmImpExp::Open(path, projection, window());
+    };
     controller.showImplantTable = [] { ShowImplantStrategyTable(); };
     // While "Show quick summary?" is ticked, Enter ends the editing of the box it is pressed in and runs
     // "Calculate".

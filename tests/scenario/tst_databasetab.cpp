@@ -100,10 +100,10 @@ private slots:
     void onlyTheBuiltCommandsCanBeUsed()
     {
         for (const char *name : {"Command4", "Command9", "Command6", "Command15", "Command3", "Command8", "Command2",
-                                 "Command16", "Command23", "Command17"})
+                                 "Command16", "Command23", "Command17", "Command7"})
             QVERIFY2(W(name)->isEnabled(), name);
-        // The results step, the evaluation and the exchange windows are not there yet.
-        for (const char *name : {"Command10", "Command22", "Command7"})
+        // The results step and the evaluation window are not there yet.
+        for (const char *name : {"Command10", "Command22"})
             QVERIFY2(!W(name)->isEnabled(), name);
     }
 
