@@ -334,6 +334,37 @@ private:
     std::map<QByteArray, sqlite3_stmt *> statements_;
 };
 
+// The schema's CHECK constraints cost far more per appended row than the append itself when each row
+// is a statement of its own. The rows go in with the constraints set aside, and every table written is
+// then checked whole against them in the same transaction (the values were converted to their fields'
+// types already); a refusal there undoes everything.
+class ConstraintsAside {
+public:
+    explicit ConstraintsAside(db::Connection &c) : c_(c) { c_.Execute(QStringLiteral("PRAGMA ignore_check_constraints = ON")); }
+    ~ConstraintsAside() { Restore(); }
+    ConstraintsAside(const ConstraintsAside &) = delete;
+    ConstraintsAside &operator=(const ConstraintsAside &) = delete;
+    void Restore() { c_.Execute(QStringLiteral("PRAGMA ignore_check_constraints = OFF")); }
+
+private:
+    db::Connection &c_;
+};
+
+void CheckTable(db::Connection &c, ExchangeTable table)
+{
+    const QString name = QLatin1String(Member(table).name);
+    db::Error error;
+    const auto rows = c.Select(QStringLiteral("PRAGMA quick_check(") + name + QLatin1Char(')'), {}, &error);
+    if (!rows)
+        throw ExchangeError{QStringLiteral("the table ") + name + QStringLiteral(" cannot be checked (") + error.description + QLatin1Char(')')};
+    for (size_t r = 0; r < rows->Count(); ++r) {
+        const QString result = rows->rows[r].value(0).toString();
+        if (result != QLatin1String("ok"))
+            throw ExchangeError{QStringLiteral("the database refused the rows of the sheet '") + name + QStringLiteral("' (") +
+                                result + QLatin1Char(')')};
+    }
+}
+
 bool RecordExists(db::Connection &c, ExchangeTable table, qint64 key)
 {
     const TableMember &m = Member(table);
@@ -408,6 +439,7 @@ ImportCounts ImportWorkbook(db::Connection &connection, const xlsx::Workbook &wo
     ImportCounts counts;
     try {
         CheckReferences(connection, sheets);
+        ConstraintsAside aside(connection);
         std::map<ExchangeTable, std::map<qint64, qint64>> newKeys;
         for (ExchangeTable table : ParentsFirst()) {
             const auto sheet = std::find_if(sheets.begin(), sheets.end(), [&](const ImportSheet &s) { return s.table == table; });
@@ -434,6 +466,10 @@ ImportCounts ImportWorkbook(db::Connection &connection, const xlsx::Workbook &wo
             }
             counts[table] = qint64(sheet->rows.size());
         }
+        aside.Restore();
+        for (const ImportSheet &sheet : sheets)
+            if (!sheet.rows.empty())
+                CheckTable(connection, sheet.table);
         if (!connection.Commit(&error))
             throw ExchangeError{QStringLiteral("the database cannot be written (") + error.description + QLatin1Char(')')};
     } catch (...) {

@@ -163,6 +163,9 @@ TEST(ExchangeImport, ARefusedWorkbookStoresNothing)
 {
     Exchange e;
     auto c = db::Connection::Open(e.b);
+    // B's owners carry a rule of its own, which the database enforces.
+    ASSERT_TRUE(c->Execute(QStringLiteral("DROP TABLE Owner; CREATE TABLE Owner (OwnerRecord INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                          "OwnerName TEXT CHECK (OwnerName <> 'Nobody'), Address TEXT, Phone TEXT, Email TEXT)")));
     test::FillExchangeFixture(*c);
     const QString before = test::LogicalDump(*c);
     auto header = [&](const char *table) { return HeaderRow(*c, QLatin1String(table)); };
@@ -202,6 +205,8 @@ TEST(ExchangeImport, ARefusedWorkbookStoresNothing)
          QStringLiteral("the sheet 'Diet', row 2, column B (PenRecord): no pen has the record number 99 in the sheet 'Pen'")},
         {"repeated key", six({{"Pen", test::RowXml(2, {"#1", "#101"}) + test::RowXml(3, {"#1", "#202"})}}), {},
          QStringLiteral("the sheet 'Pen', row 3, column A (PenRecord): the record number 1 stands in row 2 as well")},
+        {"a rule of the database", six({{"Owner", test::RowXml(2, {"#1", "Nobody"})}}), {},
+         QStringLiteral("the database refused the rows of the sheet 'Owner' (CHECK constraint failed in Owner)")},
         {"not a zip", {}, QByteArray("AnimalRecord,AnimalID\r\n1,x\r\n"), QStringLiteral("it is not a workbook (not a zip package)")},
         {"zip bomb", bomb, {}, QStringLiteral("its part xl/worksheets/sheet1.xml inflates past the limit of 256 MB")},
         {"DTD entity", dtd, {}, QStringLiteral("holds a document type declaration or an entity")},
