@@ -28,7 +28,8 @@ frmImpExp::frmImpExp()
     setWindowTitle(QStringLiteral("TARV Import/Export"));
     setFont(WindowFont());
     setStyleSheet(CaptionOnLineFrames());
-    setFixedSize(InnerSizeOfOuterTwips(ImpExpWidthTwips, ImpExpHeightTwips));
+    // Room for the buttons along the bottom edge (they reach 4120 twips down).
+    setFixedSize(FixedInnerSize(ImpExpWidthTwips, ImpExpHeightTwips, 5292, 4120));
 
     Label1 = new QLabel(QStringLiteral("Database name:"), this);
     Label1->setGeometry(TwipsRect(120, 120, 1692, 252));
@@ -43,9 +44,9 @@ frmImpExp::frmImpExp()
     Frame1 = new QGroupBox(QStringLiteral("Format ..."), this);
     Frame1->setGeometry(TwipsRect(120, 1200, 5172, 1572));
     TypeImpExp[0] = new QRadioButton(QStringLiteral("Excel via ActiveX"), Frame1);
-    TypeImpExp[0]->setGeometry(TwipsRect(120, 240, 1700, 252));
+    TypeImpExp[0]->setGeometry(TwipsRect(120, 240, 3000, 252));
     TypeImpExp[1] = new QRadioButton(QStringLiteral("Text file"), Frame1);
-    TypeImpExp[1]->setGeometry(TwipsRect(3240, 240, 1095, 252));
+    TypeImpExp[1]->setGeometry(TwipsRect(3240, 240, 1800, 252));
     auto *formats = new QButtonGroup(this);
     formats->addButton(TypeImpExp[0], 0);
     formats->addButton(TypeImpExp[1], 1);
@@ -56,15 +57,16 @@ frmImpExp::frmImpExp()
         QWidget *parent;
         QRect place;
     };
+    // Places as designed, the widths grown to the room there is, so that the captions fit in any font.
     const Box boxes[] = {
-        {2, "Export only the database fields?", Frame1, TwipsRect(360, 480, 2700, 255)},
-        {5, "Hide output columns?", Frame1, TwipsRect(360, 720, 2700, 252)},
-        {7, "Change color of output columns?", Frame1, TwipsRect(360, 960, 2700, 252)},
-        {6, "AutoFormat and freeze panes?", Frame1, TwipsRect(360, 1200, 2700, 252)},
-        {1, "Show file after exporting the data?", this, TwipsRect(120, 2880, 2800, 252)},
-        {3, "Export results only?", this, TwipsRect(3240, 2880, 2000, 252)},
-        {8, "Results are simulated Projection", this, TwipsRect(120, 3240, 2892, 252)},
-        {4, "Do not export results?", this, TwipsRect(3240, 3240, 2000, 252)},
+        {2, "Export only the database fields?", Frame1, TwipsRect(360, 480, 4680, 255)},
+        {5, "Hide output columns?", Frame1, TwipsRect(360, 720, 4680, 252)},
+        {7, "Change color of output columns?", Frame1, TwipsRect(360, 960, 4680, 252)},
+        {6, "AutoFormat and freeze panes?", Frame1, TwipsRect(360, 1200, 4680, 252)},
+        {1, "Show file after exporting the data?", this, TwipsRect(120, 2880, 3100, 252)},
+        {3, "Export results only?", this, TwipsRect(3240, 2880, 2052, 252)},
+        {8, "Results are simulated Projection", this, TwipsRect(120, 3240, 3100, 252)},
+        {4, "Do not export results?", this, TwipsRect(3240, 3240, 2052, 252)},
     };
     for (const Box &b : boxes) {
         auto *box = new QCheckBox(QString::fromLatin1(b.caption), b.parent);

@@ -1,6 +1,6 @@
 // The import/export window on the screen: the database tab's "Imp/Exp" opens it on its database and
 // minimises the main window; its boxes follow the rules; "&Return" closes it and the main window comes
-// back.
+// back. With TARV_SCREENSHOT_DIR set, a picture of the window is saved there as impexp.png.
 
 #include "ScriptedUi.h"
 #include "exchange/frmImpExp.h"
@@ -76,6 +76,18 @@ private slots:
         frmImpExp &again = frmImpExp::Touch();
         QVERIFY(again.TypeImpExp[0]->isChecked() && !again.Check[5]->isChecked() && !again.Check[4]->isChecked());
         again.close();
+    }
+
+    void screenshot()
+    {
+        const QString folder = qEnvironmentVariable("TARV_SCREENSHOT_DIR");
+        if (folder.isEmpty())
+            QSKIP("TARV_SCREENSHOT_DIR is not set");
+        frmImpExp &w = frmImpExp::Open(QStringLiteral("/home/user/DELV/TARV Files/Pens.MDB"), true, nullptr);
+        w.show();
+        QTest::qWait(50);
+        QVERIFY(w.grab().save(folder + QStringLiteral("/impexp.png")));
+        w.close();
     }
 };
 
