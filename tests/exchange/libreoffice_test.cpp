@@ -68,7 +68,8 @@ TEST(ExchangeWorkbookInLibreOffice, EverySheetConvertsWithTheDatabasesValues)
     const QStringList animal = sheets.at(QStringLiteral("Animal"));
     ASSERT_EQ(animal.size(), 4);
     EXPECT_TRUE(animal[0].startsWith(QStringLiteral("AnimalRecord,AnimalID,PenID,OwnerRecord,Sex,Metric,iDate,iBW,")));
-    EXPECT_TRUE(animal[1].startsWith(QStringLiteral("1,\" Steer 12 \",101,1,=1+1,TRUE,2024-03-05,41.5,"))) << animal[1].toStdString();
+    // "=1+1" arrives as the text itself, not as the 2 of a formula.
+    EXPECT_TRUE(animal[1].startsWith(QStringLiteral("1, Steer 12 ,101,1,=1+1,TRUE,2024-03-05,41.5,"))) << animal[1].toStdString();
     EXPECT_TRUE(animal[2].startsWith(QStringLiteral("2,,101,,,FALSE,,,"))) << animal[2].toStdString();
     EXPECT_TRUE(sheets.at(QStringLiteral("Pen"))[1].startsWith(QStringLiteral("1,101,North,-3,40"))) << sheets.at(QStringLiteral("Pen"))[1].toStdString();
 
