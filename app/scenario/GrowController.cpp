@@ -9,6 +9,7 @@
 #include "windows/SharedText.h"
 #include "windows/frmInfo.h"
 #include "common/TARVModule.h"
+#include "exchange/EvaluationWindow.h"
 #include "individual_db/AfsbwComputation.h"
 #include "individual_db/DatabaseFiles.h"
 #include "individual_db/DatabaseTab.h"
@@ -195,6 +196,20 @@ void GrowController::Command17_Click()
 {
     if (showCalculationLog)
         showCalculationLog();
+}
+
+void GrowController::Command22_Click()
+{
+    QString path = s.InputCell(Input::DatabasePath).text;
+    if (!FileExistsOrLocate(path, false))
+        return;
+    EvaluationOpening opening;
+    opening.databasePath = path;
+    opening.shrinkFactor = s.ModelSettings[size_t(SettingsItem::FullToShrunk)];
+    opening.poundsToKilograms = s.ModelSettings[size_t(SettingsItem::PoundsToKilograms)];
+    opening.observedAdgIsShrunk = s.Control(QStringLiteral("Check33")).value == 1;
+    if (openEvaluation)
+        openEvaluation(opening);
 }
 
 void GrowController::SetAnimalDietGrid(bool fill)
@@ -1224,6 +1239,7 @@ bool GrowController::HandlesButton(const QString &name)
            name == QLatin1String("NewDatabase") || name == QLatin1String("Compact") || name == QLatin1String("Command21") ||
            name == QLatin1String("Command16") || name == QLatin1String("Command23") ||
            name == QLatin1String("Command17") || name == QLatin1String("Command7") ||
+           name == QLatin1String("Command22") ||
            EditorTableOfButton(name).has_value() ||
            // "Results" stays disabled until the results step does its work.
            (ResultsStepIsBuilt && name == QLatin1String("Command10"));
@@ -1253,6 +1269,8 @@ bool GrowController::ClickButton(const QString &name)
         Command17_Click();
     else if (name == QLatin1String("Command7"))
         Command7_Click();
+    else if (name == QLatin1String("Command22"))
+        Command22_Click();
     else if (const auto table = EditorTableOfButton(name))
         TableButton_Click(*table);
     else if (ResultsStepIsBuilt && name == QLatin1String("Command10"))

@@ -15,6 +15,7 @@
 namespace tarv {
 
 struct ScenarioContents;
+struct EvaluationOpening;
 class TableEditor;
 enum class EditorTable;
 
@@ -179,6 +180,12 @@ public:
     // calculation log.
     std::function<void(std::unique_ptr<TableEditor>)> showTableEditor;
     std::function<void()> showCalculationLog;
+    // "Evaluation" (Command22): when the database of the box exists, opens the model evaluation window on
+    // it with the full to shrunk and lb to kg factors of the model settings and the state of "Observed ADG
+    // is shrunk BW?"; otherwise nothing happens.
+    void Command22_Click();
+    // Set by the window: opens the model evaluation window.
+    std::function<void(const EvaluationOpening &)> openEvaluation;
 
     // Set by the window: shows it and lets it paint; reports a scenario file loaded or saved.
     std::function<void()> showWindow;

@@ -8,12 +8,15 @@
 #include "windows/WindowPictures.h"
 #include "windows/FloatingCellEditor.h"
 #include "group_projection/GroupRun.h"
+#include "group_projection/PrintScenario.h"
+#include "group_projection/ResultCopy.h"
 #include "group_projection/ResultGridView.h"
 #include "windows/frmInfo.h"
 #include "individual_db/DatabaseTabCommands.h"
 #include "individual_db/UpdateDataResult.h"
 #include "windows/frmDatabase.h"
 #include "exchange/frmImpExp.h"
+#include "exchange/frmEvaluate.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -29,6 +32,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QStyle>
 #include <QTabBar>
@@ -105,6 +109,18 @@ const QMap<QString, ControllerClick> &OwnButtons()
         {QStringLiteral("Command12"), &GrowController::Command12_Click},
         {QStringLiteral("Command13"), &GrowController::Command13_Click},
         {QStringLiteral("Command1"), &GrowController::Command1_Click},
+    };
+    return buttons;
+}
+
+// The buttons of the results pages.
+using ResultsClick = void (*)(const GrowState &);
+const QMap<QString, ResultsClick> &ResultsButtons()
+{
+    static const QMap<QString, ResultsClick> buttons = {
+        {QStringLiteral("Copy(0)"), [](const GrowState &s) { CopyResults(s, CopyPage::ResultGrid); }},
+        {QStringLiteral("Copy(1)"), [](const GrowState &s) { CopyResults(s, CopyPage::Report); }},
+        {QStringLiteral("View"), &ViewReport},
     };
     return buttons;
 }
@@ -1047,7 +1063,10 @@ frmGrow::frmGrow(QWidget *parent) : QWidget(parent)
     };
     controller.showCalculationLog = [this] { CalculationLog().ShowModeless(); };
     controller.showImportExport = [this](const QString &path, bool projection) {
-        frmImpExp::Open(path, projection, window());
+        frmImpExp::Open(path, projection, window() != this ? window() : nullptr);
+    };
+    controller.openEvaluation = [this](const EvaluationOpening &opening) {
+        frmEvaluate::Open(opening, window() != this ? window() : nullptr);
     };
     controller.showImplantTable = [] { ShowImplantStrategyTable(); };
     // While "Show quick summary?" is ticked, Enter ends the editing of the box it is pressed in and runs
@@ -1177,11 +1196,26 @@ void frmGrow::SaveAs_Click()
     controller.SaveAs_Click();
     Refresh();
 }
-void frmGrow::Print_Click()
+void frmGrow::Print_Click(bool batchPrinting)
 {
     CommitEditors();
-    if (actions().print)
-        actions().print(*this);
+    PrintRequest request;
+    request.batchPrinting = batchPrinting;
+    // The selection dialog's top left corner is where this window's would be, centred on the screen.
+    request.chooseGridPrint = [this](const QStringList &headings, long lastRow) {
+        frmPrintGrowth &dialog = frmPrintGrowth::Instance();
+        dialog.Prepare(headings, lastRow);
+        const QWidget *frame = parentWidget() ? parentWidget() : this;
+        if (const QScreen *shown = screen()) {
+            const QRect area = shown->geometry();
+            dialog.move(area.left() + (area.width() - frame->frameGeometry().width()) / 2,
+                        area.top() + (area.height() - frame->frameGeometry().height()) / 2);
+        }
+        dialog.ExecModal();
+        return dialog.Selection();
+    };
+    PrintScenarioWindow(controller, request);
+    Refresh();
 }
 void frmGrow::Calculate_Click()
 {
@@ -1206,11 +1240,9 @@ bool frmGrow::HasAction(const QString &name) const
     if (name == QLatin1String("Return") || name == QLatin1String("Load") || name == QLatin1String("Save") ||
         name == QLatin1String("SaveAs"))
         return true;
-    if (name == QLatin1String("Print"))
-        return bool(a.print);
-    if (name == QLatin1String("Calculate"))
+    if (name == QLatin1String("Print") || name == QLatin1String("Calculate"))
         return true;
-    if (GrowController::HandlesButton(name) || OwnButtons().contains(name))
+    if (GrowController::HandlesButton(name) || OwnButtons().contains(name) || ResultsButtons().contains(name))
         return true;
     const auto it = a.buttons.find(name);
     return it != a.buttons.end() && it->second;
@@ -1235,7 +1267,9 @@ void frmGrow::ButtonClicked(const QString &name)
     else if (const ControllerClick click = OwnButtons().value(name)) {
         (controller.*click)();
         Refresh();
-    } else if (HasAction(name))
+    } else if (const ResultsClick click = ResultsButtons().value(name))
+        click(state);
+    else if (HasAction(name))
         actions().buttons.at(name)(*this);
 }
 

@@ -47,7 +47,9 @@ public:
     void Load_Click();
     void Save_Click();
     void SaveAs_Click();
-    void Print_Click();
+    // "Pr&int": prints the shown tab. While batchPrinting is set the printer document stays open for the
+    // next tab of the Report menu, which ends it.
+    void Print_Click(bool batchPrinting = false);
     void Return_Click();
     void Calculate_Click();
     // Any button by name; HasAction tells whether its action exists (buttons without one are disabled).
@@ -56,10 +58,7 @@ public:
 
     // The actions other subsystems give the buttons; a button whose action is not set does nothing.
     struct Actions {
-        std::function<void(frmGrow &)> print;
-        // Ends the printer document that the print steps of "Economics && Environment" left open.
-        std::function<void(frmGrow &)> endDocument;
-        // The other buttons and picture buttons by name ("Command11", "EnvOpen", "Copy(0)").
+        // The buttons and picture buttons by name ("Command11", "EnvOpen", "Copy(0)").
         std::map<QString, std::function<void(frmGrow &)>> buttons;
     };
     static Actions &actions();

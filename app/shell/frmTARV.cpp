@@ -19,6 +19,7 @@
 #include "windows/frmUSDA.h"
 #include "UiServices.h"
 #include "scenario/ScenarioFile.h"
+#include "group_projection/PrintScenario.h"
 #include "scenario/frmGrow.h"
 
 #include <QApplication>
@@ -265,8 +266,9 @@ void frmTARV::UpdateMenuStates()
     mnuCheckUpdate->setEnabled(bool(o.checkUpdate));
     mnuHelpAbout->setEnabled(bool(o.about));
     mnuweb->setEnabled(!o.webSite.isEmpty());
-    // The Report items print through the scenario window's printing.
-    mReportPrint->setEnabled(bool(frmGrow::actions().print));
+    // The database results and options print with the database.
+    for (QAction *item : {mIndividual->menuAction(), mReportPrintResults, mReportPrintOptions})
+        item->setEnabled(false);
 }
 
 QString ScenarioPathOfCommandLine(const QString &commandLine)
@@ -531,7 +533,7 @@ void frmTARV::ReportPrint(int tab1, int inner)
             grow->state.SSTab3 = inner;
     }
     grow->Refresh();
-    grow->Print_Click();
+    grow->Print_Click(Shell().BatchPrinting);
 }
 
 void frmTARV::mnuReportPrintEconEnviron_Click()
@@ -546,9 +548,7 @@ void frmTARV::mnuReportPrintEconEnviron_Click()
     ReportPrint(3, -1);
     Ui().ProcessEvents();
     shell.BatchPrinting = false;
-    // The print of the second tab ends the document once BatchPrinting is clear.
-    if (frmGrow::actions().endDocument)
-        frmGrow::actions().endDocument(*grow);
+    EndPrintDocument();
 }
 
 void frmTARV::ListWindows()

@@ -1,5 +1,7 @@
 #include "SharedText.h"
 
+#include "UiServices.h"
+
 #include "RuntimeError.h"
 #include "SeqFile.h"
 #include "VbDate.h"
@@ -53,6 +55,15 @@ long TypedWholeNumber(const QString &text)
     } catch (const rt::RuntimeError &) {
         return 0;   // too large to be a day
     }
+}
+
+void ReportCopied(bool copied)
+{
+    if (copied)
+        Ui().Message(QStringLiteral("Information copied in the Clipboard"), MsgButtons::OK, MsgIcon::Information);
+    else
+        Ui().Message(QStringLiteral("The information could not be copied to the Clipboard."), MsgButtons::OK,
+                     MsgIcon::Exclamation);
 }
 
 } // namespace tarv

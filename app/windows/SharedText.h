@@ -20,5 +20,7 @@ bool WriteTextLines(const QString &path, const QStringList &lines, QString &erro
 QString StrText(long value);
 // A typed whole number (rounded, halves to even).
 long TypedWholeNumber(const QString &text);
+// Tells the user whether a Copy put its text on the clipboard.
+void ReportCopied(bool copied);
 
 } // namespace tarv

@@ -148,8 +148,7 @@ void InfoController::Print()
 void InfoController::Copy()
 {
     Ui().SetClipboardText(QString());
-    Ui().SetClipboardText(state_.text);
-    Ui().Message(QStringLiteral("Information copied in the Clipboard"), MsgButtons::OK, MsgIcon::Information);
+    ReportCopied(Ui().SetClipboardText(state_.text));
 }
 
 void InfoController::Clean()

@@ -75,6 +75,13 @@ public:
         startPage();
     }
 
+    int LinesPerPage() const override
+    {
+        if (!painter_ || lineHeight_ <= 0)
+            return 0;
+        return int(printer_->pageLayout().paintRectPixels(printer_->resolution()).height() / lineHeight_);
+    }
+
     void EndDoc() override
     {
         if (!painter_)

@@ -40,6 +40,9 @@ public:
 
     // Ends the current page; the next text starts on a new one.
     virtual void NewPage() = 0;
+    // Lines of the current font that a page of the open document holds; 0 when not known (no document
+    // open yet, or a page without an end).
+    virtual int LinesPerPage() const = 0;
     // Ends the document and sends it to the printer (or file). Without any text it does nothing.
     virtual void EndDoc() = 0;
     // Abandons the document being written.

@@ -93,7 +93,14 @@ public:
         const QUrl url = pathOrUrl.contains(QStringLiteral("://")) ? QUrl(pathOrUrl) : QUrl::fromLocalFile(pathOrUrl);
         return QDesktopServices::openUrl(url);
     }
-    void SetClipboardText(const QString &text) override { QApplication::clipboard()->setText(text); }
+    bool SetClipboardText(const QString &text) override
+    {
+        QClipboard *clipboard = QApplication::clipboard();
+        if (!clipboard)
+            return false;
+        clipboard->setText(text);
+        return clipboard->text() == text;
+    }
     QString ClipboardText() override { return QApplication::clipboard()->text(); }
     void ProcessEvents() override { QCoreApplication::processEvents(); }
 

@@ -44,8 +44,8 @@ public:
     // Opens a document, a folder or a web address with the desktop's default program.
     // The target is one argument; it is never run as a command line.
     virtual bool OpenWith(const QString &pathOrUrl) = 0;
-    // Clipboard text.
-    virtual void SetClipboardText(const QString &text) = 0;
+    // Clipboard text. Setting it gives false when the clipboard did not take the text (read back).
+    virtual bool SetClipboardText(const QString &text) = 0;
     virtual QString ClipboardText() = 0;
     // Lets pending window messages run once (no-op in tests).
     virtual void ProcessEvents() = 0;

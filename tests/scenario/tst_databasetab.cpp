@@ -100,10 +100,10 @@ private slots:
     void onlyTheBuiltCommandsCanBeUsed()
     {
         for (const char *name : {"Command4", "Command9", "Command6", "Command15", "Command3", "Command8", "Command2",
-                                 "Command16", "Command23", "Command17", "Command7"})
+                                 "Command16", "Command23", "Command17", "Command22", "Command7"})
             QVERIFY2(W(name)->isEnabled(), name);
-        // The results step and the evaluation window are not there yet.
-        for (const char *name : {"Command10", "Command22"})
+        // The results step is not there yet.
+        for (const char *name : {"Command10"})
             QVERIFY2(!W(name)->isEnabled(), name);
     }
 

@@ -449,11 +449,7 @@ private slots:
         ScriptedUi ui;
         frmTARV main;
         main.Form_Load({QString(), nullptr, {1, 0, 33}, false});
-        QStringList calls;
-        frmGrow::actions().print = [&](frmGrow &g) {
-            calls << QStringLiteral("print %1 %2").arg(g.state.SSTab1).arg(tarv::Shell().BatchPrinting);
-        };
-        frmGrow::actions().endDocument = [&](frmGrow &) { calls << QStringLiteral("end"); };
+        tarv::test::RecordingPrinter printer;
         main.mFileSave->trigger();   // no window: nothing
         QVERIFY(ui.prompts.isEmpty());
         main.mFileNew_Click();
@@ -464,10 +460,22 @@ private slots:
         main.mFileSave->trigger();
         QVERIFY(tarv::IsScenarioFile(pen4));
         QCOMPARE(ui.messages(), QStringList{QStringLiteral("File '") + pen4 + QStringLiteral("' has been saved successfully")});
+        // Economics and environment as one document, ended once by the menu.
+        QVERIFY(main.mReportPrint->menuAction()->isEnabled());
+        QVERIFY(!main.mIndividual->menuAction()->isEnabled());
         main.mnuReportPrintEconEnviron->trigger();
-        QCOMPARE(calls, (QStringList{QStringLiteral("print 2 1"), QStringLiteral("print 3 1"), QStringLiteral("end")}));
+        QCOMPARE(printer.documents.size(), 1);
+        QVERIFY(!printer.documentOpen);
+        const QStringList lines = printer.documents[0].lines();
+        const qsizetype economics = lines.indexOf(QStringLiteral("***** ECONOMICAL PARAMETERS *****"));
+        QVERIFY(economics >= 0);
+        QVERIFY(lines.indexOf(QStringLiteral("***** ENVIRONMENT *****")) > economics);
+        QCOMPARE(grow->state.SSTab1, 3);
         QVERIFY(!tarv::Shell().BatchPrinting);
-        frmGrow::actions() = {};
+        // A single item prints its tab and ends its own document.
+        main.mReportPrintEconomics->trigger();
+        QCOMPARE(printer.documents.size(), 2);
+        QCOMPARE(printer.documents[1].lines().first(), QStringLiteral("***** ECONOMICAL PARAMETERS *****"));
     }
 
     void openTextFileHandsThePathOverAsOneArgument()
@@ -562,6 +570,8 @@ private slots:
                                main.MEAndNEConv, main.mnuInterpol, main.mFilePrintSetup, main.mnurecreatemdb,
                                main.mnuCompactDatabase})
             QVERIFY2(ready->isEnabled(), qPrintable(ready->objectName()));
+        for (QAction *waiting : {main.mReportPrintResults, main.mReportPrintOptions})
+            QVERIFY2(!waiting->isEnabled(), qPrintable(waiting->objectName()));
         // Printer setup shows the printer dialog.
         tarv::test::RecordingPrinter printer;
         printer.setupAnswers.enqueue(true);

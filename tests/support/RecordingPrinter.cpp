@@ -34,6 +34,10 @@ void RecordingPrinter::SetFont(const QString &name, double pointSize, bool bold)
 
 void RecordingPrinter::failIfAsked()
 {
+    if (!failWith.isEmpty() && writesBeforeFailure > 0) {
+        --writesBeforeFailure;
+        return;
+    }
     if (!failWith.isEmpty()) {
         const QString description = failWith;
         failWith.clear();

@@ -35,8 +35,12 @@ public:
     bool documentOpen = false;
     int killed = 0;
     QQueue<bool> setupAnswers;          // answers of ChoosePrinter (false when empty)
-    // When not empty, the next Write or EndDoc raises a printer error with this description.
+    // When not empty, the next Write or EndDoc raises a printer error with this description, once
+    // writesBeforeFailure more writes have gone through.
     QString failWith;
+    int writesBeforeFailure = 0;
+    // Lines a page holds (0: no end); the recorder starts no page by itself.
+    int linesPerPage = 0;
 
     bool ChoosePrinter() override;
     void SetOrientation(PageOrientation orientation) override;
@@ -44,6 +48,7 @@ public:
     void SetFont(const QString &name, double pointSize, bool bold = false) override;
     void Write(const QString &text) override;
     void NewPage() override;
+    int LinesPerPage() const override { return documentOpen ? linesPerPage : 0; }
     void EndDoc() override;
     void KillDoc() override;
 

@@ -35,6 +35,7 @@ public:
     QList<Prompt> prompts;
     QStringList opened;           // targets of OpenWith
     QString clipboard;
+    bool clipboardRefuses = false;   // the clipboard keeps what it had
     bool openWithSucceeds = true;
 
     MsgResult Message(const QString &text, MsgButtons buttons, MsgIcon icon, const QString &title,
@@ -45,7 +46,13 @@ public:
     QString SaveFileName(const FileDialogRequest &request) override;
     QString FolderName(const QString &title, const QString &folder) override;
     bool OpenWith(const QString &pathOrUrl) override;
-    void SetClipboardText(const QString &text) override { clipboard = text; }
+    bool SetClipboardText(const QString &text) override
+    {
+        if (clipboardRefuses)
+            return false;
+        clipboard = text;
+        return true;
+    }
     QString ClipboardText() override { return clipboard; }
     void ProcessEvents() override {}
 

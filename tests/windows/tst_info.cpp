@@ -228,6 +228,15 @@ private slots:
         info.Copy();
         QCOMPARE(ui.clipboard, QStringLiteral("abc"));
         QCOMPARE(ui.messages(), QStringList({"Information copied in the Clipboard"}));
+        // A clipboard that does not take the text is reported as such.
+        ui.clipboardRefuses = true;
+        state.text = QStringLiteral("def");
+        info.Copy();
+        QCOMPARE(ui.clipboard, QStringLiteral("abc"));
+        QCOMPARE(ui.prompts.last().text, QStringLiteral("The information could not be copied to the Clipboard."));
+        QCOMPARE(ui.prompts.last().icon, MsgIcon::Exclamation);
+        ui.clipboardRefuses = false;
+        state.text = QStringLiteral("abc");
         ui.answers.enqueue(MsgResult::No);
         info.Clean();
         QCOMPARE(state.text, QStringLiteral("abc"));
@@ -235,6 +244,14 @@ private slots:
         info.Clean();
         QVERIFY(state.text.isEmpty());
         QCOMPARE(ui.prompts.last().text, QStringLiteral("Do you want to erase the current notes?"));
+    }
+
+    // The desktop clipboard reads the text back to tell whether it arrived.
+    void desktopClipboardTakesTheText()
+    {
+        QVERIFY(Ui().SetClipboardText(QStringLiteral("Day; SBW; \r\n")));
+        QCOMPARE(Ui().ClipboardText(), QStringLiteral("Day; SBW; \r\n"));
+        QVERIFY(Ui().SetClipboardText(QString()));
     }
 
     void layoutKeepsMinimumAndFollowsSize()

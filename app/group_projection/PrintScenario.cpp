@@ -1,0 +1,108 @@
+#include "PrintScenario.h"
+
+#include "PrintJob.h"
+
+#include "scenario/GrowController.h"
+#include "scenario/GrowState.h"
+
+#include "RuntimeError.h"
+#include "UiServices.h"
+#include "VbDate.h"
+
+#include <exception>
+#include <new>
+
+namespace tarv {
+
+namespace {
+
+// Pages of SSTab1 and SSTab2.
+namespace Tab {
+constexpr int Animal = 0, Database = 1, Economics = 2, Environment = 3;
+constexpr int Inputs = 0, Simulation = 1, Report = 2;
+} // namespace Tab
+
+PrintGrowthSelection ChooseInDialog(const QStringList &headings, long lastRow)
+{
+    frmPrintGrowth &dialog = frmPrintGrowth::Instance();
+    dialog.Prepare(headings, lastRow);
+    dialog.ExecModal();
+    return dialog.Selection();
+}
+
+// The error path: the description in a message, and whatever was sent so far is printed.
+void ReportPrintFailure(PrintJob &job, const QString &description)
+{
+    job.Idle();
+    Ui().Message(description, MsgButtons::OK, MsgIcon::None, ProgramTitle());
+    try {
+        job.printer.EndDoc();
+    } catch (const std::exception &) {
+        job.printer.KillDoc();   // the document could not be finished: nothing more comes of it
+    }
+}
+
+} // namespace
+
+Printout PrintoutOfTabs(const GrowState &s)
+{
+    switch (s.SSTab1) {
+    case Tab::Animal:
+        switch (s.SSTab2) {
+        case Tab::Inputs: return Printout::Inputs;
+        case Tab::Simulation: return Printout::ResultGrid;
+        case Tab::Report: return Printout::Report;
+        default: return Printout::None;
+        }
+    case Tab::Database: return Printout::None;   // the database results print with the database
+    case Tab::Economics: return Printout::Economics;
+    case Tab::Environment: return Printout::Environment;
+    default: return Printout::None;
+    }
+}
+
+void PrintScenarioWindow(GrowController &window, const PrintRequest &request)
+{
+    const Printout printout = PrintoutOfTabs(window.s);
+    if (printout == Printout::None)
+        return;
+    PrintJob job(Printer());
+    try {
+        window.CommitOpenEditors();
+        const GrowState &s = window.s;
+        switch (printout) {
+        case Printout::Inputs:
+            window.GetAnimalDietInfo();
+            PrintInputs(job, s, request.now != 0 ? request.now : rt::Now());
+            break;
+        case Printout::ResultGrid:
+            if (!PrintResultGrid(job, s.ResultGrid, request.chooseGridPrint ? request.chooseGridPrint : ChooseInDialog))
+                return;
+            break;
+        case Printout::Report: PrintReport(job, s); break;
+        case Printout::Economics: PrintEconomics(job, s); break;
+        case Printout::Environment: PrintEnvironment(job, s); break;
+        case Printout::None: return;
+        }
+        // The common ending.
+        job.SendText();
+        if (!request.batchPrinting)
+            job.printer.EndDoc();
+    } catch (const rt::RuntimeError &e) {
+        ReportPrintFailure(job, QString::fromStdString(e.description()));
+    } catch (const std::bad_alloc &) {
+        ReportPrintFailure(job, QString::fromStdString(rt::ErrorDescription(rt::ErrOutOfMemory)));
+    }
+}
+
+void EndPrintDocument()
+{
+    try {
+        Printer().EndDoc();
+    } catch (const rt::RuntimeError &e) {
+        Printer().KillDoc();
+        Ui().Message(QString::fromStdString(e.description()), MsgButtons::OK, MsgIcon::None, ProgramTitle());
+    }
+}
+
+} // namespace tarv

@@ -1,0 +1,267 @@
+// The scenario window's buttons of printing and copying, and real PDF files of the inputs and of the
+// result grid, read back with pdftotext. With TARV_PRINT_PICTURE set to a file name, page 1 of the grid's
+// PDF is rendered there (PNG) to be looked at.
+
+#include "ScriptedUi.h"
+
+#include "scenario/frmGrow.h"
+#include "shell/ShellState.h"
+#include "windows/frmPrintGrowth.h"
+
+#include <QAbstractButton>
+#include <QFile>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+
+using namespace tarv;
+using tarv::test::ScriptedUi;
+
+namespace {
+
+const ModelSettingsArray Settings = {1.12, 1, 1.12, 1, 0.96, 1, 1, 0.92, 1.08, 1, 478, 0.75, 0.2, 0.96, 0.891, 0.4536, 2.54, 1.609344, 0.05};
+
+// A new window with a steer of 300 kg on two periods of the given days.
+void Prepare(frmGrow &w, int days1, int days2)
+{
+    Shell().PendingFileName.clear();
+    Shell().CommandLine.clear();
+    w.Form_Load();
+    GrowController &c = w.controller;
+    w.state.ModelSettings = Settings;
+    c.SetInputText(0, QStringLiteral("Mar/01/2024"));
+    c.SetInputText(1, QStringLiteral("300"));
+    c.SetInputText(2, QStringLiteral("550"));
+    c.SetInputText(38, QStringLiteral("10"));
+    c.SetInputText(5, QStringLiteral("2"));
+    const QString rows[2][8] = {{QString::number(days1), "50", "5", "1.1", "2", "100", "2.6", "0.18"},
+                                {QString::number(days2), "48", "5", "1.1", "2", "100", "2.9", "0.20"}};
+    for (int r = 0; r < 2; ++r)
+        for (int col = 1; col <= 8; ++col)
+            c.SetGridCell(w.state.FG1, r + 1, col, rows[r][col - 1]);
+    c.SetCheck(QStringLiteral("Check28"), 0);
+    for (int k = 0; k < 5; ++k)
+        c.SetCheck(QStringLiteral("Check7(%1)").arg(k), 0);
+    w.Refresh();
+}
+
+void Click(frmGrow &w, const char *name)
+{
+    auto *button = qobject_cast<QAbstractButton *>(w.Widget(QString::fromLatin1(name)));
+    QVERIFY2(button && button->isEnabled(), name);
+    button->click();
+}
+
+void ShowTab(frmGrow &w, int tab1, int tab2)
+{
+    w.state.SSTab1 = tab1;
+    w.state.SSTab2 = tab2;
+    w.Refresh();
+}
+
+// The output of pdftotext with the given options for a PDF file.
+QString PdfToText(const QString &pdf, const QString &option)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {option, pdf, QStringLiteral("-")});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The text of a PDF file line by line, every run of blanks made one (the text is read back from glyph
+// positions); pages are separated by form feeds.
+QString PdfText(const QString &pdf)
+{
+    QStringList lines = PdfToText(pdf, QStringLiteral("-layout")).split(QLatin1Char('\n'));
+    for (QString &line : lines) {
+        const bool pageEnd = line.contains(QLatin1Char('\f'));
+        line = line.remove(QLatin1Char('\f')).simplified();
+        if (pageEnd)
+            line.prepend(QLatin1Char('\f'));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+struct Word {
+    QString text;
+    double left = 0, top = 0, right = 0;
+};
+
+// The words of page 1 with their boxes, in points.
+QList<Word> FirstPageWords(const QString &pdf)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
+                                                QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return {};
+    const QString html = QString::fromUtf8(process.readAllStandardOutput());
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">([^<]*)</word>"));
+    QList<Word> words;
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        words.append({m.captured(4), m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble()});
+    }
+    return words;
+}
+
+// The page's width in points.
+double FirstPageWidth(const QString &pdf)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdfinfo"), {pdf});
+    if (!process.waitForFinished(60000))
+        return 0;
+    static const QRegularExpression size(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+)"));
+    const auto m = size.match(QString::fromUtf8(process.readAllStandardOutput()));
+    return m.hasMatch() ? m.captured(1).toDouble() : 0;
+}
+
+} // namespace
+
+class PrintPdfTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty(),
+                 "pdftotext is missing: scripts/install-deps installs poppler-utils");
+    }
+
+    void copyAndViewButtonsActOnTheWindow()
+    {
+        ScriptedUi ui;
+        frmGrow w;
+        Prepare(w, 5, 10);
+        for (const char *name : {"Print", "Copy(0)", "Copy(1)", "View"})
+            QVERIFY2(w.HasAction(QString::fromLatin1(name)), name);
+        ShowTab(w, 0, 1);
+        Click(w, "Copy(0)");
+        QVERIFY(ui.clipboard.startsWith(QStringLiteral("DOF; Date; ME, Mcal/kg; ")));
+        QCOMPARE(ui.messages(), QStringList{QStringLiteral("Information copied in the Clipboard")});
+        ShowTab(w, 0, 2);
+        w.state.Control(QStringLiteral("ResultReport")).text = QStringLiteral("GROWTH REPORT\n");
+        w.Refresh();
+        Click(w, "Copy(1)");
+        QCOMPARE(ui.clipboard, QStringLiteral("GROWTH REPORT\n"));
+        Click(w, "View");
+        QCOMPARE(ui.opened.size(), 1);
+        // The settings tab prints nothing.
+        ShowTab(w, 4, 0);
+        Click(w, "Print");
+        QCOMPARE(ui.prompts.size(), 3);
+    }
+
+    void inputsAndResultGridAsPdf()
+    {
+        if (!QPrinterInfo::defaultPrinter().isNull())
+            QSKIP("a printer is installed: nothing is printed by the tests");
+        ScriptedUi ui;
+        QTemporaryDir folder;
+        if (!qEnvironmentVariableIsEmpty("TARV_PRINT_KEEP"))
+            folder.setAutoRemove(false);
+        frmGrow w;
+        Prepare(w, 19, 100);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+
+        // Inputs.
+        ShowTab(w, 0, 0);
+        const QString inputs = folder.filePath(QStringLiteral("inputs.pdf"));
+        ui.files.enqueue(inputs);
+        Click(w, "Print");
+        QVERIFY2(ui.messages().isEmpty(), qPrintable(ui.messages().join(QLatin1Char('|'))));
+        const QString inputsText = PdfText(inputs);
+        QVERIFY2(inputsText.contains(QStringLiteral("GROWING/FINISHING ANIMALS")), qPrintable(inputsText));
+        for (const char *line : {"***** BASIC INPUTS *****", "Initial Date : Mar/01/2024",
+                                 "***** DIET *****", "1 19 50 0.18 2.60 1.69 1.08 100.00", "***** ANIMAL *****",
+                                 "Period BCS Activity Hide Code Comp Growth"})
+            QVERIFY2(inputsText.split(QLatin1Char('\n')).contains(QString::fromLatin1(line)), line);
+
+        // The result grid of a 120-day run through the growth library, with the default choice.
+        Click(w, "Calculate");
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top != &w && top->isVisible() && top->inherits("tarv::frmInfo"))
+                top->close();
+        QCOMPARE(w.state.ResultGrid.rows, 122);
+        ShowTab(w, 0, 1);
+        const QString grid = folder.filePath(QStringLiteral("grid.pdf"));
+        ui.files.enqueue(grid);
+        bool dialogShown = false;
+        QTimer::singleShot(0, this, [&dialogShown] {
+            frmPrintGrowth &dialog = frmPrintGrowth::Instance();
+            dialogShown = dialog.isVisible();
+            dialog.Command3->click();   // "&Ok"
+        });
+        Click(w, "Print");
+        QVERIFY(dialogShown);
+        QVERIFY2(ui.messages().isEmpty(), qPrintable(ui.messages().join(QLatin1Char('|'))));
+        const QStringList pages = PdfText(grid).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+        // Every page under the heading: 50 rows a page, fewer when the page holds fewer lines.
+        QCOMPARE(pages.size(), 3);
+        const QString heading = QStringLiteral("DOF Date ME, Mc SBW, kg DMI, k SWG, k CW, kg");
+        int rows = 0;
+        for (int p = 0; p < 3; ++p) {
+            const QStringList lines = pages[p].split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            QCOMPARE(lines.value(0), heading);
+            QCOMPARE(lines.value(1), QString(61, QLatin1Char('-')));
+            rows += int(lines.size()) - 2 - (p == 2 ? 1 : 0);
+            QVERIFY(lines.size() <= 52);
+        }
+        QCOMPARE(rows, 121);
+        QVERIFY(pages[2].contains(QStringLiteral("120 Jun/29/24 2.90")));
+
+        // Page 1 as placed: every day's date and weight start where their headings start, and the
+        // heading's last word ends inside the page.
+        const QList<Word> words = FirstPageWords(grid);
+        auto at = [&words](const QString &text, int nth = 0) {
+            for (const Word &w : words)
+                if (w.text == text && nth-- == 0)
+                    return w;
+            return Word{};
+        };
+        const Word date = at(QStringLiteral("Date")), sbw = at(QStringLiteral("SBW,"));
+        QVERIFY(date.right > 0 && sbw.right > 0);
+        int dated = 0;
+        for (const Word &w : words) {
+            if (w.text.startsWith(QLatin1String("Mar/")) || w.text.startsWith(QLatin1String("Apr/"))) {
+                QVERIFY2(qAbs(w.left - date.left) < 0.5, qPrintable(w.text));
+                ++dated;
+            }
+        }
+        QVERIFY(dated >= 45 && dated <= 50);
+        QVERIFY(qAbs(at(w.state.ResultGrid.Cell(1, 5)).left - sbw.left) < 0.5);
+        double right = 0;
+        for (const Word &w : words)
+            right = std::max(right, w.right);
+        const double width = FirstPageWidth(grid);
+        QVERIFY(width > 700);   // landscape
+        QVERIFY2(right > 300 && right < width - 20, qPrintable(QString::number(right)));
+
+        const QString picture = qEnvironmentVariable("TARV_PRINT_PICTURE");
+        if (!picture.isEmpty()) {
+            QString stem = picture;
+            if (stem.endsWith(QLatin1String(".png")))
+                stem.chop(4);
+            QProcess render;
+            render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("70"),
+                                                      QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                      QStringLiteral("1"), QStringLiteral("-singlefile"), grid, stem});
+            QVERIFY(render.waitForFinished(60000) && render.exitCode() == 0);
+        }
+        frmPrintGrowth::Unload();
+    }
+};
+
+QTEST_MAIN(PrintPdfTest)
+#include "tst_printpdf.moc"
