@@ -189,6 +189,12 @@ void GrowController::Command10_Click()
     RefreshResults(s, [this](GrowState &state) { UpdateDataResult(state, resultsDisplay); }, closeStatus);
 }
 
+void GrowController::Command7_Click()
+{
+    if (showImportExport)
+        showImportExport(s.InputCell(Input::DatabasePath).text, s.Selected(QStringLiteral("Option1")) == 0);
+}
+
 void GrowController::Command17_Click()
 {
     if (showCalculationLog)
@@ -1235,7 +1241,8 @@ bool GrowController::HandlesButton(const QString &name)
            name == QLatin1String("Command20") || name == QLatin1String("BrowseDataBaseFile") ||
            name == QLatin1String("NewDatabase") || name == QLatin1String("Compact") || name == QLatin1String("Command21") ||
            name == QLatin1String("Command16") || name == QLatin1String("Command23") ||
-           name == QLatin1String("Command17") || name == QLatin1String("Command22") ||
+           name == QLatin1String("Command17") || name == QLatin1String("Command7") ||
+           name == QLatin1String("Command22") ||
            EditorTableOfButton(name).has_value() ||
            // "Results" stays disabled until the results step does its work.
            (ResultsStepIsBuilt && name == QLatin1String("Command10"));
@@ -1263,6 +1270,8 @@ bool GrowController::ClickButton(const QString &name)
         Command23_Click();
     else if (name == QLatin1String("Command17"))
         Command17_Click();
+    else if (name == QLatin1String("Command7"))
+        Command7_Click();
     else if (name == QLatin1String("Command22"))
         Command22_Click();
     else if (const auto table = EditorTableOfButton(name))

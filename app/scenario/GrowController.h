@@ -173,6 +173,10 @@ public:
     void Command23_Click();
     void Command10_Click();
     void Command17_Click();
+    // "Imp/Exp" (Command7): opens the import/export window on the database of the box, telling it
+    // whether the results are those of a gain projection.
+    void Command7_Click();
+    std::function<void(const QString &databasePath, bool projection)> showImportExport;
     // Set by the window: shows an opened table editor as a child of the main window; shows the window's
     // calculation log.
     std::function<void(std::unique_ptr<TableEditor>)> showTableEditor;

@@ -18,6 +18,7 @@
 #include "individual_db/ResultGrid.h"
 #include "individual_db/UpdateDataResult.h"
 #include "windows/frmDatabase.h"
+#include "exchange/frmImpExp.h"
 #include "exchange/frmEvaluate.h"
 
 #include <QApplication>
@@ -1067,6 +1068,9 @@ frmGrow::frmGrow(QWidget *parent) : QWidget(parent)
         frmDatabase::Show(std::move(editor), this);
     };
     controller.showCalculationLog = [this] { CalculationLog().ShowModeless(); };
+    controller.showImportExport = [this](const QString &path, bool projection) {
+        frmImpExp::Open(path, projection, window() != this ? window() : nullptr);
+    };
     controller.openEvaluation = [this](const EvaluationOpening &opening) {
         frmEvaluate::Open(opening, window() != this ? window() : nullptr);
     };

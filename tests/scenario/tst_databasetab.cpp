@@ -97,14 +97,12 @@ private slots:
         grow = nullptr;
     }
 
-    void onlyTheBuiltCommandsCanBeUsed()
+    void everyCommandOfAnOpenDatabaseCanBeUsed()
     {
         for (const char *name : {"Command4", "Command9", "Command6", "Command15", "Command3", "Command8", "Command2",
-                                 "Command16", "Command23", "Command17", "Command22", "Command10"})
+                                 "Command16", "Command23", "Command17", "Command22", "Command10", "Command7",
+                                 "Command5"})
             QVERIFY2(W(name)->isEnabled(), name);
-        // The exchange window is not there yet.
-        for (const char *name : {"Command7"})
-            QVERIFY2(!W(name)->isEnabled(), name);
     }
 
     void aTableButtonPressedTwiceOpensTwoEditors()

@@ -1,0 +1,151 @@
+#include "ExportCommand.h"
+
+#include "ExchangeSource.h"
+
+#include "UiServices.h"
+#include "WorkbookReader.h"
+#include "windows/WindowSupport.h"
+
+#include <QFileInfo>
+
+#include <memory>
+#include <optional>
+
+namespace tarv::exchange {
+namespace {
+
+const QString LineBreak = QStringLiteral("\r\n");
+
+std::unique_ptr<db::Connection> OpenExchangeDatabase(const QString &path)
+{
+    db::Error error;
+    auto connection = db::Connection::Open(path, &error);
+    if (!connection)
+        throw ExchangeError{QStringLiteral("The database '") + path + QStringLiteral("' cannot be opened: ") +
+                            (error.description.isEmpty() ? QStringLiteral("no such file") : error.description)};
+    return connection;
+}
+
+// A bare name (no extension) is a workbook's name without its ".xlsx".
+QString WorkbookName(const QString &chosen)
+{
+    if (QFileInfo(chosen).suffix().isEmpty())
+        return chosen + QStringLiteral(".xlsx");
+    return chosen;
+}
+
+// The workbook may be replaced when it is one that holds nothing but the exchange sheets; a message
+// says why not otherwise.
+bool MayReplaceWorkbook(const QString &file)
+{
+    QString fault;
+    const auto names = xlsx::ReadSheetNames(file, &fault);
+    if (!names) {
+        Ui().Message(QStringLiteral("The file '") + file + QStringLiteral("' is not a workbook that the export can replace (") +
+                         fault + QStringLiteral("). It was left as it is; choose another file name."));
+        return false;
+    }
+    QStringList foreign;
+    for (const QString &name : *names)
+        if (!IsExchangeSheetName(name))
+            foreign << name;
+    if (!foreign.isEmpty()) {
+        Ui().Message(QStringLiteral("The workbook '") + file + QStringLiteral("' holds other sheets than the program's (") +
+                         foreign.join(QStringLiteral(", ")) +
+                         QStringLiteral("). It was left as it is; choose a new file name for the export."));
+        return false;
+    }
+    return true;
+}
+
+std::optional<QString> ChooseWorkbook()
+{
+    FileDialogRequest request;
+    request.title = QStringLiteral("Export Individual Management Database to Excel File");
+    request.filter = QStringLiteral("All Files (*);;Excel Files (*.xlsx)");
+    request.selectedFilter = 1;
+    const QString chosen = Ui().SaveFileName(request);
+    if (chosen.isEmpty())
+        return std::nullopt;
+    const QString file = WorkbookName(chosen);
+    if (QFileInfo::exists(file)) {
+        if (!MayReplaceWorkbook(file))
+            return std::nullopt;
+        const QString question = QStringLiteral("File '") + file +
+                                 QStringLiteral("' already exists. Original TARV tables will be overwritten.") +
+                                 LineBreak + LineBreak + QStringLiteral("Do you want to proceed?");
+        if (Ui().Message(question, MsgButtons::YesNo) != MsgResult::Yes)
+            return std::nullopt;
+    }
+    return file;
+}
+
+std::optional<QString> ChooseTextFile()
+{
+    FileDialogRequest request;
+    request.title = QStringLiteral("Export Individual Management Database to Text File");
+    request.filter = QStringLiteral("All Files (*);;Text Files (*.TXT *.txt)");
+    request.selectedFilter = 1;
+    const QString file = Ui().SaveFileName(request);
+    if (file.isEmpty())
+        return std::nullopt;
+    if (QFileInfo::exists(file)) {
+        // The old file goes only when the new one has been written whole.
+        const QString question = QStringLiteral("File '") + file + QStringLiteral("' already exists. Delete it?");
+        if (Ui().Message(question, MsgButtons::YesNo) != MsgResult::Yes)
+            return std::nullopt;
+    }
+    return file;
+}
+
+} // namespace
+
+QString ExportSummary(const QString &file, const ExportCounts &counts)
+{
+    QString text = QStringLiteral("The following data have been successfully exported to: ") + LineBreak + file +
+                   LineBreak + LineBreak;
+    QStringList lines;
+    for (const TableMember &m : ExportMembers())
+        lines << QLatin1String(m.countLabel) + CountText(counts[m.table]);
+    return text + lines.join(LineBreak);
+}
+
+void ExportCommand(const ExchangeOptions &options, ExchangeProgress &progress)
+{
+    progress.Show();
+    WaitCursor wait;
+    std::unique_ptr<db::Connection> connection;
+    try {
+        std::optional<QString> file;
+        ExportCounts counts;
+        if (options.workbook) {
+            connection = OpenExchangeDatabase(options.databasePath);
+            file = ChooseWorkbook();
+            if (!file) {
+                progress.Unload();
+                return;
+            }
+            counts = WriteExchangeWorkbook(*connection, options, *file, progress);
+        } else {
+            file = ChooseTextFile();
+            if (!file) {
+                progress.Unload();
+                return;
+            }
+            connection = OpenExchangeDatabase(options.databasePath);
+            counts = WriteExchangeText(*connection, options, *file, progress);
+        }
+        progress.Unload();
+        if (options.showFile)
+            OpenWithDefaultProgram(*file);
+        connection.reset();
+        Ui().Message(ExportSummary(*file, counts), MsgButtons::OK, MsgIcon::Information);
+    } catch (const ExchangeError &e) {
+        connection.reset();
+        progress.Unload();
+        Ui().Message(e.description);
+    }
+    progress.Unload();
+}
+
+} // namespace tarv::exchange

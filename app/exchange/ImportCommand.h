@@ -1,0 +1,39 @@
+#pragma once
+// The import: the table sheets of an exchange workbook appended to the database of the window. The
+// chosen sheets are read and checked whole first (header row, values by the fields' declared types,
+// record keys, references between the tables), then written in one transaction, parents before their
+// children, with every reference translated to the new record key of its parent; a refusal stores
+// nothing.
+
+#include "Database.h"
+#include "ExchangeProgress.h"
+#include "ExchangeTables.h"
+#include "ImpExpWindow.h"
+#include "WorkbookReader.h"
+
+#include <QString>
+
+#include <array>
+
+namespace tarv::exchange {
+
+// Rows appended per table, by ExchangeTable (Animal .. Pen).
+struct ImportCounts {
+    std::array<qint64, InputTableCount> rows{};
+    qint64 &operator[](ExchangeTable t) { return rows[size_t(t)]; }
+    qint64 operator[](ExchangeTable t) const { return rows[size_t(t)]; }
+};
+
+// The sheets to import, by ExchangeTable (Animal .. Pen).
+using SheetChoice = std::array<bool, InputTableCount>;
+
+// The "&Import" command: refusal of the text format, file dialog, questions, the import, summary.
+void ImportCommand(const ExchangeOptions &options, ExchangeProgress &progress);
+
+// Appends the chosen sheets of the workbook; ExchangeError (with nothing stored) when it refuses.
+ImportCounts ImportWorkbook(db::Connection &connection, const xlsx::Workbook &workbook, const SheetChoice &chosen,
+                            ExchangeProgress &progress);
+
+QString ImportSummary(const QString &file, const ImportCounts &counts);
+
+} // namespace tarv::exchange

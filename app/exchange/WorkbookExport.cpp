@@ -1,0 +1,302 @@
+// The exchange workbook: one sheet per table and one for the result query, in the tab order Result,
+// Pen, Owner, Diet, Feed, Period, Animal (the reverse of the writing order), each with the field names
+// in row 1 (with the field's description as the cell's comment on the table sheets) and a row per
+// record. Null leaves its cell empty; text is always a string cell (never a formula); numbers,
+// yes/no values and dates keep their types, dates as serial numbers with a date format.
+//
+// "AutoFormat and freeze panes?": the panes are frozen at the sheet's freeze cell and the sheet takes
+// the program's table format, close to the classic one: a thin border above and below the header row
+// and every column as wide as its widest value. The output columns' grey is RGB 969696.
+
+#include "ExchangeSource.h"
+#include "ExportCommand.h"
+
+#include "Database.h"
+#include "SeqFile.h"
+#include "VbDate.h"
+
+#include <xlsxwriter.h>
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <unistd.h>
+
+namespace tarv::exchange {
+namespace {
+
+constexpr double SheetShare = 0.14;
+constexpr lxw_color_t OutputGrey = 0x969696;
+constexpr double WidestColumn = 80;
+
+enum class CellLook { Plain, Header, Date, DateTime };
+
+class Formats {
+public:
+    Formats(lxw_workbook *book, bool bordered) : book_(book), bordered_(bordered) {}
+    lxw_format *Get(CellLook look, bool grey)
+    {
+        const int key = int(look) * 2 + (grey ? 1 : 0);
+        auto it = formats_.find(key);
+        if (it != formats_.end())
+            return it->second;
+        if (look == CellLook::Plain && !grey)
+            return formats_[key] = nullptr;
+        lxw_format *f = workbook_add_format(book_);
+        if (grey)
+            format_set_font_color(f, OutputGrey);
+        if (look == CellLook::Header && bordered_) {
+            format_set_top(f, LXW_BORDER_THIN);
+            format_set_bottom(f, LXW_BORDER_THIN);
+        }
+        if (look == CellLook::Date)
+            format_set_num_format(f, "yyyy-mm-dd");
+        if (look == CellLook::DateTime)
+            format_set_num_format(f, "yyyy-mm-dd hh:mm:ss");
+        return formats_[key] = f;
+    }
+
+private:
+    lxw_workbook *book_;
+    bool bordered_;
+    std::map<int, lxw_format *> formats_;
+};
+
+// The workbook being written into its temporary file; freed without a file when it is not closed.
+class WorkbookFile {
+public:
+    explicit WorkbookFile(const std::string &path)
+    {
+        lxw_workbook_options options = {};
+        options.constant_memory = LXW_FALSE;
+        book = workbook_new_opt(path.c_str(), &options);
+        if (!book)
+            throw ExchangeError{QStringLiteral("The workbook cannot be made.")};
+    }
+    ~WorkbookFile()
+    {
+        if (book)
+            lxw_workbook_free(book);
+    }
+    WorkbookFile(const WorkbookFile &) = delete;
+    WorkbookFile &operator=(const WorkbookFile &) = delete;
+    void Close()
+    {
+        lxw_workbook *b = book;
+        book = nullptr;
+        const lxw_error error = workbook_close(b);
+        if (error != LXW_NO_ERROR)
+            throw ExchangeError{QStringLiteral("The workbook cannot be written: ") + QString::fromUtf8(lxw_strerror(error))};
+    }
+    lxw_workbook *book = nullptr;
+};
+
+void Check(lxw_error error, const TableMember &m, qint64 row, int column, const QString &field)
+{
+    if (error == LXW_NO_ERROR)
+        return;
+    QString fault = QString::fromUtf8(lxw_strerror(error));
+    if (error == LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED)
+        fault = QStringLiteral("the text is longer than a cell takes (32,767 characters)");
+    throw ExchangeError{QStringLiteral("The sheet ") + QLatin1String(m.name) + QStringLiteral(", cell ") +
+                        ColumnLetters(column) + QString::number(row + 1) + QStringLiteral(" (") + field +
+                        QStringLiteral("): ") + fault + QLatin1Char('.')};
+}
+
+// The width a value takes in a column, in characters.
+int ShownWidth(const QVariant &value, db::FieldKind kind)
+{
+    if (kind == db::FieldKind::Date && value.typeId() == QMetaType::QString)
+        return int(value.toString().size());
+    if (value.typeId() == QMetaType::QString) {
+        int widest = 0;
+        for (const QString &line : value.toString().split(QLatin1Char('\n')))
+            widest = std::max(widest, int(line.size()));
+        return widest;
+    }
+    if (kind == db::FieldKind::YesNo)
+        return 5;
+    return int(QString::number(value.toDouble(), 'g', 11).size());
+}
+
+// An automation date as a workbook serial (the workbook's day 60 is a 29 February 1900 that never was);
+// nothing before 1900.
+std::optional<double> SerialOfDate(double date)
+{
+    if (date >= 61)
+        return date;
+    if (date >= 2)
+        return date - 1;
+    return std::nullopt;
+}
+
+struct SheetWriter {
+    lxw_worksheet *sheet;
+    const TableMember &m;
+    Formats &formats;
+    const ExchangeOptions &o;
+    std::vector<int> widths;
+
+    bool Grey(int column) const { return o.greyOutputs && IsOutputColumn(m.table, column); }
+
+    void WriteValue(qint64 row, int column, const QVariant &value, db::FieldKind kind, const QString &field)
+    {
+        if (!value.isValid() || value.isNull())
+            return;
+        const bool grey = Grey(column);
+        lxw_error error = LXW_NO_ERROR;
+        const auto r = lxw_row_t(row);
+        const auto c = lxw_col_t(column);
+        const int type = value.typeId();
+        const bool number = type == QMetaType::LongLong || type == QMetaType::Int || type == QMetaType::Double;
+        std::optional<double> date;
+        if (kind == db::FieldKind::Date && type == QMetaType::QString)
+            date = StoredDate(value.toString());
+        if (date && SerialOfDate(*date)) {
+            const bool withTime = rt::TimePart(*date) != 0;
+            error = worksheet_write_number(sheet, r, c, *SerialOfDate(*date),
+                                           formats.Get(withTime ? CellLook::DateTime : CellLook::Date, grey));
+        } else if (kind == db::FieldKind::YesNo && number) {
+            error = worksheet_write_boolean(sheet, r, c, value.toDouble() != 0, formats.Get(CellLook::Plain, grey));
+        } else if (number) {
+            const double v = value.toDouble();
+            if (!std::isfinite(v))
+                throw ExchangeError{QStringLiteral("The sheet ") + QLatin1String(m.name) + QStringLiteral(", cell ") +
+                                    ColumnLetters(column) + QString::number(row + 1) + QStringLiteral(" (") + field +
+                                    QStringLiteral("): the value is not a finite number.")};
+            error = worksheet_write_number(sheet, r, c, v, formats.Get(CellLook::Plain, grey));
+        } else {
+            // Text stays text: a leading "=", "+", "-" or "@" makes no formula.
+            const QString text = type == QMetaType::QByteArray ? QString::fromLatin1(value.toByteArray().toHex())
+                                                               : value.toString();
+            error = worksheet_write_string(sheet, r, c, text.toUtf8().constData(), formats.Get(CellLook::Plain, grey));
+        }
+        Check(error, m, row, column, field);
+        if (o.autoFormat)
+            widths[size_t(column)] = std::max(widths[size_t(column)], ShownWidth(value, kind));
+    }
+};
+
+void WriteSheet(lxw_worksheet *sheet, db::Connection &connection, const TableMember &m, int index,
+                const ExchangeOptions &o, Formats &formats, ExchangeProgress &progress, ExportCounts &counts)
+{
+    RecordSource source(connection, m.table, o.projectionResults);
+    const int fields = source.FieldCount();
+    SheetWriter w{sheet, m, formats, o, std::vector<int>(size_t(fields), 0)};
+    const QStringList descriptions =
+        m.table == ExchangeTable::Result ? QStringList() : FieldDescriptions(connection, m.table, source.Names());
+    for (int p = 0; p < fields; ++p) {
+        const QString &name = source.Names()[p];
+        Check(worksheet_write_string(sheet, 0, lxw_col_t(p), name.toUtf8().constData(),
+                                     formats.Get(CellLook::Header, w.Grey(p))),
+              m, 0, p, name);
+        if (!descriptions.isEmpty())
+            Check(worksheet_write_comment(sheet, 0, lxw_col_t(p), descriptions[p].toUtf8().constData()), m, 0, p, name);
+        w.widths[size_t(p)] = int(name.size());
+    }
+
+    qint64 written = 0;
+    if (!o.headersOnly && source.Total() > 0) {
+        const qint64 total = source.Total();
+        if (total > SheetRecordLimit)
+            throw ExchangeError{QStringLiteral("The table ") + QLatin1String(m.name) + QStringLiteral(" holds ") +
+                                QString::number(total) + QStringLiteral(" records; a sheet takes at most ") +
+                                QString::number(SheetRecordLimit) + QLatin1Char('.')};
+        if (m.workbookPreparesProgress) {
+            progress.SetTextVisible(true);
+            progress.Show();
+        }
+        QVariantList values;
+        while (source.Next(values)) {
+            if (written >= SheetRecordLimit)
+                throw ExchangeError{QStringLiteral("The sheet ") + QLatin1String(m.name) +
+                                    QStringLiteral(" would hold more records than a sheet takes (") +
+                                    QString::number(SheetRecordLimit) + QStringLiteral(").")};
+            if (m.workbookPreparesProgress)
+                progress.ProcessEvents();
+            const qint64 row = written + 1;
+            for (int p = 0; p < fields; ++p)
+                w.WriteValue(row, p, values.value(p), source.Kinds()[size_t(p)], source.Names()[p]);
+            ++written;
+            progress.SetValue(double(written) / double(std::max(total, written)));
+            progress.SetText(QLatin1String(m.name) + QStringLiteral(": ") + CountText(written));
+            progress.ProcessEvents();
+        }
+        counts[m.table] = written;
+    }
+    if (written == 0)
+        progress.SetValue(m.table == ExchangeTable::Result ? 1.0 : SheetShare * (index + 1));
+
+    // Output columns grey and/or hidden; widths from the content under the table format.
+    for (int p = 0; p < fields; ++p) {
+        const bool output = IsOutputColumn(m.table, p);
+        const bool hidden = output && o.hideOutputs;
+        const bool grey = output && o.greyOutputs;
+        if (!hidden && !grey && !o.autoFormat)
+            continue;
+        const double width = o.autoFormat ? std::min(WidestColumn, w.widths[size_t(p)] + 2.0) : LXW_DEF_COL_WIDTH;
+        lxw_row_col_options options = {};
+        options.hidden = hidden ? 1 : 0;
+        Check(worksheet_set_column_opt(sheet, lxw_col_t(p), lxw_col_t(p), width,
+                                       grey ? formats.Get(CellLook::Plain, true) : nullptr, &options),
+              m, 0, p, source.Names()[p]);
+    }
+    if (o.autoFormat)
+        worksheet_freeze_panes(sheet, 1, lxw_col_t(m.freezeColumn));
+}
+
+} // namespace
+
+ExportCounts WriteExchangeWorkbook(db::Connection &connection, const ExchangeOptions &options, const QString &target,
+                                   ExchangeProgress &progress)
+{
+    namespace fs = std::filesystem;
+    static unsigned sequence = 0;
+    const fs::path targetPath = target.toStdString();
+    const fs::path temp = rt::SeqWriter::TemporaryPath(targetPath, long(::getpid()), sequence++);
+    ExportCounts counts;
+    try {
+        WorkbookFile file(temp.string());
+        Formats formats(file.book, options.autoFormat);
+
+        // The sheets in their tab order, the reverse of the writing order.
+        std::map<ExchangeTable, lxw_worksheet *> sheets;
+        const auto &members = ExportMembers();
+        for (auto it = members.rbegin(); it != members.rend(); ++it) {
+            const bool skipped = it->table == ExchangeTable::Result ? options.noResults : options.resultsOnly;
+            if (skipped)
+                continue;
+            lxw_worksheet *sheet = workbook_add_worksheet(file.book, it->name);
+            if (!sheet)
+                throw ExchangeError{QStringLiteral("The sheet ") + QLatin1String(it->name) + QStringLiteral(" cannot be added.")};
+            sheets[it->table] = sheet;
+        }
+        int index = 0;
+        for (const TableMember &m : members) {
+            if (sheets.count(m.table))
+                WriteSheet(sheets[m.table], connection, m, index, options, formats, progress, counts);
+            ++index;
+        }
+        progress.SetValue(1);
+        progress.ProcessEvents();
+        file.Close();
+        if (!db::SyncFile(QString::fromStdString(temp.string())))
+            throw ExchangeError{QStringLiteral("The workbook cannot be written to the disk.")};
+        std::error_code ec;
+        fs::rename(temp, targetPath, ec);
+        if (ec)
+            throw ExchangeError{QStringLiteral("The workbook cannot take the place of ") + target + QStringLiteral(": ") +
+                                QString::fromStdString(ec.message())};
+        db::SyncFolder(QFileInfo(target).absolutePath());
+    } catch (...) {
+        std::error_code ec;
+        fs::remove(temp, ec);
+        throw;
+    }
+    return counts;
+}
+
+} // namespace tarv::exchange

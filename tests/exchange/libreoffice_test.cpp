@@ -1,0 +1,92 @@
+// A check by an outside program (optional): LibreOffice, when it is installed, converts every sheet of
+// an exported workbook and of the template to CSV; the values are the database's and "=1+1" stays text.
+// Skipped when no "soffice" is on the PATH; the project does not install it.
+
+#include "ScriptedUi.h"
+#include "exchange/ExportCommand.h"
+#include "exchange/ImpExpWindow.h"
+#include "support_Exchange.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace tarv;
+using namespace tarv::exchange;
+
+namespace {
+
+// The CSV lines of every sheet, by sheet name.
+std::map<QString, QStringList> SheetsAsCsv(const QString &soffice, const QString &workbook, const QString &folder)
+{
+    QProcess p;
+    p.setProgram(soffice);
+    p.setArguments({QStringLiteral("--headless"), QStringLiteral("--norestore"),
+                    QStringLiteral("-env:UserInstallation=file://") + folder + QStringLiteral("/profile"),
+                    QStringLiteral("--convert-to"), QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1"),
+                    QStringLiteral("--outdir"), folder, workbook});
+    p.start();
+    EXPECT_TRUE(p.waitForFinished(300000)) << "soffice did not finish";
+    std::map<QString, QStringList> sheets;
+    const QString base = QFileInfo(workbook).completeBaseName() + QLatin1Char('-');
+    for (const QString &name : QDir(folder).entryList({base + QStringLiteral("*.csv")}, QDir::Files)) {
+        QFile f(QDir(folder).filePath(name));
+        f.open(QIODevice::ReadOnly);
+        sheets[name.mid(base.size()).chopped(4)] =
+            QString::fromUtf8(f.readAll()).split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts);
+    }
+    return sheets;
+}
+
+} // namespace
+
+TEST(ExchangeWorkbookInLibreOffice, EverySheetConvertsWithTheDatabasesValues)
+{
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    QTemporaryDir dir;
+    const QString database = dir.filePath(QStringLiteral("Pens.MDB"));
+    test::FillExchangeFixture(*test::NewExchangeDatabase(database));
+    ExchangeOptions o;
+    o.databasePath = database;
+    test::RecordingProgress progress;
+    const QString exported = dir.filePath(QStringLiteral("export.xlsx"));
+    {
+        test::ScriptedUi ui;
+        ui.files.enqueue(exported);
+        ExportCommand(o, progress);
+    }
+    const auto sheets = SheetsAsCsv(soffice, exported, dir.path());
+    ASSERT_EQ(sheets.size(), 7u);
+    const QStringList animal = sheets.at(QStringLiteral("Animal"));
+    ASSERT_EQ(animal.size(), 4);
+    EXPECT_TRUE(animal[0].startsWith(QStringLiteral("AnimalRecord,AnimalID,PenID,OwnerRecord,Sex,Metric,iDate,iBW,")));
+    // "=1+1" arrives as the text itself, not as the 2 of a formula.
+    EXPECT_TRUE(animal[1].startsWith(QStringLiteral("1, Steer 12 ,101,1,=1+1,TRUE,2024-03-05,41.5,"))) << animal[1].toStdString();
+    EXPECT_TRUE(animal[2].startsWith(QStringLiteral("2,,101,,,FALSE,,,"))) << animal[2].toStdString();
+    EXPECT_TRUE(sheets.at(QStringLiteral("Pen"))[1].startsWith(QStringLiteral("1,101,North,-3,40"))) << sheets.at(QStringLiteral("Pen"))[1].toStdString();
+
+    ImpExpState state;
+    ImpExpController controller(state);
+    controller.progress = &progress;
+    state.databasePath = database;
+    const QString input = dir.filePath(QStringLiteral("input.xlsx"));
+    {
+        test::ScriptedUi ui;
+        ui.files.enqueue(input);
+        controller.Template_Click();
+    }
+    const auto empty = SheetsAsCsv(soffice, input, dir.path());
+    ASSERT_EQ(empty.size(), 6u);
+    for (const auto &[name, lines] : empty) {
+        EXPECT_EQ(lines.size(), 1) << name.toStdString();
+        EXPECT_TRUE(lines.value(0).startsWith(name + QStringLiteral("Record,"))) << name.toStdString();
+    }
+}

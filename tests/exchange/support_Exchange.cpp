@@ -1,0 +1,84 @@
+#include "support_Exchange.h"
+
+#include "TestApplication.h"
+#include "individual_db/DatabaseFiles.h"
+
+#include <QFile>
+
+#include <stdexcept>
+
+namespace tarv::test {
+
+std::unique_ptr<db::Connection> NewExchangeDatabase(const QString &path)
+{
+    EnsureCoreApplication();
+    db::Error e;
+    if (!CreateDatabaseFromTemplate(path, &e))
+        throw std::runtime_error("the database cannot be made: " + e.description.toStdString());
+    auto c = db::Connection::Open(path, &e);
+    if (!c)
+        throw std::runtime_error("the database cannot be opened: " + e.description.toStdString());
+    return c;
+}
+
+namespace {
+
+void Run(db::Connection &c, const QString &sql)
+{
+    db::Error e;
+    if (!c.Execute(sql, {}, &e))
+        throw std::runtime_error(e.description.toStdString() + "\n" + sql.toStdString());
+}
+
+} // namespace
+
+void FillExchangeFixture(db::Connection &c)
+{
+    c.Execute(QStringLiteral("INSERT INTO Owner (OwnerName, Address, Phone) VALUES (:n, :a, '+41 22 555'), ('Bela Farm', NULL, NULL)"),
+              {{QStringLiteral("n"), QStringLiteral("Ana \"Ranch\"")}, {QStringLiteral("a"), QStringLiteral("Line one\r\nLine two")}});
+    Run(c, QStringLiteral("INSERT INTO Pen (PenID, PenName, Location, Capacity) VALUES (101, 'North', '-3', 40), (202, 'South', NULL, NULL)"));
+    Run(c, QStringLiteral("INSERT INTO Diet (PenRecord, iDate, Days, Animals, Metric, Me, NEm, NEg, Ionophore, DietCost) VALUES "
+                          "(1, '2024-03-05', 60, 2, 1, 2.8, 1.9, 1.25, 1, NULL), "
+                          "(1, '2024-05-04', 90, 2, 1, 3.0, 2.0, 1.35, 0, 0.3), "
+                          "(2, '2024-01-15', 120, 1, 0, 1.3, 0.9, 0.6, 0, NULL)"));
+    Run(c, QStringLiteral("INSERT INTO Feed (DietRecord, FeedName, DMPct, Price, AsFed) VALUES "
+                          "(2, 'Corn', 88, 0.22, 2000), (1, 'Corn', 88, 0.2, 1000), (1, 'Hay', 90, 0.1, 500), (3, '@x', NULL, 0.09, 3000)"));
+    Run(c, QStringLiteral("INSERT INTO Animal (AnimalID, PenID, OwnerRecord, Sex, Metric, iDate, iBW, Age, Beef, cAFSBW, "
+                          "cMarblingDegree) VALUES "
+                          "(' Steer 12 ', 101, 1, '=1+1', 1, '2024-03-05', 41.5, 12, 1, 560.25, '+41'), "
+                          "(NULL, 101, NULL, NULL, 0, NULL, NULL, NULL, 0, NULL, NULL), "
+                          "('E-3', 202, 2, 'Heifer', 0, '2024-01-15', 650, 11.5, 0, NULL, '-3')"));
+    Run(c, QStringLiteral("INSERT INTO Period (AnimalRecord, PerDate, PerBW, Metric, oADG, pTotalDMI) VALUES "
+                          "(1, '2024-04-04', 80.5, 1, 1.3, NULL), (1, '2024-05-04', 120, 1, NULL, NULL), "
+                          "(3, '2024-02-15', 700, 0, 1.6, NULL), (3, '2024-03-15', 745.25, 0, 1.5, NULL)"));
+}
+
+QString LogicalDump(db::Connection &c)
+{
+    QString dump;
+    for (const char *table : {"Owner", "Pen", "Diet", "Feed", "Animal", "Period"}) {
+        const auto rows = c.Select(QStringLiteral("SELECT * FROM ") + QLatin1String(table) + QStringLiteral(" ORDER BY 1"));
+        dump += QLatin1String(table) + QLatin1Char('\n');
+        for (size_t r = 0; rows && r < rows->Count(); ++r) {
+            QStringList values;
+            for (const QVariant &v : rows->rows[r])
+                values << (v.isNull() ? QStringLiteral("<null>") : QString::fromLatin1(v.typeName()) + QLatin1Char(':') + v.toString());
+            dump += values.join(QLatin1Char('|')) + QLatin1Char('\n');
+        }
+    }
+    return dump;
+}
+
+QString LogicalDump(const QString &path)
+{
+    auto c = db::Connection::Open(path);
+    return c ? LogicalDump(*c) : QString();
+}
+
+QByteArray FileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace tarv::test

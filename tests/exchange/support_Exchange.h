@@ -1,0 +1,43 @@
+#pragma once
+// Shared pieces of the exchange tests: a small database with the awkward values an export must carry,
+// a logical dump of the six input tables, and a progress window that records what it was told.
+
+#include "Database.h"
+#include "exchange/ExchangeProgress.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace tarv::test {
+
+// A new database at path, made from the template (std::runtime_error when it cannot be).
+std::unique_ptr<db::Connection> NewExchangeDatabase(const QString &path);
+
+// Two owners, two pens (PenRecord 1 "North" PenID 101, 2 "South" PenID 202), three diets (1, 2 of pen
+// 1; 3 of pen 2), four feeds, three animals and four weighings. Animal 1 holds texts " Steer 12 ",
+// "=1+1", "+41", "-3", "@x" in its text fields, a date and yes/no values; animal 2 holds Nulls (its
+// yes/no fields at their default); the first owner's address a line break.
+void FillExchangeFixture(db::Connection &c);
+
+// The rows of the six input tables as text, keys and all, in key order.
+QString LogicalDump(db::Connection &c);
+QString LogicalDump(const QString &path);
+
+// Every call of the progress window, as text ("show", "value 0.14", "text Animal:  7", ...).
+class RecordingProgress final : public exchange::ExchangeProgress {
+public:
+    QStringList calls;
+    void Show() override { calls << QStringLiteral("show"); }
+    void SetValue(double f) override { calls << QStringLiteral("value ") + QString::number(f); }
+    void SetText(const QString &t) override { calls << QStringLiteral("text ") + t; }
+    void SetTextVisible(bool v) override { calls << (v ? QStringLiteral("text shown") : QStringLiteral("text hidden")); }
+    void ProcessEvents() override {}
+    void Unload() override { calls << QStringLiteral("unload"); }
+};
+
+// The bytes of a file (empty when it cannot be read).
+QByteArray FileBytes(const QString &path);
+
+} // namespace tarv::test
