@@ -37,7 +37,7 @@ public:
     QString SaveFileName(const FileDialogRequest &) override { return {}; }
     QString FolderName(const QString &, const QString &) override { return {}; }
     bool OpenWith(const QString &) override { return false; }
-    void SetClipboardText(const QString &) override {}
+    bool SetClipboardText(const QString &) override { return true; }
     QString ClipboardText() override { return {}; }
     void ProcessEvents() override {}
 };
