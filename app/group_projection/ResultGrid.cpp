@@ -129,7 +129,10 @@ QString FormatTwoDecimals(double value)
     for (; p < end && *p != 'e'; ++p)
         if (*p >= '0' && *p <= '9')
             digits[count++] = *p;
-    const int keep = std::atoi(p + 1) + 1 + 2;   // digits before the point of value x 100
+    // The exponent ends where to_chars ended: the buffer holds no terminating zero.
+    int exponent = 0;
+    std::from_chars(p < end && *p == 'e' && p + 1 < end && p[1] == '+' ? p + 2 : p + 1, end, exponent);
+    const int keep = exponent + 1 + 2;   // digits before the point of value x 100
     unsigned long long scaled = 0;
     for (int i = 0; i < keep; ++i)
         scaled = scaled * 10 + unsigned(i < count ? digits[i] - '0' : 0);
