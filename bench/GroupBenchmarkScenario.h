@@ -25,7 +25,7 @@ inline QString EnvironmentFile(const QTemporaryDir &dir)
 // A steer of 300 kg on two diets for 30 and 334 days (365 simulated days with day 0) in a monthly
 // environment with both stress adjustments.
 inline void Prepare365Days(GrowState &s, GrowController &c, const QString &environmentFile,
-                           double profitPriceInterval = test::StandardSettings[size_t(SettingsItem::ProfitPriceInterval)])
+                           double profitPriceInterval = test::TwoPeriodSteer().profitPriceInterval)
 {
     test::LoadNewScenario(c);
     test::EnterSteer(s, c,
