@@ -33,7 +33,8 @@ bool Discount(double value, double minimum, double maximum, double below, double
     return applies;
 }
 
-// The shortest decimal number that reads back as this float ("0.1" for 0.1f), as a double.
+} // namespace
+
 double DecimalValue(float value)
 {
     if (!std::isfinite(value))
@@ -44,8 +45,6 @@ double DecimalValue(float value)
     std::from_chars(buffer, written.ptr, decimal);
     return decimal;
 }
-
-} // namespace
 
 QString DeathLossText(const CumulativeResults &results, int day, int width, int decimals)
 {

@@ -97,4 +97,8 @@ QString DeathLossText(const CumulativeResults &results, int day, int width, int 
 // goes from below 0 to above 0 or the reverse; 0 when it never does.
 int BreakEvenDay(const rt::DoubleArray &netReturn, int n);
 
+// The shortest decimal number that reads back as this float ("0.1" for 0.1f), as a double: a percentage
+// kept in single precision, as it was typed.
+double DecimalValue(float value);
+
 } // namespace tarv

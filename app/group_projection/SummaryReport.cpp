@@ -15,7 +15,6 @@
 #include <QApplication>
 
 #include <array>
-#include <charconv>
 #include <cmath>
 
 namespace tarv {
@@ -51,18 +50,6 @@ struct Switches {
     bool carcassDiscounts = false;
     bool yieldGradeDiscounts = false;
 };
-
-// The percentage as the decimal number it was typed as (0.1, not the float nearest to it).
-double TypedPercent(float value)
-{
-    if (!std::isfinite(value))
-        return value;
-    char buffer[32];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
-    double decimal = value;
-    std::from_chars(buffer, written.ptr, decimal);
-    return decimal;
-}
 
 void ComputeColumn(const ProjectionRunState &run, const Switches &switches, int column, SummaryColumn &c)
 {
@@ -180,7 +167,7 @@ Figure SalePricePerCarcass(const SummaryInputs &in, const SummaryColumn &c)
 // The heads left after the death loss, halves to even.
 double AnimalsSold(const SummaryInputs &in, const SummaryColumn &c)
 {
-    return std::nearbyint((100.0 - TypedPercent(in.inputs().DeathLossPercent)) *
+    return std::nearbyint((100.0 - DecimalValue(in.inputs().DeathLossPercent)) *
                           in.run.DailyInputs.DailyAnimals(c.day) / 100.0);
 }
 

@@ -14,11 +14,26 @@ namespace {
 
 std::filesystem::path FsPath(const QString &path) { return std::filesystem::path(QFile::encodeName(path).toStdString()); }
 
+// Runs a read or a write of the file: false, with the error's description in msg, when it fails.
+template <class Operation>
+bool FileOperation(QString &msg, Operation operation)
+{
+    try {
+        operation();
+        return true;
+    } catch (const rt::RuntimeError &e) {
+        msg = QString::fromStdString(e.description());
+    } catch (const std::exception &e) {
+        msg = QString::fromLocal8Bit(e.what());
+    }
+    return false;
+}
+
 } // namespace
 
 bool ReadEnvironmentFile(const QString &path, EnvironmentFileContent &content, QString &msg)
 {
-    try {
+    return FileOperation(msg, [&] {
         // Only a regular file is read: a device or a pipe could feed the reader without end.
         if (!QFileInfo(path).isFile())
             rt::Raise(rt::ErrFileNotFound);
@@ -27,13 +42,7 @@ bool ReadEnvironmentFile(const QString &path, EnvironmentFileContent &content, Q
         for (auto &month : content.cells)
             for (QString &cell : month)
                 cell = QString::fromStdString(reader.InputString());
-        return true;
-    } catch (const rt::RuntimeError &e) {
-        msg = QString::fromStdString(e.description());
-    } catch (const std::exception &e) {
-        msg = QString::fromLocal8Bit(e.what());
-    }
-    return false;
+    });
 }
 
 EnvironmentFileContent EnvironmentOfGrid(const GridState &grid, bool metric)
@@ -64,7 +73,7 @@ CellPlace UnwritableEnvironmentCell(const EnvironmentFileContent &content)
 
 bool WriteEnvironmentFile(const QString &path, const EnvironmentFileContent &content, QString &msg)
 {
-    try {
+    return FileOperation(msg, [&] {
         rt::SeqWriter writer(FsPath(path));
         writer.Bool(content.metric).EndRecord();
         for (const auto &month : content.cells) {
@@ -73,13 +82,7 @@ bool WriteEnvironmentFile(const QString &path, const EnvironmentFileContent &con
             writer.EndRecord();
         }
         writer.Commit();
-        return true;
-    } catch (const rt::RuntimeError &e) {
-        msg = QString::fromStdString(e.description());
-    } catch (const std::exception &e) {
-        msg = QString::fromLocal8Bit(e.what());
-    }
-    return false;
+    });
 }
 
 } // namespace tarv

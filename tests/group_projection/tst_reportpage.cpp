@@ -4,13 +4,11 @@
 
 #include "RecordingGrowthModel.h"
 #include "ScriptedUi.h"
+#include "SteerWindow.h"
 
-#include "scenario/frmGrow.h"
-#include "shell/ShellState.h"
 #include "windows/QuickSummary.h"
 #include "windows/frmInfo.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QFontInfo>
 #include <QPlainTextEdit>
@@ -26,43 +24,21 @@ using tarv::test::ScriptedUi;
 
 namespace {
 
-const ModelSettingsArray Settings = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 478, 0.6, 0.2, 0.96, 0.891, 0.4536, 2.54, 1.609, 0.05};
-
 // A new window with a steer of 300 kg on two periods of the given days, sold as a background lot on
 // day 10, with every report and the quick summary ticked.
 void Prepare(frmGrow &w, int days1, int days2)
 {
-    Shell().PendingFileName.clear();
-    Shell().CommandLine.clear();
-    w.Form_Load();
+    tarv::test::LoadSteer(w, days1, days2, {.profitPriceInterval = 0.05});
     GrowController &c = w.controller;
-    w.state.ModelSettings = Settings;
-    c.SetInputText(0, QStringLiteral("Mar/01/2024"));
-    c.SetInputText(1, QStringLiteral("300"));
-    c.SetInputText(2, QStringLiteral("550"));
     c.SetInputText(9, QStringLiteral("0012"));
-    c.SetInputText(38, QStringLiteral("10"));
-    c.SetInputText(5, QStringLiteral("2"));
-    const QString rows[2][8] = {{QString::number(days1), "50", "5", "1.1", "2", "100", "2.6", "0.18"},
-                                {QString::number(days2), "48", "5", "1.1", "2", "100", "2.9", "0.20"}};
-    for (int r = 0; r < 2; ++r)
-        for (int col = 1; col <= 8; ++col)
-            c.SetGridCell(w.state.FG1, r + 1, col, rows[r][col - 1]);
-    c.SetCheck(QStringLiteral("Check28"), 0);
-    for (int k = 0; k < 5; ++k)
-        c.SetCheck(QStringLiteral("Check7(%1)").arg(k), k == 3 ? 1 : 0);
+    c.SetCheck(QStringLiteral("Check7(3)"), 1);
     for (int k = 3; k <= 5; ++k)
         c.SetCheck(QStringLiteral("Check6(%1)").arg(k), 1);
     c.SetCheck(QStringLiteral("Check27"), 1);
     w.Refresh();
 }
 
-void Calculate(frmGrow &w)
-{
-    auto *button = qobject_cast<QAbstractButton *>(w.Widget(QStringLiteral("Calculate")));
-    QVERIFY(button && button->isEnabled());
-    button->click();
-}
+void Calculate(frmGrow &w) { tarv::test::Click(w, "Calculate"); }
 
 void CloseSharedTextWindow()
 {

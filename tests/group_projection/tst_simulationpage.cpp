@@ -5,10 +5,9 @@
 
 #include "RecordingGrowthModel.h"
 #include "ScriptedUi.h"
+#include "SteerWindow.h"
 
 #include "group_projection/ResultGridView.h"
-#include "scenario/frmGrow.h"
-#include "shell/ShellState.h"
 #include "windows/frmInfo.h"
 
 #include <QApplication>
@@ -24,45 +23,20 @@
 #include <QTest>
 
 using namespace tarv;
+using tarv::test::Click;
 using tarv::test::RecordingGrowthModel;
 using tarv::test::ScriptedUi;
 
 namespace {
 
-const ModelSettingsArray Settings = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 478, 0.6, 0.2, 0.96, 0.891, 0.4536, 2.54, 1.609, 0.01};
-
-// A new window with a steer of 300 kg and two periods of the given days.
+// A new window with the steer on two periods of the given days.
 void Prepare(frmGrow &w, int days1, int days2)
 {
-    Shell().PendingFileName.clear();
-    Shell().CommandLine.clear();
-    w.Form_Load();
-    GrowController &c = w.controller;
-    w.state.ModelSettings = Settings;
-    c.SetInputText(0, QStringLiteral("Mar/01/2024"));
-    c.SetInputText(1, QStringLiteral("300"));
-    c.SetInputText(2, QStringLiteral("550"));
-    c.SetInputText(38, QStringLiteral("10"));
-    c.SetInputText(5, QStringLiteral("2"));
-    const QString rows[2][8] = {{QString::number(days1), "50", "5", "1.1", "2", "100", "2.6", "0.18"},
-                                {QString::number(days2), "48", "5", "1.1", "2", "100", "2.9", "0.20"}};
-    for (int r = 0; r < 2; ++r)
-        for (int col = 1; col <= 8; ++col)
-            c.SetGridCell(w.state.FG1, r + 1, col, rows[r][col - 1]);
-    c.SetCheck(QStringLiteral("Check28"), 0);
-    for (int k = 0; k < 5; ++k)
-        c.SetCheck(QStringLiteral("Check7(%1)").arg(k), 0);
+    tarv::test::LoadSteer(w, days1, days2);
     w.Refresh();
 }
 
 QTableWidget *Table(frmGrow &w) { return qobject_cast<QTableWidget *>(w.Widget(QStringLiteral("ResultGrid"))); }
-
-void Click(frmGrow &w, const char *name)
-{
-    auto *button = qobject_cast<QAbstractButton *>(w.Widget(QString::fromLatin1(name)));
-    QVERIFY(button && button->isEnabled());
-    button->click();
-}
 
 } // namespace
 

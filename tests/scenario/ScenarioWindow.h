@@ -1,6 +1,8 @@
 #pragma once
-// A scenario window without widgets for the file tests, the fixtures' folder, and a field-by-field
-// comparison of two window states.
+// Scenario windows without widgets for the tests, files for them to read, the fixtures' folder, and a
+// field-by-field comparison of two window states.
+
+#include "ScriptedUi.h"
 
 #include "scenario/GrowController.h"
 #include "scenario/GrowControls.h"
@@ -10,6 +12,7 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <ostream>
 #include <set>
@@ -64,6 +67,17 @@ struct ScenarioWindow {
     }
 };
 
+// A new window loaded with every message answered by default (a settings file it does not find included).
+struct QuietWindow {
+    GrowState state = DesignState();
+    GrowController controller{state};
+    QuietWindow()
+    {
+        ScriptedUi quiet;
+        controller.Form_Load();
+    }
+};
+
 inline QString ScenarioData(const QString &name)
 {
     return QStringLiteral(TARV_TEST_DATA_DIR "/scenario/") + name;
@@ -81,6 +95,17 @@ inline void WriteBytes(const QString &path, const QByteArray &bytes)
     if (f.open(QIODevice::WriteOnly))
         f.write(bytes);
 }
+
+// Files written into a folder of their own.
+struct TemporaryFiles {
+    QTemporaryDir dir;
+    QString Write(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = dir.filePath(name);
+        WriteBytes(path, bytes);
+        return path;
+    }
+};
 
 // The fields in which two window states differ ("InputCell(9).text", "FG1", "PeriodDays"), leaving out
 // the names given.

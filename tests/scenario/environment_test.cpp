@@ -1,6 +1,7 @@
 // The monthly environment table: its file (save, open, damaged and missing files), its buttons, the
 // relocation of a moved file, and the lookups the runs make in it.
 
+#include "ScenarioWindow.h"
 #include "ScriptedUi.h"
 
 #include "RuntimeError.h"
@@ -27,13 +28,9 @@ using tarv::test::ScriptedUi;
 
 namespace {
 
-struct Window {
-    GrowState state = tarv::DesignState();
-    GrowController controller{state};
+struct Window : tarv::test::QuietWindow {
     Window()
     {
-        ScriptedUi quiet;
-        controller.Form_Load();
         state.ModelSettings[tarv::SettingsItem::PoundsToKilograms] = 0.45359237;
         state.ModelSettings[tarv::SettingsItem::InchesToCentimetres] = 2.54;
         state.ModelSettings[tarv::SettingsItem::MilesToKilometres] = 1.609344;

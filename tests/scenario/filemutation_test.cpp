@@ -1,32 +1,19 @@
 // Damaged environment and ration-group list files: truncated at many points and with single bytes
 // changed. Each either reads whole or gives its message with the window as it was.
 
+#include "ScenarioWindow.h"
 #include "ScriptedUi.h"
-
-#include "scenario/GrowController.h"
-
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <random>
 
-using tarv::GrowController;
 using tarv::GrowState;
 using tarv::test::ScriptedUi;
 
 namespace {
 
-struct Window {
-    GrowState state = tarv::DesignState();
-    GrowController controller{state};
-    Window()
-    {
-        ScriptedUi quiet;
-        controller.Form_Load();
-    }
-};
+using Window = tarv::test::QuietWindow;
 
 // The mutants of a file: truncations at evenly spread lengths and single bytes replaced by bytes that
 // matter to the reader (quotes, separators, line ends, signs, digits, flags, high bytes).
@@ -46,15 +33,6 @@ QList<QByteArray> Mutants(const QByteArray &good, int count)
     return out;
 }
 
-QString Write(const QTemporaryDir &dir, const QByteArray &bytes)
-{
-    const QString path = dir.filePath(QStringLiteral("mutant"));
-    QFile f(path);
-    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    f.write(bytes);
-    return path;
-}
-
 // What the environment table shows.
 struct TableView {
     std::vector<std::vector<QString>> cells;
@@ -69,7 +47,7 @@ TableView ViewOf(GrowState &s)
 
 TEST(DamagedFiles, EnvironmentFileReadsWholeOrChangesNothing)
 {
-    QTemporaryDir dir;
+    tarv::test::TemporaryFiles files;
     QByteArray good = "#FALSE#\r\n";
     for (int m = 1; m <= 12; ++m) {
         QByteArrayList row;
@@ -84,7 +62,7 @@ TEST(DamagedFiles, EnvironmentFileReadsWholeOrChangesNothing)
         w.state.Fg2.Cell(1, 1) = QStringLiteral("before");
         w.state.InputCell(tarv::Input::EnvironmentFile).text = QStringLiteral("/old/path.Dat");
         const TableView before = ViewOf(w.state);
-        const QString path = Write(dir, mutant);
+        const QString path = files.Write(QStringLiteral("mutant"), mutant);
         if (w.controller.OpenEnvironmentFile(path)) {
             ++read;
             EXPECT_TRUE(ui.prompts.isEmpty());
@@ -117,7 +95,7 @@ GroupsView ViewOfGroups(GrowState &s)
 
 TEST(DamagedFiles, RationGroupListReadsWholeOrChangesNothing)
 {
-    QTemporaryDir dir;
+    tarv::test::TemporaryFiles files;
     const QByteArray good = "3,4,#TRUE#\r\n"
                             "\"Receiving\",\"R1\",21,120,0.25,95,2.6,5,1.2,2\r\n"
                             "\"Growing\",\"G1\",60,118,0.22,100,2.8,5,1.1,2\r\n"
@@ -126,8 +104,9 @@ TEST(DamagedFiles, RationGroupListReadsWholeOrChangesNothing)
                             "\"40\",\"0.18\",\"45\",\"0.12\",\"14\",\"0.4\",\"1\",\"0.3\"\r\n"
                             "\"60\",\"0.18\",\"25\",\"0.12\",\"14\",\"0.4\",\"1\",\"0.3\"\r\n"
                             "\"80\",\"0.18\",\"5\",\"0.12\",\"14\",\"0.4\",\"1\",\"0.3\"\r\n";
-    const QString previous = Write(dir, "1,1,#FALSE#,\"Old\",\"O\",1,2,3,4,5,6,7,8,\"Feed\",\"100\",\"1\"");
-    const QString kept = dir.filePath(QStringLiteral("previous.Lst"));
+    const QString previous =
+        files.Write(QStringLiteral("mutant"), "1,1,#FALSE#,\"Old\",\"O\",1,2,3,4,5,6,7,8,\"Feed\",\"100\",\"1\"");
+    const QString kept = files.dir.filePath(QStringLiteral("previous.Lst"));
     ASSERT_TRUE(QFile::rename(previous, kept));
     int read = 0, refused = 0;
     for (const QByteArray &mutant : Mutants(good, 200)) {
@@ -135,7 +114,7 @@ TEST(DamagedFiles, RationGroupListReadsWholeOrChangesNothing)
         Window w;
         ASSERT_TRUE(w.controller.LoadRationGroupList(kept, false));
         const GroupsView before = ViewOfGroups(w.state);
-        const QString path = Write(dir, mutant);
+        const QString path = files.Write(QStringLiteral("mutant"), mutant);
         if (w.controller.LoadRationGroupList(path, false)) {
             ++read;
             EXPECT_TRUE(ui.prompts.isEmpty());

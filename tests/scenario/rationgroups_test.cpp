@@ -1,14 +1,12 @@
 // Ration groups: reading the list file, opening it in the window, copying a group into a period,
 // its details, and editing a period's feeds.
 
+#include "ScenarioWindow.h"
 #include "ScriptedUi.h"
 
 #include "scenario/GrowController.h"
 #include "scenario/RationGroupList.h"
 #include "shell/ShellState.h"
-
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -41,25 +39,11 @@ QByteArray ListText(const QByteArray &groups, const QByteArray &feeds, const QBy
     return items.join(sep) + "\r\n";
 }
 
-struct Files {
-    QTemporaryDir dir;
-    QString Write(const QString &name, const QByteArray &bytes)
-    {
-        const QString path = dir.filePath(name);
-        QFile f(path);
-        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        f.write(bytes);
-        return path;
-    }
-};
+using Files = tarv::test::TemporaryFiles;
 
-struct Window {
-    GrowState state = tarv::DesignState();
-    GrowController controller{state};
+struct Window : tarv::test::QuietWindow {
     Window()
     {
-        ScriptedUi quiet;
-        controller.Form_Load();
         state.ModelSettings[tarv::SettingsItem::PoundsToKilograms] = 0.45359237;
     }
     QString &Feed(int period, int attribute, int slot)
