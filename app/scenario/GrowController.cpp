@@ -17,7 +17,7 @@
 #include "individual_db/DatabaseTabCommands.h"
 #include "individual_db/RunOptions.h"
 #include "individual_db/UpdateDataResult.h"
-#include "shell/ShellState.h"
+#include "common/ShellState.h"
 #include "windows/QuickSummary.h"
 #include "windows/WindowSupport.h"
 

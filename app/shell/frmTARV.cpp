@@ -4,7 +4,7 @@
 #include "Printer.h"
 #include "SeqFile.h"
 #include "common/TARVModule.h"
-#include "ShellState.h"
+#include "common/ShellState.h"
 #include "SingleInstance.h"
 #include "Twips.h"
 #include "UpdateCheck.h"

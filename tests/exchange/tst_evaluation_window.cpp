@@ -9,7 +9,7 @@
 #include "individual_db/DatabaseFiles.h"
 #include "scenario/frmGrow.h"
 #include "scenario/UnitConversion.h"
-#include "shell/ShellState.h"
+#include "common/ShellState.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

@@ -6,7 +6,7 @@
 #include "exchange/frmImpExp.h"
 #include "individual_db/DatabaseFiles.h"
 #include "scenario/frmGrow.h"
-#include "shell/ShellState.h"
+#include "common/ShellState.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

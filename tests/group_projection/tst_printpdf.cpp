@@ -5,7 +5,7 @@
 #include "ScriptedUi.h"
 
 #include "scenario/frmGrow.h"
-#include "shell/ShellState.h"
+#include "common/ShellState.h"
 #include "windows/frmPrintGrowth.h"
 
 #include <QAbstractButton>

@@ -7,7 +7,7 @@
 
 #include "individual_db/RunOptions.h"
 #include "scenario/GrowController.h"
-#include "shell/ShellState.h"
+#include "common/ShellState.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "scenario/GrowController.h"
 #include "scenario/GrowControls.h"
 #include "scenario/GrowState.h"
-#include "shell/ShellState.h"
+#include "common/ShellState.h"
 
 #include <QFile>
 #include <QString>

@@ -10,7 +10,7 @@
 
 #include "common/TARVModule.h"
 #include "scenario/GrowController.h"
-#include "shell/ShellState.h"
+#include "common/ShellState.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,7 +6,7 @@
 
 #include "scenario/GrowController.h"
 #include "scenario/RationGroupList.h"
-#include "shell/ShellState.h"
+#include "common/ShellState.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "ScriptedUi.h"
 #include "individual_db/DatabaseFiles.h"
 #include "scenario/frmGrow.h"
-#include "shell/ShellState.h"
+#include "common/ShellState.h"
 #include "windows/frmDatabase.h"
 #include "windows/frmInfo.h"
 

@@ -17,7 +17,7 @@
 #include "individual_db/ResultQueryBinding.h"
 #include "individual_db/ResultsPrintout.h"
 #include "scenario/frmGrow.h"
-#include "shell/ShellState.h"
+#include "common/ShellState.h"
 #include "windows/frmInfo.h"
 
 #include <QApplication>

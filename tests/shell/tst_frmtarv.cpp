@@ -7,7 +7,7 @@
 #include "SettingsStore.h"
 #include "common/TARVModule.h"
 #include "scenario/frmGrow.h"
-#include "shell/ShellState.h"
+#include "common/ShellState.h"
 #include "shell/frmTARV.h"
 
 #include <QCheckBox>

@@ -5,7 +5,7 @@
 #include "ScriptedUi.h"
 #include "individual_db/DatabaseFiles.h"
 #include "scenario/frmGrow.h"
-#include "shell/ShellState.h"
+#include "common/ShellState.h"
 #include "shell/frmTARV.h"
 #include "windows/frmInfo.h"
 #include "windows/frmStatus.h"

@@ -3,7 +3,7 @@
 // and fed on two periods (ME 2.6 at 0.18, then ME 2.9 at 0.20).
 
 #include "scenario/GrowController.h"
-#include "shell/ShellState.h"
+#include "common/ShellState.h"
 
 #include <array>
 

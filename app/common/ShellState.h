@@ -1,5 +1,5 @@
 #pragma once
-// Program-wide state kept by the main window and read by the other windows.
+// Program-wide state kept by the main window and read by the windows it opens.
 
 #include <QString>
 
