@@ -17,22 +17,6 @@ bool HasTable(db::Connection &c, const QString &name)
     return rows && !rows->Empty();
 }
 
-QVariant ColumnValue(sqlite3_stmt *stmt, int i)
-{
-    switch (sqlite3_column_type(stmt, i)) {
-    case SQLITE_INTEGER:
-        return QVariant(qlonglong(sqlite3_column_int64(stmt, i)));
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(stmt, i));
-    case SQLITE_TEXT:
-        return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
-                                          sqlite3_column_bytes(stmt, i)));
-    case SQLITE_BLOB:
-        return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i)));
-    default:
-        return QVariant();
-    }
-}
 
 } // namespace
 
@@ -108,7 +92,7 @@ bool RecordSource::Next(QVariantList &values)
     const int n = sqlite3_column_count(stmt_);
     values.reserve(n);
     for (int i = 0; i < n; ++i)
-        values << ColumnValue(stmt_, i);
+        values << db::ColumnValue(stmt_, i);
     return true;
 }
 

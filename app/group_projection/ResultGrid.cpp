@@ -142,7 +142,10 @@ QString FormatTwoDecimals(double value)
     char *out = text;
     if (value < 0 && scaled != 0)
         *out++ = '-';
-    out = std::to_chars(out, text + sizeof text, scaled / 100).ptr;
+    const auto whole = std::to_chars(out, text + sizeof text - 3, scaled / 100);
+    if (whole.ec != std::errc())
+        return Text(rt::Format(value, "0.00"));
+    out = whole.ptr;
     *out++ = '.';
     *out++ = char('0' + scaled % 100 / 10);
     *out++ = char('0' + scaled % 10);

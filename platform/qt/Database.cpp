@@ -111,6 +111,16 @@ int Bind(sqlite3_stmt *stmt, int index, const QVariant &value)
     }
 }
 
+
+QString QuotedName(const QString &name)
+{
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+} // namespace
+
 QVariant ColumnValue(sqlite3_stmt *stmt, int i)
 {
     switch (sqlite3_column_type(stmt, i)) {
@@ -127,15 +137,6 @@ QVariant ColumnValue(sqlite3_stmt *stmt, int i)
         return QVariant();
     }
 }
-
-QString QuotedName(const QString &name)
-{
-    QString quoted = name;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
-} // namespace
 
 FieldKind KindOfDeclaredType(const QString &declaredType)
 {

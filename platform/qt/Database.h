@@ -28,6 +28,9 @@ struct sqlite3_stmt;
 
 namespace tarv::db {
 
+// The value of a stepped statement's column: integer, double, text, bytes, or Null as an empty QVariant.
+QVariant ColumnValue(sqlite3_stmt *stmt, int column);
+
 // Parameter values by name, with or without the leading ":"; an invalid QVariant binds Null.
 using Params = std::vector<std::pair<QString, QVariant>>;
 
