@@ -271,8 +271,9 @@ RecordEconomics RecordOf(const EconomicsCase &c)
 void ExpectNear(const FieldValue &actual, const FieldValue &expected, const char *field)
 {
     ASSERT_EQ(actual.has_value(), expected.has_value()) << field;
-    if (expected)
+    if (expected) {
         EXPECT_NEAR(*actual, *expected, 1e-5) << field;   // the cases write 6 decimals
+    }
 }
 
 } // namespace

@@ -247,8 +247,9 @@ TEST_F(TableEditorTest, ClosingWithUnsavedEditsAsks)
         EXPECT_EQ(ui.prompts[0].buttons, MsgButtons::YesNoCancel);
         EXPECT_EQ(ValueOf(path, QStringLiteral("SELECT PenName FROM Pen WHERE PenRecord = 1")).toString(),
                   QString::fromLatin1(c.stored));
-        if (!c.closes)
+        if (!c.closes) {
             EXPECT_EQ(Text(*editor, 0, "PenName"), QStringLiteral("Changed"));
+        }
     }
     // Saving fails: the window stays open with its edits.
     ui.prompts.clear();

@@ -90,8 +90,9 @@ TEST(RationGroupList, CountsAndLayouts)
         int groups = 0, feeds = 0;
         EXPECT_EQ(tarv::ReadKVESTInfo(path, list, groups, feeds), c.read) << c.name;
         EXPECT_EQ(groups, c.groups) << c.name;
-        if (c.read)
+        if (c.read) {
             EXPECT_EQ(list.names.size(), c.groups + 1) << c.name;
+        }
     }
     // Comma and line layouts give the same groups.
     tarv::RationGroupList a, b;
