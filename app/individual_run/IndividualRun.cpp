@@ -497,11 +497,25 @@ void IndividualRun::AppendProjectionRecord(Work &w)
     run.EndPointDays.fill(0);
     const double background = w.options.observedDofAsBackgroundDays ? st_.animal.observedDof : w.options.backgroundDays;
     run.EndPointDays[EndPoint::BackgroundLot] = postprocess::BackgroundEndDay(background, lastDay);
+    // "Use CI to predict EBF -> YG": the yield grade is judged on EBF and the discount limits are lowered.
+    const bool interval = s.Control(QStringLiteral("Check6"), 1).value == 1;
+    const double z = postprocess::ConfidenceZ(s.Selected(QStringLiteral("Option7")));
     postprocess::EndPointTargets targets;
     targets.afsbw = p.AFSBW;
     targets.desiredYieldGrade = p.DesiredYG;
+    targets.useEbfLimit = interval;
+    targets.ebfLimit = interval ? postprocess::EbfLimitForYield(p.DesiredYG, z) : 0;
     targets.desiredLiveWeight = p.DesiredSaleSBW;
     postprocess::FindEndPoints(run.DailyResults, lastDay, targets, run.EndPointDays);
+
+    // The historical dressing percentage of the selected end point.
+    static constexpr struct {
+        int cell, endPoint;
+    } Dressing[] = {{49, EndPoint::Select}, {50, EndPoint::Choice}, {59, EndPoint::SaleWeight}};
+    const int dressing = s.Selected(QStringLiteral("Option8"));
+    if (dressing >= 0 && dressing < 3)
+        postprocess::ShiftDressing(run.DailyResults, lastDay, TextToDouble(s.InputCell(Dressing[dressing].cell).text),
+                                   run.EndPointDays[size_t(Dressing[dressing].endPoint)]);
     const bool growthDays = w.options.useGrowthDays && st_.pass.mode == PassMode::PerPeriod;
     const int day = postprocess::RecordEndDay(run.EndPointDays, int(w.options.endPoint), growthDays, lastDay,
                                               st_.pass.daysToWeighing);
@@ -526,8 +540,8 @@ void IndividualRun::AppendProjectionRecord(Work &w)
     e.underweightDiscount = p.UnderweightDiscount;
     e.overweightDiscount = p.OverweightDiscount;
     e.yieldGradeDiscount = w.window.yieldGradeDiscounts;
-    e.minYieldGrade = p.MinYG;
-    e.maxYieldGrade = p.MaxYG;
+    e.minYieldGrade = interval ? postprocess::LoweredYieldGrade(p.MinYG, z) : p.MinYG;
+    e.maxYieldGrade = interval ? postprocess::LoweredYieldGrade(p.MaxYG, z) : p.MaxYG;
     e.belowYieldGradeDiscount = p.LowerYGDiscount;
     e.aboveYieldGradeDiscount = p.GreaterYGDiscount;
     e.salePrice = st_.animal.salePrice;   // $/kg carcass
@@ -535,8 +549,8 @@ void IndividualRun::AppendProjectionRecord(Work &w)
 
     const DailyResultArrays &out = run.DailyResults;
     CumulativeResults cumulative;
-    ComputeCumulativeResults(day, {out.DailyCWP, out.DailySBW, run.DailyInputs.DailyAnimals, out.DailyDMI,
-                                   run.DailyInputs.DailyDietCost, out.DailyCW, out.DailyYG},
+    ComputeCumulativeResults(lastDay, {out.DailyCWP, out.DailySBW, run.DailyInputs.DailyAnimals, out.DailyDMI,
+                                       run.DailyInputs.DailyDietCost, out.DailyCW, out.DailyYG},
                              e, cumulative);
 
     ResultRecordInputs in;
