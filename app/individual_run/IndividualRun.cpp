@@ -4,12 +4,15 @@
 #include "DailyDiets.h"
 #include "ModelCall.h"
 #include "PassSpan.h"
+#include "PostProcessing.h"
+#include "ResultRecord.h"
 #include "RowFields.h"
 
 #include "RuntimeError.h"
 #include "UiServices.h"
 #include "VbDate.h"
 #include "VbText.h"
+#include "common/CumulativeResults.h"
 #include "common/TARVModule.h"
 #include "individual_db/AfsbwComputation.h"
 #include "individual_db/DatabaseTabCommands.h"
@@ -92,6 +95,10 @@ struct IndividualRun::Work {
     // The engine's errors of the last failed database operation of the preparation.
     std::optional<db::Error> engineError;
     std::unique_ptr<db::Statement> penAnimals, animalPeriods, headCount, animalDiets, periodDiets;
+    std::unique_ptr<ResultRecordWriter> records;
+    // The animal of the passes at hand: its pen, owner and sex go into its records.
+    int penId = 0;
+    QVariant ownerRecord, sex;
 
     db::Statement &Prepared(std::unique_ptr<db::Statement> &statement, const char *storedName, const char *sql = nullptr)
     {
@@ -351,6 +358,9 @@ void IndividualRun::AnimalLoop(Work &w, const db::Rows &animals, int penId)
         if (showProgress)
             showProgress(double(a + 1) / count);
         const db::Record animal = animals.At(a);
+        w.penId = penId;
+        w.ownerRecord = animal.Value(QStringLiteral("OwnerRecord"));
+        w.sex = animal.Value(QStringLiteral("Sex"));
         bool project = true;
         Step(w, [&] {
             project = ReadAnimalInputs(animal, w.window, w.options, st_.animal, st_.run.ProjectionInputs);
@@ -474,6 +484,100 @@ void IndividualRun::Pass(Work &w, const db::Rows &diets)
     Step(w, [&] { PackModelCall(st_, w.window, w.options); });
     Step(w, [&] { CallGrowthModel(model_, st_); });
     Step(w, [&] { TakeModelResults(st_); });
+    if (st_.pass.mode != PassMode::Requirement)
+        Step(w, [&] { AppendProjectionRecord(w); });
+}
+
+void IndividualRun::AppendProjectionRecord(Work &w)
+{
+    ProjectionRunState &run = st_.run;
+    const ProjectionInputValues &p = run.ProjectionInputs;
+    const int lastDay = run.SimulationDays;
+
+    run.EndPointDays.fill(0);
+    const double background = w.options.observedDofAsBackgroundDays ? st_.animal.observedDof : w.options.backgroundDays;
+    run.EndPointDays[EndPoint::BackgroundLot] = postprocess::BackgroundEndDay(background, lastDay);
+    // "Use CI to predict EBF -> YG": the yield grade is judged on EBF and the discount limits are lowered.
+    const bool interval = s.Control(QStringLiteral("Check6"), 1).value == 1;
+    const double z = postprocess::ConfidenceZ(s.Selected(QStringLiteral("Option7")));
+    postprocess::EndPointTargets targets;
+    targets.afsbw = p.AFSBW;
+    targets.desiredYieldGrade = p.DesiredYG;
+    targets.useEbfLimit = interval;
+    targets.ebfLimit = interval ? postprocess::EbfLimitForYield(p.DesiredYG, z) : 0;
+    targets.desiredLiveWeight = p.DesiredSaleSBW;
+    postprocess::FindEndPoints(run.DailyResults, lastDay, targets, run.EndPointDays);
+
+    // The historical dressing percentage of the selected end point.
+    static constexpr struct {
+        int cell, endPoint;
+    } Dressing[] = {{49, EndPoint::Select}, {50, EndPoint::Choice}, {59, EndPoint::SaleWeight}};
+    const int dressing = s.Selected(QStringLiteral("Option8"));
+    if (dressing >= 0 && dressing < 3)
+        postprocess::ShiftDressing(run.DailyResults, lastDay, TextToDouble(s.InputCell(Dressing[dressing].cell).text),
+                                   run.EndPointDays[size_t(Dressing[dressing].endPoint)]);
+    const bool growthDays = w.options.useGrowthDays && st_.pass.mode == PassMode::PerPeriod;
+    const int day = postprocess::RecordEndDay(run.EndPointDays, int(w.options.endPoint), growthDays, lastDay,
+                                              st_.pass.daysToWeighing);
+    if (day < 1 || day > lastDay)
+        return;
+
+    EconomicInputs e;
+    e.deathLossPercent = p.DeathLossPercent;
+    e.deathLossDays = p.DeathLossDays;
+    e.purchasePrice = p.PurchasePrice;
+    e.yardage = p.YardageCharge;
+    e.feedInterestRate = p.FeedInterestRate;
+    e.cattleInterestRate = p.CattleInterestRate;
+    e.trucking = p.InTruckingCost;
+    e.processing = p.InProcessingCost;
+    e.veterinary = st_.animal.vetMed;
+    e.other = st_.animal.otherCost;
+    e.saleCost = p.SaleCost;
+    e.carcassWeightDiscount = w.window.carcassDiscounts;
+    e.minCarcassWeight = p.MinCW;
+    e.maxCarcassWeight = p.MaxCW;
+    e.underweightDiscount = p.UnderweightDiscount;
+    e.overweightDiscount = p.OverweightDiscount;
+    e.yieldGradeDiscount = w.window.yieldGradeDiscounts;
+    e.minYieldGrade = interval ? postprocess::LoweredYieldGrade(p.MinYG, z) : p.MinYG;
+    e.maxYieldGrade = interval ? postprocess::LoweredYieldGrade(p.MaxYG, z) : p.MaxYG;
+    e.belowYieldGradeDiscount = p.LowerYGDiscount;
+    e.aboveYieldGradeDiscount = p.GreaterYGDiscount;
+    e.salePrice = st_.animal.salePrice;   // $/kg carcass
+    e.carcassBasis = true;
+
+    const DailyResultArrays &out = run.DailyResults;
+    CumulativeResults cumulative;
+    ComputeCumulativeResults(lastDay, {out.DailyCWP, out.DailySBW, run.DailyInputs.DailyAnimals, out.DailyDMI,
+                                       run.DailyInputs.DailyDietCost, out.DailyCW, out.DailyYG},
+                             e, cumulative);
+
+    ResultRecordInputs in;
+    in.metric = st_.animal.metric;
+    in.day = day;
+    in.daily = &out;
+    in.cumulative = &cumulative;
+    in.modelAdg = st_.pass.predictedAdg;
+    in.modelDmi = st_.pass.predictedDmi;
+    in.modelTotalDmi = st_.pass.predictedTotalDmi;
+    in.modelFeedCost = st_.OutVar(6);
+    in.modelFfm = st_.pass.predictedFfm;
+    in.feedEfficiencyAsRatio = w.options.feedEfficiencyOutputToInput;
+    in.vetMed = st_.animal.vetMed;
+    in.processing = p.InProcessingCost;
+    in.other = st_.animal.otherCost;
+    in.freightSale = p.SaleCost;
+    in.initialSbw = p.InitialSBW;
+    in.settings = w.window.settings;
+
+    if (!w.records) {
+        if (!w.database)
+            rt::Raise(ErrObjectNotSet, "The database is not open.", RunSource);
+        w.records = std::make_unique<ResultRecordWriter>(*w.database);
+    }
+    w.records->AppendProjection(st_.animal.record, w.penId, w.ownerRecord, w.sex, st_.animal.metric,
+                                ResultRecordFields(in));
 }
 
 void IndividualRun::Finish(Work &w)
@@ -492,6 +596,7 @@ void IndividualRun::Finish(Work &w)
     w.headCount.reset();
     w.animalDiets.reset();
     w.periodDiets.reset();
+    w.records.reset();
     if (w.inTransaction)
         w.database->Rollback();
     w.inTransaction = false;
@@ -519,6 +624,7 @@ void IndividualRun::RunCleanUp(Work &w)
     w.headCount.reset();
     w.animalDiets.reset();
     w.periodDiets.reset();
+    w.records.reset();
     if (w.database && w.inTransaction)
         w.database->Rollback();
     w.inTransaction = false;

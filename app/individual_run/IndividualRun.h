@@ -72,6 +72,8 @@ private:
     void GainProjectionHead(Work &w, const db::Record &animal, int penId);
     void RequirementHead(Work &w, const db::Record &animal, int penId);
     void Pass(Work &w, const db::Rows &diets);
+    // A gain-projection pass's end points, economics and Projection record (none without a record day).
+    void AppendProjectionRecord(Work &w);
     void Finish(Work &w);
     // Closes the database (rolling back what the run has not committed), the progress window and the
     // hourglass; on every way out of a run that got past its start checks.

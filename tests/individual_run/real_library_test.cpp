@@ -105,4 +105,37 @@ TEST(RunWithTheGrowthLibrary, SteerProjectedOverItsWholeSpan)
     EXPECT_LT(pass.predictedDmi, 12.0);
 }
 
+TEST(RunWithTheGrowthLibrary, GainProjectionWritesOneRecordPerProjectedAnimal)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Herd.MDB"));
+    MakeRunDatabase(path);
+    ScriptedUi ui;
+    GrowState state = DesignState();
+    GrowController controller(state);
+    state.InputCell(40).text = path;
+    state.ModelSettings = InstalledSettings();
+    controller.SelectOption(QStringLiteral("Option10"), 2);   // AFSBW only where a final weight is given
+    controller.SelectOption(QStringLiteral("Option1"), 0);    // gain projection, whole span
+    controller.SelectOption(QStringLiteral("Option11"), 3);   // to the background days
+    state.InputCell(7).text = QStringLiteral("120");
+    controller.SetCheck(QStringLiteral("Check28"), 0);
+    state.Control(QStringLiteral("Text3")).text = QStringLiteral("0");
+    GrowthModel &model = ProcessGrowthModel();
+    IndividualRun run(controller, model);
+    run.updateDataResult = {};
+    run.CalculateIndividualManagement();
+    ASSERT_EQ(run.LastEnding(), IndividualRun::Ending::Finished);
+
+    // The earlier projection is gone; each animal with a cAFSBW has one record, ended on day 120.
+    EXPECT_EQ(ValueOf(path, QStringLiteral("SELECT COUNT(*) FROM Animal WHERE cAFSBW IS NOT NULL")).toInt(), 2);
+    EXPECT_EQ(ValueOf(path, QStringLiteral("SELECT COUNT(*) FROM Projection")).toInt(), 2);
+    EXPECT_EQ(ValueOf(path, QStringLiteral("SELECT COUNT(*) FROM Projection p INNER JOIN Animal a "
+                                           "ON a.AnimalRecord = p.AnimalRecord AND a.PenID = p.PenID "
+                                           "AND a.Sex = p.Sex AND a.Metric = p.Metric "
+                                           "WHERE a.cAFSBW IS NOT NULL AND p.EndBW > p.StartBW AND p.DOF = 120"))
+                  .toInt(),
+              2);
+}
+
 } // namespace

@@ -186,12 +186,14 @@ TEST_F(RunDriverTest, PreparationTakesEffectWithTheRunOnly)
     EXPECT_EQ(box.buttons, MsgButtons::AbortRetryIgnore);
     EXPECT_EQ(box.icon, MsgIcon::None);
 
-    // A normal finish: the diet cost from the feeds reached the passes, and the old projection is gone.
+    // A normal finish: the diet cost from the feeds reached the passes, and the old projection gave way to
+    // one record for each of the two animals with a cAFSBW.
     model.calls.clear();
     Run();
     EXPECT_EQ(run.LastEnding(), IndividualRun::Ending::Finished);
     EXPECT_NEAR(ValueOf(path, dietCost).toDouble(), 520.0 / 2600, 1e-12);
-    EXPECT_EQ(ValueOf(path, projections).toInt(), 0);
+    EXPECT_EQ(ValueOf(path, projections).toInt(), 2);
+    EXPECT_EQ(ValueOf(path, QStringLiteral("SELECT COUNT(*) FROM Projection WHERE AnimalRecord IN (1, 4)")).toInt(), 2);
     ASSERT_FALSE(CallsOf(SteerStart).empty());
     EXPECT_NEAR(CallsOf(SteerStart)[0]->DataInArray(15, 0), 0.2, 1e-12);
     EXPECT_FALSE(state.CalculationPending);
@@ -205,7 +207,8 @@ TEST_F(RunDriverTest, PreparationTakesEffectWithTheRunOnly)
     controller.SetCheck(QStringLiteral("Check15(2)"), 0);
     controller.SetCheck(QStringLiteral("Check2"), 0);
     Run();
-    EXPECT_EQ(ValueOf(path, projections).toInt(), 1);
+    // The earlier records stay beside the new ones.
+    EXPECT_EQ(ValueOf(path, projections).toInt(), 5);
     EXPECT_EQ(ValueOf(path, dietCost).toDouble(), 0.3);
     EXPECT_NEAR(ValueOf(path, QStringLiteral("SELECT DietCost FROM Diet WHERE DietRecord = 2")).toDouble(), 1225.0 / 4750,
                 1e-12);
