@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "BenchmarkApplication.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -23,19 +25,6 @@ namespace {
 
 constexpr int AnimalCount = 10000;
 
-void EnsureApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("TARV_PROGRAM_FOLDER"))
-        qputenv("TARV_PROGRAM_FOLDER", TARV_TEMPLATE_FOLDER);
-    static int argc = 1;
-    static char name[] = "database_benchmark";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication *application = new QCoreApplication(argc, argv);
-    (void)application;
-}
-
 // A database of 10,000 animals of every class, two weighings each, made once.
 const QString &BaseDatabase()
 {
@@ -43,7 +32,7 @@ const QString &BaseDatabase()
     static QString path;
     if (!path.isEmpty())
         return path;
-    EnsureApplication();
+    EnsureBenchmarkApplication();
     path = dir.filePath(QStringLiteral("Base.MDB"));
     tarv::CreateDatabaseFromTemplate(path);
     auto c = tarv::db::Connection::Open(path);
@@ -91,7 +80,7 @@ std::vector<std::string> DefaultComputeStatements(const QString &path)
 
 void BM_ComputeAfsbw(benchmark::State &state)
 {
-    EnsureApplication();
+    EnsureBenchmarkApplication();
     QTemporaryDir dir;
     for (auto _ : state) {
         state.PauseTiming();
@@ -107,7 +96,7 @@ BENCHMARK(BM_ComputeAfsbw)->Unit(benchmark::kMillisecond);
 
 void BM_ComputeAfsbwBare(benchmark::State &state)
 {
-    EnsureApplication();
+    EnsureBenchmarkApplication();
     QTemporaryDir dir;
     const std::vector<std::string> statements = DefaultComputeStatements(BaseDatabase());
     for (auto _ : state) {
@@ -131,7 +120,7 @@ BENCHMARK(BM_ComputeAfsbwBare)->Unit(benchmark::kMillisecond);
 
 void BM_CompactDatabaseFile(benchmark::State &state)
 {
-    EnsureApplication();
+    EnsureBenchmarkApplication();
     QTemporaryDir dir;
     for (auto _ : state) {
         state.PauseTiming();
@@ -145,7 +134,7 @@ BENCHMARK(BM_CompactDatabaseFile)->Unit(benchmark::kMillisecond);
 
 void BM_VacuumIntoBare(benchmark::State &state)
 {
-    EnsureApplication();
+    EnsureBenchmarkApplication();
     QTemporaryDir dir;
     for (auto _ : state) {
         state.PauseTiming();

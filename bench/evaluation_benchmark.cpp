@@ -10,24 +10,13 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include "BenchmarkApplication.h"
+
 #include <benchmark/benchmark.h>
 
 namespace {
 
 constexpr int Pens = 100, AnimalsPerPen = 100;
-
-void EnsureApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("TARV_PROGRAM_FOLDER"))
-        qputenv("TARV_PROGRAM_FOLDER", TARV_TEMPLATE_FOLDER);
-    static int argc = 1;
-    static char name[] = "evaluation_benchmark";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication *application = new QCoreApplication(argc, argv);
-    (void)application;
-}
 
 // The database, made once: every animal weighed twice, each weighing with observed and predicted values
 // (a few without a predicted gain, as a requirement pass leaves animals it could not solve).
@@ -36,7 +25,7 @@ const QString &Database(const QTemporaryDir &dir)
     static QString path;
     if (!path.isEmpty())
         return path;
-    EnsureApplication();
+    EnsureBenchmarkApplication();
     path = dir.filePath(QStringLiteral("Herd.MDB"));
     tarv::CreateDatabaseFromTemplate(path);
     auto c = tarv::db::Connection::Open(path);

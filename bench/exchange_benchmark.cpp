@@ -18,6 +18,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "BenchmarkApplication.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -26,19 +28,6 @@ namespace {
 
 using namespace tarv;
 using namespace tarv::exchange;
-
-void EnsureApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("TARV_PROGRAM_FOLDER"))
-        qputenv("TARV_PROGRAM_FOLDER", TARV_TEMPLATE_FOLDER);
-    static int argc = 1;
-    static char name[] = "exchange_benchmark";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication *application = new QCoreApplication(argc, argv);
-    (void)application;
-}
 
 QTemporaryDir &Folder()
 {
@@ -50,7 +39,7 @@ const QString &Herd()
 {
     static QString path;
     if (path.isEmpty()) {
-        EnsureApplication();
+        EnsureBenchmarkApplication();
         path = Folder().filePath(QStringLiteral("Herd.MDB"));
         QString error;
         if (!test::GeneratePenDatabase(path, {}, nullptr, &error))

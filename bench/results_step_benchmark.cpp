@@ -20,6 +20,8 @@
 #include <QHash>
 #include <QTemporaryDir>
 
+#include "BenchmarkApplication.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -34,19 +36,6 @@ namespace {
 constexpr double LbToKg = 0.4536;
 constexpr double InterestRate = 9;
 
-void EnsureApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("TARV_PROGRAM_FOLDER"))
-        qputenv("TARV_PROGRAM_FOLDER", TARV_TEMPLATE_FOLDER);
-    static int argc = 1;
-    static char name[] = "results_step_benchmark";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication *application = new QCoreApplication(argc, argv);
-    (void)application;
-}
-
 // The generated database with what a run leaves: the feed fed per diet, a Projection record per animal
 // and the predictions of every weighing, each with the run's own economics. Made once.
 const QString &RunDatabase()
@@ -55,7 +44,7 @@ const QString &RunDatabase()
     static QString path;
     if (!path.isEmpty())
         return path;
-    EnsureApplication();
+    EnsureBenchmarkApplication();
     path = dir.filePath(QStringLiteral("Pens.MDB"));
     QString error;
     if (!tarv::test::GeneratePenDatabase(path, {}, nullptr, &error))
@@ -106,7 +95,7 @@ QString Copy(const QTemporaryDir &dir, const QString &name)
 
 void BM_ResultsStep(benchmark::State &state)
 {
-    EnsureApplication();
+    EnsureBenchmarkApplication();
     const bool projection = state.range(0) == 0;
     QTemporaryDir dir;
     const QString path = Copy(dir, QStringLiteral("Step.MDB"));
@@ -332,7 +321,7 @@ bool BareResultsStep(const QString &path, bool projection)
 
 void BM_ResultsStepBare(benchmark::State &state)
 {
-    EnsureApplication();
+    EnsureBenchmarkApplication();
     const bool projection = state.range(0) == 0;
     QTemporaryDir dir;
     const QString path = Copy(dir, QStringLiteral("Bare.MDB"));
