@@ -1,24 +1,16 @@
 #include "shell/frmTARV.h"
 
+#include "ProgramLook.h"
 #include "SingleInstance.h"
 
 #include <QApplication>
-#include <QFont>
-#include <QFontDatabase>
 #include <QStringList>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TARV"));
-    QApplication::setStyle(QStringLiteral("Fusion"));
-    // A plain sans-serif face of the size the windows were laid out for.
-    for (const QString &family : {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")}) {
-        if (QFontDatabase::hasFamily(family)) {
-            QApplication::setFont(QFont(family, 8));
-            break;
-        }
-    }
+    tarv::ApplyProgramLook();
 
     // The whole command line: the arguments joined by blanks.
     QStringList args = QApplication::arguments();

@@ -4,6 +4,7 @@
 // there (run under a virtual display for the desktop's own look).
 
 #include "ScriptedUi.h"
+#include "ProgramLook.h"
 #include "individual_db/DatabaseFiles.h"
 #include "scenario/frmGrow.h"
 #include "common/ShellState.h"
@@ -50,14 +51,7 @@ private slots:
     void initTestCase()
     {
         if (!qEnvironmentVariableIsEmpty("TARV_SCREENSHOT_DIR")) {
-            // The program's own look (its start-up sets the same).
-            QApplication::setStyle(QStringLiteral("Fusion"));
-            for (const QString &family : {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")}) {
-                if (QFontDatabase::hasFamily(family)) {
-                    QApplication::setFont(QFont(family, 8));
-                    break;
-                }
-            }
+            tarv::ApplyProgramLook();
         }
         path = dir.filePath(QStringLiteral("herd.mdb"));
         db::Error error;

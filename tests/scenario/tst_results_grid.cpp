@@ -6,6 +6,7 @@
 // desktop's own look).
 
 #include "ScriptedUi.h"
+#include "ProgramLook.h"
 #include "Printer.h"
 #include "Twips.h"
 #include "VbDate.h"
@@ -103,14 +104,7 @@ private slots:
     void initTestCase()
     {
         if (!qEnvironmentVariableIsEmpty("TARV_SCREENSHOT_DIR")) {
-            // The program's own look (its start-up sets the same).
-            QApplication::setStyle(QStringLiteral("Fusion"));
-            for (const QString &family : {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")}) {
-                if (QFontDatabase::hasFamily(family)) {
-                    QApplication::setFont(QFont(family, 8));
-                    break;
-                }
-            }
+            tarv::ApplyProgramLook();
         }
         SetDocumentsFolder(dir.path());
         path = dir.filePath(QStringLiteral("Feedlot.MDB"));

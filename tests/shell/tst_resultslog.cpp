@@ -3,6 +3,7 @@
 // is closed again. With TARV_SCREENSHOT set to a file name, the log after two passes is saved there.
 
 #include "ScriptedUi.h"
+#include "ProgramLook.h"
 #include "individual_db/DatabaseFiles.h"
 #include "scenario/frmGrow.h"
 #include "common/ShellState.h"
@@ -49,13 +50,7 @@ private slots:
     void initTestCase()
     {
         if (!qEnvironmentVariableIsEmpty("TARV_SCREENSHOT")) {
-            QApplication::setStyle(QStringLiteral("Fusion"));
-            for (const QString &family : {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")}) {
-                if (QFontDatabase::hasFamily(family)) {
-                    QApplication::setFont(QFont(family, 8));
-                    break;
-                }
-            }
+            tarv::ApplyProgramLook();
         }
         path = dir.filePath(QStringLiteral("herd.mdb"));
         db::Error error;
