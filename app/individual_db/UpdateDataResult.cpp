@@ -16,7 +16,6 @@ namespace tarv {
 namespace {
 
 const QString Crlf = QStringLiteral("\r\n");
-constexpr int FeedInterestRateBox = 26;   // "Interest rate on feed, %/year"
 
 [[noreturn]] void RaiseDatabaseError(const db::Error &e)
 {
@@ -133,7 +132,7 @@ bool RunResultsPass(GrowState &s, const ResultsStepDisplay &display, double r, c
 void UpdateDataResult(GrowState &s, const ResultsStepDisplay &display)
 {
     WaitCursor wait;
-    const double r = TextToDouble(Text(s, FeedInterestRateBox));
+    const double r = TextToDouble(Text(s, Input::FeedInterestRate));
     const QString path = Text(s, Input::DatabasePath);
     const int selectedMode = s.Selected(QStringLiteral("Option1"));
     const ResultsMode mode = selectedMode == 0 ? ResultsMode::GainProjection : ResultsMode::FeedRequirement;

@@ -1,6 +1,7 @@
 #include "RunState.h"
 
 #include "VbText.h"
+#include "scenario/GrowControls.h"
 #include "scenario/GrowState.h"
 
 namespace tarv {
@@ -12,28 +13,28 @@ RunWindowInputs ReadRunWindowInputs(GrowState &s)
     auto ticked = [&s](const char *name) { return s.Control(QString::fromLatin1(name)).value == 1; };
     w.metricWindow = s.IsMetric;
     w.settings = s.ModelSettings;
-    w.minCarcassWeight = text(3);
-    w.maxCarcassWeight = text(4);
+    w.minCarcassWeight = text(Input::CarcassWeightMin);
+    w.maxCarcassWeight = text(Input::CarcassWeightMax);
     w.carcassDiscounts = ticked("Check3");
-    w.underweightDiscount = text(31);
-    w.overweightDiscount = text(32);
+    w.underweightDiscount = text(Input::UnderweightDiscount);
+    w.overweightDiscount = text(Input::OverweightDiscount);
     w.yieldGradeDiscounts = ticked("Check4");
-    w.lowerYgDiscount = text(35);
-    w.greaterYgDiscount = text(34);
-    w.purchasePrice = text(22);
-    w.lowChoicePrice = text(36);
-    w.desiredYieldGrade = text(6);
-    w.desiredLiveWeight = text(8);
-    w.minDesiredYg = text(56);
-    w.maxDesiredYg = text(55);
-    w.ageMonths = text(48);
+    w.lowerYgDiscount = text(Input::LowerYgDiscount);
+    w.greaterYgDiscount = text(Input::GreaterYgDiscount);
+    w.purchasePrice = text(Input::PurchasePrice);
+    w.lowChoicePrice = text(Input::LowChoicePrice);
+    w.desiredYieldGrade = text(Input::DesiredYieldGrade);
+    w.desiredLiveWeight = text(Input::DesiredLiveWeight);
+    w.minDesiredYg = text(Input::MinDesiredYieldGrade);
+    w.maxDesiredYg = text(Input::MaxDesiredYieldGrade);
+    w.ageMonths = text(Input::AgeMonths);
     w.ebfBiasAdjustment = ticked("Check6(2)");
-    w.inProcessingCost = text(24);
-    w.cattleInterest = text(25);
-    w.feedInterest = text(26);
-    w.yardage = text(27);
-    w.deathLoss = text(29);
-    w.deathLossDays = text(33);
+    w.inProcessingCost = text(Input::InProcessingCost);
+    w.cattleInterest = text(Input::CattleInterestRate);
+    w.feedInterest = text(Input::FeedInterestRate);
+    w.yardage = text(Input::Yardage);
+    w.deathLoss = text(Input::DeathLoss);
+    w.deathLossDays = text(Input::DeathLossDays);
     w.adjustDmiForEnvironment = ticked("Check10");
     w.adjustNEmForStress = ticked("Check9");
     w.acclimatization = ticked("Check25");

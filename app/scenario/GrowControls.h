@@ -7,13 +7,17 @@ namespace tarv {
 namespace Input {
 constexpr int InitialWeight = 1, AdjustedFinalWeight = 2, CarcassWeightMin = 3, CarcassWeightMax = 4;
 constexpr int PeriodCount = 5;
+constexpr int DesiredYieldGrade = 6, DesiredLiveWeight = 8;
 constexpr int HipHeight = 10;
 constexpr int WeatherFile = 13, EnvironmentFile = 21, DatabasePath = 40;
 constexpr int PurchasePrice = 22;
+constexpr int InProcessingCost = 24, CattleInterestRate = 25, FeedInterestRate = 26, Yardage = 27;
+constexpr int DeathLoss = 29, DeathLossDays = 33;
 constexpr int SelectPrice = 30, UnderweightDiscount = 31, OverweightDiscount = 32;
 constexpr int GreaterYgDiscount = 34, LowerYgDiscount = 35;
 constexpr int LowChoicePrice = 36, BackgroundPrice = 37;
 constexpr int AgeMonths = 48;
+constexpr int MaxDesiredYieldGrade = 55, MinDesiredYieldGrade = 56;
 constexpr int SaleWeightMin = 51, SaleWeightMax = 52;
 constexpr int DesiredWeightPrice = 57, DesiredSaleWeight = 58;
 constexpr int YieldGradePrice = 60;
