@@ -116,7 +116,7 @@ RunOptions ReadRunOptions(const GrowState &s)
     o.convergenceTolerance = Number(s, QStringLiteral("Text1"));
     o.maxIterations = Number(s, QStringLiteral("Text2"));
     const int method = s.Selected(QStringLiteral("Option3"));
-    o.interpolation = method >= 0 && method <= 4 ? InterpolationMethod(method + 1) : InterpolationMethod::Lagrange;
+    o.interpolation = method >= 0 && method <= 3 ? InterpolationMethod(method + 1) : InterpolationMethod::Linear;
     o.cubicSplineBodyWeights = Ticked(s, QStringLiteral("Check19"));
 
     o.autoResizeColumns = Ticked(s, Member("Check15", 0));

@@ -7,6 +7,8 @@
 
 #include "AfsbwComputation.h"
 
+#include "common/InterpolateFromTable.h"
+
 #include <QString>
 
 #include <array>
@@ -20,8 +22,6 @@ enum class RunMode { GainProjection = 0, FeedRequirement = 1 };
 enum class RequirementMethod { MeanBodyWeight = 0, ConvergingAdg = 1 };
 // "Project to which end point?" (Option11); None when no end point is selected.
 enum class ProjectionEndPoint { None = -1, Select = 0, LowChoice = 1, YieldGrade = 2, BackgroundDays = 3, LiveWeight = 4 };
-// "Interpolation method" (Option3), numbered as the interpolation routine takes them (1 to 5).
-enum class InterpolationMethod { Lagrange = 1, Barycentric = 2, Newton = 3, CubicSpline = 4, Linear = 5 };
 enum class ResultGrouping { Animal = 0, Pen = 1, Owner = 2, Sex = 3 };
 enum class ResultSummary { Sum = 0, Average = 1 };
 enum class RetainedProteinMethod { FunctionOfReAndPig = 0, ExponentialDecay = 1 };
@@ -40,7 +40,7 @@ struct RunOptions {
     RequirementMethod requirementMethod = RequirementMethod::MeanBodyWeight;   // Option2
     double convergenceTolerance = 0.01;                       // Text1, "Error, kg/d"
     double maxIterations = 100;                               // Text2
-    InterpolationMethod interpolation = InterpolationMethod::Lagrange;   // Option3
+    InterpolationMethod interpolation = InterpolationMethod::Lagrange;   // Option3; none selected: Linear
     bool cubicSplineBodyWeights = false;                      // Check19
     // "Output"
     bool autoResizeColumns = true;                            // Check15(0)

@@ -111,6 +111,33 @@ ResultFieldList ResultRecordFields(const ResultRecordInputs &in)
     };
 }
 
+const QStringList &ResultFieldNames()
+{
+    static const QStringList names{
+        QStringLiteral("iEBF"), QStringLiteral("fEBF"), QStringLiteral("PredYG"), QStringLiteral("pDMI"),
+        QStringLiteral("pFFM"), QStringLiteral("pTotalDMI"), QStringLiteral("pADG"), QStringLiteral("StartBW"),
+        QStringLiteral("EndBW"), QStringLiteral("SRu Body ADG"), QStringLiteral("SRu Carcass ADG"),
+        QStringLiteral("SRu pDMI"), QStringLiteral("SRu Body feed efficiency"),
+        QStringLiteral("SRu Carcass feed efficiency"), QStringLiteral("SRu StartBW"), QStringLiteral("SRu EndBW"),
+        QStringLiteral("B"), QStringLiteral("pFeedEff"), QStringLiteral("pKR"), QStringLiteral("SRu KR"),
+        QStringLiteral("k"), QStringLiteral("pFeedCost"), QStringLiteral("DOF"), QStringLiteral("PurchaseCost"),
+        QStringLiteral("VetMedProcCost"), QStringLiteral("OtherCost"), QStringLiteral("FreightSaleCost"),
+        QStringLiteral("YardageCost"), QStringLiteral("IntAnimal"), QStringLiteral("IntFeed"),
+        QStringLiteral("TotalCost"), QStringLiteral("CarcassDisc"), QStringLiteral("YGDisc"),
+        QStringLiteral("grosssale"), QStringLiteral("NetReturn"), QStringLiteral("FeedCostperGain"),
+        QStringLiteral("TotalCostperGain"), QStringLiteral("BrkEven"), QStringLiteral("SaleBrkEven"),
+        QStringLiteral("PurchaseBrkEven"), QStringLiteral("RunIntFeed"), QStringLiteral("RunTotalCost"),
+        QStringLiteral("RunNetReturn"), QStringLiteral("RunBrkEven")};
+    return names;
+}
+
+const QStringList &AllocationFieldNames()
+{
+    static const QStringList names{QStringLiteral("pPercentDMI"), QStringLiteral("cTotalDMI"),
+                                   QStringLiteral("pPercentFeedCost"), QStringLiteral("cFeedCost")};
+    return names;
+}
+
 namespace {
 
 QString Quoted(const QString &name) { return QLatin1Char('"') + name + QLatin1Char('"'); }
@@ -177,6 +204,20 @@ void ResultRecordWriter::WritePeriod(qlonglong periodRecord, const ResultFieldLi
     params.emplace_back(QStringLiteral("PeriodRecord"), periodRecord);
     db::Error e;
     if (!update_->Execute(params, &e))
+        throw e;
+}
+
+void ResultRecordWriter::ClearPeriodResults(qlonglong periodRecord)
+{
+    if (!clear_) {
+        QStringList sets;
+        for (const QString &name : ResultFieldNames() + AllocationFieldNames())
+            sets << Quoted(name) + QStringLiteral(" = NULL");
+        Prepared(clear_, QStringLiteral("UPDATE Period SET %1 WHERE PeriodRecord = :PeriodRecord")
+                             .arg(sets.join(QStringLiteral(", "))));
+    }
+    db::Error e;
+    if (!clear_->Execute({{QStringLiteral("PeriodRecord"), periodRecord}}, &e))
         throw e;
 }
 

@@ -12,6 +12,7 @@
 #include "individual_db/GrowthAnalysis.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <utility>
@@ -41,6 +42,11 @@ using ResultFieldList = std::vector<std::pair<QString, QVariant>>;
 // Every result field with its value (Null where nothing is written), the run's own economics included.
 ResultFieldList ResultRecordFields(const ResultRecordInputs &in);
 
+// The names of the fields of ResultRecordFields, in their order.
+const QStringList &ResultFieldNames();
+// The feed-allocation fields that the results step writes into the same records.
+const QStringList &AllocationFieldNames();
+
 // Writes result records into the run's database with statements prepared once. Failures raise db::Error.
 class ResultRecordWriter {
 public:
@@ -50,11 +56,14 @@ public:
                           bool metric, const ResultFieldList &fields);
     // Writes the results into the weighing's Period record.
     void WritePeriod(qlonglong periodRecord, const ResultFieldList &fields);
+    // Empties every result and feed-allocation field of a Period record the run passed over, so that no
+    // earlier run's values stay behind in it.
+    void ClearPeriodResults(qlonglong periodRecord);
 
 private:
     db::Statement &Prepared(std::unique_ptr<db::Statement> &statement, const QString &sql);
     db::Connection &database_;
-    std::unique_ptr<db::Statement> insert_, update_;
+    std::unique_ptr<db::Statement> insert_, update_, clear_;
 };
 
 } // namespace tarv

@@ -179,4 +179,30 @@ TEST(ResultRecordWriter, WritesEveryFieldAndNullOverAnEarlierValue)
     EXPECT_DOUBLE_EQ(ValueOf(path, QStringLiteral("SELECT EndBW FROM Period WHERE PeriodRecord = %1").arg(period)).toDouble(), 300);
 }
 
+// A Period record the run passes over keeps nothing of an earlier run, its inputs stay.
+TEST(ResultRecordWriter, ClearingAPeriodEmptiesResultsAndAllocationOnly)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Run.MDB"));
+    MakeRunDatabase(path);
+    const qlonglong period = ValueOf(path, QStringLiteral("SELECT MIN(PeriodRecord) FROM Period WHERE AnimalRecord = 1")).toLongLong();
+    {
+        auto database = db::Connection::Open(path);
+        ASSERT_TRUE(database);
+        ResultRecordWriter writer(*database);
+        writer.WritePeriod(period, Pass().Fields());
+        ASSERT_TRUE(database->Execute(QStringLiteral("UPDATE Period SET cTotalDMI = 5, pPercentFeedCost = 3"), {}));
+        writer.ClearPeriodResults(period);
+    }
+    QStringList names;
+    for (const auto &field : Pass().Fields())
+        names << field.first;
+    EXPECT_EQ(names, ResultFieldNames());
+    for (const QString &name : ResultFieldNames() + AllocationFieldNames())
+        EXPECT_TRUE(ValueOf(path, QStringLiteral("SELECT \"%1\" FROM Period WHERE PeriodRecord = %2").arg(name).arg(period)).isNull())
+            << name.toStdString();
+    EXPECT_FALSE(ValueOf(path, QStringLiteral("SELECT PerDate FROM Period WHERE PeriodRecord = %1").arg(period)).isNull());
+}
+
 } // namespace
+
