@@ -1,10 +1,12 @@
 // The individual-management "Calculate" over the generated pen database (100 pens x 100 animals, gain
-// projection over the whole span, minimum 200 days: 201 days a pass), headless, next to the bare model
-// calls it makes and the same run with a model that does no work. The passes write no records yet.
+// projection over the whole span, minimum 200 days: 201 days a pass, one Projection record an animal),
+// headless, next to the bare model calls it makes and the same run with a model that does no work.
 //
 //   scripts/build bench && build/bench/bench/individual_run_benchmark
 
 #include "PenDatabaseGenerator.h"
+
+#include "Database.h"
 
 #include "group_projection/GrowthModel.h"
 #include "individual_run/IndividualRun.h"
@@ -36,7 +38,7 @@ const QString &PenDatabase()
     return path;
 }
 
-// A window on the pen database set for gain projection over the whole span, without environment.
+// A window on the pen database set for gain projection over the whole span to day 200, without environment.
 struct RunWindow {
     GrowState s = DesignState();
     GrowController c{s};
@@ -47,6 +49,9 @@ struct RunWindow {
         c.SelectOption(QStringLiteral("Option1"), 0);
         c.SetCheck(QStringLiteral("Check28"), 0);
         s.Control(QStringLiteral("Text3")).text = QStringLiteral("200");
+        // Every animal is sold after 200 background days, so that each one gets its record.
+        c.SelectOption(QStringLiteral("Option11"), 3);
+        s.InputCell(7).text = QStringLiteral("200");
     }
 };
 
@@ -95,6 +100,11 @@ void IndividualCalculate10000Animals(benchmark::State &state)
     if (model.calls != long(state.iterations()) * Pens * AnimalsPerPen)
         state.SkipWithError("not every animal was projected once");
     state.counters["days/pass"] = double(model.days) / double(model.calls);
+    // Each run replaces the last one's records.
+    auto database = db::Connection::Open(PenDatabase());
+    const auto rows = database ? database->Select(QStringLiteral("SELECT COUNT(*) AS n FROM Projection")) : std::nullopt;
+    state.counters["records/animal"] =
+        rows && !rows->Empty() ? rows->At(0).Value(QStringLiteral("n")).toDouble() / (Pens * AnimalsPerPen) : 0;
 }
 
 void IndividualCalculateWithoutModelWork(benchmark::State &state)

@@ -60,11 +60,11 @@ void EnsureRunEconomicsFields(db::Connection &database)
             if (present)
                 continue;
             const QString kinds = QString::fromLatin1(fields[i][1]) == QLatin1String("INTEGER")
-                                      ? QStringLiteral("('integer', 'null')")
-                                      : QStringLiteral("('real', 'integer', 'null')");
+                                      ? QStringLiteral(") IN ('integer', 'null')")
+                                      : QStringLiteral(") NOT IN ('text', 'blob')");
             if (!database.Execute(QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD COLUMN ") + name +
                                       QLatin1Char(' ') + QString::fromLatin1(fields[i][1]) + QStringLiteral(" CHECK (typeof(") +
-                                      name + QStringLiteral(") IN ") + kinds + QLatin1Char(')'),
+                                      name + kinds + QLatin1Char(')'),
                                   {}, &e))
                 RaiseDatabaseError(e);
             if (table == QLatin1String("Period") &&

@@ -169,14 +169,16 @@ void ResultRecordWriter::AppendProjection(qlonglong animalRecord, int penId, con
                                           const QVariant &sex, bool metric, const ResultFieldList &fields)
 {
     if (!insert_) {
-        QStringList names{QStringLiteral("AnimalRecord"), QStringLiteral("PenID"), QStringLiteral("OwnerRecord"),
-                          QStringLiteral("Sex"), QStringLiteral("Metric")};
-        QStringList values{QStringLiteral(":AnimalRecord"), QStringLiteral(":PenID"), QStringLiteral(":OwnerRecord"),
-                           QStringLiteral(":Sex"), QStringLiteral(":Metric")};
+        // The placeholders in the order of the values given.
+        QStringList names, values;
         for (size_t i = 0; i < fields.size(); ++i) {
             names << Quoted(fields[i].first);
             values << Placeholder(i);
         }
+        names << QStringLiteral("AnimalRecord") << QStringLiteral("PenID") << QStringLiteral("OwnerRecord")
+              << QStringLiteral("Sex") << QStringLiteral("Metric");
+        values << QStringLiteral(":AnimalRecord") << QStringLiteral(":PenID") << QStringLiteral(":OwnerRecord")
+               << QStringLiteral(":Sex") << QStringLiteral(":Metric");
         Prepared(insert_, QStringLiteral("INSERT INTO Projection (%1) VALUES (%2)")
                               .arg(names.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
     }

@@ -61,11 +61,21 @@ QString PlainParameterName(const QString &name)
     return name;
 }
 
-const QVariant *FindParam(const Params &params, const QString &name)
+bool SameParameter(const QString &given, const QString &plain)
 {
-    const QString plain = PlainParameterName(name);
+    const bool prefixed =
+        given.startsWith(QLatin1Char(':')) || given.startsWith(QLatin1Char('@')) || given.startsWith(QLatin1Char('$'));
+    return QStringView(given).mid(prefixed ? 1 : 0).compare(plain, Qt::CaseInsensitive) == 0;
+}
+
+// The value given for the parameter (its name without prefix); the one at `hint` is tried first, as
+// callers mostly give the values in the statement's order.
+const QVariant *FindParam(const Params &params, const QString &plain, size_t hint = 0)
+{
+    if (hint < params.size() && SameParameter(params[hint].first, plain))
+        return &params[hint].second;
     for (const auto &p : params)
-        if (PlainParameterName(p.first).compare(plain, Qt::CaseInsensitive) == 0)
+        if (SameParameter(p.first, plain))
             return &p.second;
     return nullptr;
 }
@@ -290,7 +300,7 @@ bool Connection::Run(const QString &sql, const Params &params, Rows *rows, Error
         const int count = sqlite3_bind_parameter_count(stmt);
         for (int i = 1; ok && i <= count; ++i) {
             const char *name = sqlite3_bind_parameter_name(stmt, i);
-            const QVariant *value = name ? FindParam(params, QString::fromUtf8(name)) : nullptr;
+            const QVariant *value = name ? FindParam(params, PlainParameterName(QString::fromUtf8(name))) : nullptr;
             if (!value) {
                 ok = Fail(error, SQLITE_RANGE,
                           QStringLiteral("No value given for the parameter ") +
@@ -457,6 +467,10 @@ std::unique_ptr<Statement> Connection::Prepare(const QString &sql, Error *error)
         columns->declaredTypes << (type ? QString::fromUtf8(type) : QString());
     }
     statement->columns_ = columns;
+    for (int i = 1, count = sqlite3_bind_parameter_count(stmt); i <= count; ++i) {
+        const char *name = sqlite3_bind_parameter_name(stmt, i);
+        statement->parameterNames_.push_back(name ? PlainParameterName(QString::fromUtf8(name)) : QString());
+    }
     statements_.push_back(statement.get());
     return statement;
 }
@@ -500,14 +514,13 @@ bool Statement::Run(const Params &params, Rows *rows, Error *error)
     if (!stmt_ || !connection_)
         return fail(SQLITE_MISUSE, QStringLiteral("The statement's database is closed."));
     sqlite3 *handle = connection_->handle_;
-    const int count = sqlite3_bind_parameter_count(stmt_);
-    for (int i = 1; i <= count; ++i) {
-        const char *name = sqlite3_bind_parameter_name(stmt_, i);
-        const QVariant *value = name ? FindParam(params, QString::fromUtf8(name)) : nullptr;
+    for (size_t i = 0; i < parameterNames_.size(); ++i) {
+        const QString &name = parameterNames_[i];
+        const QVariant *value = name.isEmpty() ? nullptr : FindParam(params, name, i);
         if (!value)
             return fail(SQLITE_RANGE, QStringLiteral("No value given for the parameter ") +
-                                          (name ? QString::fromUtf8(name) : QStringLiteral("?")) + QLatin1Char('.'));
-        if (Bind(stmt_, i, *value) != SQLITE_OK)
+                                          (name.isEmpty() ? QStringLiteral("?") : name) + QLatin1Char('.'));
+        if (Bind(stmt_, int(i) + 1, *value) != SQLITE_OK)
             return fail(sqlite3_errcode(handle), QString::fromUtf8(sqlite3_errmsg(handle)));
     }
     if (rows) {

@@ -104,6 +104,7 @@ private:
     Connection *connection_ = nullptr;
     sqlite3_stmt *stmt_ = nullptr;
     std::shared_ptr<const Columns> columns_;
+    std::vector<QString> parameterNames_;   // without their prefix; empty for a nameless parameter
 };
 
 class Connection {
