@@ -1,11 +1,13 @@
 #include "RunStatusWindow.h"
 
+#include "UiServices.h"
 #include "windows/frmStatus.h"
 
 namespace tarv {
 
 namespace {
 constexpr qint64 PaintIntervalMs = 50;
+constexpr qint64 EventIntervalMs = 100;
 }
 
 void RunStatusWindow::ShowPen(const QString &text)
@@ -26,12 +28,29 @@ void RunStatusWindow::Paint(bool now)
     if (!now && sincePaint_.isValid() && sincePaint_.elapsed() < PaintIntervalMs)
         return;
     frmStatus &status = frmStatus::Touch();
+    status.SetCancellable(offerCancel_);
     status.SetTextVisible(true);
     status.SetText(text_);
     status.SetProgress(progress_);
     status.ShowModeless();
     shown_ = true;
     sincePaint_.start();
+}
+
+bool RunStatusWindow::CancelRequested()
+{
+    if (!sinceEvents_.isValid() || sinceEvents_.elapsed() >= EventIntervalMs) {
+        Ui().ProcessEvents();
+        sinceEvents_.start();
+    }
+    return offerCancel_ && frmStatus::Loaded() && frmStatus::Touch().state().cancelRequested;
+}
+
+void RunStatusWindow::PassesEnded()
+{
+    offerCancel_ = false;
+    if (frmStatus::Loaded())
+        frmStatus::Touch().SetCancellable(false);
 }
 
 void RunStatusWindow::Close()
