@@ -57,7 +57,8 @@ frmStatus::frmStatus()
     connect(Command1, &QPushButton::clicked, this, &frmStatus::HideWindow);
 
     CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-    CancelButton->setGeometry(Command1->geometry());
+    // Where "Hide" stands, widened to the left for its longer caption.
+    CancelButton->setGeometry(TwipsRect(4710, 120, 585, 255));
     CancelButton->hide();
     connect(CancelButton, &QPushButton::clicked, this, &frmStatus::Cancel_Click);
 }

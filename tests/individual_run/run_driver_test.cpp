@@ -11,6 +11,7 @@
 #include "VbDate.h"
 #include "individual_db/DatabaseTabCommands.h"
 #include "individual_run/IndividualRun.h"
+#include "individual_run/RowFields.h"
 #include "scenario/GrowController.h"
 
 #include <QFile>
@@ -512,6 +513,23 @@ TEST_F(RunDriverTest, AbortAndCancelLeaveTheDatabaseAsBeforeTheRun)
         EXPECT_EQ(resultsSteps, 0);
         EXPECT_EQ(closed, 1);
     }
+}
+
+TEST_F(RunDriverTest, AnAbortInTheResultsStepKeepsTheCommittedRun)
+{
+    GainProjection();
+    model.message = ". Some warning";
+    run.updateDataResult = [](GrowState &) { rt::Raise(runfields::ErrNoCurrentRecord, "No current record.", "UpdateDataResult"); };
+    ui.answers.enqueue(MsgResult::OK);   // the cAFSBW message
+    ui.answers.enqueue(MsgResult::Abort);
+    Run();
+    EXPECT_EQ(run.LastEnding(), IndividualRun::Ending::Aborted);
+    EXPECT_TRUE(ui.prompts.last().text.contains(QStringLiteral("   Code:  3021\r\n")));
+    EXPECT_EQ(ProjectionsOf(SteerA1), 1);
+    EXPECT_EQ(ProjectionsOf(HeiferB1), 1);
+    EXPECT_EQ(logs.size(), 1);
+    EXPECT_FALSE(state.CalculationPending);
+    EXPECT_EQ(closed, 1);
 }
 
 TEST_F(RunDriverTest, CancelIsAskedAtEveryPenAndAnimal)
