@@ -27,8 +27,7 @@ void RunStatusWindow::Paint(bool now)
 {
     if (!now && sincePaint_.isValid() && sincePaint_.elapsed() < PaintIntervalMs)
         return;
-    frmStatus &status = frmStatus::Touch();
-    status.SetCancellable(offerCancel_);
+    frmStatus &status = frmStatus::Touch(offerCancel_);
     status.SetTextVisible(true);
     status.SetText(text_);
     status.SetProgress(progress_);
@@ -39,18 +38,21 @@ void RunStatusWindow::Paint(bool now)
 
 bool RunStatusWindow::CancelRequested()
 {
+    // Only while the modal window stands, so that no other window takes input under the run.
+    if (!offerCancel_ || !frmStatus::Loaded() || !frmStatus::Touch().state().cancellable)
+        return false;
     if (!sinceEvents_.isValid() || sinceEvents_.elapsed() >= EventIntervalMs) {
         Ui().ProcessEvents();
         sinceEvents_.start();
     }
-    return offerCancel_ && frmStatus::Loaded() && frmStatus::Touch().state().cancelRequested;
+    return frmStatus::Loaded() && frmStatus::Touch().state().cancelRequested;
 }
 
 void RunStatusWindow::PassesEnded()
 {
     offerCancel_ = false;
     if (frmStatus::Loaded())
-        frmStatus::Touch().SetCancellable(false);
+        frmStatus::Touch(false);
 }
 
 void RunStatusWindow::Close()

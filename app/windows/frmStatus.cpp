@@ -88,6 +88,18 @@ frmStatus &frmStatus::Touch()
     return *instance;
 }
 
+frmStatus &frmStatus::Touch(bool cancellable)
+{
+    if (instance) {
+        instance->SetCancellable(cancellable);
+        return *instance;
+    }
+    instance = new frmStatus();
+    instance->SetCancellable(cancellable);   // before it is shown
+    instance->Load();
+    return *instance;
+}
+
 bool frmStatus::Loaded() { return !instance.isNull(); }
 
 void frmStatus::Unload()

@@ -33,6 +33,9 @@ class frmStatus : public QWidget {
 public:
     // The one instance: created, placed, made topmost and shown on the first touch.
     static frmStatus &Touch();
+    // The same for work that can be cancelled (or no longer): a window it loads is modal from its
+    // first showing, before it lets pending messages run.
+    static frmStatus &Touch(bool cancellable);
     static bool Loaded();
     // Closes the window; every control goes back to its default.
     static void Unload();

@@ -93,8 +93,9 @@ private slots:
         frmStatus::Unload();
         QVERIFY(!frmStatus::Loaded());
 
-        // Unloading a cancellable window closes it.
-        frmStatus::Touch().SetCancellable(true);
+        // Loaded for cancellable work, the window is modal from its first showing; unloading closes it.
+        QCOMPARE(frmStatus::Touch(true).windowModality(), Qt::ApplicationModal);
+        QVERIFY(frmStatus::Touch().isVisible());
         frmStatus::Unload();
         QVERIFY(!frmStatus::Loaded());
         QVERIFY(!frmStatus::Touch().state().cancellable);
