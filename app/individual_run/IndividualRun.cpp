@@ -666,7 +666,12 @@ void IndividualRun::AppendProjectionRecord(Work &w)
     in.initialSbw = p.InitialSBW;
     in.settings = w.window.settings;
 
-    w.Records().AppendProjection(st_.animal.record, w.penId, w.ownerRecord, w.sex, st_.animal.metric,
+    if (!w.records) {
+        if (!w.database)
+            rt::Raise(ErrObjectNotSet, "The database is not open.", RunSource);
+        w.records = std::make_unique<ResultRecordWriter>(*w.database);
+    }
+    w.records->AppendProjection(st_.animal.record, w.penId, w.ownerRecord, w.sex, st_.animal.metric,
                                 ResultRecordFields(in));
 }
 
