@@ -278,9 +278,9 @@ void RunTypedQuery(const GrowState &s)
 
 QString CalculationErrorText(const rt::RuntimeError &error)
 {
-    return QStringLiteral("There was an error in the calculation\n   Code: ") + Str(error.number()) +
-           QStringLiteral("\n   Description: ") + QString::fromStdString(error.description()) +
-           QStringLiteral("\n   Source: ") + QString::fromStdString(error.source());
+    return QStringLiteral("There was an error in the calculation\r\n   Code: ") + Str(error.number()) +
+           QStringLiteral("\r\n   Description: ") + QString::fromStdString(error.description()) +
+           QStringLiteral("\r\n   Source: ") + QString::fromStdString(error.source());
 }
 
 void RefreshResults(GrowState &s, const std::function<void(GrowState &)> &updateDataResult,

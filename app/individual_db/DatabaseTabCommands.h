@@ -49,7 +49,8 @@ void RunTypedQuery(const GrowState &s);
 bool RunTypedStatement(db::Connection &connection, const QString &sql, db::Error *error = nullptr);
 
 // The calculation error box's text: "There was an error in the calculation" and the lines
-// "   Code: ", "   Description: " and "   Source: ".
+// "   Code: " (the number behind a blank for its sign), "   Description: " and "   Source: ", joined by
+// CR LF with no break after the last.
 QString CalculationErrorText(const rt::RuntimeError &error);
 
 // "Results" (Command10): refused while CalculationPending is set; otherwise runs the results step

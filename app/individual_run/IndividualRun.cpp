@@ -92,22 +92,33 @@ struct IndividualRun::Work {
     // The database of the run; its statements are destroyed before it.
     std::unique_ptr<db::Connection> database;
     bool inTransaction = false;
-    // The engine's errors of the last failed database operation of the preparation.
-    std::optional<db::Error> engineError;
     std::unique_ptr<db::Statement> penAnimals, animalPeriods, headCount, animalDiets, periodDiets;
     std::unique_ptr<ResultRecordWriter> records;
     // The animal of the passes at hand: its pen, owner and sex go into its records.
     int penId = 0;
     QVariant ownerRecord, sex;
+    // What Ignore skips: nothing (the run goes on after the step), the rest of the pen or of the animal.
+    enum class Skips { Nothing, Pen, Animal } ignoreSkips = Skips::Nothing;
+
+    db::Connection &Database()
+    {
+        if (!database)
+            rt::Raise(ErrObjectNotSet, "The database is not open.", RunSource);
+        return *database;
+    }
+    ResultRecordWriter &Records()
+    {
+        if (!records)
+            records = std::make_unique<ResultRecordWriter>(Database());
+        return *records;
+    }
 
     db::Statement &Prepared(std::unique_ptr<db::Statement> &statement, const char *storedName, const char *sql = nullptr)
     {
         if (!statement) {
-            if (!database)
-                rt::Raise(ErrObjectNotSet, "The database is not open.", RunSource);
             db::Error e;
-            statement = sql ? database->Prepare(QString::fromLatin1(sql), &e)
-                            : database->PrepareStored(QString::fromLatin1(storedName), &e);
+            statement = sql ? Database().Prepare(QString::fromLatin1(sql), &e)
+                            : Database().PrepareStored(QString::fromLatin1(storedName), &e);
             if (!statement)
                 RaiseDatabase(e);
         }
@@ -125,14 +136,40 @@ IndividualRun::IndividualRun(GrowController &window, GrowthModel &model)
 
 void IndividualRun::CalculateIndividualManagement()
 {
-    Work w;
     st_ = IndividualRunState{};
     ending_ = Ending::NotRun;
+    // A failure that no step handles (in the option checks, in a message box, in the progress window)
+    // ends the run: it is cleaned up first, then the failure is reported.
+    QString failure;
+    try {
+        Work w;
+        Run(w);
+    } catch (const rt::RuntimeError &e) {
+        failure = QString::fromStdString(e.description());
+    } catch (const db::Error &e) {
+        failure = e.description;
+    } catch (const std::exception &e) {
+        failure = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        failure = QStringLiteral("Unknown failure.");
+    }
+    if (failure.isNull())
+        return;
+    ending_ = Ending::Failed;
+    try {
+        Ui().Message(QStringLiteral("The calculation stopped because of an unexpected error:\n") + failure,
+                     MsgButtons::OK, MsgIcon::Critical);
+    } catch (...) {
+    }
+}
+
+void IndividualRun::Run(Work &w)
+{
     if (!StartChecks(w)) {
         ending_ = Ending::MaturityRangeRefused;
         return;
     }
-    // From here on every way out, a failure that no step handles included, passes through RunCleanUp.
+    // From here on every way out passes through RunCleanUp.
     struct CleanUpGuard {
         IndividualRun &run;
         Work &w;
@@ -143,11 +180,20 @@ void IndividualRun::CalculateIndividualManagement()
             throw RunEnds{Ending::EnvironmentRefused};
         Prepare(w);
         PenLoop(w);
+        CancelPoint(w);
+        if (passesEnded)
+            passesEnded();
         Finish(w);
         ending_ = Ending::Finished;
     } catch (const RunEnds &end) {
         ending_ = end.ending;
     }
+}
+
+void IndividualRun::CancelPoint(Work &)
+{
+    if (cancelRequested && cancelRequested())
+        throw RunEnds{Ending::Cancelled};
 }
 
 bool IndividualRun::StartChecks(Work &w)
@@ -211,39 +257,33 @@ bool IndividualRun::EnvironmentGate(Work &w)
 
 void IndividualRun::PreparationStep(Work &w, const std::function<void()> &step)
 {
-    // Each error of the engine's last failed operation in a box of its own; the run goes on.
-    auto showEngineErrors = [&] {
-        if (!w.engineError)
-            return;
-        w.busy.reset();
-        Ui().Message(QStringLiteral("Error number: ") + QString::number(w.engineError->code) + QLatin1Char('\r') +
-                         w.engineError->description,
-                     MsgButtons::OK, MsgIcon::None);
-        w.busy.emplace();
-    };
+    // The first failure is shown once with its own number and description and ends the run; the
+    // run's transaction takes back what the preparation had done.
+    db::Error error;
     try {
         step();
+        return;
+    } catch (const RunEnds &) {
+        throw;
     } catch (const db::Error &e) {
-        w.engineError = e;
-        showEngineErrors();
+        error = e;
     } catch (const rt::RuntimeError &e) {
-        if (QString::fromStdString(e.source()) == QLatin1String("SQLite"))
-            w.engineError = db::Error{e.number(), QString::fromStdString(e.description()), QStringLiteral("SQLite")};
-        showEngineErrors();
-    } catch (const std::exception &) {
-        showEngineErrors();
+        error = {e.number(), QString::fromStdString(e.description()), QString::fromStdString(e.source())};
+    } catch (const std::bad_alloc &) {
+        error = {rt::ErrOutOfMemory, QString::fromStdString(rt::ErrorDescription(rt::ErrOutOfMemory)), QString()};
+    } catch (const std::exception &e) {
+        error = {rt::ErrInvalidCall, QString::fromLocal8Bit(e.what()), QString()};
     }
+    w.busy.reset();
+    Ui().Message(QStringLiteral("Error number: ") + QString::number(error.code) + QLatin1Char('\r') + error.description,
+                 MsgButtons::OK, MsgIcon::None);
+    throw RunEnds{Ending::PreparationFailed};
 }
 
 void IndividualRun::Prepare(Work &w)
 {
     PreparationStep(w, [&] { computeAfsbw(s); });
     w.busy.emplace();
-    auto database = [&]() -> db::Connection & {
-        if (!w.database)   // the open failed: every later step fails with its error
-            throw w.engineError.value_or(db::Error{ErrObjectNotSet, QStringLiteral("The database is not open."), QString()});
-        return *w.database;
-    };
     PreparationStep(w, [&] {
         db::Error e;
         w.database = db::Connection::Open(s.InputCell(Box::DatabasePath).text, &e);
@@ -258,12 +298,12 @@ void IndividualRun::Prepare(Work &w)
         w.inTransaction = true;
     });
     auto stored = [&](const char *name) {
-        PreparationStep(w, [&] { CheckANDExecuteDB(database(), QString::fromLatin1(name)); });
+        PreparationStep(w, [&] { CheckANDExecuteDB(w.Database(), QString::fromLatin1(name)); });
     };
     auto dropTemp = [&] {
         PreparationStep(w, [&] {
             db::Error e;
-            if (!database().Execute(QStringLiteral("DROP TABLE IF EXISTS TEMP"), {}, &e))
+            if (!w.Database().Execute(QStringLiteral("DROP TABLE IF EXISTS TEMP"), {}, &e))
                 throw e;
         });
     };
@@ -288,6 +328,8 @@ bool IndividualRun::Step(Work &w, const std::function<void()> &step)
             return true;
         } catch (const RunEnds &) {
             throw;
+        } catch (const Skipped &) {
+            throw;
         } catch (const rt::RuntimeError &e) {
             number = e.number();
             description = e.description();
@@ -308,13 +350,16 @@ bool IndividualRun::Step(Work &w, const std::function<void()> &step)
         const bool busy = w.busy.has_value();
         w.busy.reset();
         const MsgResult answer = Ui().Message(CalculationErrorText(rt::RuntimeError(number, description, source)),
-                                              MsgButtons::AbortRetryIgnore, MsgIcon::None);
+                                              MsgButtons::AbortRetryIgnore, MsgIcon::None, ProgramTitle(), 1);
         if (answer != MsgResult::Retry && answer != MsgResult::Ignore)
             throw RunEnds{Ending::Aborted};
         if (busy)
             w.busy.emplace();
-        if (answer == MsgResult::Ignore)
+        if (answer == MsgResult::Ignore) {
+            if (w.ignoreSkips != Work::Skips::Nothing)
+                throw Skipped{QString::fromStdString(description)};
             return false;
+        }
     }
 }
 
@@ -322,31 +367,38 @@ void IndividualRun::PenLoop(Work &w)
 {
     db::Rows pens;
     Step(w, [&] {
-        if (!w.database)
-            rt::Raise(ErrObjectNotSet, "The database is not open.", RunSource);
         db::Error e;
-        auto rows = w.database->SelectStored(QStringLiteral("SelectPen"), {}, &e);
+        auto rows = w.Database().SelectStored(QStringLiteral("SelectPen"), {}, &e);
         if (!rows)
             RaiseDatabase(e);
         pens = std::move(*rows);
     });
     for (size_t p = 0; p < pens.Count(); ++p) {
+        CancelPoint(w);
         const db::Record pen = pens.At(p);
         int penId = 0;
         db::Rows animals;
-        Step(w, [&] { penId = rt::CLng(Number(pen, "PenID", QStringLiteral("a pen"))); });
-        Step(w, [&] { animals = SelectOrRaise(w.Prepared(w.penAnimals, "SelectPenAnimal"), {{QStringLiteral("PenRecordID"), penId}}); });
-        if (showPen)
-            showPen(QStringLiteral("Pen:") + QString::fromStdString(rt::Str(penId)));
-        if (!animals.Empty()) {
-            // The head count depends on the pen only.
-            st_.pass.headCount = 1;
-            Step(w, [&] {
-                const db::Rows rows = SelectOrRaise(w.Prepared(w.headCount, nullptr, HeadCountSql), {{QStringLiteral("PenID"), penId}});
-                const QVariant count = rows.Empty() ? QVariant() : rows.At(0).Value(QStringLiteral("NAnimals"));
-                st_.pass.headCount = rt::CLng(NumberOrNothing(IsItNull(count, 1)).value_or(1));
-            });
+        // Ignore on a step of the pen skips the pen.
+        w.ignoreSkips = Work::Skips::Pen;
+        try {
+            Step(w, [&] { penId = rt::CLng(Number(pen, "PenID", QStringLiteral("a pen"))); });
+            Step(w, [&] { animals = SelectOrRaise(w.Prepared(w.penAnimals, "SelectPenAnimal"), {{QStringLiteral("PenRecordID"), penId}}); });
+            if (showPen)
+                showPen(QStringLiteral("Pen:") + QString::fromStdString(rt::Str(penId)));
+            if (!animals.Empty()) {
+                // The head count depends on the pen only.
+                st_.pass.headCount = 1;
+                Step(w, [&] {
+                    const db::Rows rows = SelectOrRaise(w.Prepared(w.headCount, nullptr, HeadCountSql), {{QStringLiteral("PenID"), penId}});
+                    const QVariant count = rows.Empty() ? QVariant() : rows.At(0).Value(QStringLiteral("NAnimals"));
+                    st_.pass.headCount = rt::CLng(NumberOrNothing(IsItNull(count, 1)).value_or(1));
+                });
+            }
+        } catch (const Skipped &) {
+            w.ignoreSkips = Work::Skips::Nothing;
+            continue;
         }
+        w.ignoreSkips = Work::Skips::Nothing;
         AnimalLoop(w, animals, penId);
     }
 }
@@ -355,30 +407,73 @@ void IndividualRun::AnimalLoop(Work &w, const db::Rows &animals, int penId)
 {
     const double count = double(animals.Count());
     for (size_t a = 0; a < animals.Count(); ++a) {
+        CancelPoint(w);
         if (showProgress)
             showProgress(double(a + 1) / count);
         const db::Record animal = animals.At(a);
-        w.penId = penId;
-        w.ownerRecord = animal.Value(QStringLiteral("OwnerRecord"));
-        w.sex = animal.Value(QStringLiteral("Sex"));
-        bool project = true;
-        Step(w, [&] {
-            project = ReadAnimalInputs(animal, w.window, w.options, st_.animal, st_.run.ProjectionInputs);
-        });
-        if (!project) {
-            if (!w.nullAfsbwShown) {
-                w.nullAfsbwShown = true;
-                w.busy.reset();
-                Ui().Message(QString::fromLatin1(NullAfsbwMessage), MsgButtons::OK, MsgIcon::Information);
-                w.busy.emplace();
-            }
-            continue;
+        // Each animal's work is a savepoint of the run's transaction: Ignore skips the rest of the animal
+        // and takes back what it had written.
+        const QString savepoint = QStringLiteral("RunAnimal");
+        bool saved = false;
+        w.ignoreSkips = Work::Skips::Animal;
+        try {
+            Step(w, [&] {
+                db::Error e;
+                if (!w.Database().Savepoint(savepoint, &e))
+                    RaiseDatabase(e);
+                saved = true;
+            });
+            Animal(w, animal, penId);
+            Step(w, [&] {
+                db::Error e;
+                if (!w.Database().Release(savepoint, &e))
+                    RaiseDatabase(e);
+                saved = false;
+            });
+            w.ignoreSkips = Work::Skips::Nothing;
+        } catch (const Skipped &skip) {
+            w.ignoreSkips = Work::Skips::Nothing;
+            if (saved)
+                w.Database().RollbackTo(savepoint);
+            const qlonglong record = animal.Value(QStringLiteral("AnimalRecord")).toLongLong();
+            st_.log.Append(record, QStringLiteral(". Skipped: ") + skip.description);
+            if (w.options.mode != RunMode::GainProjection)
+                ClearSkippedPeriods(w, record, penId);
         }
-        if (w.options.mode == RunMode::GainProjection)
-            GainProjectionHead(w, animal, penId);
-        else
-            RequirementHead(w, animal, penId);
     }
+}
+
+void IndividualRun::Animal(Work &w, const db::Record &animal, int penId)
+{
+    w.penId = penId;
+    w.ownerRecord = animal.Value(QStringLiteral("OwnerRecord"));
+    w.sex = animal.Value(QStringLiteral("Sex"));
+    bool project = true;
+    Step(w, [&] { project = ReadAnimalInputs(animal, w.window, w.options, st_.animal, st_.run.ProjectionInputs); });
+    if (!project) {
+        if (!w.nullAfsbwShown) {
+            w.nullAfsbwShown = true;
+            w.busy.reset();
+            Ui().Message(QString::fromLatin1(NullAfsbwMessage), MsgButtons::OK, MsgIcon::Information);
+            w.busy.emplace();
+        }
+        return;
+    }
+    if (w.options.mode == RunMode::GainProjection)
+        GainProjectionHead(w, animal, penId);
+    else
+        RequirementHead(w, animal, penId);
+}
+
+void IndividualRun::ClearSkippedPeriods(Work &w, qlonglong animalRecord, int penId)
+{
+    // No earlier run's results stay in the weighings of an animal this run skipped.
+    Step(w, [&] {
+        const db::Rows periods = SelectOrRaise(w.Prepared(w.animalPeriods, "SelectPenAnimalPeriod"),
+                                               {{QStringLiteral("PenRecordID"), penId}, {QStringLiteral("AnimalRecordID"), animalRecord}});
+        for (size_t i = 0; i < periods.Count(); ++i)
+            w.Records().ClearPeriodResults(periods.At(i).Value(QStringLiteral("PeriodRecord")).toLongLong());
+    });
 }
 
 void IndividualRun::GainProjectionHead(Work &w, const db::Record &animal, int penId)
@@ -590,6 +685,9 @@ void IndividualRun::Finish(Work &w)
             RaiseDatabase(e);
         w.inTransaction = false;
     });
+    // Nothing of an uncommitted run is reported as done.
+    if (w.inTransaction)
+        throw RunEnds{Ending::Aborted};
     // Errors are ignored while the run lets go of its statements and its database.
     w.penAnimals.reset();
     w.animalPeriods.reset();

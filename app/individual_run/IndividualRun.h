@@ -5,7 +5,8 @@
 //
 // A run reads the window's options once when it starts (nothing can change them while it runs) and
 // owns all of its state. Its work on the database (the diet costs, the removal of earlier projections
-// and the passes) is one transaction: committed after the last pen, rolled back by every early end.
+// and the passes) is one transaction, with a savepoint per animal: committed after the last pen, rolled
+// back by every early end. An animal skipped after a failure leaves nothing of its own behind.
 // However it ends, the database is closed, the progress window closed and the pointer restored.
 
 #include "RunState.h"
@@ -31,8 +32,11 @@ public:
         NotRun,
         MaturityRangeRefused,    // before anything was touched
         EnvironmentRefused,      // the environment option or its file; before the database was touched
+        PreparationFailed,       // a step of the preparation failed; its work rolled back
         EnvironmentStopped,      // a pass could not get its environment; its work rolled back
-        Aborted,                 // Abort in the calculation error box; its work rolled back
+        Aborted,                 // Abort in the calculation error box; its work rolled back unless committed
+        Cancelled,               // Cancel in the progress window; its work rolled back
+        Failed,                  // a failure no step handles, reported; its work rolled back unless committed
         Finished,
     };
 
@@ -41,6 +45,11 @@ public:
     std::function<void(const QString &text)> showPen;
     std::function<void(double fraction)> showProgress;
     std::function<void()> closeStatus;
+    // Asked at every pen and animal boundary while the passes run (pending window messages may run
+    // meanwhile): true ends the run there, rolled back.
+    std::function<bool()> cancelRequested;
+    // The passes are over: Cancel is no longer offered.
+    std::function<void()> passesEnded;
     // Shows the run's log in a text window of its own (called only when the log holds text).
     std::function<void(const QString &text)> showLog;
     // The results step at the normal finish; failures raise rt::RuntimeError.
@@ -62,13 +71,23 @@ private:
     struct RunEnds {
         Ending ending;
     };
+    // Ignore in the calculation error box where it skips the rest of a pen or an animal.
+    struct Skipped {
+        QString description;
+    };
 
+    void Run(Work &w);
     bool StartChecks(Work &w);
     bool EnvironmentGate(Work &w);
     void Prepare(Work &w);
     void PreparationStep(Work &w, const std::function<void()> &step);
     void PenLoop(Work &w);
     void AnimalLoop(Work &w, const db::Rows &animals, int penId);
+    void Animal(Work &w, const db::Record &animal, int penId);
+    // Empties the result fields of a skipped animal's Period records.
+    void ClearSkippedPeriods(Work &w, qlonglong animalRecord, int penId);
+    // Ends the run as cancelled when the user has asked to.
+    void CancelPoint(Work &w);
     void GainProjectionHead(Work &w, const db::Record &animal, int penId);
     void RequirementHead(Work &w, const db::Record &animal, int penId);
     void Pass(Work &w, const db::Rows &diets);
@@ -78,8 +97,9 @@ private:
     // Closes the database (rolling back what the run has not committed), the progress window and the
     // hourglass; on every way out of a run that got past its start checks.
     void RunCleanUp(Work &w);
-    // One step under the calculation error handler: Retry runs it again, Ignore goes on after it (false),
-    // Abort ends the run.
+    // One step under the calculation error handler: Retry runs it again from its start, Abort ends the
+    // run, Ignore skips the rest of the pen or animal at hand (Skipped) or, outside the loops, goes on
+    // after the step (false).
     bool Step(Work &w, const std::function<void()> &step);
 
     GrowController &window_;

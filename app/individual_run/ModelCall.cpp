@@ -67,7 +67,14 @@ void CallGrowthModel(GrowthModel &model, IndividualRunState &st)
 {
     st.OutVar.Fill(0);
     st.MSG.clear();
-    model.QuendalModel(st.InVar, st.DataInArray, st.blnSettings, st.OutVar, st.DataOutArray, st.BWMatrix, st.MSG);
+    // The start weight is an input in the output array: a failed call leaves it for a repeated one.
+    const double initialSbw = st.DataOutArray(1, 0);
+    try {
+        model.QuendalModel(st.InVar, st.DataInArray, st.blnSettings, st.OutVar, st.DataOutArray, st.BWMatrix, st.MSG);
+    } catch (...) {
+        st.DataOutArray(1, 0) = initialSbw;
+        throw;
+    }
     if (!st.MSG.empty())
         st.log.Append(st.animal.record, QString::fromStdString(st.MSG));
 }

@@ -63,6 +63,8 @@ void StartPass(const db::Rows &diets, double observedDof, double minimumSpan, do
     st.run.DailyInputs.Dim(pass.lastDay);
     st.run.DailyResults.Dim(pass.lastDay);
 
+    // Read before the log entry below, so that a repeated pass does not log twice.
+    const bool ionophore = YesNo(first, "Ionophore", DietName(first));
     if (start) {
         pass.startDate = *start;
     } else {
@@ -73,7 +75,6 @@ void StartPass(const db::Rows &diets, double observedDof, double minimumSpan, do
                                             QStringLiteral(", and its diets and environment follow that date."));
     }
 
-    const bool ionophore = YesNo(first, "Ionophore", DietName(first));
     pass.ionophoreDmi = ionophore ? settings[SettingsItem::IonophoreDmiOn] : settings[SettingsItem::IonophoreDmiOff];
     pass.ionophoreNEm = ionophore ? settings[SettingsItem::IonophoreNEmAdgOn] : settings[SettingsItem::IonophoreNEmAdgOff];
 }

@@ -1,11 +1,13 @@
 #include "RunStatusWindow.h"
 
+#include "UiServices.h"
 #include "windows/frmStatus.h"
 
 namespace tarv {
 
 namespace {
 constexpr qint64 PaintIntervalMs = 50;
+constexpr qint64 EventIntervalMs = 100;
 }
 
 void RunStatusWindow::ShowPen(const QString &text)
@@ -25,13 +27,32 @@ void RunStatusWindow::Paint(bool now)
 {
     if (!now && sincePaint_.isValid() && sincePaint_.elapsed() < PaintIntervalMs)
         return;
-    frmStatus &status = frmStatus::Touch();
+    frmStatus &status = frmStatus::Touch(offerCancel_);
     status.SetTextVisible(true);
     status.SetText(text_);
     status.SetProgress(progress_);
     status.ShowModeless();
     shown_ = true;
     sincePaint_.start();
+}
+
+bool RunStatusWindow::CancelRequested()
+{
+    // Only while the modal window stands, so that no other window takes input under the run.
+    if (!offerCancel_ || !frmStatus::Loaded() || !frmStatus::Touch().state().cancellable)
+        return false;
+    if (!sinceEvents_.isValid() || sinceEvents_.elapsed() >= EventIntervalMs) {
+        Ui().ProcessEvents();
+        sinceEvents_.start();
+    }
+    return frmStatus::Loaded() && frmStatus::Touch().state().cancelRequested;
+}
+
+void RunStatusWindow::PassesEnded()
+{
+    offerCancel_ = false;
+    if (frmStatus::Loaded())
+        frmStatus::Touch(false);
 }
 
 void RunStatusWindow::Close()

@@ -1,7 +1,9 @@
 #pragma once
 // The run's progress in the shared progress window: the pen's text and the animal's progress are set at
 // every pen and animal; the window is painted at most every 50 ms (and at the first pen), so that a
-// run of many small pens is not held up by painting.
+// run of many small pens is not held up by painting. While the passes run the window offers Cancel and
+// is application-modal; pending window messages run when the run asks whether to cancel, at most every
+// 100 ms.
 
 #include <QElapsedTimer>
 #include <QString>
@@ -14,6 +16,10 @@ public:
     void ShowPen(const QString &text);
     // The animal's progress in its pen, 0 to 1.
     void SetProgress(double fraction);
+    // Lets pending window messages run (at most every 100 ms); true once Cancel has been pressed.
+    bool CancelRequested();
+    // The passes are over: "Hide" again in place of "Cancel".
+    void PassesEnded();
     // Unloads the window.
     void Close();
 
@@ -23,7 +29,8 @@ private:
     QString text_;
     double progress_ = 0;
     bool shown_ = false;
-    QElapsedTimer sincePaint_;
+    bool offerCancel_ = true;
+    QElapsedTimer sincePaint_, sinceEvents_;
 };
 
 } // namespace tarv

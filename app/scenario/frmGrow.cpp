@@ -1262,6 +1262,8 @@ void frmGrow::CalculateIndividual_Click()
     run.showPen = [&status](const QString &text) { status.ShowPen(text); };
     run.showProgress = [&status](double fraction) { status.SetProgress(fraction); };
     run.closeStatus = [&status] { status.Close(); };
+    run.cancelRequested = [&status] { return status.CancelRequested(); };
+    run.passesEnded = [&status] { status.PassesEnded(); };
     run.showLog = [](const QString &text) {
         auto *log = new frmInfo;   // a new window each run; it deletes itself when closed
         log->SetText(text);

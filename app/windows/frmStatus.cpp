@@ -5,6 +5,7 @@
 #include "WindowPictures.h"
 #include "WindowSupport.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -54,6 +55,12 @@ frmStatus::frmStatus()
     Command1 = new QPushButton(QStringLiteral("Hide"), this);
     Command1->setGeometry(TwipsRect(4800, 120, 495, 255));
     connect(Command1, &QPushButton::clicked, this, &frmStatus::HideWindow);
+
+    CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    // Where "Hide" stands, widened to the left for its longer caption.
+    CancelButton->setGeometry(TwipsRect(4710, 120, 585, 255));
+    CancelButton->hide();
+    connect(CancelButton, &QPushButton::clicked, this, &frmStatus::Cancel_Click);
 }
 
 QPoint frmStatus::PlaceOnScreen(int screenWidthTwips, int screenHeightTwips)
@@ -81,6 +88,18 @@ frmStatus &frmStatus::Touch()
     return *instance;
 }
 
+frmStatus &frmStatus::Touch(bool cancellable)
+{
+    if (instance) {
+        instance->SetCancellable(cancellable);
+        return *instance;
+    }
+    instance = new frmStatus();
+    instance->SetCancellable(cancellable);   // before it is shown
+    instance->Load();
+    return *instance;
+}
+
 bool frmStatus::Loaded() { return !instance.isNull(); }
 
 void frmStatus::Unload()
@@ -88,6 +107,7 @@ void frmStatus::Unload()
     if (instance) {
         frmStatus *window = instance;
         instance = nullptr;
+        window->unloading_ = true;
         window->close();
     }
 }
@@ -131,5 +151,35 @@ void frmStatus::ShowModeless()
 }
 
 void frmStatus::HideWindow() { hide(); }
+
+void frmStatus::SetCancellable(bool cancellable)
+{
+    if (state_.cancellable == cancellable)
+        return;
+    state_.cancellable = cancellable;
+    state_.cancelRequested = false;
+    CancelButton->setVisible(cancellable);
+    Command1->setVisible(!cancellable);
+    // The modality of a shown window takes effect when it is shown again.
+    const bool shown = isVisible();
+    if (shown)
+        hide();
+    setWindowModality(cancellable ? Qt::ApplicationModal : Qt::NonModal);
+    if (shown)
+        show();
+}
+
+void frmStatus::Cancel_Click() { state_.cancelRequested = true; }
+
+void frmStatus::closeEvent(QCloseEvent *event)
+{
+    // While work can be cancelled, closing the window asks to cancel it; the work unloads the window.
+    if (state_.cancellable && !unloading_) {
+        event->ignore();
+        state_.cancelRequested = true;
+        return;
+    }
+    QWidget::closeEvent(event);
+}
 
 } // namespace tarv

@@ -250,8 +250,8 @@ TEST_F(DatabaseTabCommandsTest, ResultsOfferAbortRetryAndIgnoreAroundAFailingSte
         EXPECT_EQ(closed, 1);
         EXPECT_EQ(ui.prompts.size(), qsizetype(c.answers.size()));
         for (const Prompt &p : ui.prompts) {
-            EXPECT_EQ(p.text, QStringLiteral("There was an error in the calculation\n   Code:  3021\n"
-                                             "   Description: No current record.\n   Source: UpdateDataResult"));
+            EXPECT_EQ(p.text, QStringLiteral("There was an error in the calculation\r\n   Code:  3021\r\n"
+                                             "   Description: No current record.\r\n   Source: UpdateDataResult"));
             EXPECT_EQ(p.buttons, MsgButtons::AbortRetryIgnore);
             EXPECT_EQ(p.icon, MsgIcon::None);
         }

@@ -9,7 +9,9 @@
 #include "support_RunDatabase.h"
 
 #include "VbDate.h"
+#include "individual_db/DatabaseTabCommands.h"
 #include "individual_run/IndividualRun.h"
+#include "individual_run/RowFields.h"
 #include "scenario/GrowController.h"
 
 #include <QFile>
@@ -85,6 +87,36 @@ struct RunDriverTest : ::testing::Test {
         for (const auto *call : CallsOf(initialSBW))
             days.push_back(int(call->InVar(0)));
         return days;
+    }
+    // The database as a run that changes nothing leaves it: the AFSBW step, which runs before the
+    // run's own transaction, stays.
+    QStringList DumpAfterAfsbw()
+    {
+        run.computeAfsbw(state);
+        return DumpDatabase(path);
+    }
+    // The Projection records without their keys, by animal.
+    QStringList ProjectionRows() const
+    {
+        QStringList lines;
+        auto c = db::Connection::Open(path);
+        const auto rows = c ? c->Select(QStringLiteral("SELECT * FROM Projection ORDER BY AnimalRecord, 1")) : std::nullopt;
+        if (rows)
+            for (const QVariantList &row : rows->rows) {
+                QStringList values;
+                for (qsizetype i = 1; i < row.size(); ++i)
+                    values << (row[i].isValid() ? row[i].toString() : QStringLiteral("<null>"));
+                lines << values.join(QLatin1Char('|'));
+            }
+        return lines;
+    }
+    int ProjectionsOf(int animal) const
+    {
+        return ValueOf(path, QStringLiteral("SELECT COUNT(*) FROM Projection WHERE AnimalRecord = %1").arg(animal)).toInt();
+    }
+    static bool IsCallOf(const RecordingGrowthModel::Call &call, double initialSBW)
+    {
+        return std::abs(call.initialSBW - initialSBW) < 1e-9;
     }
     QByteArray FileBytes() const
     {
@@ -181,10 +213,11 @@ TEST_F(RunDriverTest, PreparationTakesEffectWithTheRunOnly)
     EXPECT_TRUE(logs.isEmpty());
     EXPECT_EQ(closed, 1);
     const Prompt &box = ui.prompts.last();
-    EXPECT_EQ(box.text, QStringLiteral("There was an error in the calculation\n   Code:  11\n   Description: Division by "
-                                       "zero\n   Source: Growth.Quendal"));
+    EXPECT_EQ(box.text, QStringLiteral("There was an error in the calculation\r\n   Code:  11\r\n   Description: Division "
+                                       "by zero\r\n   Source: Growth.Quendal"));
     EXPECT_EQ(box.buttons, MsgButtons::AbortRetryIgnore);
     EXPECT_EQ(box.icon, MsgIcon::None);
+    EXPECT_EQ(box.defaultButton, 1);   // Abort
 
     // A normal finish: the diet cost from the feeds reached the passes, and the old projection gave way to
     // one record for each of the two animals with a cAFSBW.
@@ -413,10 +446,18 @@ TEST_F(RunDriverTest, AnOpenGridDoesNotHoldTheRunUp)
     EXPECT_NEAR(ValueOf(path, QStringLiteral("SELECT DietCost FROM Diet WHERE DietRecord = 1")).toDouble(), 0.2, 1e-12);
 }
 
-TEST_F(RunDriverTest, AFailureNoStepHandlesStillCleansUp)
+TEST_F(RunDriverTest, AFailureNoStepHandlesIsReportedAfterTheCleanUp)
 {
     run.showPen = [](const QString &) { throw std::runtime_error("the progress window is gone"); };
-    EXPECT_THROW(Run(), std::runtime_error);
+    run.closeStatus = [this] {
+        ++closed;
+        EXPECT_TRUE(ui.prompts.isEmpty());   // closed before the report
+    };
+    Run();
+    EXPECT_EQ(run.LastEnding(), IndividualRun::Ending::Failed);
+    EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("The calculation stopped because of an unexpected error:\n"
+                                                        "the progress window is gone")});
+    EXPECT_EQ(ui.prompts[0].icon, MsgIcon::Critical);
     EXPECT_EQ(closed, 1);
     // The run's transaction is rolled back: the diet cost is the one given.
     EXPECT_EQ(ValueOf(path, QStringLiteral("SELECT DietCost FROM Diet WHERE DietRecord = 1")).toDouble(), 0.22);
@@ -426,14 +467,203 @@ TEST_F(RunDriverTest, AFailureNoStepHandlesStillCleansUp)
 TEST_F(RunDriverTest, DatabaseThatCannotBeOpened)
 {
     state.InputCell(40).text = dir.filePath(QStringLiteral("Gone.MDB"));
-    ui.answers.enqueue(MsgResult::OK);
+    Run();
+    EXPECT_EQ(run.LastEnding(), IndividualRun::Ending::PreparationFailed);
+    // Its own error once; no later step runs.
+    ASSERT_EQ(ui.prompts.size(), 1);
+    EXPECT_TRUE(ui.prompts[0].text.startsWith(QLatin1String("Error number: 14\r"))) << ui.prompts[0].text.toStdString();
+    EXPECT_GT(ui.prompts[0].text.size(), QStringLiteral("Error number: 14\r").size());
+    EXPECT_EQ(ui.prompts[0].buttons, MsgButtons::OK);
+    EXPECT_EQ(ui.prompts[0].icon, MsgIcon::None);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("Gone.MDB"))));
+    EXPECT_TRUE(model.calls.empty());
+    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(state.CalculationPending);
+}
+
+TEST_F(RunDriverTest, AbortAndCancelLeaveTheDatabaseAsBeforeTheRun)
+{
+    GainProjection();
+    model.message = ". Some warning";   // the log holds text
+    const QStringList before = DumpAfterAfsbw();
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "Cancel" : "Abort");
+        model.calls.clear();
+        ui.prompts.clear();
+        closed = 0;
+        // The steer's record is written before the run ends at the heifer (pen 2).
+        if (cancel) {
+            model.failsOn = nullptr;
+            run.cancelRequested = [this] { return !CallsOf(SteerStart).empty(); };
+        } else {
+            model.failsOn = [](const RecordingGrowthModel::Call &call) { return IsCallOf(call, HeiferStart); };
+            ui.answers.enqueue(MsgResult::Abort);
+        }
+        Run();
+        EXPECT_EQ(run.LastEnding(), cancel ? IndividualRun::Ending::Cancelled : IndividualRun::Ending::Aborted);
+        EXPECT_EQ(CallsOf(SteerStart).size(), 1u);
+        // Cancel acts at the boundary after the steer: the heifer is not started and nothing is asked.
+        EXPECT_EQ(CallsOf(HeiferStart).size(), cancel ? 0u : 1u);
+        if (cancel) {
+            EXPECT_TRUE(ui.prompts.isEmpty());
+        }
+        EXPECT_EQ(DumpDatabase(path), before);
+        EXPECT_TRUE(state.CalculationPending);
+        EXPECT_TRUE(logs.isEmpty());
+        EXPECT_EQ(resultsSteps, 0);
+        EXPECT_EQ(closed, 1);
+    }
+}
+
+TEST_F(RunDriverTest, AnAbortInTheResultsStepKeepsTheCommittedRun)
+{
+    GainProjection();
+    model.message = ". Some warning";
+    run.updateDataResult = [](GrowState &) { rt::Raise(runfields::ErrNoCurrentRecord, "No current record.", "UpdateDataResult"); };
+    ui.answers.enqueue(MsgResult::OK);   // the cAFSBW message
+    ui.answers.enqueue(MsgResult::Abort);
     Run();
     EXPECT_EQ(run.LastEnding(), IndividualRun::Ending::Aborted);
-    ASSERT_GE(ui.prompts.size(), 2);
-    EXPECT_TRUE(ui.prompts[0].text.startsWith(QLatin1String("Error number: 14\r"))) << ui.prompts[0].text.toStdString();
-    EXPECT_TRUE(ui.prompts.last().text.startsWith(QLatin1String("There was an error in the calculation")));
-    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("Gone.MDB"))));
+    EXPECT_TRUE(ui.prompts.last().text.contains(QStringLiteral("   Code:  3021\r\n")));
+    EXPECT_EQ(ProjectionsOf(SteerA1), 1);
+    EXPECT_EQ(ProjectionsOf(HeiferB1), 1);
+    EXPECT_EQ(logs.size(), 1);
+    EXPECT_FALSE(state.CalculationPending);
     EXPECT_EQ(closed, 1);
+}
+
+TEST_F(RunDriverTest, CancelIsAskedAtEveryPenAndAnimal)
+{
+    GainProjection();
+    int asked = 0;
+    int passesEnded = 0;
+    run.cancelRequested = [&] {
+        ++asked;
+        EXPECT_EQ(passesEnded, 0);
+        return false;
+    };
+    run.passesEnded = [&] { ++passesEnded; };
+    Run();
+    EXPECT_EQ(run.LastEnding(), IndividualRun::Ending::Finished);
+    // Three pens, four animals and once after the last pen.
+    EXPECT_EQ(asked, 8);
+    EXPECT_EQ(passesEnded, 1);
+}
+
+TEST_F(RunDriverTest, IgnoreSkipsTheAnimalAndTakesBackWhatItWrote)
+{
+    GainProjection();
+    controller.SetCheck(QStringLiteral("Check8"), 0);   // a record per weighing
+    // Every call of the steer after its first weighing fails.
+    int steerCalls = 0;
+    model.failsOn = [&](const RecordingGrowthModel::Call &call) { return IsCallOf(call, SteerStart) && ++steerCalls >= 2; };
+    ui.answers.enqueue(MsgResult::Ignore);
+    Run();
+    EXPECT_EQ(run.LastEnding(), IndividualRun::Ending::Finished);
+    EXPECT_EQ(steerCalls, 2);
+    // The record of the steer's first weighing went with the rest of the steer; the heifer has hers.
+    EXPECT_EQ(ProjectionsOf(SteerA1), 0);
+    EXPECT_EQ(ProjectionsOf(HeiferB1), 2);
+    EXPECT_EQ(logs, QStringList{QStringLiteral("Animal:  1\r\n. Skipped: Division by zero\r\n")});
+    EXPECT_FALSE(state.CalculationPending);
+    EXPECT_EQ(resultsSteps, 1);
+}
+
+TEST_F(RunDriverTest, IgnoreInTheRequirementPassEmptiesTheSkippedAnimalsWeighings)
+{
+    // Results of an earlier run in every weighing.
+    ChangeDatabase(path, QStringLiteral("UPDATE Period SET pADG = 9.9, pDMI = 9.9"));
+    model.failsOn = [](const RecordingGrowthModel::Call &call) { return IsCallOf(call, SteerStart); };
+    ui.answers.enqueue(MsgResult::Ignore);
+    Run();
+    EXPECT_EQ(run.LastEnding(), IndividualRun::Ending::Finished);
+    EXPECT_EQ(ValueOf(path, QStringLiteral("SELECT COUNT(*) FROM Period WHERE AnimalRecord = 1")).toInt(), 2);
+    EXPECT_EQ(ValueOf(path, QStringLiteral("SELECT COUNT(*) FROM Period WHERE AnimalRecord = 1 AND pADG IS NULL "
+                                           "AND pDMI IS NULL")).toInt(), 2);
+    EXPECT_EQ(CallsOf(HeiferStart).size(), 2u);
+    EXPECT_TRUE(logs.join(QString()).contains(QStringLiteral("Animal:  1\r\n. Skipped: Division by zero\r\n")));
+}
+
+TEST_F(RunDriverTest, IgnoreOnAPenStepSkipsThePen)
+{
+    GainProjection();
+    // A pen number beyond a whole number's range, after the others.
+    ChangeDatabase(path, QStringLiteral("INSERT INTO Pen (PenRecord, PenID, PenName) VALUES (4, 3000000000, 'Odd')"));
+    ui.answers.enqueue(MsgResult::OK);   // the cAFSBW message
+    ui.answers.enqueue(MsgResult::Ignore);
+    Run();
+    EXPECT_EQ(run.LastEnding(), IndividualRun::Ending::Finished);
+    ASSERT_EQ(ui.prompts.size(), 2);
+    EXPECT_TRUE(ui.prompts[1].text.contains(QStringLiteral("   Code:  6\r\n"))) << ui.prompts[1].text.toStdString();
+    EXPECT_EQ(pens, (QStringList{"Pen: 1", "Pen: 2", "Pen: 3"}));
+    EXPECT_EQ(ProjectionsOf(SteerA1), 1);
+    EXPECT_EQ(ProjectionsOf(HeiferB1), 1);
+}
+
+TEST_F(RunDriverTest, RetryGivesTheRecordsOfACleanRun)
+{
+    GainProjection();
+    controller.SetCheck(QStringLiteral("Check8"), 0);
+    model.message = ". Some warning";
+    Run();
+    ASSERT_EQ(run.LastEnding(), IndividualRun::Ending::Finished);
+    const QStringList clean = ProjectionRows();
+    const QString cleanLog = run.State().log.text;
+    ASSERT_EQ(clean.size(), 4);
+
+    // The heifer's first call fails once.
+    bool failed = false;
+    model.failsOn = [&](const RecordingGrowthModel::Call &call) {
+        if (failed || !IsCallOf(call, HeiferStart))
+            return false;
+        failed = true;
+        return true;
+    };
+    ui.answers.enqueue(MsgResult::OK);   // the cAFSBW message
+    ui.answers.enqueue(MsgResult::Retry);
+    Run();
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(run.LastEnding(), IndividualRun::Ending::Finished);
+    EXPECT_EQ(ProjectionRows(), clean);
+    EXPECT_EQ(run.State().log.text, cleanLog);
+}
+
+TEST_F(RunDriverTest, APreparationFailureShowsItsOwnErrorOnceAndChangesNothing)
+{
+    GainProjection();
+    // The last step of the preparation fails, after the diet costs were worked out.
+    ChangeDatabase(path, QStringLiteral("UPDATE StoredQuery SET SqlText = 'DELETE FROM NoSuchTable' "
+                                        "WHERE Name = 'DeleteProjection'"));
+    const QStringList before = DumpAfterAfsbw();
+    Run();
+    EXPECT_EQ(run.LastEnding(), IndividualRun::Ending::PreparationFailed);
+    ASSERT_EQ(ui.prompts.size(), 1);
+    EXPECT_TRUE(ui.prompts[0].text.startsWith(QLatin1String("Error number: 1\r"))) << ui.prompts[0].text.toStdString();
+    EXPECT_TRUE(ui.prompts[0].text.contains(QLatin1String("NoSuchTable")));
+    EXPECT_EQ(DumpDatabase(path), before);
+    EXPECT_TRUE(model.calls.empty());
+    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(state.CalculationPending);
+
+    // A failure of another kind shows its own number and description the same way.
+    ui.prompts.clear();
+    run.computeAfsbw = [](GrowState &) { rt::Raise(rt::ErrInvalidCall, "Command21_Click"); };
+    Run();
+    EXPECT_EQ(run.LastEnding(), IndividualRun::Ending::PreparationFailed);
+    EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("Error number: 5\rInvalid procedure call or argument")});
+    EXPECT_EQ(DumpDatabase(path), before);
+}
+
+TEST(CalculationErrorBox, CodeStandsBehindItsSignPosition)
+{
+    const struct {
+        int code;
+        const char *line;
+    } cases[] = {{3021, "   Code:  3021"}, {0, "   Code:  0"}, {-5, "   Code: -5"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(CalculationErrorText(rt::RuntimeError(c.code, "No current record.", "DAO.Recordset")),
+                  QStringLiteral("There was an error in the calculation\r\n") + QLatin1String(c.line) +
+                      QStringLiteral("\r\n   Description: No current record.\r\n   Source: DAO.Recordset"));
 }
 
 } // namespace

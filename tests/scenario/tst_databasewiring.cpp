@@ -1,11 +1,16 @@
-// The scenario window's database tab wiring: the New and Open buttons, the path box losing the focus.
+// The scenario window's database tab wiring: the New and Open buttons, the path box losing the focus,
+// "Calculate" and its Cancel in the progress window.
 
+#include "RecordingGrowthModel.h"
 #include "ScriptedUi.h"
 #include "individual_db/DatabaseFiles.h"
 #include "scenario/frmGrow.h"
+#include "windows/frmInfo.h"
+#include "windows/frmStatus.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QPushButton>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -94,6 +99,62 @@ private slots:
         calculate->click();
         QCOMPARE(ui.messages(), QStringList{QStringLiteral("Environmental model is not being used")});
         QVERIFY(!window.state.CalculationPending);
+    }
+
+    void cancelInTheProgressWindowEndsTheRunAtTheNextAnimal()
+    {
+        ScriptedUi ui;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Pens.MDB"));
+        QVERIFY(CreateDatabaseFromTemplate(path));
+        {
+            auto c = db::Connection::Open(path);
+            QVERIFY(c);
+            QVERIFY(c->Execute(QStringLiteral(R"(
+                INSERT INTO Pen (PenRecord, PenID, PenName) VALUES (1, 1, 'North');
+                INSERT INTO Diet (DietRecord, PenRecord, iDate, Days, Animals, Metric, Me, BCS, Activity, HideCode,
+                                  Ionophore, RDMI, DietCost) VALUES (1, 1, '2024-01-10', 200, 20, 1, 2.6, 5, 1, 1, 0, 95, 0.22);
+                INSERT INTO Animal (AnimalRecord, AnimalID, PenID, Sex, Metric, iDate, iBW, IsiBWShrunk, Age, Beef,
+                                    FinalBW, IsFinalBWShrunk) VALUES
+                    (1, 'A1', 1, 'Steer', 1, '2024-01-10', 300, 0, 10, 1, 600, 0),
+                    (2, 'A2', 1, 'Steer', 1, '2024-01-10', 310, 0, 10, 1, 600, 0);
+                INSERT INTO Projection (AnimalRecord, PenID, pADG) VALUES (1, 1, 9.99);
+            )")));
+        }
+        frmGrow window;
+        window.Form_Load();
+        test::RecordingGrowthModel model;
+        window.growthModel = &model;
+        window.controller.SelectOption(QStringLiteral("Option1"), 0);   // gain projection
+        window.controller.SelectOption(QStringLiteral("Option10"), 2);  // AFSBW from the final weight
+        window.state.InputCell(40).text = path;
+        window.state.CalculationPending = true;
+        model.message = ". Some warning";
+        // The user presses Cancel while the first animal is calculated.
+        bool cancellable = false;
+        model.fill = [&](rt::DoubleArray &, int) {
+            if (model.calls.size() != 1)
+                return;
+            QVERIFY(frmStatus::Loaded());
+            frmStatus &status = frmStatus::Touch();
+            cancellable = status.isVisible() && status.windowModality() == Qt::ApplicationModal &&
+                          status.CancelButton->isVisible() && !status.Command1->isVisible();
+            status.CancelButton->click();
+        };
+        window.ButtonClicked(QStringLiteral("Command5"));
+
+        QVERIFY(cancellable);
+        QCOMPARE(model.calls.size(), size_t(1));
+        QVERIFY(!frmStatus::Loaded());
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QVERIFY(window.state.CalculationPending);
+        for (QWidget *w : QApplication::topLevelWidgets())
+            QVERIFY(!qobject_cast<frmInfo *>(w) || !w->isVisible());
+        auto c = db::Connection::Open(path);
+        const auto rows = c->Select(QStringLiteral("SELECT AnimalRecord, pADG FROM Projection"));
+        QVERIFY(rows);
+        QCOMPARE(rows->Count(), size_t(1));
+        QCOMPARE(rows->At(0).Value(1).toDouble(), 9.99);
     }
 };
 

@@ -20,6 +20,8 @@ void RecordingGrowthModel::QuendalModel(rt::DoubleArray &InVar, rt::DoubleArray 
         --failures;
         rt::Raise(rt::ErrDivisionByZero, "Growth.Quendal");
     }
+    if (failsOn && failsOn(calls.back()))
+        rt::Raise(rt::ErrDivisionByZero, "Growth.Quendal");
     if (inner_) {
         inner_->QuendalModel(InVar, DataInArray, blnSettings, OutVar, DataOutArray, BWMatrix, MSG);
     } else {

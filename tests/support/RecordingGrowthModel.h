@@ -35,6 +35,8 @@ public:
     std::string message;
     // Calls that fail with error 11 before the model answers again.
     int failures = 0;
+    // Besides: a call for which this is true fails with error 11 (the call as recorded).
+    std::function<bool(const Call &)> failsOn;
 
     void QuendalModel(rt::DoubleArray &InVar, rt::DoubleArray &DataInArray, rt::BoolArray &blnSettings,
                       rt::DoubleArray &OutVar, rt::DoubleArray &DataOutArray, rt::DoubleArray &BWMatrix,

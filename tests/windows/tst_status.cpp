@@ -1,4 +1,5 @@
-// The progress window: first touch shows it, "Hide", values while hidden, fresh defaults per use.
+// The progress window: first touch shows it, "Hide", values while hidden, "Cancel" while work can be
+// cancelled, fresh defaults per use.
 
 #include "Twips.h"
 #include "windows/frmStatus.h"
@@ -59,6 +60,45 @@ private slots:
         QCOMPARE(status.TextInfo->text(), QStringLiteral("Compacting database ..."));
         QVERIFY(status.TextInfo->isVisible());
         QCOMPARE(status.state().progress, 0.6);
+        frmStatus::Unload();
+    }
+
+    void cancellableWorkOffersCancelInAModalWindow()
+    {
+        frmStatus &status = frmStatus::Touch();
+        QVERIFY(!status.CancelButton->isVisible());
+        status.SetCancellable(true);
+        QVERIFY(status.isVisible());
+        QVERIFY(status.CancelButton->isVisible());
+        QVERIFY(!status.Command1->isVisible());
+        QCOMPARE(status.windowModality(), Qt::ApplicationModal);
+        QVERIFY(!status.state().cancelRequested);
+
+        status.CancelButton->click();
+        QVERIFY(status.state().cancelRequested);
+        QVERIFY(status.isVisible());   // the work ends first, then unloads the window
+        // Closing the window is a request to cancel too; the window stays for the work to end.
+        status.SetCancellable(false);
+        status.SetCancellable(true);
+        QVERIFY(!status.state().cancelRequested);
+        QVERIFY(!status.close());
+        QVERIFY(frmStatus::Loaded());
+        QVERIFY(status.state().cancelRequested);
+
+        status.SetCancellable(false);
+        QVERIFY(status.Command1->isVisible());
+        QVERIFY(!status.CancelButton->isVisible());
+        QCOMPARE(status.windowModality(), Qt::NonModal);
+        QVERIFY(status.isVisible());
+        frmStatus::Unload();
+        QVERIFY(!frmStatus::Loaded());
+
+        // Loaded for cancellable work, the window is modal from its first showing; unloading closes it.
+        QCOMPARE(frmStatus::Touch(true).windowModality(), Qt::ApplicationModal);
+        QVERIFY(frmStatus::Touch().isVisible());
+        frmStatus::Unload();
+        QVERIFY(!frmStatus::Loaded());
+        QVERIFY(!frmStatus::Touch().state().cancellable);
         frmStatus::Unload();
     }
 
