@@ -34,10 +34,21 @@ void RunStatusWindow::Paint(bool now)
     sincePaint_.start();
 }
 
+void RunStatusWindow::ShowPicture(int image)
+{
+    if (image == picture_)
+        return;
+    picture_ = image;
+    frmStatus &status = frmStatus::Touch();
+    status.SetPicture(image);
+    status.SetPictureVisible(true);
+}
+
 void RunStatusWindow::Close()
 {
     frmStatus::Unload();
     shown_ = false;
+    picture_ = 0;
     sincePaint_.invalidate();
 }
 

@@ -14,6 +14,8 @@ public:
     void ShowPen(const QString &text);
     // The animal's progress in its pen, 0 to 1.
     void SetProgress(double fraction);
+    // Shows picture 1 or 2; the picture stays visible for the rest of the run.
+    void ShowPicture(int image);
     // Unloads the window.
     void Close();
 
@@ -23,6 +25,7 @@ private:
     QString text_;
     double progress_ = 0;
     bool shown_ = false;
+    int picture_ = 0;   // the picture shown, 0 for none
     QElapsedTimer sincePaint_;
 };
 

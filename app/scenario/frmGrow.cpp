@@ -15,6 +15,7 @@
 #include "group_projection/ResultGridView.h"
 #include "windows/frmInfo.h"
 #include "individual_db/DatabaseTabCommands.h"
+#include "individual_db/EconomicSummary.h"
 #include "individual_db/ResultGrid.h"
 #include "individual_db/UpdateDataResult.h"
 #include "windows/frmDatabase.h"
@@ -1262,6 +1263,11 @@ void frmGrow::CalculateIndividual_Click()
     run.showPen = [&status](const QString &text) { status.ShowPen(text); };
     run.showProgress = [&status](double fraction) { status.SetProgress(fraction); };
     run.closeStatus = [&status] { status.Close(); };
+    run.showConvergencePicture = [&status](int image) { status.ShowPicture(image); };
+    run.showEconomics = [](const QString &animalId, int dayCount, const rt::DoubleArray &dietCost,
+                           const rt::DoubleArray &dmi, const CumulativeResults &economics) {
+        ShowEconomicsProc(animalId, dayCount, dietCost, dmi, economics);
+    };
     run.showLog = [](const QString &text) {
         auto *log = new frmInfo;   // a new window each run; it deletes itself when closed
         log->SetText(text);
