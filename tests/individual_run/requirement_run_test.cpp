@@ -313,4 +313,30 @@ TEST_F(RequirementRunTest, ObservedDaysOnFeedAsBackgroundDays)
     EXPECT_EQ(ValueOf(path, QStringLiteral("SELECT DOF FROM Projection")).toInt(), 120);
 }
 
+TEST_F(RequirementRunTest, EachDiscountHasItsOwnSwitch)
+{
+    // 400 kg at 60 % every day: 240 kg of carcass, under the 270 kg minimum; yield grade 4.5, over 3.9.
+    model.weight = [](int, double) { return 400.0; };
+    model.fill = [](rt::DoubleArray &out, int days) {
+        for (int d = 0; d <= days; ++d) {
+            out(26, d) = 60;
+            out(27, d) = 240;
+            out(32, d) = 4.5;
+        }
+    };
+    const struct {
+        int carcass, yieldGrade;   // Check3, Check4
+        double carcassDiscount, yieldGradeDiscount;
+    } cases[] = {{1, 0, 52.8, 0}, {0, 1, 0, 52.8}, {1, 1, 52.8, 52.8}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.carcass << c.yieldGrade);
+        controller.SetCheck(QStringLiteral("Check3"), c.carcass);
+        controller.SetCheck(QStringLiteral("Check4"), c.yieldGrade);
+        run.CalculateIndividualManagement();
+        ASSERT_EQ(run.LastEnding(), IndividualRun::Ending::Finished);
+        EXPECT_NEAR(PeriodValue("CarcassDisc", 0).toDouble(), c.carcassDiscount, 1e-9);
+        EXPECT_NEAR(PeriodValue("YGDisc", 0).toDouble(), c.yieldGradeDiscount, 1e-9);
+    }
+}
+
 } // namespace
