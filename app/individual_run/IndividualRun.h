@@ -11,11 +11,10 @@
 #include "ResultRecord.h"
 #include "RunState.h"
 
+#include "AutoArray.h"
 #include "Database.h"
 
-#include "AutoArray.h"
 #include "common/CumulativeResults.h"
-
 #include "group_projection/GrowthModel.h"
 
 #include <QString>
@@ -93,7 +92,9 @@ private:
     // window and the same-maturity values, on days 0 to the pass's last day.
     struct PassEconomics;
     void PostProcess(Work &w, PassEconomics &out);
+    // The run's record writer, made on first use.
     ResultRecordWriter &Records(Work &w);
+    // What a result record of the pass takes.
     ResultRecordInputs RecordInputs(Work &w, const PassEconomics &economics) const;
     // A gain-projection pass's Projection record (none without a record day).
     void AppendProjectionRecord(Work &w);
