@@ -176,6 +176,11 @@ TEST_F(RequirementRunTest, MeanBodyWeightTakesTheModelsFeedCost)
         EXPECT_EQ(PeriodValue("DOF", period).toInt(), 60 * (period + 1));
     }
     EXPECT_TRUE(pictures == (std::vector<int>{1, 1}));
+    // "Desired days on feed" (100) bounded by the weighing's day: the background end point of the last pass.
+    EXPECT_EQ(run.State().run.EndPointDays[EndPoint::BackgroundLot], 100);
+    state.InputCell(38).text = QStringLiteral("150");
+    run.CalculateIndividualManagement();
+    EXPECT_EQ(run.State().run.EndPointDays[EndPoint::BackgroundLot], 120);
 }
 
 TEST_F(RequirementRunTest, WeighingsThePassCannotComputeAreEmptied)
