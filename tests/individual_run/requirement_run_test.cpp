@@ -181,6 +181,15 @@ TEST_F(RequirementRunTest, MeanBodyWeightTakesTheModelsFeedCost)
     state.InputCell(38).text = QStringLiteral("150");
     run.CalculateIndividualManagement();
     EXPECT_EQ(run.State().run.EndPointDays[EndPoint::BackgroundLot], 120);
+
+    // The observed carcass weight is the one sold, without discounts here.
+    ChangeDatabase(path, QStringLiteral("UPDATE Animal SET HCW = 350"));
+    controller.SetCheck(QStringLiteral("Check3"), 0);
+    controller.SetCheck(QStringLiteral("Check4"), 0);
+    run.CalculateIndividualManagement();
+    ASSERT_GT(run.State().animal.salePrice, 0);
+    for (int period : {0, 1})
+        EXPECT_NEAR(PeriodValue("grosssale", period).toDouble(), 350 * run.State().animal.salePrice, 1e-9);
 }
 
 TEST_F(RequirementRunTest, WeighingsThePassCannotComputeAreEmptied)
