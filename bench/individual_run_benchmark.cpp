@@ -1,6 +1,8 @@
 // The individual-management "Calculate" over the generated pen database (100 pens x 100 animals, gain
-// projection over the whole span, minimum 200 days: 201 days a pass, one Projection record an animal),
-// headless, next to the bare model calls it makes and the same run with a model that does no work.
+// projection over the whole span, minimum 200 days: 201 days a pass, one Projection record each),
+// headless, next to the bare model calls it makes and the same run with a model that does no work; and
+// the feed requirement by mean body weight (one pass up to each of the animals' three weighings, its
+// results written into the Period record).
 //
 //   scripts/build bench && build/bench/bench/individual_run_benchmark
 
@@ -42,11 +44,11 @@ const QString &PenDatabase()
 struct RunWindow {
     GrowState s = DesignState();
     GrowController c{s};
-    RunWindow()
+    explicit RunWindow(bool requirement = false)
     {
         s.ModelSettings = Settings;
         s.InputCell(40).text = PenDatabase();
-        c.SelectOption(QStringLiteral("Option1"), 0);
+        c.SelectOption(QStringLiteral("Option1"), requirement ? 1 : 0);
         c.SetCheck(QStringLiteral("Check28"), 0);
         s.Control(QStringLiteral("Text3")).text = QStringLiteral("200");
         // Every animal is sold after 200 background days, so that each one gets its record.
@@ -79,9 +81,9 @@ public:
     }
 };
 
-void Run(benchmark::State &state, GrowthModel &model)
+void Run(benchmark::State &state, GrowthModel &model, bool requirement = false)
 {
-    RunWindow window;
+    RunWindow window(requirement);
     IndividualRun run(window.c, model);
     run.updateDataResult = {};
     for (auto _ : state) {
@@ -105,6 +107,14 @@ void IndividualCalculate10000Animals(benchmark::State &state)
     const auto rows = database ? database->Select(QStringLiteral("SELECT COUNT(*) AS n FROM Projection")) : std::nullopt;
     state.counters["records/animal"] =
         rows && !rows->Empty() ? rows->At(0).Value(QStringLiteral("n")).toDouble() / (Pens * AnimalsPerPen) : 0;
+}
+
+void IndividualRequirement10000Animals(benchmark::State &state)
+{
+    CountingModel model;
+    Run(state, model, true);
+    state.counters["passes/animal"] = double(model.calls) / double(state.iterations()) / (Pens * AnimalsPerPen);
+    state.counters["days/pass"] = double(model.days) / double(model.calls);
 }
 
 void IndividualCalculateWithoutModelWork(benchmark::State &state)
@@ -156,6 +166,7 @@ void BareModelCalls10000Animals(benchmark::State &state)
 
 BENCHMARK(IndividualCalculate10000Animals)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BareModelCalls10000Animals)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(IndividualRequirement10000Animals)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(IndividualCalculateWithoutModelWork)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)

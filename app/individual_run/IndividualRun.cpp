@@ -2,6 +2,7 @@
 
 #include "AnimalInputs.h"
 #include "DailyDiets.h"
+#include "IntakeConvergence.h"
 #include "ModelCall.h"
 #include "PassSpan.h"
 #include "PostProcessing.h"
@@ -26,6 +27,8 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
+
 #include <memory>
 #include <new>
 #include <optional>
@@ -38,7 +41,7 @@ namespace {
 
 // The window's controls that the run reads besides its options.
 namespace Box {
-constexpr int EnvironmentFile = 21, DatabasePath = 40;
+constexpr int BackgroundDays = 7, EnvironmentFile = 21, DesiredDaysOnFeed = 38, DatabasePath = 40;
 }
 constexpr int ResultGroupingBoxes = 4;   // Check16(0) "Animal" to (3) "Sex"
 
@@ -64,6 +67,11 @@ db::Rows SelectOrRaise(db::Statement &statement, const db::Params &params)
     if (!rows)
         RaiseDatabase(e);
     return std::move(*rows);
+}
+
+qlonglong PeriodKey(const db::Record &period)
+{
+    return qlonglong(Number(period, "PeriodRecord", QStringLiteral("a weighing")));
 }
 
 } // namespace
@@ -94,6 +102,8 @@ struct IndividualRun::Work {
     bool inTransaction = false;
     std::unique_ptr<db::Statement> penAnimals, animalPeriods, headCount, animalDiets, periodDiets;
     std::unique_ptr<ResultRecordWriter> records;
+    // The requirement pass's observed values of its weighing.
+    ObservedValues observed;
     // The animal of the passes at hand: its pen, owner and sex go into its records.
     int penId = 0;
     QVariant ownerRecord, sex;
@@ -438,7 +448,7 @@ void IndividualRun::AnimalLoop(Work &w, const db::Rows &animals, int penId)
             const qlonglong record = animal.Value(QStringLiteral("AnimalRecord")).toLongLong();
             st_.log.Append(record, QStringLiteral(". Skipped: ") + skip.description);
             if (w.options.mode != RunMode::GainProjection)
-                ClearSkippedPeriods(w, record, penId);
+                Step(w, [&] { ClearAnimalPeriods(w, animal, penId); });
         }
     }
 }
@@ -457,23 +467,15 @@ void IndividualRun::Animal(Work &w, const db::Record &animal, int penId)
             Ui().Message(QString::fromLatin1(NullAfsbwMessage), MsgButtons::OK, MsgIcon::Information);
             w.busy.emplace();
         }
+        // No earlier run's results stay in the weighings of an animal the run passes over.
+        if (w.options.mode != RunMode::GainProjection)
+            Step(w, [&] { ClearAnimalPeriods(w, animal, penId); });
         return;
     }
     if (w.options.mode == RunMode::GainProjection)
         GainProjectionHead(w, animal, penId);
     else
         RequirementHead(w, animal, penId);
-}
-
-void IndividualRun::ClearSkippedPeriods(Work &w, qlonglong animalRecord, int penId)
-{
-    // No earlier run's results stay in the weighings of an animal this run skipped.
-    Step(w, [&] {
-        const db::Rows periods = SelectOrRaise(w.Prepared(w.animalPeriods, "SelectPenAnimalPeriod"),
-                                               {{QStringLiteral("PenRecordID"), penId}, {QStringLiteral("AnimalRecordID"), animalRecord}});
-        for (size_t i = 0; i < periods.Count(); ++i)
-            w.Records().ClearPeriodResults(periods.At(i).Value(QStringLiteral("PeriodRecord")).toLongLong());
-    });
 }
 
 void IndividualRun::GainProjectionHead(Work &w, const db::Record &animal, int penId)
@@ -558,14 +560,22 @@ void IndividualRun::RequirementHead(Work &w, const db::Record &animal, int penId
                                    {QStringLiteral("AnimalRecordID"), a.record},
                                    {QStringLiteral("PeriodDate"), Field(period, "PerDate", AnimalName(a.record, a.id))}});
         });
-        Pass(w, diets);
+        Pass(w, diets, &period);
     }
 }
 
-void IndividualRun::Pass(Work &w, const db::Rows &diets)
+void IndividualRun::Pass(Work &w, const db::Rows &diets, const db::Record *period)
 {
-    const double observedDof = st_.pass.mode == PassMode::Requirement ? 0.0 : st_.animal.observedDof;
-    Step(w, [&] { StartPass(diets, observedDof, w.options.minimumSimulationDays, today(), w.window.settings, st_); });
+    const bool requirement = st_.pass.mode == PassMode::Requirement;
+    const double observedDof = requirement ? 0.0 : st_.animal.observedDof;
+    if (!Step(w, [&] { StartPass(diets, observedDof, w.options.minimumSimulationDays, today(), w.window.settings, st_); }))
+        return;
+    if (requirement && st_.pass.daysToWeighing == 0) {
+        // Weighed on its first day: no gain to explain, so no model call.
+        st_.log.Append(st_.animal.record, QStringLiteral(". Weighed on its first day: no intake computed for this weighing"));
+        Step(w, [&] { ClearPeriod(w, *period); });
+        return;
+    }
     bool environment = true;
     QString message;
     Step(w, [&] { environment = FillPassEnvironment(st_, w.monthlyEnvironment, w.environmentOff, message); });
@@ -575,22 +585,109 @@ void IndividualRun::Pass(Work &w, const db::Rows &diets)
                      MsgButtons::OK, MsgIcon::Critical);
         throw RunEnds{Ending::EnvironmentStopped};
     }
-    Step(w, [&] { FillDailyDiets(diets, w.options, w.window.settings, st_); });
+    if (!Step(w, [&] { FillDailyDiets(diets, w.options, w.window.settings, st_); }))
+        return;
+    if (requirement && !Step(w, [&] { ReadPassObservedValues(w, diets); }))
+        return;
     Step(w, [&] { PackModelCall(st_, w.window, w.options); });
-    Step(w, [&] { CallGrowthModel(model_, st_); });
+    if (!Step(w, [&] { CallGrowthModel(model_, st_); }))
+        return;
     Step(w, [&] { TakeModelResults(st_); });
-    if (st_.pass.mode != PassMode::Requirement)
+    if (!requirement) {
         Step(w, [&] { AppendProjectionRecord(w); });
+        return;
+    }
+
+    // The first call's mean relative intake and gain start the search; a retried search starts there again.
+    double firstRelativeDmi = 0;
+    for (int d = 0; d <= st_.pass.lastDay; ++d)
+        firstRelativeDmi += st_.DataInArray(10, d);
+    firstRelativeDmi /= st_.pass.lastDay + 1;
+    const double firstAdg = st_.OutVar(1);
+    bool converged = true;
+    const bool searched = Step(w, [&] { converged = ConvergeOnObservedGain(w, firstRelativeDmi, firstAdg); });
+    if (showConvergencePicture)
+        showConvergencePicture(1);
+    if (!searched)
+        return;
+    if (!converged) {
+        // The last call does not meet the observed gain: not a result.
+        Step(w, [&] { ClearPeriod(w, *period); });
+        return;
+    }
+    Step(w, [&] { WritePeriodResults(w, *period); });
 }
 
-void IndividualRun::AppendProjectionRecord(Work &w)
+void IndividualRun::ReadPassObservedValues(Work &w, const db::Rows &diets)
+{
+    const db::Record row = diets.At(std::min(st_.pass.dietRowOnLastDay, diets.Count() - 1));
+    const QString whose = AnimalName(st_.animal.record, st_.animal.id);
+    WeighingRow weighing;
+    weighing.bodyWeight = NumberOrNothing(Field(row, "PerBW", whose));
+    const QVariant shrunk = Field(row, "IspBWShrunk", whose);
+    if (!IsNull(shrunk))
+        weighing.bodyWeightShrunk = YesNoOrNo(shrunk);
+    weighing.periodMetric = YesNoOrNo(Field(row, "Period.Metric", whose));
+    weighing.carcassWeight = NumberOrNothing(Field(row, "HCW", whose));
+    weighing.animalMetric = YesNoOrNo(Field(row, "animal.metric", whose));
+    weighing.observedAdg = NumberOrNothing(Field(row, "oADG", whose));
+    w.observed = ReadObservedValues(weighing, st_.run.ProjectionInputs.InitialSBW, st_.pass.daysToWeighing,
+                                    w.options.observedAdgIsShrunk, w.window.settings);
+    st_.pass.observedAdg = w.observed.adg;
+}
+
+bool IndividualRun::ConvergeOnObservedGain(Work &w, double firstRelativeDmi, double firstAdg)
+{
+    const ConvergenceSettings settings = ReadConvergenceSettings(
+        w.options.requirementMethod == RequirementMethod::ConvergingAdg, s.Control(QStringLiteral("Text1")).text,
+        s.Control(QStringLiteral("Text2")).text, s.Selected(QStringLiteral("Option3")));
+    if (!settings.wanted || !(st_.pass.observedAdg > 0))
+        return true;
+    if (showConvergencePicture)
+        showConvergencePicture(2);
+    const int lastDay = st_.pass.lastDay;
+    auto callAt = [&](double relativeDmi) {
+        for (int d = 0; d <= lastDay; ++d) {
+            st_.run.DailyInputs.DailyRDMI(d) = relativeDmi;
+            st_.DataInArray(10, d) = relativeDmi;
+        }
+        CallGrowthModel(model_, st_);
+        return st_.OutVar(1);
+    };
+    const ConvergenceResult result =
+        ConvergeIntake(settings, st_.pass.observedAdg, firstRelativeDmi, firstAdg, callAt,
+                       [&](const QString &message) { st_.log.Append(st_.animal.record, message); });
+    TakeModelResults(st_);
+    return result.converged;
+}
+
+struct IndividualRun::PassEconomics {
+    int day = 0;   // the record day
+    CumulativeResults cumulative;
+    std::optional<SameMaturityResult> maturity;
+};
+
+void IndividualRun::PostProcess(Work &w, PassEconomics &out)
 {
     ProjectionRunState &run = st_.run;
     const ProjectionInputValues &p = run.ProjectionInputs;
-    const int lastDay = run.SimulationDays;
+    const bool requirement = st_.pass.mode == PassMode::Requirement;
+    const int lastDay = st_.pass.lastDay;
 
     run.EndPointDays.fill(0);
-    const double background = w.options.observedDofAsBackgroundDays ? st_.animal.observedDof : w.options.backgroundDays;
+    double background = 0;
+    if (requirement) {
+        background = BoxNumber(s.InputCell(Box::DesiredDaysOnFeed).text, "desired days on feed");
+    } else {
+        if (w.options.observedDofAsBackgroundDays) {
+            // The animal's observed days on feed become the background days, as if typed.
+            window_.SelectOption(QStringLiteral("Option11"), int(ProjectionEndPoint::BackgroundDays));
+            w.options.endPoint = ProjectionEndPoint::BackgroundDays;
+            window_.SetInputText(Box::BackgroundDays,
+                                 QString::fromStdString(rt::CStr(DecimalValue(float(st_.animal.observedDof)))));
+        }
+        background = TextToDouble(s.InputCell(Box::BackgroundDays).text);
+    }
     run.EndPointDays[EndPoint::BackgroundLot] = postprocess::BackgroundEndDay(background, lastDay);
     // "Use CI to predict EBF -> YG": the yield grade is judged on EBF and the discount limits are lowered.
     const bool interval = s.Control(QStringLiteral("Check6"), 1).value == 1;
@@ -611,13 +708,9 @@ void IndividualRun::AppendProjectionRecord(Work &w)
     if (dressing >= 0 && dressing < 3)
         postprocess::ShiftDressing(run.DailyResults, lastDay, TextToDouble(s.InputCell(Dressing[dressing].cell).text),
                                    run.EndPointDays[size_t(Dressing[dressing].endPoint)]);
-    const bool growthDays = w.options.useGrowthDays && st_.pass.mode == PassMode::PerPeriod;
-    const int day = postprocess::RecordEndDay(run.EndPointDays, int(w.options.endPoint), growthDays, lastDay,
-                                              st_.pass.daysToWeighing);
-    if (day < 1 || day > lastDay)
-        return;
 
     EconomicInputs e;
+    e.saleCarcassWeight = requirement ? w.observed.carcassWeight : 0.0;
     e.deathLossPercent = p.DeathLossPercent;
     e.deathLossDays = p.DeathLossDays;
     e.purchasePrice = p.PurchasePrice;
@@ -642,37 +735,93 @@ void IndividualRun::AppendProjectionRecord(Work &w)
     e.salePrice = st_.animal.salePrice;   // $/kg carcass
     e.carcassBasis = true;
 
-    const DailyResultArrays &out = run.DailyResults;
-    CumulativeResults cumulative;
-    ComputeCumulativeResults(lastDay, {out.DailyCWP, out.DailySBW, run.DailyInputs.DailyAnimals, out.DailyDMI,
-                                       run.DailyInputs.DailyDietCost, out.DailyCW, out.DailyYG},
-                             e, cumulative);
+    DailyResultArrays &daily = run.DailyResults;
+    ComputeCumulativeResults(lastDay, {daily.DailyCWP, daily.DailySBW, run.DailyInputs.DailyAnimals, daily.DailyDMI,
+                                       run.DailyInputs.DailyDietCost, daily.DailyCW, daily.DailyYG},
+                             e, out.cumulative);
 
+    // The day count of the economics window and the maturity ratios: the whole span, or up to the weighing.
+    const int dayCount = st_.pass.mode == PassMode::WholeSpan ? run.SimulationDays : st_.pass.daysToWeighing;
+    if (st_.animal.flag1 && showEconomics)
+        showEconomics(st_.animal.id, dayCount, run.DailyInputs.DailyDietCost, daily.DailyDMI, out.cumulative);
+
+    out.maturity.reset();
+    if (w.options.sameMaturityDegree) {
+        SameMaturityOptions m;
+        m.initialDegree = rt::Val(s.Control(QStringLiteral("Text5")).text.toStdString());
+        m.finalDegree = rt::Val(s.Control(QStringLiteral("Text6")).text.toStdString());
+        m.tolerancePercent = float(TextToDouble(s.Control(QStringLiteral("Text7")).text));
+        m.ignoreIfOutside = w.options.computeOutsideMaturityRange;
+        m.outputToInput = w.options.feedEfficiencyOutputToInput;
+        out.maturity = FeefEfficiencySameMaturityDegree(dayCount, p.AFSBW, daily.DailySBW, daily.DailyCW,
+                                                        daily.DailyDMI, daily.DailyFFM, m);
+    }
+
+    if (requirement) {
+        out.day = st_.pass.daysToWeighing;
+    } else {
+        const bool growthDays = w.options.useGrowthDays && st_.pass.mode == PassMode::PerPeriod;
+        out.day = postprocess::RecordEndDay(run.EndPointDays, int(w.options.endPoint), growthDays, lastDay,
+                                            st_.pass.daysToWeighing);
+    }
+}
+
+ResultRecordInputs IndividualRun::RecordInputs(Work &w, const PassEconomics &economics) const
+{
+    const ProjectionInputValues &p = st_.run.ProjectionInputs;
     ResultRecordInputs in;
+    in.requirement = st_.pass.mode == PassMode::Requirement;
     in.metric = st_.animal.metric;
-    in.day = day;
-    in.daily = &out;
-    in.cumulative = &cumulative;
+    in.day = economics.day;
+    in.daily = &st_.run.DailyResults;
+    in.cumulative = &economics.cumulative;
     in.modelAdg = st_.pass.predictedAdg;
     in.modelDmi = st_.pass.predictedDmi;
     in.modelTotalDmi = st_.pass.predictedTotalDmi;
     in.modelFeedCost = st_.OutVar(6);
     in.modelFfm = st_.pass.predictedFfm;
+    in.maturity = economics.maturity ? &*economics.maturity : nullptr;
     in.feedEfficiencyAsRatio = w.options.feedEfficiencyOutputToInput;
+    in.meanBodyWeightMethod = w.options.requirementMethod == RequirementMethod::MeanBodyWeight;
+    in.growthRateK = st_.GrowthRateK;
     in.vetMed = st_.animal.vetMed;
     in.processing = p.InProcessingCost;
     in.other = st_.animal.otherCost;
     in.freightSale = p.SaleCost;
     in.initialSbw = p.InitialSBW;
     in.settings = w.window.settings;
+    return in;
+}
 
-    if (!w.records) {
-        if (!w.database)
-            rt::Raise(ErrObjectNotSet, "The database is not open.", RunSource);
-        w.records = std::make_unique<ResultRecordWriter>(*w.database);
-    }
-    w.records->AppendProjection(st_.animal.record, w.penId, w.ownerRecord, w.sex, st_.animal.metric,
-                                ResultRecordFields(in));
+void IndividualRun::AppendProjectionRecord(Work &w)
+{
+    PassEconomics economics;
+    PostProcess(w, economics);
+    if (economics.day < 1 || economics.day > st_.pass.lastDay)
+        return;
+    w.Records().AppendProjection(st_.animal.record, w.penId, w.ownerRecord, w.sex, st_.animal.metric,
+                                ResultRecordFields(RecordInputs(w, economics)));
+}
+
+void IndividualRun::WritePeriodResults(Work &w, const db::Record &period)
+{
+    PassEconomics economics;
+    PostProcess(w, economics);
+    ResultRecordInputs in = RecordInputs(w, economics);
+    // The Period record's own units.
+    in.metric = YesNoOrNo(Field(period, "Metric", AnimalName(st_.animal.record, st_.animal.id)));
+    w.Records().WritePeriod(PeriodKey(period), ResultRecordFields(in));
+}
+
+void IndividualRun::ClearPeriod(Work &w, const db::Record &period) { w.Records().ClearPeriodResults(PeriodKey(period)); }
+
+void IndividualRun::ClearAnimalPeriods(Work &w, const db::Record &animal, int penId)
+{
+    const QVariant record = CheckOn(animal, QStringLiteral("AnimalRecord"), 0);
+    const db::Rows periods = SelectOrRaise(w.Prepared(w.animalPeriods, "SelectPenAnimalPeriod"),
+                                           {{QStringLiteral("PenRecordID"), penId}, {QStringLiteral("AnimalRecordID"), record}});
+    for (size_t i = 0; i < periods.Count(); ++i)
+        ClearPeriod(w, periods.At(i));
 }
 
 void IndividualRun::Finish(Work &w)

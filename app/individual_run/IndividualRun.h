@@ -9,10 +9,13 @@
 // back by every early end. An animal skipped after a failure leaves nothing of its own behind.
 // However it ends, the database is closed, the progress window closed and the pointer restored.
 
+#include "ResultRecord.h"
 #include "RunState.h"
 
+#include "AutoArray.h"
 #include "Database.h"
 
+#include "common/CumulativeResults.h"
 #include "group_projection/GrowthModel.h"
 
 #include <QString>
@@ -58,6 +61,13 @@ public:
     std::function<void(GrowState &)> computeAfsbw;
     // Today's date: day 0 of a whole-span animal without a first day.
     std::function<double()> today;
+    // The progress window's picture: 2 while an intake search runs, 1 after each requirement pass.
+    std::function<void(int image)> showConvergencePicture;
+    // The daily economics window of an animal whose Flag1 is set: its identifier, the last day shown,
+    // the pass's diet costs ($/kg DM) and intakes, and its economics.
+    std::function<void(const QString &animalId, int dayCount, const rt::DoubleArray &dietCost,
+                       const rt::DoubleArray &dmi, const CumulativeResults &economics)>
+        showEconomics;
 
     // The "Calculate" action of the database tab.
     void CalculateIndividualManagement();
@@ -84,15 +94,31 @@ private:
     void PenLoop(Work &w);
     void AnimalLoop(Work &w, const db::Rows &animals, int penId);
     void Animal(Work &w, const db::Record &animal, int penId);
-    // Empties the result fields of a skipped animal's Period records.
-    void ClearSkippedPeriods(Work &w, qlonglong animalRecord, int penId);
     // Ends the run as cancelled when the user has asked to.
     void CancelPoint(Work &w);
     void GainProjectionHead(Work &w, const db::Record &animal, int penId);
     void RequirementHead(Work &w, const db::Record &animal, int penId);
-    void Pass(Work &w, const db::Rows &diets);
-    // A gain-projection pass's end points, economics and Projection record (none without a record day).
+    // One model pass; period is the weighing of a per-weighing pass.
+    void Pass(Work &w, const db::Rows &diets, const db::Record *period = nullptr);
+    // The weighing's observed weight, carcass weight and gain from the pass's diet rows.
+    void ReadPassObservedValues(Work &w, const db::Rows &diets);
+    // The requirement pass's search for the intake behind the observed gain, from the first call's mean
+    // relative intake and gain; false when it failed.
+    bool ConvergeOnObservedGain(Work &w, double firstRelativeDmi, double firstAdg);
+    // The steps after the model shared by every mode: end points, dressing, economics, the economics
+    // window and the same-maturity values, on days 0 to the pass's last day.
+    struct PassEconomics;
+    void PostProcess(Work &w, PassEconomics &out);
+    // What a result record of the pass takes.
+    ResultRecordInputs RecordInputs(Work &w, const PassEconomics &economics) const;
+    // A gain-projection pass's Projection record (none without a record day).
     void AppendProjectionRecord(Work &w);
+    // A requirement pass's results into its weighing's Period record.
+    void WritePeriodResults(Work &w, const db::Record &period);
+    // Empties the result fields of a weighing the requirement pass could not compute.
+    void ClearPeriod(Work &w, const db::Record &period);
+    // Empties the result fields of every weighing of an animal the requirement pass passes over.
+    void ClearAnimalPeriods(Work &w, const db::Record &animal, int penId);
     void Finish(Work &w);
     // Closes the database (rolling back what the run has not committed), the progress window and the
     // hourglass; on every way out of a run that got past its start checks.

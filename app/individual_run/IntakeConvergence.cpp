@@ -20,17 +20,6 @@ double Kilograms(double value, bool metric, const ModelSettingsArray &settings)
     return metric ? value : UnitConv(settings, value, 0);
 }
 
-double NumberOrMismatch(const QString &text, const char *what)
-{
-    const std::string t = text.trimmed().toStdString();
-    try {
-        return rt::CDbl(t);
-    } catch (const rt::RuntimeError &) {
-        runfields::Fail(rt::ErrTypeMismatch, QStringLiteral("Type mismatch: the %1 \"%2\" is no number.")
-                                                 .arg(QString::fromLatin1(what), text));
-    }
-}
-
 } // namespace
 
 ObservedValues ReadObservedValues(const WeighingRow &row, double initialSbw, int daysToWeighing, bool adgIsShrunk,
@@ -66,8 +55,8 @@ ConvergenceSettings ReadConvergenceSettings(bool convergeWanted, const QString &
     c.wanted = convergeWanted && !tolerance.isEmpty() && !limit.isEmpty();
     c.method = methodButton >= 0 && methodButton <= 3 ? methodButton + 1 : int(InterpolationMethod::Linear);
     if (c.wanted) {
-        c.tolerance = NumberOrMismatch(tolerance, "tolerance");
-        c.iterationLimit = NumberOrMismatch(limit, "iteration limit");
+        c.tolerance = runfields::BoxNumber(tolerance, "tolerance");
+        c.iterationLimit = runfields::BoxNumber(limit, "iteration limit");
     }
     return c;
 }

@@ -15,6 +15,15 @@ void Fail(int number, const QString &description)
     rt::Raise(number, description.toStdString(), RunSource);
 }
 
+double BoxNumber(const QString &text, const char *what)
+{
+    try {
+        return rt::CDbl(text.trimmed().toStdString());
+    } catch (const rt::RuntimeError &) {
+        Fail(rt::ErrTypeMismatch, QStringLiteral("Type mismatch: the %1 \"%2\" is no number.").arg(QString::fromLatin1(what), text));
+    }
+}
+
 QVariant Field(const db::Record &row, const char *field, const QString &whose)
 {
     const QString name = QString::fromLatin1(field);

@@ -40,6 +40,9 @@ std::optional<double> NumberOrNothing(const QVariant &value);
 QString AnimalName(qlonglong record, const QString &id);
 QString DietName(const db::Record &dietRow);
 
+// A number typed into a box of the window: error 13 naming the box (what) when it is not a number.
+double BoxNumber(const QString &text, const char *what);
+
 // Fails the stage: the number, the description, the run as source.
 [[noreturn]] void Fail(int number, const QString &description);
 

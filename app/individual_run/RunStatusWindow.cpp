@@ -55,10 +55,21 @@ void RunStatusWindow::PassesEnded()
         frmStatus::Touch(false);
 }
 
+void RunStatusWindow::ShowPicture(int image)
+{
+    if (image == picture_)
+        return;
+    picture_ = image;
+    frmStatus &status = frmStatus::Touch(offerCancel_);
+    status.SetPicture(image);
+    status.SetPictureVisible(true);
+}
+
 void RunStatusWindow::Close()
 {
     frmStatus::Unload();
     shown_ = false;
+    picture_ = 0;
     sincePaint_.invalidate();
 }
 

@@ -20,6 +20,8 @@ public:
     bool CancelRequested();
     // The passes are over: "Hide" again in place of "Cancel".
     void PassesEnded();
+    // Shows picture 1 or 2; the picture stays visible for the rest of the run.
+    void ShowPicture(int image);
     // Unloads the window.
     void Close();
 
@@ -30,6 +32,7 @@ private:
     double progress_ = 0;
     bool shown_ = false;
     bool offerCancel_ = true;
+    int picture_ = 0;   // the picture shown, 0 for none
     QElapsedTimer sincePaint_, sinceEvents_;
 };
 

@@ -15,6 +15,7 @@
 #include "group_projection/ResultGridView.h"
 #include "windows/frmInfo.h"
 #include "individual_db/DatabaseTabCommands.h"
+#include "individual_db/EconomicSummary.h"
 #include "individual_db/ResultGrid.h"
 #include "individual_db/UpdateDataResult.h"
 #include "windows/frmDatabase.h"
@@ -1264,6 +1265,11 @@ void frmGrow::CalculateIndividual_Click()
     run.closeStatus = [&status] { status.Close(); };
     run.cancelRequested = [&status] { return status.CancelRequested(); };
     run.passesEnded = [&status] { status.PassesEnded(); };
+    run.showConvergencePicture = [&status](int image) { status.ShowPicture(image); };
+    run.showEconomics = [](const QString &animalId, int dayCount, const rt::DoubleArray &dietCost,
+                           const rt::DoubleArray &dmi, const CumulativeResults &economics) {
+        ShowEconomicsProc(animalId, dayCount, dietCost, dmi, economics);
+    };
     run.showLog = [](const QString &text) {
         auto *log = new frmInfo;   // a new window each run; it deletes itself when closed
         log->SetText(text);

@@ -9,6 +9,9 @@
 #include <QPalette>
 #include <QPolygonF>
 #include <QRadialGradient>
+#include <QtMath>
+
+#include <cmath>
 
 #include <functional>
 
@@ -376,14 +379,30 @@ QPixmap ProgramPicture(QSize size)
     return pixmap;
 }
 
-QPixmap StatusPicture(QSize size)
+QPixmap StatusPicture(QSize size, int image)
 {
     QPixmap pixmap(size);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
-    DrawSteerHead(p, QPointF(size.width() / 2.0, size.height() / 2.0 + 2), qMin(size.width(), size.height()),
-                  QColor(30, 30, 30));
+    const qreal side = qMin(size.width(), size.height());
+    const QPointF centre(size.width() / 2.0, size.height() / 2.0);
+    if (image != 2) {
+        DrawSteerHead(p, centre + QPointF(0, 2), side, QColor(30, 30, 30));
+        return pixmap;
+    }
+    // A smaller head inside a turning arrow.
+    DrawSteerHead(p, centre + QPointF(0, 1), side * 0.62, QColor(150, 70, 10));
+    const QRectF ring(centre.x() - side * 0.44, centre.y() - side * 0.44, side * 0.88, side * 0.88);
+    p.setPen(QPen(QColor(150, 70, 10), qMax<qreal>(1.5, side * 0.07), Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(ring, 100 * 16, 290 * 16);
+    const QPointF tip(centre.x() + side * 0.44 * std::cos(qDegreesToRadians(30.0)),
+                      centre.y() - side * 0.44 * std::sin(qDegreesToRadians(30.0)));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(150, 70, 10));
+    p.drawPolygon(QPolygonF{tip + QPointF(-side * 0.14, -side * 0.02), tip + QPointF(side * 0.06, -side * 0.12),
+                            tip + QPointF(side * 0.04, side * 0.1)});
     return pixmap;
 }
 

@@ -25,8 +25,8 @@ QIcon WithGreyedDisabledState(const QIcon &icon);
 QPixmap ProgramPicture(QSize size);
 // The splash picture: a pen of cattle on pasture under an open sky.
 void DrawSplashPicture(QPainter &painter, const QRectF &area);
-// The progress window's icon.
-QPixmap StatusPicture(QSize size);
+// The progress window's pictures: 1 the working steer, 2 the steer while an intake search runs.
+QPixmap StatusPicture(QSize size, int image = 1);
 // The USDA grading chart: quality grade by marbling and maturity, and the yield grade equation.
 void DrawUsdaGradingChart(QPainter &painter, const QRectF &area);
 

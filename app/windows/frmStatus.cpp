@@ -144,6 +144,11 @@ void frmStatus::SetPictureVisible(bool visible)
     PictureInfo->setVisible(visible);
 }
 
+void frmStatus::SetPicture(int image)
+{
+    PictureInfo->setPixmap(StatusPicture(QSize(TwipsToPixels(480), TwipsToPixels(480)), image));
+}
+
 void frmStatus::ShowModeless()
 {
     if (!isVisible())

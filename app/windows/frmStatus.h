@@ -47,6 +47,8 @@ public:
     void SetText(const QString &text);
     void SetTextVisible(bool visible);
     void SetPictureVisible(bool visible);
+    // The picture shown in PictureInfo: 1 or 2.
+    void SetPicture(int image);
     // Shows the window without waiting (harmless when shown).
     void ShowModeless();
     // "Hide": the window stays loaded; later updates show with the next ShowModeless.

@@ -138,4 +138,70 @@ TEST(RunWithTheGrowthLibrary, GainProjectionWritesOneRecordPerProjectedAnimal)
               2);
 }
 
+TEST(RunWithTheGrowthLibrary, FeedRequirementByBothMethods)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Herd.MDB"));
+    MakeRunDatabase(path);
+    ScriptedUi ui;
+    GrowState state = DesignState();
+    GrowController controller(state);
+    state.InputCell(40).text = path;
+    state.ModelSettings = InstalledSettings();
+    controller.SelectOption(QStringLiteral("Option10"), 2);
+    controller.SetCheck(QStringLiteral("Check28"), 0);
+    state.Control(QStringLiteral("Text3")).text = QStringLiteral("0");
+    RecordingGrowthModel model(ProcessGrowthModel());
+    IndividualRun run(controller, model);
+    run.updateDataResult = {};
+
+    // Each weighing's observed shrunk gain from its weight, kg/d, in the order the run takes them.
+    const double steer = 300 * 0.96, heifer = 600 * 0.4536 * 0.96;
+    const struct {
+        int animal;
+        const char *date;
+        double observedAdg;
+        bool metric;
+    } weighings[] = {{1, "2024-03-10", (380 * 0.96 - steer) / 60, true},
+                     {1, "2024-05-09", (460 * 0.96 - steer) / 120, true},
+                     {4, "2024-03-15", (700 * 0.4536 * 0.96 - heifer) / 60, false},
+                     {4, "2024-05-14", (800 * 0.4536 * 0.96 - heifer) / 120, false}};
+    auto inKg = [](const QVariant &value, bool metric) { return metric ? value.toDouble() : value.toDouble() * 0.4536; };
+    auto field = [&](const char *name, const auto &weighing) {
+        return ValueOf(path, QStringLiteral("SELECT \"%1\" FROM Period WHERE AnimalRecord = %2 AND PerDate = '%3'")
+                                 .arg(QString::fromLatin1(name))
+                                 .arg(weighing.animal)
+                                 .arg(QString::fromLatin1(weighing.date)));
+    };
+
+    // By mean body weight: one call per weighing, which takes the observed gain; its feed cost is the model's.
+    run.CalculateIndividualManagement();
+    ASSERT_EQ(run.LastEnding(), IndividualRun::Ending::Finished);
+    ASSERT_EQ(model.calls.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(weighings[i].date);
+        EXPECT_NEAR(model.calls[i].InVar(7), weighings[i].observedAdg, 1e-9);
+        EXPECT_NEAR(inKg(field("pADG", weighings[i]), weighings[i].metric), weighings[i].observedAdg, 1e-9);
+        EXPECT_DOUBLE_EQ(field("pFeedCost", weighings[i]).toDouble(), model.calls[i].OutVar(6));
+        EXPECT_GT(model.calls[i].OutVar(6), 0);
+        const double dmi = inKg(field("pDMI", weighings[i]), weighings[i].metric);
+        EXPECT_GT(dmi, 4);
+        EXPECT_LT(dmi, 14);
+    }
+
+    // By converging the day-by-day model: every weighing's gain within the tolerance of the observed one.
+    model.calls.clear();
+    controller.SelectOption(QStringLiteral("Option2"), 1);
+    state.Control(QStringLiteral("Text1")).text = QStringLiteral("0.01");
+    run.CalculateIndividualManagement();
+    ASSERT_EQ(run.LastEnding(), IndividualRun::Ending::Finished);
+    EXPECT_GT(model.calls.size(), 4u);
+    EXPECT_TRUE(run.State().log.text.isEmpty()) << run.State().log.text.toStdString();
+    for (const auto &weighing : weighings) {
+        SCOPED_TRACE(weighing.date);
+        EXPECT_NEAR(inKg(field("pADG", weighing), weighing.metric), weighing.observedAdg, 0.01);
+        EXPECT_GT(field("DOF", weighing).toInt(), 0);
+    }
+}
+
 } // namespace

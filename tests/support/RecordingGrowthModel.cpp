@@ -38,9 +38,12 @@ void RecordingGrowthModel::QuendalModel(rt::DoubleArray &InVar, rt::DoubleArray 
         }
         if (fill)
             fill(DataOutArray, days);
+        if (outputs)
+            outputs(calls.back(), OutVar);
         MSG = message;
     }
     calls.back().DataOutArray = DataOutArray;
+    calls.back().OutVar = OutVar;
 }
 
 } // namespace tarv::test

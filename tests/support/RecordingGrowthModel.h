@@ -18,6 +18,7 @@ public:
 
     struct Call {
         rt::DoubleArray InVar, DataInArray, DataOutArray;   // DataOutArray as the model left it
+        rt::DoubleArray OutVar;                              // as the model left it
         rt::BoolArray blnSettings;
         double initialSBW = 0;       // DataOutArray(1, 0) handed in
         bool weighingsGiven = false; // BWMatrix was dimensioned
@@ -31,6 +32,8 @@ public:
     std::function<double(int day, double initialSBW)> weight;
     // Further columns of the day, after the defaults: (DataOutArray, days).
     std::function<void(rt::DoubleArray &out, int days)> fill;
+    // The call's totals in OutVar (left 0 without it): (the call's inputs, OutVar).
+    std::function<void(const Call &call, rt::DoubleArray &OutVar)> outputs;
     // Text returned in MSG.
     std::string message;
     // Calls that fail with error 11 before the model answers again.
