@@ -4,6 +4,7 @@
 #include "Twips.h"
 #include "windows/frmStatus.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -99,6 +100,24 @@ private slots:
         frmStatus::Unload();
         QVERIFY(!frmStatus::Loaded());
         QVERIFY(!frmStatus::Touch().state().cancellable);
+        frmStatus::Unload();
+    }
+
+    // With TARV_SCREENSHOT_DIR set: the window of a cancellable run searching an intake.
+    void screenshot()
+    {
+        const QString folder = qEnvironmentVariable("TARV_SCREENSHOT_DIR");
+        if (folder.isEmpty())
+            QSKIP("TARV_SCREENSHOT_DIR is not set");
+        QDir().mkpath(folder);
+        frmStatus &status = frmStatus::Touch(true);
+        status.SetText(QStringLiteral("Pen: 12"));
+        status.SetTextVisible(true);
+        status.SetProgress(0.4);
+        status.SetPicture(2);
+        status.SetPictureVisible(true);
+        QTest::qWait(100);
+        QVERIFY(status.grab().save(folder + QStringLiteral("/status-cancel.png")));
         frmStatus::Unload();
     }
 
