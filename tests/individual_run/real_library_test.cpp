@@ -2,6 +2,7 @@
 // model are the ones worked out here by hand from its records, its daily results are those of a direct
 // call of the library on them, and the steer gains like a finishing steer.
 
+#include "HerdWindow.h"
 #include "RecordingGrowthModel.h"
 #include "RunRows.h"
 #include "ScriptedUi.h"
@@ -107,20 +108,13 @@ TEST(RunWithTheGrowthLibrary, SteerProjectedOverItsWholeSpan)
 
 TEST(RunWithTheGrowthLibrary, GainProjectionWritesOneRecordPerProjectedAnimal)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("Herd.MDB"));
-    MakeRunDatabase(path);
-    ScriptedUi ui;
-    GrowState state = DesignState();
-    GrowController controller(state);
-    state.InputCell(40).text = path;
-    state.ModelSettings = InstalledSettings();
-    controller.SelectOption(QStringLiteral("Option10"), 2);   // AFSBW only where a final weight is given
+    HerdWindow window;
+    const QString &path = window.path;
+    GrowState &state = window.state;
+    GrowController &controller = window.controller;
     controller.SelectOption(QStringLiteral("Option1"), 0);    // gain projection, whole span
     controller.SelectOption(QStringLiteral("Option11"), 3);   // to the background days
     state.InputCell(7).text = QStringLiteral("120");
-    controller.SetCheck(QStringLiteral("Check28"), 0);
-    state.Control(QStringLiteral("Text3")).text = QStringLiteral("0");
     GrowthModel &model = ProcessGrowthModel();
     IndividualRun run(controller, model);
     run.updateDataResult = {};
@@ -140,17 +134,10 @@ TEST(RunWithTheGrowthLibrary, GainProjectionWritesOneRecordPerProjectedAnimal)
 
 TEST(RunWithTheGrowthLibrary, FeedRequirementByBothMethods)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("Herd.MDB"));
-    MakeRunDatabase(path);
-    ScriptedUi ui;
-    GrowState state = DesignState();
-    GrowController controller(state);
-    state.InputCell(40).text = path;
-    state.ModelSettings = InstalledSettings();
-    controller.SelectOption(QStringLiteral("Option10"), 2);
-    controller.SetCheck(QStringLiteral("Check28"), 0);
-    state.Control(QStringLiteral("Text3")).text = QStringLiteral("0");
+    HerdWindow window;
+    const QString &path = window.path;
+    GrowState &state = window.state;
+    GrowController &controller = window.controller;
     RecordingGrowthModel model(ProcessGrowthModel());
     IndividualRun run(controller, model);
     run.updateDataResult = {};

@@ -2,6 +2,7 @@
 // behind each weighing's observed gain, the Period results it writes, the weighings it passes over, bad
 // input in the window and the rows, and the post-processing that every mode shares.
 
+#include "HerdWindow.h"
 #include "RecordingGrowthModel.h"
 #include "RunRows.h"
 #include "ScriptedUi.h"
@@ -28,12 +29,7 @@ const QString Failed = QStringLiteral(". Could not converge DMI to a given ADG: 
 
 QString Entry(const QString &message) { return QStringLiteral("Animal:  1\r\n") + message + QStringLiteral("\r\n"); }
 
-struct RequirementRunTest : ::testing::Test {
-    QTemporaryDir dir;
-    QString path;
-    ScriptedUi ui;
-    GrowState state = DesignState();
-    GrowController controller{state};
+struct RequirementRunTest : ::testing::Test, HerdWindow {
     RecordingGrowthModel model;
     IndividualRun run{controller, model};
     QStringList logs;
@@ -41,17 +37,9 @@ struct RequirementRunTest : ::testing::Test {
 
     void SetUp() override
     {
-        EnsureCoreApplication();
-        path = dir.filePath(QStringLiteral("Herd.MDB"));
-        MakeRunDatabase(path);
         // The steer alone, with earlier results in its weighings.
         ChangeDatabase(path, QStringLiteral("DELETE FROM Animal WHERE AnimalRecord <> 1; "
                                             "UPDATE Period SET pADG = 9.99, pTotalDMI = 999, cTotalDMI = 888"));
-        state.InputCell(40).text = path;
-        state.ModelSettings = InstalledSettings();
-        controller.SelectOption(QStringLiteral("Option10"), 2);
-        controller.SetCheck(QStringLiteral("Check28"), 0);
-        state.Control(QStringLiteral("Text3")).text = QStringLiteral("0");
         run.showLog = [this](const QString &text) { logs << text; };
         run.updateDataResult = {};
         run.showConvergencePicture = [this](int image) { pictures.push_back(image); };

@@ -2,6 +2,7 @@
 // environment gate, the preparation inside the run's transaction, the pens and animals it walks and the
 // passes of each mode, the calculation error box, the progress it shows and the way each run ends.
 
+#include "HerdWindow.h"
 #include "RecordingGrowthModel.h"
 #include "RunRows.h"
 #include "ScriptedUi.h"
@@ -36,12 +37,7 @@ const QString NullAfsbwMessage = QStringLiteral(
 constexpr double SteerStart = 300 * 0.96;
 constexpr double HeiferStart = 600 * 0.4536 * 0.96;
 
-struct RunDriverTest : ::testing::Test {
-    QTemporaryDir dir;
-    QString path;
-    ScriptedUi ui;
-    GrowState state = DesignState();
-    GrowController controller{state};
+struct RunDriverTest : ::testing::Test, HerdWindow {
     RecordingGrowthModel model;
     IndividualRun run{controller, model};
     QStringList pens;
@@ -52,14 +48,6 @@ struct RunDriverTest : ::testing::Test {
 
     void SetUp() override
     {
-        EnsureCoreApplication();
-        path = dir.filePath(QStringLiteral("Herd.MDB"));
-        MakeRunDatabase(path);
-        state.InputCell(40).text = path;
-        state.ModelSettings = InstalledSettings();
-        controller.SelectOption(QStringLiteral("Option10"), 2);   // AFSBW from the final weight the user gave
-        controller.SetCheck(QStringLiteral("Check28"), 0);
-        state.Control(QStringLiteral("Text3")).text = QStringLiteral("0");
         state.CalculationPending = true;
         run.showPen = [this](const QString &text) { pens << text; };
         run.showProgress = [this](double fraction) { progress.push_back(fraction); };
