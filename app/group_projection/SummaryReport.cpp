@@ -5,8 +5,8 @@
 #include "Report.h"
 
 #include "ReportText.h"
+#include "RunEconomics.h"
 
-#include "common/CumulativeResults.h"
 #include "windows/QuickSummary.h"
 #include "windows/frmInfo.h"
 
@@ -57,53 +57,29 @@ void ComputeColumn(const ProjectionRunState &run, const Switches &switches, int 
     c.computed = c.day >= 1 && c.day <= run.SimulationDays;
     if (!c.computed)
         return;
-    const DailyResultArrays &out = run.DailyResults;
-    const DailyInputArrays &in = run.DailyInputs;
-    const ProjectionInputValues &p = run.ProjectionInputs;
-    EconomicInputs e;
-    e.saleCarcassWeight = 0;
-    e.deathLossPercent = p.DeathLossPercent;
-    e.deathLossDays = p.DeathLossDays;
-    e.purchasePrice = p.PurchasePrice;
-    e.yardage = p.YardageCharge;
-    e.feedInterestRate = p.FeedInterestRate;
-    e.cattleInterestRate = p.CattleInterestRate;
-    e.trucking = p.InTruckingCost;
-    e.processing = p.InProcessingCost;
-    e.saleCost = p.SaleCost;
-    e.carcassWeightDiscount = switches.carcassDiscounts;
-    e.minCarcassWeight = p.MinCW;
-    e.maxCarcassWeight = p.MaxCW;
-    e.underweightDiscount = p.UnderweightDiscount;
-    e.overweightDiscount = p.OverweightDiscount;
-    e.yieldGradeDiscount = switches.yieldGradeDiscounts;
-    e.minYieldGrade = p.MinYG;
-    e.maxYieldGrade = p.MaxYG;
-    e.belowYieldGradeDiscount = p.LowerYGDiscount;
-    e.aboveYieldGradeDiscount = p.GreaterYGDiscount;
+    EconomicInputs e =
+        ScenarioEconomicInputs(run.ProjectionInputs, switches.carcassDiscounts, switches.yieldGradeDiscounts);
     e.salePrice = run.SalePrices[size_t(column)];
     e.carcassBasis = switches.carcassBasis;
 
     CumulativeResults r;
-    ComputeCumulativeResults(c.day, {out.DailyCWP, out.DailySBW, in.DailyAnimals, out.DailyDMI, in.DailyDietCost,
-                                     out.DailyCW, out.DailyYG},
-                             e, r);
+    ComputeRunEconomics(run, c.day, e, r);
     const int d = c.day;
     c.totalDmi = r.cumulativeDmi(d);
     c.adg = r.adg(d);
     c.carcassAdg = r.carcassAdg(d);
     c.feedConversion = r.feedConversion(d);
     c.carcassFeedConversion = r.carcassFeedConversion(d);
-    c.dressing = out.DailyCWP(d);
+    c.dressing = run.DailyResults.DailyCWP(d);
     c.salePrice = e.salePrice;
     c.purchaseCost = r.purchaseCost;
     c.feedCost = r.cumulativeFeedCost(d);
-    c.trucking = p.InTruckingCost;
-    c.processing = p.InProcessingCost;
+    c.trucking = e.trucking;
+    c.processing = e.processing;
     c.yardage = r.yardage(d);
     c.cattleInterest = r.cattleInterest(d);
     c.feedInterest = r.feedInterest(d);
-    c.saleCost = p.SaleCost;
+    c.saleCost = e.saleCost;
     c.deathLoss = r.deathLoss(d);
     c.deathLossKnown = !r.deathLossNotAvailable(d);
     c.carcassDiscount = r.carcassWeightDiscount(d);

@@ -15,6 +15,7 @@
 #include "VbText.h"
 #include "common/CumulativeResults.h"
 #include "common/TARVModule.h"
+#include "group_projection/RunEconomics.h"
 #include "individual_db/AfsbwComputation.h"
 #include "individual_db/DatabaseTabCommands.h"
 #include "individual_db/GrowthAnalysis.h"
@@ -709,36 +710,18 @@ void IndividualRun::PostProcess(Work &w, PassEconomics &out)
         postprocess::ShiftDressing(run.DailyResults, lastDay, TextToDouble(s.InputCell(Dressing[dressing].cell).text),
                                    run.EndPointDays[size_t(Dressing[dressing].endPoint)]);
 
-    EconomicInputs e;
+    EconomicInputs e = ScenarioEconomicInputs(p, w.window.carcassDiscounts, w.window.yieldGradeDiscounts);
     e.saleCarcassWeight = requirement ? w.observed.carcassWeight : 0.0;
-    e.deathLossPercent = p.DeathLossPercent;
-    e.deathLossDays = p.DeathLossDays;
-    e.purchasePrice = p.PurchasePrice;
-    e.yardage = p.YardageCharge;
-    e.feedInterestRate = p.FeedInterestRate;
-    e.cattleInterestRate = p.CattleInterestRate;
-    e.trucking = p.InTruckingCost;
-    e.processing = p.InProcessingCost;
     e.veterinary = st_.animal.vetMed;
     e.other = st_.animal.otherCost;
-    e.saleCost = p.SaleCost;
-    e.carcassWeightDiscount = w.window.carcassDiscounts;
-    e.minCarcassWeight = p.MinCW;
-    e.maxCarcassWeight = p.MaxCW;
-    e.underweightDiscount = p.UnderweightDiscount;
-    e.overweightDiscount = p.OverweightDiscount;
-    e.yieldGradeDiscount = w.window.yieldGradeDiscounts;
-    e.minYieldGrade = interval ? postprocess::LoweredYieldGrade(p.MinYG, z) : p.MinYG;
-    e.maxYieldGrade = interval ? postprocess::LoweredYieldGrade(p.MaxYG, z) : p.MaxYG;
-    e.belowYieldGradeDiscount = p.LowerYGDiscount;
-    e.aboveYieldGradeDiscount = p.GreaterYGDiscount;
+    if (interval) {
+        e.minYieldGrade = postprocess::LoweredYieldGrade(p.MinYG, z);
+        e.maxYieldGrade = postprocess::LoweredYieldGrade(p.MaxYG, z);
+    }
     e.salePrice = st_.animal.salePrice;   // $/kg carcass
     e.carcassBasis = true;
-
-    DailyResultArrays &daily = run.DailyResults;
-    ComputeCumulativeResults(lastDay, {daily.DailyCWP, daily.DailySBW, run.DailyInputs.DailyAnimals, daily.DailyDMI,
-                                       run.DailyInputs.DailyDietCost, daily.DailyCW, daily.DailyYG},
-                             e, out.cumulative);
+    ComputeRunEconomics(run, lastDay, e, out.cumulative);
+    const DailyResultArrays &daily = run.DailyResults;
 
     // The day count of the economics window and the maturity ratios: the whole span, or up to the weighing.
     const int dayCount = st_.pass.mode == PassMode::WholeSpan ? run.SimulationDays : st_.pass.daysToWeighing;
