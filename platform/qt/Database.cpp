@@ -121,6 +121,52 @@ int Bind(sqlite3_stmt *stmt, int index, const QVariant &value)
     }
 }
 
+// The statement's parameter names without their prefix, in order; empty for a nameless one.
+std::vector<QString> ParameterNames(sqlite3_stmt *stmt)
+{
+    std::vector<QString> names;
+    for (int i = 1, count = sqlite3_bind_parameter_count(stmt); i <= count; ++i) {
+        const char *name = sqlite3_bind_parameter_name(stmt, i);
+        names.push_back(name ? PlainParameterName(QString::fromUtf8(name)) : QString());
+    }
+    return names;
+}
+
+// Binds every parameter by its name; false with the failure's code and description.
+bool BindParameters(sqlite3 *handle, sqlite3_stmt *stmt, const std::vector<QString> &names, const Params &params,
+                    int &code, QString &description)
+{
+    for (size_t i = 0; i < names.size(); ++i) {
+        const QVariant *value = names[i].isEmpty() ? nullptr : FindParam(params, names[i], i);
+        if (!value) {
+            code = SQLITE_RANGE;
+            description = QStringLiteral("No value given for the parameter ") +
+                          (names[i].isEmpty() ? QStringLiteral("?") : names[i]) + QLatin1Char('.');
+            return false;
+        }
+        if (Bind(stmt, int(i) + 1, *value) != SQLITE_OK) {
+            code = sqlite3_errcode(handle);
+            description = QString::fromUtf8(sqlite3_errmsg(handle));
+            return false;
+        }
+    }
+    return true;
+}
+
+// The names and declared types of the statement's result columns.
+std::shared_ptr<Columns> ColumnsOf(sqlite3_stmt *stmt)
+{
+    auto columns = std::make_shared<Columns>();
+    const int n = sqlite3_column_count(stmt);
+    for (int i = 0; i < n; ++i) {
+        columns->names << QString::fromUtf8(sqlite3_column_name(stmt, i));
+        const char *type = sqlite3_column_decltype(stmt, i);
+        columns->declaredTypes << (type ? QString::fromUtf8(type) : QString());
+    }
+    return columns;
+}
+
+
 
 QString QuotedName(const QString &name)
 {
@@ -146,6 +192,17 @@ QVariant ColumnValue(sqlite3_stmt *stmt, int i)
     default:
         return QVariant();
     }
+}
+
+// The values of the statement's current row.
+QVariantList RowValues(sqlite3_stmt *stmt)
+{
+    const int n = sqlite3_column_count(stmt);
+    QVariantList values;
+    values.reserve(n);
+    for (int i = 0; i < n; ++i)
+        values << ColumnValue(stmt, i);
+    return values;
 }
 
 FieldKind KindOfDeclaredType(const QString &declaredType)
@@ -297,41 +354,20 @@ bool Connection::Run(const QString &sql, const Params &params, Rows *rows, Error
                 return Fail(error, sqlite3_errcode(handle_), QString::fromUtf8(sqlite3_errmsg(handle_)));
             }
         }
-        const int count = sqlite3_bind_parameter_count(stmt);
-        for (int i = 1; ok && i <= count; ++i) {
-            const char *name = sqlite3_bind_parameter_name(stmt, i);
-            const QVariant *value = name ? FindParam(params, PlainParameterName(QString::fromUtf8(name))) : nullptr;
-            if (!value) {
-                ok = Fail(error, SQLITE_RANGE,
-                          QStringLiteral("No value given for the parameter ") +
-                              (name ? QString::fromUtf8(name) : QStringLiteral("?")) + QLatin1Char('.'));
-            } else if (Bind(stmt, i, *value) != SQLITE_OK) {
-                ok = Fail(error, sqlite3_errcode(handle_), QString::fromUtf8(sqlite3_errmsg(handle_)));
-            }
-        }
+        int code = 0;
+        QString description;
+        if (ok && !BindParameters(handle_, stmt, ParameterNames(stmt), params, code, description))
+            ok = Fail(error, code, description);
         const bool wanted = rows && first;
         if (ok && wanted) {
-            auto columns = std::make_shared<Columns>();
-            const int n = sqlite3_column_count(stmt);
-            for (int i = 0; i < n; ++i) {
-                columns->names << QString::fromUtf8(sqlite3_column_name(stmt, i));
-                const char *type = sqlite3_column_decltype(stmt, i);
-                columns->declaredTypes << (type ? QString::fromUtf8(type) : QString());
-            }
-            rows->columns = columns;
+            rows->columns = ColumnsOf(stmt);
             rows->rows.clear();
         }
         while (ok) {
             rc = sqlite3_step(stmt);
             if (rc == SQLITE_ROW) {
-                if (wanted) {
-                    const int n = sqlite3_column_count(stmt);
-                    QVariantList values;
-                    values.reserve(n);
-                    for (int i = 0; i < n; ++i)
-                        values << ColumnValue(stmt, i);
-                    rows->rows.push_back(std::move(values));
-                }
+                if (wanted)
+                    rows->rows.push_back(RowValues(stmt));
             } else if (rc == SQLITE_DONE) {
                 break;
             } else {
@@ -459,18 +495,8 @@ std::unique_ptr<Statement> Connection::Prepare(const QString &sql, Error *error)
     std::unique_ptr<Statement> statement(new Statement);
     statement->connection_ = this;
     statement->stmt_ = stmt;
-    auto columns = std::make_shared<Columns>();
-    const int n = sqlite3_column_count(stmt);
-    for (int i = 0; i < n; ++i) {
-        columns->names << QString::fromUtf8(sqlite3_column_name(stmt, i));
-        const char *type = sqlite3_column_decltype(stmt, i);
-        columns->declaredTypes << (type ? QString::fromUtf8(type) : QString());
-    }
-    statement->columns_ = columns;
-    for (int i = 1, count = sqlite3_bind_parameter_count(stmt); i <= count; ++i) {
-        const char *name = sqlite3_bind_parameter_name(stmt, i);
-        statement->parameterNames_.push_back(name ? PlainParameterName(QString::fromUtf8(name)) : QString());
-    }
+    statement->columns_ = ColumnsOf(stmt);
+    statement->parameterNames_ = ParameterNames(stmt);
     statements_.push_back(statement.get());
     return statement;
 }
@@ -514,33 +540,22 @@ bool Statement::Run(const Params &params, Rows *rows, Error *error)
     if (!stmt_ || !connection_)
         return fail(SQLITE_MISUSE, QStringLiteral("The statement's database is closed."));
     sqlite3 *handle = connection_->handle_;
-    for (size_t i = 0; i < parameterNames_.size(); ++i) {
-        const QString &name = parameterNames_[i];
-        const QVariant *value = name.isEmpty() ? nullptr : FindParam(params, name, i);
-        if (!value)
-            return fail(SQLITE_RANGE, QStringLiteral("No value given for the parameter ") +
-                                          (name.isEmpty() ? QStringLiteral("?") : name) + QLatin1Char('.'));
-        if (Bind(stmt_, int(i) + 1, *value) != SQLITE_OK)
-            return fail(sqlite3_errcode(handle), QString::fromUtf8(sqlite3_errmsg(handle)));
-    }
+    int code = 0;
+    QString description;
+    if (!BindParameters(handle, stmt_, parameterNames_, params, code, description))
+        return fail(code, description);
     if (rows) {
         rows->columns = columns_;
         rows->rows.clear();
     }
-    const int n = sqlite3_column_count(stmt_);
     for (;;) {
         const int rc = sqlite3_step(stmt_);
         if (rc == SQLITE_DONE)
             break;
         if (rc != SQLITE_ROW)
             return fail(sqlite3_errcode(handle), QString::fromUtf8(sqlite3_errmsg(handle)));
-        if (rows) {
-            QVariantList values;
-            values.reserve(n);
-            for (int i = 0; i < n; ++i)
-                values << ColumnValue(stmt_, i);
-            rows->rows.push_back(std::move(values));
-        }
+        if (rows)
+            rows->rows.push_back(RowValues(stmt_));
     }
     sqlite3_reset(stmt_);
     sqlite3_clear_bindings(stmt_);
