@@ -499,14 +499,7 @@ void IndividualRun::GainProjectionHead(Work &w, const db::Record &animal, int pe
         for (size_t i = 0; i < periods.Count(); ++i) {
             const db::Record period = periods.At(i);
             st_.pass.mode = PassMode::PerPeriod;
-            db::Rows diets;
-            Step(w, [&] {
-                diets = SelectOrRaise(w.Prepared(w.periodDiets, "SelectPenAnimalPeriodDiet"),
-                                      {{QStringLiteral("PenRecordID"), penId},
-                                       {QStringLiteral("AnimalRecordID"), a.record},
-                                       {QStringLiteral("PeriodDate"), Field(period, "PerDate", AnimalName(a.record, a.id))}});
-            });
-            Pass(w, diets);
+            Pass(w, PeriodDiets(w, penId, period));
         }
         return;
     }
@@ -554,15 +547,21 @@ void IndividualRun::RequirementHead(Work &w, const db::Record &animal, int penId
             st_.GrowthRateK = curve.growthRate;
             st_.pass.useGrowthCurve = w.options.cubicSplineBodyWeights && curve.useBWMatrix;
         });
-        db::Rows diets;
-        Step(w, [&] {
-            diets = SelectOrRaise(w.Prepared(w.periodDiets, "SelectPenAnimalPeriodDiet"),
-                                  {{QStringLiteral("PenRecordID"), penId},
-                                   {QStringLiteral("AnimalRecordID"), a.record},
-                                   {QStringLiteral("PeriodDate"), Field(period, "PerDate", AnimalName(a.record, a.id))}});
-        });
-        Pass(w, diets, &period);
+        Pass(w, PeriodDiets(w, penId, period), &period);
     }
+}
+
+db::Rows IndividualRun::PeriodDiets(Work &w, int penId, const db::Record &period)
+{
+    const AnimalInputs &a = st_.animal;
+    db::Rows diets;
+    Step(w, [&] {
+        diets = SelectOrRaise(w.Prepared(w.periodDiets, "SelectPenAnimalPeriodDiet"),
+                              {{QStringLiteral("PenRecordID"), penId},
+                               {QStringLiteral("AnimalRecordID"), a.record},
+                               {QStringLiteral("PeriodDate"), Field(period, "PerDate", AnimalName(a.record, a.id))}});
+    });
+    return diets;
 }
 
 void IndividualRun::Pass(Work &w, const db::Rows &diets, const db::Record *period)

@@ -98,6 +98,8 @@ private:
     void CancelPoint(Work &w);
     void GainProjectionHead(Work &w, const db::Record &animal, int penId);
     void RequirementHead(Work &w, const db::Record &animal, int penId);
+    // The diet rows of the animal's pass up to a weighing.
+    db::Rows PeriodDiets(Work &w, int penId, const db::Record &period);
     // One model pass; period is the weighing of a per-weighing pass.
     void Pass(Work &w, const db::Rows &diets, const db::Record *period = nullptr);
     // The weighing's observed weight, carcass weight and gain from the pass's diet rows.
