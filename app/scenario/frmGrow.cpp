@@ -4,7 +4,7 @@
 #include "Twips.h"
 #include "UiServices.h"
 #include "windows/frmStatus.h"
-#include "common/ImplantStrategyTable.h"
+#include "windows/ImplantStrategyTable.h"
 #include "windows/WindowPictures.h"
 #include "windows/FloatingCellEditor.h"
 #include "group_projection/GroupRun.h"
@@ -1238,6 +1238,18 @@ void frmGrow::Print_Click(bool batchPrinting)
     PrintScenarioWindow(controller, request);
     Refresh();
 }
+namespace {
+
+// A run's messages in a new text window of their own; it deletes itself when closed.
+void ShowInNewTextWindow(const QString &text)
+{
+    auto *window = new frmInfo;
+    window->SetText(text);
+    window->ShowModeless();
+}
+
+} // namespace
+
 void frmGrow::Calculate_Click()
 {
     CommitEditors();
@@ -1246,11 +1258,7 @@ void frmGrow::Calculate_Click()
     run.textWidth = [results](const QString &text) {
         return PixelsToTwips(results->fontMetrics().horizontalAdvance(text));
     };
-    run.showModelMessages = [](const QString &text) {
-        auto *messages = new frmInfo;   // a new window each run; it deletes itself when closed
-        messages->SetText(text);
-        messages->ShowModeless();
-    };
+    run.showModelMessages = ShowInNewTextWindow;
     run.CalculateGroupManagement();
     Refresh();
 }
@@ -1270,11 +1278,7 @@ void frmGrow::CalculateIndividual_Click()
                            const rt::DoubleArray &dmi, const CumulativeResults &economics) {
         ShowEconomicsProc(animalId, dayCount, dietCost, dmi, economics);
     };
-    run.showLog = [](const QString &text) {
-        auto *log = new frmInfo;   // a new window each run; it deletes itself when closed
-        log->SetText(text);
-        log->ShowModeless();
-    };
+    run.showLog = ShowInNewTextWindow;
     run.CalculateIndividualManagement();
     Refresh();
 }

@@ -9,7 +9,7 @@
 #include "Twips.h"
 #include "UpdateCheck.h"
 #include "frmWebUpdate.h"
-#include "common/ImplantStrategyTable.h"
+#include "windows/ImplantStrategyTable.h"
 #include "individual_db/DatabaseFiles.h"
 #include "windows/frmAbout.h"
 #include "windows/frmInfo.h"

@@ -1,4 +1,4 @@
-#include "common/ImplantStrategyTable.h"
+#include "windows/ImplantStrategyTable.h"
 #include "windows/frmInfo.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "ImplantStrategyTable.h"
 
-#include "windows/frmInfo.h"
+#include "frmInfo.h"
 
 #include <QStringList>
 
