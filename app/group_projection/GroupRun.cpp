@@ -23,7 +23,7 @@ namespace {
 // The window's numbered input boxes that the run reads.
 namespace Box {
 constexpr int FirstDate = 0, InitialWeight = 1, FinalWeight = 2, MinCarcassWeight = 3, MaxCarcassWeight = 4;
-constexpr int PeriodCount = 5, EnvironmentFile = 21, PurchasePrice = 22, InTrucking = 23, InProcessing = 24;
+constexpr int PeriodCount = 5, PurchasePrice = 22, InTrucking = 23, InProcessing = 24;
 constexpr int CattleInterest = 25, FeedInterest = 26, Yardage = 27, SaleCost = 28, DeathLoss = 29;
 constexpr int SelectPrice = 30, UnderweightDiscount = 31, OverweightDiscount = 32, DeathLossDays = 33;
 constexpr int GreaterYGDiscount = 34, LowerYGDiscount = 35, ChoicePrice = 36, BackgroundLotPrice = 37;
@@ -246,27 +246,10 @@ bool GroupRun::Prepare(Work &w)
 
 bool GroupRun::ReadEnvironmentOption(Work &w)
 {
-    auto ticked = [&](const char *name) { return s.Control(QString::fromLatin1(name)).value == 1; };
-    const bool stress = ticked("Check9") || ticked("Check10");
-    const bool source = ticked("Check12") || ticked("Check13");
-    w.environmentUsed = false;
-    if (stress && source) {
-        if (!ticked("Check13")) {
-            Ui().Message(QStringLiteral("The Environment option you selected is under construction. Please select "
-                                        "'Use monthly average across year for environment information'"),
-                         MsgButtons::OK, MsgIcon::Critical);
-            return false;
-        }
-        QString path = s.InputCell(Box::EnvironmentFile).text;   // the box keeps its text
-        if (!FileExistsOrLocate(path, true)) {
-            Ui().Message(QStringLiteral("Environment information is not correct"), MsgButtons::OK, MsgIcon::Critical);
-            return false;
-        }
-        w.environmentUsed = true;
-    } else if (ticked("Check28")) {
-        Ui().Message(QStringLiteral("Environmental model is not being used"), MsgButtons::OK, MsgIcon::Information);
-    }
-    return true;
+    const EnvironmentOption option =
+        CheckEnvironmentOption(s, [](QString &path) { return FileExistsOrLocate(path, true); });
+    w.environmentUsed = option == EnvironmentOption::Used;
+    return option != EnvironmentOption::Refused;
 }
 
 void GroupRun::ReadScalarInputs(Work &w)

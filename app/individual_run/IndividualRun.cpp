@@ -42,7 +42,7 @@ namespace {
 
 // The window's controls that the run reads besides its options.
 namespace Box {
-constexpr int BackgroundDays = 7, EnvironmentFile = 21, DesiredDaysOnFeed = 38, DatabasePath = 40;
+constexpr int BackgroundDays = 7, DesiredDaysOnFeed = 38, DatabasePath = 40;
 }
 constexpr int ResultGroupingBoxes = 4;   // Check16(0) "Animal" to (3) "Sex"
 
@@ -233,37 +233,20 @@ bool IndividualRun::StartChecks(Work &w)
 
 bool IndividualRun::EnvironmentGate(Work &w)
 {
-    auto ticked = [&](const char *name) { return s.Control(QString::fromLatin1(name)).value == 1; };
-    const bool requested = (ticked("Check9") || ticked("Check10")) && (ticked("Check12") || ticked("Check13"));
-    w.environmentOff = true;
-    if (!requested) {
-        if (ticked("Check28"))
-            Ui().Message(QStringLiteral("Environmental model is not being used"), MsgButtons::OK, MsgIcon::Information);
-        return true;
-    }
-    if (!ticked("Check13")) {
-        Ui().Message(QStringLiteral("The Environment option you selected is under construction. Please select 'Use "
-                                    "monthly average across year for environment information'"),
-                     MsgButtons::OK, MsgIcon::Critical);
-        return false;
-    }
-    QString path = s.InputCell(Box::EnvironmentFile).text;   // the box keeps its text
-    bool readable = FileExistsOrLocate(path, true);
-    if (readable) {
+    const EnvironmentOption option = CheckEnvironmentOption(s, [&](QString &path) {
+        if (!FileExistsOrLocate(path, true))
+            return false;
         // The table as the window shows it, metric; a cell that is empty or no number makes it unusable.
         try {
             ReadAllEnvironmentInfo({s.Fg2, s.Control(QStringLiteral("Option5(0)")).value == 1, w.window.settings},
                                    w.monthlyEnvironment);
         } catch (const rt::RuntimeError &) {
-            readable = false;
+            return false;
         }
-    }
-    if (!readable) {
-        Ui().Message(QStringLiteral("Environment information is not correct"), MsgButtons::OK, MsgIcon::Critical);
-        return false;
-    }
-    w.environmentOff = false;
-    return true;
+        return true;
+    });
+    w.environmentOff = option != EnvironmentOption::Used;
+    return option != EnvironmentOption::Refused;
 }
 
 void IndividualRun::PreparationStep(Work &w, const std::function<void()> &step)

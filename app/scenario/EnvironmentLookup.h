@@ -7,6 +7,8 @@
 
 #include "AutoArray.h"
 
+#include <functional>
+
 namespace tarv {
 
 // One day's environment, metric: temperatures in °C, humidity %, sunshine hours, wind km/h, mud and
@@ -38,5 +40,12 @@ struct EnvironmentArrays {
 };
 bool GetAllEnvironmentInfo(double startDate, int days, EnvironmentArrays arrays, const rt::AutoArray<double> &envInfo,
                            bool notUsed, QString &msg);
+
+// The window's environment option as a run finds it at its start. Not asked for (no stress adjustment
+// or no source ticked): shows "Environmental model is not being used" when the alert box is ticked.
+// Asked for: only the monthly averages can be used, and their file must be found and the table usable
+// (fileUsable, given the file's path); otherwise the critical message and Refused.
+enum class EnvironmentOption { NotUsed, Refused, Used };
+EnvironmentOption CheckEnvironmentOption(GrowState &s, const std::function<bool(QString &path)> &fileUsable);
 
 } // namespace tarv
