@@ -551,8 +551,8 @@ void IndividualRun::Pass(Work &w, const db::Rows &diets, const db::Record *perio
 {
     const bool requirement = st_.pass.mode == PassMode::Requirement;
     const double observedDof = requirement ? 0.0 : st_.animal.observedDof;
-    if (!Step(w, [&] { StartPass(diets, observedDof, w.options.minimumSimulationDays, today(), w.window.settings, st_); }))
-        return;
+    // A pass runs inside its animal: Ignore on any of its steps skips the rest of the animal.
+    Step(w, [&] { StartPass(diets, observedDof, w.options.minimumSimulationDays, today(), w.window.settings, st_); });
     if (requirement && st_.pass.daysToWeighing == 0) {
         // Weighed on its first day: no gain to explain, so no model call.
         st_.log.Append(st_.animal.record, QStringLiteral(". Weighed on its first day: no intake computed for this weighing"));
@@ -568,13 +568,11 @@ void IndividualRun::Pass(Work &w, const db::Rows &diets, const db::Record *perio
                      MsgButtons::OK, MsgIcon::Critical);
         throw RunEnds{Ending::EnvironmentStopped};
     }
-    if (!Step(w, [&] { FillDailyDiets(diets, w.options, w.window.settings, st_); }))
-        return;
-    if (requirement && !Step(w, [&] { ReadPassObservedValues(w, diets); }))
-        return;
+    Step(w, [&] { FillDailyDiets(diets, w.options, w.window.settings, st_); });
+    if (requirement)
+        Step(w, [&] { ReadPassObservedValues(w, diets); });
     Step(w, [&] { PackModelCall(st_, w.window, w.options); });
-    if (!Step(w, [&] { CallGrowthModel(model_, st_); }))
-        return;
+    Step(w, [&] { CallGrowthModel(model_, st_); });
     Step(w, [&] { TakeModelResults(st_); });
     if (!requirement) {
         Step(w, [&] { AppendProjectionRecord(w); });
@@ -588,11 +586,9 @@ void IndividualRun::Pass(Work &w, const db::Rows &diets, const db::Record *perio
     firstRelativeDmi /= st_.pass.lastDay + 1;
     const double firstAdg = st_.OutVar(1);
     bool converged = true;
-    const bool searched = Step(w, [&] { converged = ConvergeOnObservedGain(w, firstRelativeDmi, firstAdg); });
+    Step(w, [&] { converged = ConvergeOnObservedGain(w, firstRelativeDmi, firstAdg); });
     if (showConvergencePicture)
         showConvergencePicture(1);
-    if (!searched)
-        return;
     if (!converged) {
         // The last call does not meet the observed gain: not a result.
         Step(w, [&] { ClearPeriod(w, *period); });
