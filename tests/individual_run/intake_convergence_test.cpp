@@ -112,8 +112,9 @@ TEST(IntakeConvergence, Cases)
         EXPECT_EQ(r.converged, c.converged);
         EXPECT_EQ(log, c.messages);
         EXPECT_EQ(model.gains.size(), c.modelCalls);
-        if (c.converged)
+        if (c.converged) {
             EXPECT_NEAR(r.relativeDmi, 80, 1e-9);
+        }
     }
 }
 

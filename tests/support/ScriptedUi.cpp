@@ -4,9 +4,18 @@ namespace tarv::test {
 
 namespace {
 
+Prompt MakePrompt(const QString &kind, const QString &text, const QString &title)
+{
+    Prompt p;
+    p.kind = kind;
+    p.text = text;
+    p.title = title;
+    return p;
+}
+
 Prompt DialogPrompt(const QString &kind, const FileDialogRequest &r)
 {
-    Prompt p{kind, r.folder, r.title};
+    Prompt p = MakePrompt(kind, r.folder, r.title);
     p.filter = r.filter;
     p.selectedFilter = r.selectedFilter;
     return p;
@@ -17,7 +26,11 @@ Prompt DialogPrompt(const QString &kind, const FileDialogRequest &r)
 MsgResult ScriptedUi::Message(const QString &text, MsgButtons buttons, MsgIcon icon, const QString &title,
                               int defaultButton)
 {
-    prompts.append({QStringLiteral("message"), text, title, buttons, icon, defaultButton});
+    Prompt p = MakePrompt(QStringLiteral("message"), text, title);
+    p.buttons = buttons;
+    p.icon = icon;
+    p.defaultButton = defaultButton;
+    prompts.append(p);
     if (!answers.isEmpty())
         return answers.dequeue();
     switch (buttons) {
@@ -30,7 +43,7 @@ MsgResult ScriptedUi::Message(const QString &text, MsgButtons buttons, MsgIcon i
 
 QString ScriptedUi::InputBox(const QString &prompt, const QString &title, const QString &defaultText)
 {
-    Prompt p{QStringLiteral("input"), prompt, title};
+    Prompt p = MakePrompt(QStringLiteral("input"), prompt, title);
     p.defaultText = defaultText;
     prompts.append(p);
     return inputs.isEmpty() ? QString() : inputs.dequeue();
@@ -56,13 +69,13 @@ QString ScriptedUi::SaveFileName(const FileDialogRequest &r)
 
 QString ScriptedUi::FolderName(const QString &title, const QString &folder)
 {
-    prompts.append({QStringLiteral("folder"), folder, title});
+    prompts.append(MakePrompt(QStringLiteral("folder"), folder, title));
     return files.isEmpty() ? QString() : files.dequeue();
 }
 
 bool ScriptedUi::OpenWith(const QString &pathOrUrl)
 {
-    prompts.append({QStringLiteral("openwith"), pathOrUrl, {}});
+    prompts.append(MakePrompt(QStringLiteral("openwith"), pathOrUrl, {}));
     opened.append(pathOrUrl);
     return openWithSucceeds;
 }
