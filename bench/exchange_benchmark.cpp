@@ -1,7 +1,7 @@
 // The exchange of a database of 10,000 animals (the generated pen database: 100 pens of 100 animals,
 // three diets and nine feeds a pen, three weighings an animal): export to a workbook and to a text file,
-// and the import of that workbook into an empty database (reading the workbook, checking every sheet
-// and appending them in one transaction). The progress window is left out.
+// and the import of that workbook into an empty database (reading every sheet row by row, checking and
+// appending each row as it is read, in one transaction). The progress window is left out.
 //
 //   scripts/build bench && build/bench/bench/exchange_benchmark
 
@@ -128,7 +128,7 @@ void BM_ImportWorkbook(benchmark::State &state)
         QFile::copy(empty, target);
         state.ResumeTiming();
         QString fault;
-        const auto book = xlsx::ReadWorkbook(workbook, &fault);
+        const auto book = xlsx::WorkbookFile::Open(workbook, &fault);
         auto c = db::Connection::Open(target);
         counts = ImportWorkbook(*c, *book, {true, true, true, true, true, true}, none);
     }

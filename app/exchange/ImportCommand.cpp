@@ -9,8 +9,9 @@
 
 #include <sqlite3.h>
 
-#include <QSet>
+#include <QHash>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -67,6 +68,7 @@ QString CellText(const xlsx::Cell &cell)
     case xlsx::Cell::Kind::Number:
         return QString::number(cell.number, 'g', 15);
     case xlsx::Cell::Kind::Empty:
+    case xlsx::Cell::Kind::Uncalculated:
         break;
     }
     return {};
@@ -156,18 +158,6 @@ Converted Convert(const xlsx::Cell &cell, FieldType type)
     return {{}, QStringLiteral("cannot be read")};
 }
 
-struct ImportRow {
-    int sheetRow = 0;
-    std::optional<qint64> key;   // column A as a record number
-    QVariantList values;         // by field position; invalid: left to the table's default
-};
-
-struct ImportSheet {
-    ExchangeTable table;
-    std::vector<TableField> fields;
-    std::vector<ImportRow> rows;
-};
-
 bool IsParent(ExchangeTable table)
 {
     for (const TableReference &r : TableReferences())
@@ -185,73 +175,43 @@ QString Place(const QString &sheet, int row, int column, const QString &field = 
     return text;
 }
 
-ImportSheet ReadSheet(db::Connection &c, const xlsx::Workbook &workbook, ExchangeTable table, ExchangeProgress &progress)
+bool IsBlank(const xlsx::Cell &cell)
+{
+    return cell.kind == xlsx::Cell::Kind::Empty || (cell.kind == xlsx::Cell::Kind::Text && cell.text.trimmed().isEmpty());
+}
+
+// A cell that no field can take: an error value, or a formula saved without its result.
+void RefuseUnreadable(const xlsx::Cell &cell, const QString &place)
+{
+    if (cell.kind == xlsx::Cell::Kind::Error)
+        throw ExchangeError{place + QStringLiteral(": the cell holds the error value ") + cell.text};
+    if (cell.kind == xlsx::Cell::Kind::Uncalculated)
+        throw ExchangeError{place + QStringLiteral(": the cell holds a formula whose result the workbook does not hold; "
+                                                   "the workbook must be opened and saved in a spreadsheet program first")};
+}
+
+// Where a parent's rows went: the new record key and the sheet row of each record number.
+struct NewKey {
+    qint64 key;
+    int sheetRow;
+};
+using KeyMap = QHash<qint64, NewKey>;
+
+// What the sheets imported so far leave to the later ones: the new keys of parents whose children are
+// still to come, and which parent records the database holds.
+struct ImportState {
+    std::map<ExchangeTable, KeyMap> newKeys;
+    std::map<ExchangeTable, QHash<qint64, bool>> inDatabase;
+    SheetChoice chosen{};
+};
+
+bool RecordExists(db::Connection &c, ExchangeTable table, qint64 key)
 {
     const TableMember &m = Member(table);
-    const QString name = QLatin1String(m.name);
-    const xlsx::Sheet *sheet = workbook.Find(name);
-    if (!sheet)
-        throw ExchangeError{QStringLiteral("the workbook has no sheet '") + name + QLatin1Char('\'')};
-    ImportSheet result{table, FieldsOf(c, table), {}};
-    const auto &fields = result.fields;
-
-    // Row 1 names the table's fields in their order.
-    for (int p = 0; p < int(fields.size()); ++p) {
-        const xlsx::Cell &cell = sheet->At(1, p + 1);
-        const QString header = cell.kind == xlsx::Cell::Kind::Empty ? QString() : CellText(cell).trimmed();
-        if (header.compare(fields[size_t(p)].name, Qt::CaseInsensitive) != 0)
-            throw ExchangeError{QStringLiteral("the sheet '") + name + QStringLiteral("', column ") + ColumnLetters(p) +
-                                QStringLiteral(" of row 1 ") +
-                                (header.isEmpty() ? QStringLiteral("is empty")
-                                                  : QStringLiteral("holds '") + header.left(40) + QLatin1Char('\'')) +
-                                QStringLiteral(" where the field ") + fields[size_t(p)].name +
-                                QStringLiteral(" belongs: the sheet does not have the table's layout")};
-    }
-
-    if (m.workbookPreparesProgress) {
-        progress.SetTextVisible(true);
-        progress.Show();
-    }
-    const bool parent = IsParent(table);
-    QSet<qint64> keys;
-    std::map<qint64, int> rowOfKey;
-    for (int row = 2; row <= xlsx::MaxRows; ++row) {
-        const xlsx::Cell &a = sheet->At(row, 1);
-        if (a.kind == xlsx::Cell::Kind::Empty || (a.kind == xlsx::Cell::Kind::Text && a.text.isEmpty()))
-            break;
-        ImportRow r;
-        r.sheetRow = row;
-        if (a.kind == xlsx::Cell::Kind::Error)
-            throw ExchangeError{Place(name, row, 0, fields[0].name) + QStringLiteral(": the cell holds the error value ") + a.text};
-        if (parent) {
-            r.key = WholeNumber(a);
-            if (!r.key)
-                throw ExchangeError{Place(name, row, 0, fields[0].name) + QStringLiteral(": ") + CellText(a).left(40) +
-                                    QStringLiteral(" is not a record number, which the rows of other sheets refer to")};
-            const auto seen = rowOfKey.find(*r.key);
-            if (seen != rowOfKey.end())
-                throw ExchangeError{Place(name, row, 0, fields[0].name) + QStringLiteral(": the record number ") +
-                                    QString::number(*r.key) + QStringLiteral(" stands in row ") +
-                                    QString::number(seen->second) + QStringLiteral(" as well")};
-            rowOfKey[*r.key] = row;
-        }
-        r.values.resize(qsizetype(fields.size()));
-        for (int p = 1; p < int(fields.size()); ++p) {
-            const xlsx::Cell &cell = sheet->At(row, p + 1);
-            if (cell.kind == xlsx::Cell::Kind::Empty || (cell.kind == xlsx::Cell::Kind::Text && cell.text.trimmed().isEmpty()))
-                continue;
-            if (cell.kind == xlsx::Cell::Kind::Error)
-                throw ExchangeError{Place(name, row, p, fields[size_t(p)].name) +
-                                    QStringLiteral(": the cell holds the error value ") + cell.text};
-            const Converted converted = Convert(cell, fields[size_t(p)].type);
-            if (!converted.value.isValid())
-                throw ExchangeError{Place(name, row, p, fields[size_t(p)].name) + QStringLiteral(": ") + converted.refusal};
-            r.values[p] = converted.value;
-        }
-        result.rows.push_back(std::move(r));
-        progress.SetText(name + QStringLiteral(" row: ") + CountText(row));
-    }
-    return result;
+    const auto rows = c.Select(QStringLiteral("SELECT 1 FROM ") + QLatin1String(m.name) + QStringLiteral(" WHERE ") +
+                                   QLatin1String(m.key) + QStringLiteral(" = :k"),
+                               {{QStringLiteral("k"), QVariant(qlonglong(key))}});
+    return rows && !rows->Empty();
 }
 
 // Statements that append rows with the given fields, kept by the fields they name.
@@ -365,72 +325,167 @@ void CheckTable(db::Connection &c, ExchangeTable table)
     }
 }
 
-bool RecordExists(db::Connection &c, ExchangeTable table, qint64 key)
+// The order in which the sheets are appended: each parent before its children, and a parent's new keys
+// let go once its children are in.
+const std::array<ExchangeTable, InputTableCount> &AppendOrder()
 {
-    const TableMember &m = Member(table);
-    const auto rows = c.Select(QStringLiteral("SELECT 1 FROM ") + QLatin1String(m.name) + QStringLiteral(" WHERE ") +
-                                   QLatin1String(m.key) + QStringLiteral(" = :k"),
-                               {{QStringLiteral("k"), QVariant(qlonglong(key))}});
-    return rows && !rows->Empty();
+    static const std::array<ExchangeTable, InputTableCount> order = {
+        ExchangeTable::Pen,   ExchangeTable::Diet,   ExchangeTable::Feed,
+        ExchangeTable::Owner, ExchangeTable::Animal, ExchangeTable::Period,
+    };
+    return order;
 }
 
-// Every reference of the sheets points at a row of its parent's sheet when that sheet is imported,
-// else at a record of the database.
-void CheckReferences(db::Connection &c, const std::vector<ImportSheet> &sheets)
+// Appends the rows of one sheet as they are read: row 1 must name the table's fields, then every row
+// from row 2 down to the first without column A is checked (values by the fields' declared types,
+// record keys, references) and appended, references translated to their parents' new keys. The bar
+// moves from `from` to `to` as the sheet's part is read. The number of rows appended.
+qint64 ImportSheet(db::Connection &c, xlsx::WorkbookFile &workbook, ExchangeTable table, ImportState &state,
+                   ExchangeProgress &progress, double from, double to)
 {
-    std::map<ExchangeTable, QSet<qint64>> keys;
-    for (const ImportSheet &s : sheets)
-        for (const ImportRow &r : s.rows)
-            if (r.key)
-                keys[s.table].insert(*r.key);
-    std::map<std::pair<ExchangeTable, qint64>, bool> inDatabase;
-    for (const ImportSheet &s : sheets) {
-        for (int p = 1; p < int(s.fields.size()); ++p) {
-            const auto reference = ReferenceOf(s.table, s.fields[size_t(p)].name);
-            if (!reference)
-                continue;
-            const bool parentImported = std::any_of(sheets.begin(), sheets.end(),
-                                                    [&](const ImportSheet &o) { return o.table == reference->parent; });
-            const QString parentName = QLatin1String(Member(reference->parent).name);
-            for (const ImportRow &r : s.rows) {
-                const QVariant &v = r.values.value(p);
-                if (!v.isValid())
-                    continue;
-                const qint64 key = v.toLongLong();
-                bool found = false;
-                if (parentImported) {
-                    found = keys[reference->parent].contains(key);
-                } else {
-                    const auto cached = inDatabase.find({reference->parent, key});
-                    found = cached != inDatabase.end() ? cached->second
-                                                       : (inDatabase[{reference->parent, key}] =
-                                                              RecordExists(c, reference->parent, key));
-                }
-                if (!found)
-                    throw ExchangeError{Place(QLatin1String(Member(s.table).name), r.sheetRow, p, s.fields[size_t(p)].name) +
-                                        QStringLiteral(": no ") + parentName.toLower() + QStringLiteral(" has the record number ") +
-                                        QString::number(key) +
-                                        (parentImported ? QStringLiteral(" in the sheet '") + parentName + QLatin1Char('\'')
-                                                        : QStringLiteral(" in the database (its sheet is not imported)"))};
-            }
-        }
+    const TableMember &m = Member(table);
+    const QString name = QLatin1String(m.name);
+    const std::vector<TableField> fields = FieldsOf(c, table);
+    QString fault;
+    const auto rows = workbook.Rows(name, int(fields.size()), &fault);
+    if (!rows)
+        throw ExchangeError{fault};
+    auto readRow = [&](xlsx::Row &row) {
+        if (rows->Next(row))
+            return true;
+        if (!rows->Fault().isEmpty())
+            throw ExchangeError{rows->Fault()};
+        return false;
+    };
+
+    // Row 1 names the table's fields in their order.
+    xlsx::Row row;
+    bool pending = readRow(row);
+    const xlsx::Row none;
+    const xlsx::Row &header = pending && row.number == 1 ? row : none;
+    for (int p = 0; p < int(fields.size()); ++p) {
+        const xlsx::Cell &cell = header.At(p + 1);
+        RefuseUnreadable(cell, Place(name, 1, p));
+        const QString text = cell.kind == xlsx::Cell::Kind::Empty ? QString() : CellText(cell).trimmed();
+        if (text.compare(fields[size_t(p)].name, Qt::CaseInsensitive) != 0)
+            throw ExchangeError{QStringLiteral("the sheet '") + name + QStringLiteral("', column ") + ColumnLetters(p) +
+                                QStringLiteral(" of row 1 ") +
+                                (text.isEmpty() ? QStringLiteral("is empty")
+                                                : QStringLiteral("holds '") + text.left(40) + QLatin1Char('\'')) +
+                                QStringLiteral(" where the field ") + fields[size_t(p)].name +
+                                QStringLiteral(" belongs: the sheet does not have the table's layout")};
     }
+    if (pending && row.number == 1)
+        pending = readRow(row);
+
+    if (m.workbookPreparesProgress) {
+        progress.SetTextVisible(true);
+        progress.Show();
+    }
+    // A parent's record numbers must be whole and unique; their new keys are kept while a child sheet
+    // that is imported may still refer to them.
+    const bool parent = IsParent(table);
+    KeyMap *keys = parent ? &state.newKeys[table] : nullptr;
+    const bool childChosen = std::any_of(TableReferences().begin(), TableReferences().end(), [&](const TableReference &r) {
+        return r.parent == table && state.chosen[size_t(r.child)];
+    });
+    struct Reference {
+        int position;
+        ExchangeTable parent;
+        bool parentImported;
+    };
+    std::vector<Reference> references;
+    for (int p = 1; p < int(fields.size()); ++p)
+        if (const auto r = ReferenceOf(table, fields[size_t(p)].name))
+            references.push_back({p, r->parent, state.chosen[size_t(r->parent)]});
+
+    Appender appender(c, name, fields);
+    QVariantList values;
+    qint64 appended = 0;
+    // Rows 2, 3, ... as long as each stands in the part with something in column A.
+    for (int expected = 2; pending && row.number == expected; ++expected, pending = readRow(row)) {
+        const xlsx::Cell &a = row.At(1);
+        if (a.kind == xlsx::Cell::Kind::Empty || (a.kind == xlsx::Cell::Kind::Text && a.text.isEmpty()))
+            break;
+        RefuseUnreadable(a, Place(name, row.number, 0, fields[0].name));
+        std::optional<qint64> key;
+        if (parent) {
+            key = WholeNumber(a);
+            if (!key)
+                throw ExchangeError{Place(name, row.number, 0, fields[0].name) + QStringLiteral(": ") + CellText(a).left(40) +
+                                    QStringLiteral(" is not a record number, which the rows of other sheets refer to")};
+        }
+        values.clear();
+        values.resize(qsizetype(fields.size()));
+        for (int p = 1; p < int(fields.size()); ++p) {
+            const xlsx::Cell &cell = row.At(p + 1);
+            if (IsBlank(cell))
+                continue;
+            RefuseUnreadable(cell, Place(name, row.number, p, fields[size_t(p)].name));
+            const Converted converted = Convert(cell, fields[size_t(p)].type);
+            if (!converted.value.isValid())
+                throw ExchangeError{Place(name, row.number, p, fields[size_t(p)].name) + QStringLiteral(": ") + converted.refusal};
+            values[p] = converted.value;
+        }
+        for (const Reference &r : references) {
+            QVariant &v = values[r.position];
+            if (!v.isValid())
+                continue;
+            const qint64 old = v.toLongLong();
+            const QString parentName = QLatin1String(Member(r.parent).name);
+            bool found = false;
+            if (r.parentImported) {
+                const KeyMap &parentKeys = state.newKeys[r.parent];
+                const auto it = parentKeys.constFind(old);
+                if ((found = it != parentKeys.constEnd()))
+                    v = QVariant(qlonglong(it->key));
+            } else {
+                QHash<qint64, bool> &known = state.inDatabase[r.parent];
+                const auto it = known.constFind(old);
+                found = it != known.constEnd() ? *it : (known[old] = RecordExists(c, r.parent, old));
+            }
+            if (!found)
+                throw ExchangeError{Place(name, row.number, r.position, fields[size_t(r.position)].name) +
+                                    QStringLiteral(": no ") + parentName.toLower() + QStringLiteral(" has the record number ") +
+                                    QString::number(old) +
+                                    (r.parentImported ? QStringLiteral(" in the sheet '") + parentName + QLatin1Char('\'')
+                                                      : QStringLiteral(" in the database (its sheet is not imported)"))};
+        }
+        // A record number that stands twice is refused whether or not other sheets refer to it.
+        if (keys) {
+            const auto seen = keys->constFind(*key);
+            if (seen != keys->constEnd())
+                throw ExchangeError{Place(name, row.number, 0, fields[0].name) + QStringLiteral(": the record number ") +
+                                    QString::number(*key) + QStringLiteral(" stands in row ") +
+                                    QString::number(seen->sheetRow) + QStringLiteral(" as well")};
+        }
+        const qint64 newKey = appender.Append(values, Place(name, row.number, 0));
+        if (keys)
+            keys->insert(*key, {newKey, row.number});
+        ++appended;
+        progress.SetText(name + QStringLiteral(" row: ") + CountText(row.number));
+        progress.SetValue(from + (to - from) * std::min(rows->Fraction(), 0.99));
+        progress.ProcessEvents();
+    }
+    // New keys that no sheet still to come refers to are let go.
+    if (parent && !childChosen)
+        state.newKeys.erase(table);
+    for (const TableReference &r : TableReferences())
+        if (r.child == table)
+            state.newKeys.erase(r.parent);
+    return appended;
 }
 
 } // namespace
 
-ImportCounts ImportWorkbook(db::Connection &connection, const xlsx::Workbook &workbook, const SheetChoice &chosen,
+ImportCounts ImportWorkbook(db::Connection &connection, xlsx::WorkbookFile &workbook, const SheetChoice &chosen,
                             ExchangeProgress &progress)
 {
-    std::vector<ImportSheet> sheets;
+    // A chosen sheet that the workbook lacks refuses it before anything is read.
     for (int t = 0; t < InputTableCount; ++t) {
-        if (!chosen[size_t(t)])
-            continue;
-        const auto table = ExchangeTable(t);
-        sheets.push_back(ReadSheet(connection, workbook, table, progress));
-        progress.SetValue(table == ExchangeTable::Pen ? 1.0 : SheetShare * (t + 1));
-        if (table == ExchangeTable::Period)
-            progress.ProcessEvents();
+        const QString name = QLatin1String(Member(ExchangeTable(t)).name);
+        if (chosen[size_t(t)] && !workbook.FindSheet(name))
+            throw ExchangeError{QStringLiteral("the workbook has no sheet '") + name + QLatin1Char('\'')};
     }
 
     db::Error error;
@@ -438,38 +493,24 @@ ImportCounts ImportWorkbook(db::Connection &connection, const xlsx::Workbook &wo
         throw ExchangeError{QStringLiteral("the database cannot be written (") + error.description + QLatin1Char(')')};
     ImportCounts counts;
     try {
-        CheckReferences(connection, sheets);
+        ImportState state;
+        state.chosen = chosen;
         ConstraintsAside aside(connection);
-        std::map<ExchangeTable, std::map<qint64, qint64>> newKeys;
-        for (ExchangeTable table : ParentsFirst()) {
-            const auto sheet = std::find_if(sheets.begin(), sheets.end(), [&](const ImportSheet &s) { return s.table == table; });
-            if (sheet == sheets.end())
+        int done = 0;
+        const int total = int(std::count(chosen.begin(), chosen.end(), true));
+        for (ExchangeTable table : AppendOrder()) {
+            if (!chosen[size_t(table)])
                 continue;
-            const QString name = QLatin1String(Member(table).name);
-            std::vector<std::pair<int, ExchangeTable>> references;
-            for (int p = 1; p < int(sheet->fields.size()); ++p)
-                if (const auto r = ReferenceOf(table, sheet->fields[size_t(p)].name))
-                    references.push_back({p, r->parent});
-            Appender appender(connection, name, sheet->fields);
-            for (ImportRow &row : sheet->rows) {
-                for (const auto &[p, parent] : references) {
-                    QVariant &v = row.values[p];
-                    if (!v.isValid())
-                        continue;
-                    const auto mapped = newKeys.find(parent);
-                    if (mapped != newKeys.end())
-                        v = QVariant(qlonglong(mapped->second.at(v.toLongLong())));
-                }
-                const qint64 key = appender.Append(row.values, Place(name, row.sheetRow, 0));
-                if (row.key)
-                    newKeys[table][*row.key] = key;
-            }
-            counts[table] = qint64(sheet->rows.size());
+            const double from = SheetShare * done;
+            const double to = ++done == total ? 1.0 : SheetShare * done;
+            counts[table] = ImportSheet(connection, workbook, table, state, progress, from, to);
+            progress.SetValue(to);
+            progress.ProcessEvents();
         }
         aside.Restore();
-        for (const ImportSheet &sheet : sheets)
-            if (!sheet.rows.empty())
-                CheckTable(connection, sheet.table);
+        for (int t = 0; t < InputTableCount; ++t)
+            if (counts.rows[size_t(t)] > 0)
+                CheckTable(connection, ExchangeTable(t));
         if (!connection.Commit(&error))
             throw ExchangeError{QStringLiteral("the database cannot be written (") + error.description + QLatin1Char(')')};
     } catch (...) {
@@ -511,7 +552,7 @@ void ImportCommand(const ExchangeOptions &options, ExchangeProgress &progress)
     const QString refused = QStringLiteral("Nothing was imported from '") + file + QStringLiteral("': ");
     try {
         QString fault;
-        const auto workbook = xlsx::ReadWorkbook(file, &fault);
+        const auto workbook = xlsx::WorkbookFile::Open(file, &fault);
         if (!workbook)
             throw ExchangeError{fault};
         db::Error error;

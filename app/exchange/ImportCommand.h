@@ -1,9 +1,9 @@
 #pragma once
-// The import: the table sheets of an exchange workbook appended to the database of the window. The
-// chosen sheets are read and checked whole first (header row, values by the fields' declared types,
-// record keys, references between the tables), then written in one transaction, parents before their
-// children, with every reference translated to the new record key of its parent; a refusal stores
-// nothing.
+// The import: the table sheets of an exchange workbook appended to the database of the window, in one
+// transaction. The chosen sheets are read as streams, parents before their children, and each row is
+// checked (header row, values by the fields' declared types, record keys, references between the
+// tables) and appended as it is read, with every reference translated to the new record key of its
+// parent; the first fault refuses the workbook, and a refusal stores nothing.
 
 #include "Database.h"
 #include "ExchangeProgress.h"
@@ -31,7 +31,7 @@ using SheetChoice = std::array<bool, InputTableCount>;
 void ImportCommand(const ExchangeOptions &options, ExchangeProgress &progress);
 
 // Appends the chosen sheets of the workbook; ExchangeError (with nothing stored) when it refuses.
-ImportCounts ImportWorkbook(db::Connection &connection, const xlsx::Workbook &workbook, const SheetChoice &chosen,
+ImportCounts ImportWorkbook(db::Connection &connection, xlsx::WorkbookFile &workbook, const SheetChoice &chosen,
                             ExchangeProgress &progress);
 
 QString ImportSummary(const QString &file, const ImportCounts &counts);

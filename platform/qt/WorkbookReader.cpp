@@ -1,5 +1,6 @@
 #include "WorkbookReader.h"
 
+#include "RuntimeError.h"
 #include "VbDate.h"
 
 #include <zip.h>
@@ -11,41 +12,54 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace tarv::xlsx {
-namespace {
+namespace reading {
 
 // A refusal of the workbook, with its fault.
 struct Refusal {
     QString fault;
 };
 
-QString MegaBytes(qint64 bytes) { return QString::number(bytes / (1024 * 1024)) + QStringLiteral(" MB"); }
+// The longest text a value may have, and the longest run of a part without markup: more is no
+// workbook's content and would only fill memory.
+constexpr qsizetype MaxTextCharacters = 4 * 1024 * 1024;
+constexpr qint64 MaxRunBytes = 4 * 1024 * 1024;
+constexpr qint64 ChunkBytes = 64 * 1024;
 
+QString SizeText(qint64 bytes)
+{
+    constexpr qint64 mega = 1024 * 1024;
+    return bytes % mega == 0 ? QString::number(bytes / mega) + QStringLiteral(" MB")
+                             : QString::number(bytes) + QStringLiteral(" bytes");
+}
+
+// The zip package: its parts are opened one by one and inflated a piece at a time, within the limits.
 class Package {
 public:
+    // A package in memory (the bytes are kept) or in a file.
     Package(const QByteArray &bytes, const ReadLimits &limits) : bytes_(bytes), limits_(limits)
     {
-        static const QByteArray compoundFile("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
-        if (bytes_.startsWith(compoundFile))
-            throw Refusal{QStringLiteral("it is an Excel 97-2003 workbook (.xls); save it as an .xlsx workbook and import that")};
+        RefuseCompoundFile(bytes_.left(8));
         zip_error_t error;
         zip_error_init(&error);
         zip_source_t *source = zip_source_buffer_create(bytes_.constData(), zip_uint64_t(bytes_.size()), 0, &error);
-        if (source)
+        if (source) {
             zip_ = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
-        if (!zip_) {
-            if (source)
+            if (!zip_)
                 zip_source_free(source);
-            zip_error_fini(&error);
-            throw Refusal{QStringLiteral("it is not a workbook (not a zip package)")};
         }
         zip_error_fini(&error);
-        const zip_int64_t entries = zip_get_num_entries(zip_, 0);
-        if (entries < 0 || entries > limits_.parts)
-            throw Refusal{QStringLiteral("its package holds more than ") + QString::number(limits_.parts) +
-                          QStringLiteral(" parts")};
+        CheckOpened();
+    }
+    Package(const QString &path, const QByteArray &head, const ReadLimits &limits) : limits_(limits)
+    {
+        RefuseCompoundFile(head);
+        int error = 0;
+        zip_ = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+        CheckOpened();
     }
     ~Package()
     {
@@ -55,57 +69,58 @@ public:
     Package(const Package &) = delete;
     Package &operator=(const Package &) = delete;
 
-    bool Has(const QString &name) const
-    {
-        return zip_name_locate(zip_, name.toUtf8().constData(), ZIP_FL_NOCASE | ZIP_FL_ENC_GUESS) >= 0;
-    }
+    bool Has(const QString &name) const { return Locate(name) >= 0; }
 
-    QByteArray Read(const QString &name)
+    zip_int64_t Locate(const QString &name) const
     {
-        const zip_int64_t index = zip_name_locate(zip_, name.toUtf8().constData(), ZIP_FL_NOCASE | ZIP_FL_ENC_GUESS);
-        if (index < 0)
-            throw Refusal{QStringLiteral("its part ") + name + QStringLiteral(" is missing")};
-        zip_stat_t stat;
-        zip_stat_init(&stat);
-        if (zip_stat_index(zip_, zip_uint64_t(index), 0, &stat) != 0)
-            throw Refusal{QStringLiteral("its part ") + name + QStringLiteral(" cannot be read")};
-        const qint64 limit = std::min(limits_.partBytes, limits_.totalBytes - total_);
-        if ((stat.valid & ZIP_STAT_SIZE) && stat.size > zip_uint64_t(limit))
-            throw TooLarge(name);
-        zip_file_t *file = zip_fopen_index(zip_, zip_uint64_t(index), 0);
-        if (!file)
-            throw Refusal{QStringLiteral("its part ") + name + QStringLiteral(" cannot be inflated (") +
-                          QString::fromUtf8(zip_strerror(zip_)) + QLatin1Char(')')};
-        QByteArray data;
-        if ((stat.valid & ZIP_STAT_SIZE) && stat.size > 0)
-            data.reserve(qsizetype(stat.size));
-        char chunk[65536];
-        for (;;) {
-            const zip_int64_t n = zip_fread(file, chunk, sizeof chunk);
-            if (n < 0) {
-                const QString why = QString::fromUtf8(zip_file_strerror(file));
-                zip_fclose(file);
-                throw Refusal{QStringLiteral("its part ") + name + QStringLiteral(" cannot be inflated (") + why +
-                              QLatin1Char(')')};
-            }
-            if (n == 0)
-                break;
-            if (data.size() + n > limit) {
-                zip_fclose(file);
-                throw TooLarge(name);
-            }
-            data.append(chunk, qsizetype(n));
-        }
-        zip_fclose(file);
-        total_ += data.size();
-        return data;
+        return zip_name_locate(zip_, name.toUtf8().constData(), ZIP_FL_NOCASE | ZIP_FL_ENC_GUESS);
+    }
+    zip_t *Zip() const { return zip_; }
+    const ReadLimits &Limits() const { return limits_; }
+
+    // Counts inflated bytes of a part against both limits.
+    void Count(const QString &part, qint64 partSoFar, qint64 more)
+    {
+        if (partSoFar + more > limits_.partBytes)
+            throw PartTooLarge(part);
+        if (total_ + more > limits_.totalBytes)
+            throw TotalTooLarge(part);
+        total_ += more;
+    }
+    // The same for the size an entry declares, before it is inflated.
+    void CheckDeclared(const QString &part, qint64 size) const
+    {
+        if (size > limits_.partBytes)
+            throw PartTooLarge(part);
+        if (total_ + size > limits_.totalBytes)
+            throw TotalTooLarge(part);
     }
 
 private:
-    Refusal TooLarge(const QString &name) const
+    static void RefuseCompoundFile(const QByteArray &head)
     {
-        return Refusal{QStringLiteral("its part ") + name + QStringLiteral(" inflates past the limit of ") +
-                       MegaBytes(std::min(limits_.partBytes, limits_.totalBytes))};
+        static const QByteArray compoundFile("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+        if (head.startsWith(compoundFile))
+            throw Refusal{QStringLiteral("it is an Excel 97-2003 workbook (.xls); save it as an .xlsx workbook and import that")};
+    }
+    void CheckOpened() const
+    {
+        if (!zip_)
+            throw Refusal{QStringLiteral("it is not a workbook (not a zip package)")};
+        const zip_int64_t entries = zip_get_num_entries(zip_, 0);
+        if (entries < 0 || entries > limits_.parts)
+            throw Refusal{QStringLiteral("its package holds more than ") + QString::number(limits_.parts) +
+                          QStringLiteral(" parts")};
+    }
+    Refusal PartTooLarge(const QString &part) const
+    {
+        return Refusal{QStringLiteral("its part ") + part + QStringLiteral(" inflates past the limit of ") +
+                       SizeText(limits_.partBytes) + QStringLiteral(" for one part")};
+    }
+    Refusal TotalTooLarge(const QString &part) const
+    {
+        return Refusal{QStringLiteral("its parts together inflate past the limit of ") + SizeText(limits_.totalBytes) +
+                       QStringLiteral(" for all parts (reached in its part ") + part + QLatin1Char(')')};
     }
 
     QByteArray bytes_;
@@ -114,36 +129,100 @@ private:
     qint64 total_ = 0;
 };
 
-// An XML part read token by token; a document type declaration, an entity reference or broken XML
-// refuses the workbook.
+// One part, inflated a piece at a time.
+class PartStream {
+public:
+    PartStream(Package &package, const QString &name) : package_(package), name_(name)
+    {
+        const zip_int64_t index = package.Locate(name);
+        if (index < 0)
+            throw Refusal{QStringLiteral("its part ") + name + QStringLiteral(" is missing")};
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(package.Zip(), zip_uint64_t(index), 0, &stat) != 0)
+            throw Refusal{QStringLiteral("its part ") + name + QStringLiteral(" cannot be read")};
+        if (stat.valid & ZIP_STAT_SIZE) {
+            declared_ = stat.size > zip_uint64_t(INT64_MAX) ? INT64_MAX : qint64(stat.size);
+            package.CheckDeclared(name, declared_);
+        }
+        file_ = zip_fopen_index(package.Zip(), zip_uint64_t(index), 0);
+        if (!file_)
+            throw Refusal{QStringLiteral("its part ") + name + QStringLiteral(" cannot be inflated (") +
+                          QString::fromUtf8(zip_strerror(package.Zip())) + QLatin1Char(')')};
+    }
+    ~PartStream()
+    {
+        if (file_)
+            zip_fclose(file_);
+    }
+    PartStream(const PartStream &) = delete;
+    PartStream &operator=(const PartStream &) = delete;
+
+    // The next piece of the part; false at its end.
+    bool Read(QByteArray &chunk)
+    {
+        chunk.resize(ChunkBytes);
+        const zip_int64_t n = zip_fread(file_, chunk.data(), zip_uint64_t(chunk.size()));
+        if (n < 0)
+            throw Refusal{QStringLiteral("its part ") + name_ + QStringLiteral(" cannot be inflated (") +
+                          QString::fromUtf8(zip_file_strerror(file_)) + QLatin1Char(')')};
+        chunk.resize(qsizetype(n));
+        if (n == 0)
+            return false;
+        package_.Count(name_, read_, n);
+        read_ += n;
+        // A run without markup (a text, a tag, blanks) longer than any workbook holds.
+        for (const char c : std::as_const(chunk)) {
+            if (c == '<' || c == '>')
+                run_ = 0;
+            else if (++run_ > MaxRunBytes)
+                throw Refusal{QStringLiteral("its part ") + name_ + QStringLiteral(" holds more than ") + SizeText(MaxRunBytes) +
+                              QStringLiteral(" of text without markup, which a workbook does not")};
+        }
+        return true;
+    }
+    double Fraction() const { return declared_ > 0 ? std::min(1.0, double(read_) / double(declared_)) : 0.0; }
+
+private:
+    Package &package_;
+    QString name_;
+    zip_file_t *file_ = nullptr;
+    qint64 declared_ = -1;
+    qint64 read_ = 0;
+    qint64 run_ = 0;
+};
+
+// An XML part read token by token as it is inflated; a document type declaration, an entity reference
+// or broken XML refuses the workbook.
 class Xml {
 public:
-    Xml(const QByteArray &data, const QString &part) : reader_(data), part_(part) {}
+    Xml(Package &package, const QString &part) : stream_(package, part), part_(part) {}
 
     // The next start or end element; false at the end of the part.
     bool Next()
     {
-        while (!reader_.atEnd()) {
-            const auto token = reader_.readNext();
-            if (token == QXmlStreamReader::DTD || token == QXmlStreamReader::EntityReference)
-                throw Refusal{QStringLiteral("its part ") + part_ +
-                              QStringLiteral(" holds a document type declaration or an entity, which a workbook must not")};
+        for (;;) {
+            const auto token = Token();
             if (token == QXmlStreamReader::StartElement || token == QXmlStreamReader::EndElement)
                 return true;
+            if (token == QXmlStreamReader::Invalid || token == QXmlStreamReader::EndDocument) {
+                Check();
+                return false;
+            }
         }
-        Check();
-        return false;
     }
     bool Start(QLatin1String name) const { return reader_.isStartElement() && reader_.name() == name; }
     bool End(QLatin1String name) const { return reader_.isEndElement() && reader_.name() == name; }
     bool AtStart() const { return reader_.isStartElement(); }
-    QString Attribute(QLatin1String name) const
+    QXmlStreamAttributes Attributes() const { return reader_.attributes(); }
+    static QString Attribute(const QXmlStreamAttributes &attributes, QLatin1String name)
     {
-        for (const QXmlStreamAttribute &a : reader_.attributes())
+        for (const QXmlStreamAttribute &a : attributes)
             if (a.name() == name && a.prefix().isEmpty())
                 return a.value().toString();
         return {};
     }
+    QString Attribute(QLatin1String name) const { return Attribute(reader_.attributes(), name); }
     // The relationship id of an element (r:id).
     QString RelationshipId() const
     {
@@ -153,41 +232,81 @@ public:
         return {};
     }
     // The text of the current element (its child elements' text included).
-    QString Text()
-    {
-        QString text;
-        int depth = 1;
-        while (depth > 0 && !reader_.atEnd()) {
-            const auto token = reader_.readNext();
-            if (token == QXmlStreamReader::DTD || token == QXmlStreamReader::EntityReference)
-                throw Refusal{QStringLiteral("its part ") + part_ +
-                              QStringLiteral(" holds a document type declaration or an entity, which a workbook must not")};
-            if (token == QXmlStreamReader::StartElement)
-                ++depth;
-            else if (token == QXmlStreamReader::EndElement)
-                --depth;
-            else if (token == QXmlStreamReader::Characters)
-                text += reader_.text();
-        }
-        Check();
-        return text;
-    }
-    void Skip()
-    {
-        Text();
-    }
+    QString Text() { return Content(true); }
+    void Skip() { Content(false); }
     void Check() const
     {
-        if (reader_.hasError())
+        if (reader_.hasError() && !Finished())
             throw Refusal{QStringLiteral("its part ") + part_ + QStringLiteral(" is not well-formed XML (line ") +
                           QString::number(reader_.lineNumber()) + QStringLiteral(": ") + reader_.errorString() +
                           QLatin1Char(')')};
     }
     const QString &Part() const { return part_; }
+    double Fraction() const { return stream_.Fraction(); }
 
 private:
+    // The next token, inflating more of the part when the reader needs it.
+    QXmlStreamReader::TokenType Token()
+    {
+        for (;;) {
+            const auto token = reader_.readNext();
+            if (token == QXmlStreamReader::Invalid && reader_.error() == QXmlStreamReader::PrematureEndOfDocumentError &&
+                !ended_) {
+                if (stream_.Read(chunk_)) {
+                    reader_.addData(chunk_);
+                    continue;
+                }
+                ended_ = true;
+            }
+            if (token == QXmlStreamReader::DTD || token == QXmlStreamReader::EntityReference)
+                throw Refusal{QStringLiteral("its part ") + part_ +
+                              QStringLiteral(" holds a document type declaration or an entity, which a workbook must not")};
+            if (token == QXmlStreamReader::StartElement) {
+                ++depth_;
+                rooted_ = true;
+            } else if (token == QXmlStreamReader::EndElement) {
+                --depth_;
+            }
+            return token;
+        }
+    }
+    // The part ended after its root element closed: the reader cannot know that no more follows.
+    bool Finished() const
+    {
+        return ended_ && rooted_ && depth_ == 0 && reader_.error() == QXmlStreamReader::PrematureEndOfDocumentError;
+    }
+    QString Content(bool keep)
+    {
+        QString text;
+        int depth = 1;
+        while (depth > 0) {
+            const auto token = Token();
+            if (token == QXmlStreamReader::StartElement) {
+                ++depth;
+            } else if (token == QXmlStreamReader::EndElement) {
+                --depth;
+            } else if (token == QXmlStreamReader::Characters) {
+                if (keep) {
+                    text += reader_.text();
+                    if (text.size() > MaxTextCharacters)
+                        throw Refusal{QStringLiteral("its part ") + part_ + QStringLiteral(" holds a text longer than ") +
+                                      QString::number(MaxTextCharacters) + QStringLiteral(" characters")};
+                }
+            } else if (token == QXmlStreamReader::Invalid || token == QXmlStreamReader::EndDocument) {
+                Check();
+                break;
+            }
+        }
+        return text;
+    }
+
+    PartStream stream_;
     QXmlStreamReader reader_;
     QString part_;
+    QByteArray chunk_;
+    int depth_ = 0;
+    bool rooted_ = false;
+    bool ended_ = false;
 };
 
 // Text as the workbook stores it: a character that XML cannot carry stands escaped as _xHHHH_.
@@ -234,7 +353,7 @@ struct Relationship {
 QHash<QString, Relationship> ReadRelationships(Package &package, const QString &part, const QString &folder)
 {
     QHash<QString, Relationship> relationships;
-    Xml xml(package.Read(part), part);
+    Xml xml(package, part);
     while (xml.Next())
         if (xml.Start(QLatin1String("Relationship")))
             relationships.insert(xml.Attribute(QLatin1String("Id")),
@@ -277,7 +396,7 @@ WorkbookPart ReadWorkbookPart(Package &package)
             w.sharedStrings = r.target;
     }
 
-    Xml xml(package.Read(w.part), w.part);
+    Xml xml(package, w.part);
     while (xml.Next()) {
         if (xml.Start(QLatin1String("workbookPr"))) {
             const QString v = xml.Attribute(QLatin1String("date1904"));
@@ -296,12 +415,70 @@ WorkbookPart ReadWorkbookPart(Package &package)
     return w;
 }
 
-QStringList ReadSharedStrings(Package &package, const QString &part)
+// The shared strings, held compactly: UTF-8 text behind its length, in blocks of 1 MB that no string
+// spans, with the place of every 16th string (a table of millions of short strings costs little more
+// than its text).
+class SharedStrings {
+public:
+    void Append(const QString &text)
+    {
+        const QByteArray utf8 = text.toUtf8();
+        char length[10];
+        int n = 0;
+        for (quint64 v = quint64(utf8.size());; v >>= 7) {
+            length[n++] = char((v & 0x7F) | (v > 0x7F ? 0x80 : 0));
+            if (v <= 0x7F)
+                break;
+        }
+        const qsizetype need = n + utf8.size();
+        if (blocks_.empty() || blocks_.back().size() + need > blocks_.back().capacity()) {
+            blocks_.emplace_back();
+            blocks_.back().reserve(std::max<qsizetype>(BlockBytes, need));
+        }
+        QByteArray &block = blocks_.back();
+        if (count_ % Stride == 0)
+            places_.push_back((quint64(blocks_.size() - 1) << 32) | quint64(block.size()));
+        block.append(length, n).append(utf8);
+        ++count_;
+    }
+    qint64 Size() const { return count_; }
+    QString At(qint64 index) const
+    {
+        const quint64 place = places_[size_t(index / Stride)];
+        size_t b = size_t(place >> 32);
+        qsizetype at = qsizetype(place & 0xFFFFFFFFu);
+        for (qint64 skip = index % Stride;; --skip) {
+            if (at >= blocks_[b].size()) {
+                ++b;
+                at = 0;
+            }
+            const char *data = blocks_[b].constData();
+            quint64 length = 0;
+            for (int shift = 0;; shift += 7) {
+                const auto c = static_cast<unsigned char>(data[at++]);
+                length |= quint64(c & 0x7F) << shift;
+                if (!(c & 0x80))
+                    break;
+            }
+            if (skip == 0)
+                return QString::fromUtf8(data + at, qsizetype(length));
+            at += qsizetype(length);
+        }
+    }
+
+private:
+    static constexpr qsizetype BlockBytes = 1024 * 1024;
+    static constexpr qint64 Stride = 16;
+    std::vector<QByteArray> blocks_;
+    std::vector<quint64> places_;   // block << 32 | offset of strings 0, 16, 32, ...
+    qint64 count_ = 0;
+};
+
+void ReadSharedStrings(Package &package, const QString &part, SharedStrings &strings)
 {
-    QStringList strings;
     if (part.isEmpty() || !package.Has(part))
-        return strings;
-    Xml xml(package.Read(part), part);
+        return;
+    Xml xml(package, part);
     QString current;
     bool inItem = false;
     while (xml.Next()) {
@@ -309,15 +486,17 @@ QStringList ReadSharedStrings(Package &package, const QString &part)
             inItem = true;
             current.clear();
         } else if (xml.End(QLatin1String("si"))) {
-            strings << Unescaped(current);
+            strings.Append(Unescaped(current));
             inItem = false;
         } else if (inItem && xml.Start(QLatin1String("rPh"))) {
             xml.Skip();   // phonetic reading: not part of the text
         } else if (inItem && xml.Start(QLatin1String("t"))) {
             current += xml.Text();
+            if (current.size() > MaxTextCharacters)
+                throw Refusal{QStringLiteral("its part ") + part + QStringLiteral(" holds a text longer than ") +
+                              QString::number(MaxTextCharacters) + QStringLiteral(" characters")};
         }
     }
-    return strings;
 }
 
 // Whether a number format shows a date or a time.
@@ -356,25 +535,36 @@ bool IsBuiltInDateFormat(int id)
     return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58);
 }
 
+// Which cell formats (by index) show a date.
 std::vector<bool> ReadDateStyles(Package &package, const QString &part)
 {
     std::vector<bool> dateStyles;
     if (part.isEmpty() || !package.Has(part))
         return dateStyles;
-    Xml xml(package.Read(part), part);
-    QHash<int, bool> customFormats;
+    Xml xml(package, part);
+    std::vector<std::pair<int, bool>> customFormats;   // by id; a later one of the same id counts
+    bool sorted = true;
     bool inCellXfs = false;
     while (xml.Next()) {
         if (xml.Start(QLatin1String("numFmt"))) {
-            customFormats.insert(xml.Attribute(QLatin1String("numFmtId")).toInt(),
-                                 IsDateFormatCode(xml.Attribute(QLatin1String("formatCode"))));
+            customFormats.emplace_back(xml.Attribute(QLatin1String("numFmtId")).toInt(),
+                                       IsDateFormatCode(xml.Attribute(QLatin1String("formatCode"))));
+            sorted = false;
         } else if (xml.Start(QLatin1String("cellXfs"))) {
             inCellXfs = true;
         } else if (xml.End(QLatin1String("cellXfs"))) {
             inCellXfs = false;
         } else if (inCellXfs && xml.Start(QLatin1String("xf"))) {
+            if (!sorted) {
+                std::stable_sort(customFormats.begin(), customFormats.end(),
+                                 [](const auto &a, const auto &b) { return a.first < b.first; });
+                sorted = true;
+            }
             const int id = xml.Attribute(QLatin1String("numFmtId")).toInt();
-            dateStyles.push_back(customFormats.contains(id) ? customFormats.value(id) : IsBuiltInDateFormat(id));
+            const auto it = std::upper_bound(customFormats.begin(), customFormats.end(), id,
+                                             [](int key, const auto &f) { return key < f.first; });
+            const bool custom = it != customFormats.begin() && std::prev(it)->first == id;
+            dateStyles.push_back(custom ? std::prev(it)->second : IsBuiltInDateFormat(id));
         }
     }
     return dateStyles;
@@ -406,10 +596,14 @@ bool ParseReference(const QString &ref, int &row, int &column)
 }
 
 // A workbook serial (the 1900 system; its day 60 is a 29 February 1900 that never was) as an automation
-// date; nothing outside 1900-01-01 .. 9999-12-31.
+// date; nothing outside 1900-01-01 .. 9999-12-31 23:59:59 once the time of day is rounded to the second
+// (2958465.999995 would be 10000-01-01).
 std::optional<double> AutomationDate(double serial)
 {
     if (!(serial >= 1) || serial >= 2958466)
+        return std::nullopt;
+    const double whole = std::floor(serial);
+    if (std::lround((serial - whole) * 86400.0) >= 86400 && whole + 1 >= 2958466)
         return std::nullopt;
     return serial < 60 ? serial + 1 : serial;
 }
@@ -426,154 +620,229 @@ std::optional<double> IsoDate(const QString &text)
     if (p.year < 100 || p.month < 1 || p.month > 12 || p.day < 1 || p.day > 31 || p.hour > 23 || p.minute > 59 ||
         p.second > 59)
         return std::nullopt;
-    return rt::MakeDate(p);
+    try {
+        const double date = rt::MakeDate(p);
+        // A day that the month does not have (2024-02-30) is not a date.
+        if (rt::Day(date) != p.day)
+            return std::nullopt;
+        return date;
+    } catch (const rt::RuntimeError &) {
+        return std::nullopt;
+    }
 }
 
-void ReadSheetCells(Package &package, Sheet &sheet, const QString &part, const QStringList &strings,
-                    const std::vector<bool> &dateStyles, bool date1904)
+// What every sheet of a workbook shares: its package, its sheets, and (once a sheet is read) its shared
+// strings and cell formats.
+struct Book {
+    std::unique_ptr<Package> package;
+    WorkbookPart part;
+    bool loaded = false;
+    QString loadFault;
+    SharedStrings strings;
+    std::vector<bool> dateStyles;
+
+    void Load()
+    {
+        if (loaded)
+            return;
+        if (!loadFault.isEmpty())
+            throw Refusal{loadFault};
+        try {
+            ReadSharedStrings(*package, part.sharedStrings, strings);
+            dateStyles = ReadDateStyles(*package, part.styles);
+        } catch (const Refusal &refusal) {
+            loadFault = refusal.fault;
+            throw;
+        }
+        loaded = true;
+    }
+};
+
+QString Letters(int column)
 {
-    Xml xml(package.Read(part), part);
-    const QString where = QStringLiteral("the sheet '") + sheet.name + QStringLiteral("'");
-    int row = 0, column = 0;
-    auto refuseCell = [&](const QString &fault) {
-        QString letters;
-        for (int n = column; n > 0; n = (n - 1) / 26)
-            letters.prepend(QChar(u'A' + (n - 1) % 26));
-        throw Refusal{where + QStringLiteral(", cell ") + letters + QString::number(row) + QStringLiteral(", ") + fault};
-    };
-    while (xml.Next()) {
-        if (xml.Start(QLatin1String("row"))) {
-            const QString r = xml.Attribute(QLatin1String("r"));
-            bool ok = true;
-            const qint64 number = r.isEmpty() ? qint64(row) + 1 : r.toLongLong(&ok);
-            if (!ok || number < 1)
-                throw Refusal{where + QStringLiteral(" has a row numbered '") + r + QStringLiteral("'")};
-            if (number > MaxRows)
-                throw Refusal{where + QStringLiteral(" has a row past row 1,048,576")};
-            row = int(number);
-            column = 0;
-        } else if (xml.Start(QLatin1String("c"))) {
-            const QString ref = xml.Attribute(QLatin1String("r"));
+    QString letters;
+    for (int n = column; n > 0; n = (n - 1) / 26)
+        letters.prepend(QChar(u'A' + (n - 1) % 26));
+    return letters;
+}
+
+// The reading of one sheet's part, row by row.
+class SheetReader {
+public:
+    SheetReader(std::shared_ptr<Book> book, const SheetEntry &entry, int columns)
+        : book_(std::move(book)), xml_(*book_->package, entry.part),
+          where_(QStringLiteral("the sheet '") + entry.name + QLatin1Char('\'')), columns_(columns)
+    {
+    }
+
+    // The next row; false at the end of the part.
+    bool Next(Row &row)
+    {
+        row.number = 0;
+        row.cells.clear();
+        while (xml_.Next()) {
+            if (xml_.Start(QLatin1String("row"))) {
+                const QString r = xml_.Attribute(QLatin1String("r"));
+                bool ok = true;
+                const qint64 number = r.isEmpty() ? qint64(lastRow_) + 1 : r.toLongLong(&ok);
+                if (!ok || number < 1)
+                    throw Refusal{where_ + QStringLiteral(" has a row numbered '") + r.left(20) + QStringLiteral("'")};
+                if (number > MaxRows)
+                    throw Refusal{where_ + QStringLiteral(" has a row past row 1,048,576")};
+                if (number <= lastRow_)
+                    throw Refusal{where_ + QStringLiteral(" has row ") + QString::number(number) +
+                                  QStringLiteral(" after row ") + QString::number(lastRow_) +
+                                  QStringLiteral(": its rows are out of order")};
+                row.number = int(number);
+                lastRow_ = row.number;
+                ReadCells(row);
+                return true;
+            }
+            if (xml_.Start(QLatin1String("c")))
+                throw Refusal{where_ + QStringLiteral(" has a cell outside a row")};
+        }
+        return false;
+    }
+    double Fraction() const { return xml_.Fraction(); }
+
+private:
+    void ReadCells(Row &row)
+    {
+        int column = 0;
+        while (xml_.Next() && !xml_.End(QLatin1String("row"))) {
+            if (!xml_.Start(QLatin1String("c"))) {
+                if (xml_.AtStart())
+                    xml_.Skip();
+                continue;
+            }
+            const QXmlStreamAttributes attributes = xml_.Attributes();
+            const QString ref = Xml::Attribute(attributes, QLatin1String("r"));
             if (ref.isEmpty()) {
                 ++column;
-                if (row == 0)
-                    row = 1;
             } else {
                 int r = 0, c = 0;
                 if (!ParseReference(ref, r, c))
-                    throw Refusal{where + QStringLiteral(" has a cell named '") + ref.left(20) +
+                    throw Refusal{where_ + QStringLiteral(" has a cell named '") + ref.left(20) +
                                   QStringLiteral("', which is no cell reference")};
                 if (r > MaxRows || r < 1)
-                    throw Refusal{where + QStringLiteral(" has a cell past row 1,048,576 (") + ref.left(20) + QLatin1Char(')')};
-                row = r;
+                    throw Refusal{where_ + QStringLiteral(" has a cell past row 1,048,576 (") + ref.left(20) + QLatin1Char(')')};
+                if (r != row.number)
+                    throw Refusal{where_ + QStringLiteral(" has the cell ") + ref.left(20) + QStringLiteral(" in its row ") +
+                                  QString::number(row.number)};
                 column = c;
             }
             if (column > MaxColumns)
-                throw Refusal{where + QStringLiteral(" has a cell past column XFD (column 16,384)")};
-            const QString type = xml.Attribute(QLatin1String("t"));
-            const QString style = xml.Attribute(QLatin1String("s"));
-            QString value;
-            QString inlineText;
-            bool hasValue = false, hasInline = false;
-            while (xml.Next() && !xml.End(QLatin1String("c"))) {
-                if (xml.Start(QLatin1String("v"))) {
-                    value = xml.Text();
-                    hasValue = true;
-                } else if (xml.Start(QLatin1String("is"))) {
-                    QString text;
-                    while (xml.Next() && !xml.End(QLatin1String("is"))) {
-                        if (xml.Start(QLatin1String("rPh")))
-                            xml.Skip();
-                        else if (xml.Start(QLatin1String("t")))
-                            text += xml.Text();
-                    }
-                    inlineText = Unescaped(text);
-                    hasInline = true;
-                } else if (xml.AtStart()) {
-                    xml.Skip();
-                }
-            }
-            Cell cell;
-            if (type == QLatin1String("inlineStr")) {
-                if (!hasInline && !hasValue)
-                    continue;
-                cell.kind = Cell::Kind::Text;
-                cell.text = hasInline ? inlineText : value;
-            } else if (!hasValue) {
-                continue;   // a formatted cell without a value
-            } else if (type == QLatin1String("s")) {
-                bool ok = false;
-                const qint64 index = value.trimmed().toLongLong(&ok);
-                if (!ok || index < 0 || index >= strings.size())
-                    refuseCell(QStringLiteral("names the shared string ") + value.trimmed().left(20) +
-                               QStringLiteral(", which the workbook does not hold"));
-                cell.kind = Cell::Kind::Text;
-                cell.text = strings.at(qsizetype(index));
-            } else if (type == QLatin1String("str")) {
-                cell.kind = Cell::Kind::Text;
-                cell.text = Unescaped(value);
-            } else if (type == QLatin1String("b")) {
-                const QString v = value.trimmed();
-                if (v != QLatin1String("0") && v != QLatin1String("1"))
-                    refuseCell(QStringLiteral("holds a yes/no value that is neither 0 nor 1"));
-                cell.kind = Cell::Kind::Boolean;
-                cell.number = v == QLatin1String("1") ? 1 : 0;
-            } else if (type == QLatin1String("e")) {
-                cell.kind = Cell::Kind::Error;
-                cell.text = value.trimmed();
-            } else if (type == QLatin1String("d")) {
-                const auto date = IsoDate(value);
-                if (!date)
-                    refuseCell(QStringLiteral("holds a date that is not one"));
-                cell.kind = Cell::Kind::Date;
-                cell.number = *date;
-            } else if (type.isEmpty() || type == QLatin1String("n")) {
-                bool ok = false;
-                const double number = value.trimmed().toDouble(&ok);
-                if (!ok || !std::isfinite(number))
-                    refuseCell(QStringLiteral("holds a number that is not one"));
-                cell.kind = Cell::Kind::Number;
-                cell.number = number;
-                bool styled = false;
-                const qint64 styleIndex = style.isEmpty() ? 0 : style.toLongLong(&styled);
-                if ((style.isEmpty() || styled) && styleIndex >= 0 && styleIndex < qint64(dateStyles.size()) &&
-                    dateStyles[size_t(styleIndex)]) {
-                    if (const auto date = AutomationDate(date1904 ? number + 1462 : number)) {
-                        cell.kind = Cell::Kind::Date;
-                        cell.number = *date;
-                    }
-                }
-            } else {
-                refuseCell(QStringLiteral("has the unknown cell type '") + type.left(20) + QLatin1Char('\''));
-            }
-            sheet.Add(row, column, std::move(cell));
+                throw Refusal{where_ + QStringLiteral(" has a cell past column XFD (column 16,384)")};
+            std::optional<Cell> cell = ReadCell(attributes, row.number, column);
+            if (!cell || column > columns_)
+                continue;
+            if (int(row.cells.size()) < column)
+                row.cells.resize(size_t(column));
+            row.cells[size_t(column - 1)] = std::move(*cell);
         }
     }
-    sheet.Finish();
-}
 
-Workbook ReadPackage(Package &package, bool namesOnly)
-{
-    const WorkbookPart part = ReadWorkbookPart(package);
-    Workbook workbook;
-    workbook.date1904 = part.date1904;
-    QStringList strings;
-    std::vector<bool> dateStyles;
-    if (!namesOnly) {
-        strings = ReadSharedStrings(package, part.sharedStrings);
-        dateStyles = ReadDateStyles(package, part.styles);
+    // The value of the cell element at hand; nothing for a cell that holds none.
+    std::optional<Cell> ReadCell(const QXmlStreamAttributes &attributes, int row, int column)
+    {
+        auto refuse = [&](const QString &fault) {
+            throw Refusal{where_ + QStringLiteral(", cell ") + Letters(column) + QString::number(row) + QStringLiteral(", ") + fault};
+        };
+        const QString type = Xml::Attribute(attributes, QLatin1String("t"));
+        const QString style = Xml::Attribute(attributes, QLatin1String("s"));
+        QString value;
+        QString inlineText;
+        bool hasValue = false, hasInline = false, hasFormula = false;
+        while (xml_.Next() && !xml_.End(QLatin1String("c"))) {
+            if (xml_.Start(QLatin1String("v"))) {
+                value = xml_.Text();
+                hasValue = true;
+            } else if (xml_.Start(QLatin1String("is"))) {
+                QString text;
+                while (xml_.Next() && !xml_.End(QLatin1String("is"))) {
+                    if (xml_.Start(QLatin1String("rPh")))
+                        xml_.Skip();
+                    else if (xml_.Start(QLatin1String("t")))
+                        text += xml_.Text();
+                }
+                inlineText = Unescaped(text);
+                hasInline = true;
+            } else if (xml_.Start(QLatin1String("f"))) {
+                hasFormula = true;
+                xml_.Skip();
+            } else if (xml_.AtStart()) {
+                xml_.Skip();
+            }
+        }
+        Cell cell;
+        if (type == QLatin1String("inlineStr") && (hasInline || hasValue)) {
+            cell.kind = Cell::Kind::Text;
+            cell.text = hasInline ? inlineText : value;
+        } else if (!hasValue) {
+            // A formula saved without its result, or a formatted cell without a value.
+            if (!hasFormula)
+                return std::nullopt;
+            cell.kind = Cell::Kind::Uncalculated;
+        } else if (type == QLatin1String("s")) {
+            bool ok = false;
+            const qint64 index = value.trimmed().toLongLong(&ok);
+            if (!ok || index < 0 || index >= book_->strings.Size())
+                refuse(QStringLiteral("names the shared string ") + value.trimmed().left(20) +
+                       QStringLiteral(", which the workbook does not hold"));
+            cell.kind = Cell::Kind::Text;
+            cell.text = book_->strings.At(index);
+        } else if (type == QLatin1String("str")) {
+            cell.kind = Cell::Kind::Text;
+            cell.text = Unescaped(value);
+        } else if (type == QLatin1String("b")) {
+            const QString v = value.trimmed();
+            if (v != QLatin1String("0") && v != QLatin1String("1"))
+                refuse(QStringLiteral("holds a yes/no value that is neither 0 nor 1"));
+            cell.kind = Cell::Kind::Boolean;
+            cell.number = v == QLatin1String("1") ? 1 : 0;
+        } else if (type == QLatin1String("e")) {
+            cell.kind = Cell::Kind::Error;
+            cell.text = value.trimmed();
+        } else if (type == QLatin1String("d")) {
+            const auto date = IsoDate(value);
+            if (!date)
+                refuse(QStringLiteral("holds a date that is not one"));
+            cell.kind = Cell::Kind::Date;
+            cell.number = *date;
+        } else if (type.isEmpty() || type == QLatin1String("n")) {
+            bool ok = false;
+            const double number = value.trimmed().toDouble(&ok);
+            if (!ok || !std::isfinite(number))
+                refuse(QStringLiteral("holds a number that is not one"));
+            cell.kind = Cell::Kind::Number;
+            cell.number = number;
+            bool styled = false;
+            const qint64 styleIndex = style.isEmpty() ? 0 : style.toLongLong(&styled);
+            const std::vector<bool> &dateStyles = book_->dateStyles;
+            if ((style.isEmpty() || styled) && styleIndex >= 0 && styleIndex < qint64(dateStyles.size()) &&
+                dateStyles[size_t(styleIndex)]) {
+                if (const auto date = AutomationDate(book_->part.date1904 ? number + 1462 : number)) {
+                    cell.kind = Cell::Kind::Date;
+                    cell.number = *date;
+                }
+            }
+        } else {
+            refuse(QStringLiteral("has the unknown cell type '") + type.left(20) + QLatin1Char('\''));
+        }
+        return cell;
     }
-    for (const SheetEntry &entry : part.sheets) {
-        Sheet sheet;
-        sheet.name = entry.name;
-        if (!namesOnly && !entry.part.isEmpty())
-            ReadSheetCells(package, sheet, entry.part, strings, dateStyles, part.date1904);
-        workbook.sheets.push_back(std::move(sheet));
-    }
-    return workbook;
-}
 
-std::optional<QByteArray> FileBytes(const QString &path, QString *fault, const ReadLimits &limits)
+    std::shared_ptr<Book> book_;
+    Xml xml_;
+    QString where_;
+    int columns_;
+    int lastRow_ = 0;
+};
+
+QString OutOfMemory() { return QStringLiteral("it needs more memory than there is"); }
+
+// The first bytes of a file and its checks before it is opened as a package.
+std::optional<QByteArray> FileHead(const QString &path, QString *fault, const ReadLimits &limits)
 {
     QFile file(path);
     if (!file.exists()) {
@@ -588,13 +857,140 @@ std::optional<QByteArray> FileBytes(const QString &path, QString *fault, const R
     }
     if (file.size() > limits.totalBytes) {
         if (fault)
-            *fault = QStringLiteral("it is larger than ") + MegaBytes(limits.totalBytes);
+            *fault = QStringLiteral("it is larger than ") + SizeText(limits.totalBytes);
         return std::nullopt;
     }
-    return file.readAll();
+    return file.read(8);
+}
+
+} // namespace reading
+
+using namespace reading;
+
+struct SheetRows::State {
+    State(std::shared_ptr<Book> book, const SheetEntry &entry, int columns) : reader(std::move(book), entry, columns) {}
+    SheetReader reader;
+};
+
+struct WorkbookFile::State {
+    std::shared_ptr<Book> book;
+};
+
+SheetRows::SheetRows(std::unique_ptr<State> state) : state_(std::move(state)) {}
+SheetRows::~SheetRows() = default;
+
+bool SheetRows::Next(Row &row)
+{
+    if (!fault_.isEmpty() || !state_)
+        return false;
+    try {
+        if (state_->reader.Next(row))
+            return true;
+    } catch (const Refusal &refusal) {
+        fault_ = refusal.fault;
+    } catch (const std::bad_alloc &) {
+        fault_ = OutOfMemory();
+    }
+    // The part is let go at its end.
+    state_.reset();
+    return false;
+}
+
+double SheetRows::Fraction() const { return state_ ? state_->reader.Fraction() : 1.0; }
+
+const Cell &Row::At(int column) const
+{
+    static const Cell empty;
+    return column >= 1 && column <= int(cells.size()) ? cells[size_t(column - 1)] : empty;
+}
+
+WorkbookFile::WorkbookFile(std::unique_ptr<State> state) : state_(std::move(state)) {}
+WorkbookFile::~WorkbookFile() = default;
+
+namespace {
+
+template <class MakePackage>
+std::shared_ptr<Book> OpenBook(MakePackage make, QString *fault)
+{
+    try {
+        auto book = std::make_shared<Book>();
+        book->package = make();
+        book->part = ReadWorkbookPart(*book->package);
+        return book;
+    } catch (const Refusal &refusal) {
+        if (fault)
+            *fault = refusal.fault;
+    } catch (const std::bad_alloc &) {
+        if (fault)
+            *fault = OutOfMemory();
+    }
+    return nullptr;
 }
 
 } // namespace
+
+std::unique_ptr<WorkbookFile> WorkbookFile::Open(const QString &path, QString *fault, const ReadLimits &limits)
+{
+    const auto head = FileHead(path, fault, limits);
+    if (!head)
+        return nullptr;
+    auto book = OpenBook([&] { return std::make_unique<Package>(path, *head, limits); }, fault);
+    if (!book)
+        return nullptr;
+    return std::unique_ptr<WorkbookFile>(new WorkbookFile(std::make_unique<State>(State{std::move(book)})));
+}
+
+std::unique_ptr<WorkbookFile> WorkbookFile::OpenBytes(const QByteArray &bytes, QString *fault, const ReadLimits &limits)
+{
+    auto book = OpenBook([&] { return std::make_unique<Package>(bytes, limits); }, fault);
+    if (!book)
+        return nullptr;
+    return std::unique_ptr<WorkbookFile>(new WorkbookFile(std::make_unique<State>(State{std::move(book)})));
+}
+
+QStringList WorkbookFile::SheetNames() const
+{
+    QStringList names;
+    for (const SheetEntry &entry : state_->book->part.sheets)
+        names << entry.name;
+    return names;
+}
+
+bool WorkbookFile::Date1904() const { return state_->book->part.date1904; }
+
+std::optional<QString> WorkbookFile::FindSheet(const QString &name) const
+{
+    for (const SheetEntry &entry : state_->book->part.sheets)
+        if (entry.name.compare(name, Qt::CaseInsensitive) == 0)
+            return entry.name;
+    return std::nullopt;
+}
+
+std::unique_ptr<SheetRows> WorkbookFile::Rows(const QString &sheet, int columns, QString *fault)
+{
+    const std::vector<SheetEntry> &sheets = state_->book->part.sheets;
+    const auto entry = std::find_if(sheets.begin(), sheets.end(),
+                                    [&](const SheetEntry &e) { return e.name.compare(sheet, Qt::CaseInsensitive) == 0; });
+    if (entry == sheets.end()) {
+        if (fault)
+            *fault = QStringLiteral("the workbook has no sheet '") + sheet + QLatin1Char('\'');
+        return nullptr;
+    }
+    try {
+        state_->book->Load();
+        if (entry->part.isEmpty())   // a sheet without cells
+            return std::unique_ptr<SheetRows>(new SheetRows(nullptr));
+        return std::unique_ptr<SheetRows>(
+            new SheetRows(std::make_unique<SheetRows::State>(state_->book, *entry, columns)));
+    } catch (const Refusal &refusal) {
+        if (fault)
+            *fault = refusal.fault;
+    } catch (const std::bad_alloc &) {
+        if (fault)
+            *fault = OutOfMemory();
+    }
+    return nullptr;
+}
 
 const Cell &Sheet::At(int row, int column) const
 {
@@ -645,45 +1041,63 @@ QStringList Workbook::SheetNames() const
     return names;
 }
 
-std::optional<Workbook> ReadWorkbookBytes(const QByteArray &bytes, QString *fault, const ReadLimits &limits)
+namespace {
+
+// Every sheet of an opened workbook, whole.
+std::optional<Workbook> ReadAll(std::unique_ptr<WorkbookFile> file, QString *fault)
 {
+    if (!file)
+        return std::nullopt;
     try {
-        Package package(bytes, limits);
-        return ReadPackage(package, false);
-    } catch (const Refusal &refusal) {
-        if (fault)
-            *fault = refusal.fault;
+        Workbook workbook;
+        workbook.date1904 = file->Date1904();
+        const QStringList names = file->SheetNames();
+        for (int i = 0; i < names.size(); ++i) {
+            Sheet sheet;
+            sheet.name = names[i];
+            // Sheets of one name in two letter cases are no workbook's; the first is read for both.
+            const auto rows = file->Rows(names[i], MaxColumns, fault);
+            if (!rows)
+                return std::nullopt;
+            Row row;
+            while (rows->Next(row))
+                for (int c = 1; c <= int(row.cells.size()); ++c)
+                    if (row.cells[size_t(c - 1)].kind != Cell::Kind::Empty)
+                        sheet.Add(row.number, c, std::move(row.cells[size_t(c - 1)]));
+            if (!rows->Fault().isEmpty()) {
+                if (fault)
+                    *fault = rows->Fault();
+                return std::nullopt;
+            }
+            sheet.Finish();
+            workbook.sheets.push_back(std::move(sheet));
+        }
+        return workbook;
     } catch (const std::bad_alloc &) {
         if (fault)
-            *fault = QStringLiteral("it needs more memory than there is");
+            *fault = OutOfMemory();
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<Workbook> ReadWorkbookBytes(const QByteArray &bytes, QString *fault, const ReadLimits &limits)
+{
+    return ReadAll(WorkbookFile::OpenBytes(bytes, fault, limits), fault);
 }
 
 std::optional<Workbook> ReadWorkbook(const QString &path, QString *fault, const ReadLimits &limits)
 {
-    const auto bytes = FileBytes(path, fault, limits);
-    if (!bytes)
-        return std::nullopt;
-    return ReadWorkbookBytes(*bytes, fault, limits);
+    return ReadAll(WorkbookFile::Open(path, fault, limits), fault);
 }
 
 std::optional<QStringList> ReadSheetNames(const QString &path, QString *fault, const ReadLimits &limits)
 {
-    const auto bytes = FileBytes(path, fault, limits);
-    if (!bytes)
+    const auto file = WorkbookFile::Open(path, fault, limits);
+    if (!file)
         return std::nullopt;
-    try {
-        Package package(*bytes, limits);
-        return ReadPackage(package, true).SheetNames();
-    } catch (const Refusal &refusal) {
-        if (fault)
-            *fault = refusal.fault;
-    } catch (const std::bad_alloc &) {
-        if (fault)
-            *fault = QStringLiteral("it needs more memory than there is");
-    }
-    return std::nullopt;
+    return file->SheetNames();
 }
 
 } // namespace tarv::xlsx

@@ -216,6 +216,12 @@ TEST(ExchangeImport, ARefusedWorkbookStoresNothing)
          QStringLiteral("the sheet 'Animal', row 2, column H (iBW): the cell holds the error value #N/A")},
         {".xls file", {}, QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 old workbook", 21),
          QStringLiteral("it is an Excel 97-2003 workbook (.xls)")},
+        {"formula saved without its result",
+         six({{"Animal", QStringLiteral("<row r=\"2\"><c r=\"A2\"><v>1</v></c><c r=\"H2\"><f>1+1</f></c></row>")}}), {},
+         QStringLiteral("the sheet 'Animal', row 2, column H (iBW): the cell holds a formula whose result the workbook does not "
+                        "hold; the workbook must be opened and saved in a spreadsheet program first")},
+        {"date that rounds past the year 9999", six({{"Animal", test::RowXml(2, {"#1", "A-1", "", "", "", "", "@2958465.999995"})}}), {},
+         QStringLiteral("the sheet 'Animal', row 2, column G (iDate): 2958465.999995 is not a date")},
     };
     for (const Case &k : cases) {
         const QString file = e.dir.filePath(QStringLiteral("refused.xlsx"));
@@ -234,6 +240,39 @@ TEST(ExchangeImport, ARefusedWorkbookStoresNothing)
         EXPECT_TRUE(messages[2].contains(k.fault)) << k.what << ": " << messages[2].toStdString();
         EXPECT_EQ(test::LogicalDump(*c), before) << k.what;
     }
+}
+
+TEST(ExchangeImport, FormulasCountAtTheirResultsAndRowsBelowTheRecordsAreNotRead)
+{
+    Exchange e;
+    auto c = db::Connection::Open(e.b);
+    const QString header = HeaderRow(*c, QStringLiteral("Animal"));
+    // Row 2 weighs a formula's result; row 3, without column A, ends the records; row 5 below would
+    // refuse the workbook if it were read.
+    const QString animals = header +
+                            QStringLiteral("<row r=\"2\"><c r=\"A2\"><v>1</v></c><c r=\"B2\" t=\"str\"><f>\"A-\"&amp;1</f><v>A-1</v></c>"
+                                           "<c r=\"H2\"><f>200+50.5</f><v>250.5</v></c></row>"
+                                           "<row r=\"3\"><c r=\"B3\" t=\"inlineStr\"><is><t>no record</t></is></c></row>"
+                                           "<row r=\"5\"><c r=\"A5\"><v>1,5</v></c><c r=\"H5\"><f>1+1</f></c></row>");
+    std::vector<test::SheetXml> sheets;
+    for (const char *table : {"Animal", "Period", "Feed", "Diet", "Owner", "Pen"})
+        sheets.push_back({QLatin1String(table), QLatin1String(table) == QLatin1String("Animal") ? animals : HeaderRow(*c, QLatin1String(table))});
+    const QString file = e.dir.filePath(QStringLiteral("formulas.xlsx"));
+    ASSERT_TRUE(test::WriteZip(file, test::MinimalWorkbook(sheets)));
+    const QStringList messages = e.ImportInto(e.b, file);
+    ASSERT_EQ(messages.size(), 3);
+    EXPECT_TRUE(messages[2].contains(QStringLiteral("Animals:  1\r\n"))) << messages[2].toStdString();
+    EXPECT_EQ(Lines(*c, QStringLiteral("SELECT AnimalID, iBW FROM Animal")), QStringList{"QString:A-1|double:250.5"});
+    // The bar only moves forward and ends full.
+    double last = 0;
+    for (const QString &call : e.progress.calls) {
+        if (!call.startsWith(QStringLiteral("value ")))
+            continue;
+        const double value = call.mid(6).toDouble();
+        EXPECT_GE(value, last) << call.toStdString();
+        last = value;
+    }
+    EXPECT_EQ(last, 1.0);
 }
 
 TEST(ExchangeImport, OnlyTheChosenSheetsAreReadAndTheirReferencesPointIntoTheDatabase)

@@ -36,7 +36,8 @@ TEST(WorkbookReader, ReadsEveryKindOfCell)
                        "<c r=\"C1\" t=\"inlineStr\"><is><t>in</t><rPh><t>x</t></rPh></is></c>"
                        "<c r=\"D1\"><v>-2.5E3</v></c><c r=\"E1\" t=\"b\"><v>1</v></c><c r=\"F1\" s=\"1\"><v>45356</v></c>"
                        "<c r=\"G1\" t=\"e\"><v>#DIV/0!</v></c><c r=\"H1\" t=\"str\"><f>A1</f><v>cached</v></c>"
-                       "<c r=\"I1\" t=\"d\"><v>2024-03-05T14:30:00</v></c><c r=\"J1\" s=\"1\"/></row>"
+                       "<c r=\"I1\" t=\"d\"><v>2024-03-05T14:30:00</v></c><c r=\"J1\" s=\"1\"/>"
+                       "<c r=\"K1\"><f>1+1</f></c><c r=\"L1\" t=\"str\"><f>A1</f></c></row>"
                        "<row><c><v>7</v></c><c t=\"s\"><v>2</v></c></row>");
     const QString strings = QStringLiteral("<si><t>plain</t></si><si><r><t>ri</t></r><r><t>ch</t></r></si>"
                                            "<si><t>line_x000D_&#10;two</t></si>");
@@ -61,6 +62,8 @@ TEST(WorkbookReader, ReadsEveryKindOfCell)
         {1, 8, Kind::Text, 0, QStringLiteral("cached")},
         {1, 9, Kind::Date, rt::DateSerial(2024, 3, 5) + rt::TimeSerial(14, 30, 0), {}},
         {1, 10, Kind::Empty, 0, {}},
+        {1, 11, Kind::Uncalculated, 0, {}},   // formulas saved without their results
+        {1, 12, Kind::Uncalculated, 0, {}},
         {2, 1, Kind::Number, 7, {}},   // no references: the next row, the next columns
         {2, 2, Kind::Text, 0, QStringLiteral("line\r\ntwo")},
         {3, 1, Kind::Empty, 0, {}},
@@ -102,11 +105,17 @@ TEST(WorkbookReader, DatesOfBothDateSystemsAndCustomFormats)
     EXPECT_EQ(s.At(1, 4).number, rt::DateSerial(1904, 2, 29));
 
     // The 1900 system, before and after its 29 February 1900 that never was.
-    const auto old = Read(MinimalWorkbook({{QStringLiteral("D"), RowXml(1, {"@59", "@61", "@1"})}}), &fault);
+    const auto old = Read(MinimalWorkbook({{QStringLiteral("D"), RowXml(1, {"@59", "@61", "@1", "@2958465.99998", "@2958465.999995"})}}),
+                          &fault);
     ASSERT_TRUE(old);
     EXPECT_EQ(old->sheets[0].At(1, 1).number, rt::DateSerial(1900, 2, 28));
     EXPECT_EQ(old->sheets[0].At(1, 2).number, rt::DateSerial(1900, 3, 1));
     EXPECT_EQ(old->sheets[0].At(1, 3).number, rt::DateSerial(1900, 1, 1));
+    // The last second of 9999 is a date; a time that rounds into the year 10000 leaves the number a number.
+    EXPECT_EQ(old->sheets[0].At(1, 4).kind, Kind::Date);
+    EXPECT_EQ(rt::SplitDate(old->sheets[0].At(1, 4).number).second, 58);
+    EXPECT_EQ(old->sheets[0].At(1, 5).kind, Kind::Number);
+    EXPECT_EQ(old->sheets[0].At(1, 5).number, 2958465.999995);
 }
 
 TEST(WorkbookReader, RefusesHostileAndBrokenFiles)
@@ -138,6 +147,14 @@ TEST(WorkbookReader, RefusesHostileAndBrokenFiles)
          QStringLiteral("cell A1, holds a number that is not one")},
         {"bad yes/no", with(ns + QStringLiteral("<row r=\"1\"><c r=\"B1\" t=\"b\"><v>2</v></c></row></sheetData></worksheet>")),
          QStringLiteral("cell B1, holds a yes/no value that is neither 0 nor 1")},
+        {"rows out of order", with(ns + QStringLiteral("<row r=\"5\"/><row r=\"3\"/></sheetData></worksheet>")),
+         QStringLiteral("the sheet 'S' has row 3 after row 5: its rows are out of order")},
+        {"a cell of another row", with(ns + QStringLiteral("<row r=\"2\"><c r=\"A7\"><v>1</v></c></row></sheetData></worksheet>")),
+         QStringLiteral("the sheet 'S' has the cell A7 in its row 2")},
+        {"a text without markup past 4 MB", with(ns + QStringLiteral("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>") +
+                                                QString(4 * 1024 * 1024 + 1, QLatin1Char('x')) +
+                                                QStringLiteral("</t></is></c></row></sheetData></worksheet>")),
+         QStringLiteral("holds more than 4 MB of text without markup")},
     };
     for (const Case &c : cases) {
         QString fault;
@@ -151,7 +168,65 @@ TEST(WorkbookReader, RefusesHostileAndBrokenFiles)
     xlsx::ReadLimits limits;
     limits.partBytes = 4096;
     EXPECT_FALSE(Read(large, &fault, limits));
-    EXPECT_TRUE(fault.contains(QStringLiteral("inflates past the limit"))) << fault.toStdString();
+    EXPECT_TRUE(fault.contains(QStringLiteral("its part xl/worksheets/sheet1.xml inflates past the limit of 4096 bytes for one part")))
+        << fault.toStdString();
+
+    // Parts that each stay within the limit of one part but together pass the limit of all parts: the
+    // fault names the limit that was hit.
+    test::ZipParts together = MinimalWorkbook({{QStringLiteral("S"), RowXml(1, {QString(3000, QLatin1Char('x'))})}},
+                                              QStringLiteral("<si><t>") + QString(3000, QLatin1Char('y')) + QStringLiteral("</t></si>"));
+    limits.totalBytes = 7000;
+    EXPECT_FALSE(Read(together, &fault, limits));
+    EXPECT_TRUE(fault.contains(QStringLiteral("its parts together inflate past the limit of 7000 bytes for all parts "
+                                              "(reached in its part xl/worksheets/sheet1.xml)")))
+        << fault.toStdString();
+}
+
+TEST(WorkbookReader, SheetsAreReadRowByRowUpToTheirFirstFault)
+{
+    // 40 shared strings, two of them long enough to fill blocks of their own, one of several bytes a character.
+    QStringList strings;
+    QString sst, cells;
+    for (int i = 0; i < 40; ++i) {
+        strings << (i == 20 || i == 21 ? QString(700000, QLatin1Char('a' + i % 26)) : i == 7 ? QStringLiteral("Ähre ✓ %1").arg(i)
+                                                                                                : QStringLiteral("s%1").arg(i));
+        sst += QStringLiteral("<si><t>") + strings.last() + QStringLiteral("</t></si>");
+        cells += QStringLiteral("<row r=\"%1\"><c r=\"A%1\" t=\"s\"><v>%2</v></c><c r=\"B%1\"><v>%1</v></c><c r=\"C%1\"><v>9</v></c></row>")
+                     .arg(i + 2)
+                     .arg(39 - i);
+    }
+    const QString rows = QStringLiteral("<row r=\"1\"><c r=\"C1\"><v>3</v></c><c r=\"A1\"><v>1</v></c></row>") + cells +
+                         QStringLiteral("<row r=\"50\"><c r=\"A50\"><v>x</v></c></row><row r=\"51\"/>");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    ASSERT_TRUE(test::WriteZip(path, MinimalWorkbook({{QStringLiteral("Other"), {}}, {QStringLiteral("Rows"), rows}}, sst)));
+    QString fault;
+    const auto book = xlsx::WorkbookFile::Open(path, &fault);
+    ASSERT_TRUE(book) << fault.toStdString();
+    EXPECT_EQ(book->SheetNames(), (QStringList{"Other", "Rows"}));
+    EXPECT_EQ(book->FindSheet(QStringLiteral("rOWS")), QStringLiteral("Rows"));
+    EXPECT_FALSE(book->Rows(QStringLiteral("Missing"), 2, &fault));
+    EXPECT_EQ(fault, QStringLiteral("the workbook has no sheet 'Missing'"));
+
+    const auto sheet = book->Rows(QStringLiteral("rows"), 2, &fault);
+    ASSERT_TRUE(sheet) << fault.toStdString();
+    xlsx::Row row;
+    // Row 1: its cells in any order, those past column B read but not kept.
+    ASSERT_TRUE(sheet->Next(row));
+    EXPECT_EQ(row.number, 1);
+    EXPECT_EQ(row.At(1).number, 1);
+    EXPECT_EQ(row.At(3).kind, Kind::Empty);
+    EXPECT_LE(row.cells.size(), 2u);
+    for (int i = 0; i < 40; ++i) {
+        ASSERT_TRUE(sheet->Next(row)) << sheet->Fault().toStdString();
+        EXPECT_EQ(row.number, i + 2);
+        EXPECT_EQ(row.At(1).text, strings[39 - i]) << i;
+        EXPECT_EQ(row.At(2).number, i + 2);
+    }
+    // The row that holds the fault ends the sheet with it.
+    EXPECT_FALSE(sheet->Next(row));
+    EXPECT_EQ(sheet->Fault(), QStringLiteral("the sheet 'Rows', cell A50, holds a number that is not one"));
+    EXPECT_FALSE(sheet->Next(row));
 }
 
 TEST(WorkbookReader, TheFuzzingCorpusReadsWithoutACrash)
