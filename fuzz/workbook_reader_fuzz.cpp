@@ -18,11 +18,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const auto book = tarv::xlsx::ReadWorkbookBytes(
         QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size)), &fault, limits);
     if (book) {
-        // Touch every sheet's cells the way the import does.
         for (const tarv::xlsx::Sheet &sheet : book->sheets)
             for (int row = 1; row <= sheet.LastRow() && row <= 1000; ++row)
                 for (int column = 1; column <= 60; ++column)
                     (void)sheet.At(row, column).text.size();
+    }
+    // Every sheet row by row with the first 40 cells kept, the way the import reads it.
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
+    if (const auto file = tarv::xlsx::WorkbookFile::OpenBytes(bytes, &fault, limits)) {
+        for (const QString &name : file->SheetNames()) {
+            const auto rows = file->Rows(name, 40, &fault);
+            tarv::xlsx::Row row;
+            while (rows && rows->Next(row))
+                for (int column = 1; column <= 41; ++column)
+                    (void)row.At(column).text.size();
+        }
     }
     return 0;
 }

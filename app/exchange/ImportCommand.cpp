@@ -365,7 +365,8 @@ qint64 ImportSheet(db::Connection &c, xlsx::WorkbookFile &workbook, ExchangeTabl
     const xlsx::Row &header = pending && row.number == 1 ? row : none;
     for (int p = 0; p < int(fields.size()); ++p) {
         const xlsx::Cell &cell = header.At(p + 1);
-        RefuseUnreadable(cell, Place(name, 1, p));
+        if (cell.kind == xlsx::Cell::Kind::Uncalculated)
+            RefuseUnreadable(cell, Place(name, 1, p));
         const QString text = cell.kind == xlsx::Cell::Kind::Empty ? QString() : CellText(cell).trimmed();
         if (text.compare(fields[size_t(p)].name, Qt::CaseInsensitive) != 0)
             throw ExchangeError{QStringLiteral("the sheet '") + name + QStringLiteral("', column ") + ColumnLetters(p) +
@@ -402,6 +403,7 @@ qint64 ImportSheet(db::Connection &c, xlsx::WorkbookFile &workbook, ExchangeTabl
     Appender appender(c, name, fields);
     QVariantList values;
     qint64 appended = 0;
+    double shown = from;
     // Rows 2, 3, ... as long as each stands in the part with something in column A.
     for (int expected = 2; pending && row.number == expected; ++expected, pending = readRow(row)) {
         const xlsx::Cell &a = row.At(1);
@@ -422,7 +424,13 @@ qint64 ImportSheet(db::Connection &c, xlsx::WorkbookFile &workbook, ExchangeTabl
             if (IsBlank(cell))
                 continue;
             RefuseUnreadable(cell, Place(name, row.number, p, fields[size_t(p)].name));
-            const Converted converted = Convert(cell, fields[size_t(p)].type);
+            Converted converted;
+            try {
+                converted = Convert(cell, fields[size_t(p)].type);
+            } catch (const rt::RuntimeError &e) {
+                // A value that the date and number routines cannot carry is refused like any other.
+                converted.refusal = QStringLiteral("the value cannot be taken (") + QString::fromStdString(e.what()) + QLatin1Char(')');
+            }
             if (!converted.value.isValid())
                 throw ExchangeError{Place(name, row.number, p, fields[size_t(p)].name) + QStringLiteral(": ") + converted.refusal};
             values[p] = converted.value;
@@ -464,7 +472,9 @@ qint64 ImportSheet(db::Connection &c, xlsx::WorkbookFile &workbook, ExchangeTabl
             keys->insert(*key, {newKey, row.number});
         ++appended;
         progress.SetText(name + QStringLiteral(" row: ") + CountText(row.number));
-        progress.SetValue(from + (to - from) * std::min(rows->Fraction(), 0.99));
+        const double value = from + (to - from) * std::min(rows->Fraction(), 0.99);
+        if (value >= shown + 0.005)
+            progress.SetValue(shown = value);
         progress.ProcessEvents();
     }
     // New keys that no sheet still to come refers to are let go.
