@@ -92,6 +92,8 @@ TEST(ExportIntoAWorkbook, TheOtherSheetsStayAsTheirWriterReadsThemAndTheNewOnesS
     EXPECT_EQ(Strings(after[QLatin1String("sheets")]).join(QLatin1Char('|')),
               QStringLiteral("Chart data|Result|Pen|Owner|Diet|Feed|Period|Animal|Notes"));
     EXPECT_EQ(after[QLatin1String("active")].toString(), QStringLiteral("Result"));
+    ASSERT_EQ(Strings(before[QLatin1String("selected")]).join(QLatin1Char('|')), QStringLiteral("Notes"));
+    EXPECT_EQ(Strings(after[QLatin1String("selected")]).join(QLatin1Char('|')), QStringLiteral("Result"));
     // Notes and Chart data cell for cell: values, types, formats, fonts, the formula, the merged range,
     // the column width, the comment, and the chart with the cells it draws.
     EXPECT_EQ(after[QLatin1String("kept")], before[QLatin1String("kept")])

@@ -7,8 +7,8 @@
   openpyxl_workbook.py dump PATH   prints, as JSON, what the workbook holds: the sheets in tab order, the
                                    active sheet, every cell of "Notes" and "Chart data" with its value,
                                    type, number format and font, their merged ranges, column widths,
-                                   comments, the charts and the series they draw, the defined names, and
-                                   the first cells of every other sheet
+                                   comments, the charts and the series they draw, the defined names, the
+                                   selected sheets, and the first cells of every other sheet
 """
 import datetime
 import json
@@ -50,6 +50,7 @@ def make(path):
     notes["B7"].comment = Comment("Written by another program", "Tester")
     notes.column_dimensions["B"].width = 31.5
     book.active = 1
+    notes.sheet_view.tabSelected = True   # as a spreadsheet program marks the active sheet
 
     animal = book.create_sheet("Animal")
     animal["A1"] = "AnimalRecord"
@@ -101,6 +102,7 @@ def sheet_dump(sheet):
 def dump(path):
     book = openpyxl.load_workbook(path)
     result = {"sheets": book.sheetnames, "active": book.active.title, "kept": {}, "first cells": {},
+              "selected": [sheet.title for sheet in book.worksheets if sheet.sheet_view.tabSelected],
               "names": sorted((n.name, n.attr_text) for n in book.defined_names.definedName)}
     for sheet in book.worksheets:
         if sheet.title in ("Notes", "Chart data"):
