@@ -31,7 +31,6 @@ const QString WorksheetRel = RelNs + QStringLiteral("/worksheet");
 const QString StylesRel = RelNs + QStringLiteral("/styles");
 const QString SharedStringsRel = RelNs + QStringLiteral("/sharedStrings");
 const QString CalcChainRel = RelNs + QStringLiteral("/calcChain");
-const QString WorksheetType = QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml");
 const QString StylesType = QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml");
 const QString SharedStringsType =
     QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml");
@@ -122,6 +121,29 @@ public:
                 zip_fclose(file);
                 Fail(QStringLiteral("the part ") + part + QStringLiteral(" inflates past the limit of 256 MB"));
             }
+            data.append(buffer, qsizetype(got));
+        }
+        zip_fclose(file);
+        return data;
+    }
+
+    // The start of a part, up to and including the first occurrence of marker (or the whole part, at
+    // most `most` bytes).
+    QByteArray ReadHead(const QString &part, const QByteArray &marker, qint64 most) const
+    {
+        zip_file_t *file = zip_fopen_index(zip_, Index(part), 0);
+        if (!file)
+            Fail(QStringLiteral("the part ") + part + QStringLiteral(" cannot be read"));
+        QByteArray data;
+        char buffer[16384];
+        while (data.size() < most && !data.contains(marker)) {
+            const zip_int64_t got = zip_fread(file, buffer, sizeof buffer);
+            if (got < 0) {
+                zip_fclose(file);
+                Fail(QStringLiteral("the part ") + part + QStringLiteral(" cannot be read"));
+            }
+            if (got == 0)
+                break;
             data.append(buffer, qsizetype(got));
         }
         zip_fclose(file);
@@ -1618,12 +1640,18 @@ void Merge(const PackageWrite &w)
         replacedParts[Lower(part)] = x.Finish();
     }
 
-    // The kept sheets lose their selection: the first new sheet is the selected one.
-    if (!newSheets.empty())
-        for (const OldSheet &s : plan.sheets)
-            if (!s.replaced && !s.part.isEmpty() && old.Has(s.part) && !replacedParts.count(Lower(s.part)))
-                if (auto edited = Deselected(old.Read(s.part), s.part))
-                    replacedParts[Lower(s.part)] = *edited;
+    // The kept sheets lose their selection: the first new sheet is the selected one. Only a sheet whose
+    // views say "selected" is read whole.
+    for (const OldSheet &s : plan.sheets) {
+        if (newSheets.empty() || s.replaced || s.part.isEmpty() || !old.Has(s.part) || replacedParts.count(Lower(s.part)))
+            continue;
+        const QByteArray head = old.ReadHead(s.part, "sheetData", 4LL * 1024 * 1024);
+        const qsizetype end = head.indexOf("sheetData");
+        if (!(end < 0 ? head : head.left(end)).contains("tabSelected"))
+            continue;
+        if (auto edited = Deselected(old.Read(s.part), s.part))
+            replacedParts[Lower(s.part)] = *edited;
+    }
 
     Output out(w.output, w.progress);
     for (const QString &name : old.Names()) {
