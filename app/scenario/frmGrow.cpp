@@ -479,6 +479,8 @@ QWidget *GrowLayout::InputsPage()
     sl->addWidget(Option("Option14", 1));
     d->addWidget(summary, 1, 3, Qt::AlignTop | Qt::AlignLeft);
     d->setColumnStretch(3, 1);
+    // Room for "Calculate", which stands at the page's bottom right over this frame.
+    d->setColumnMinimumWidth(4, TwipsToPixels(1000) + 4);
     v->addWidget(diet);
     v->addStretch();
     return page;

@@ -112,6 +112,11 @@ private slots:
         QVERIFY2(info->state().width == 12600 || info->frameGeometry().width() + 8 >= area.width(),
                  qPrintable(QString::number(info->state().width)));
         QVERIFY(area.contains(info->frameGeometry()));
+        if (const QString folder = qEnvironmentVariable("TARV_SCREENSHOT_DIR"); !folder.isEmpty()) {
+            // The whole screen: where the quick summary stands beside the scenario window.
+            QTest::qWait(300);
+            QVERIFY(info->screen()->grabWindow(0).save(folder + QStringLiteral("/quick-summary.png")));
+        }
         QCOMPARE(info->state().check2, 1);
         QCOMPARE(info->state().check3, 1);
 
