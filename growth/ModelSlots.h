@@ -4,7 +4,7 @@
 // Weights kg, gains kg/d, intakes kg DM/d, energies Mcal (per kg DM for the diet), temperatures
 // degrees C, wind km/h, mud and hair depth cm, costs $/kg DM.
 
-namespace growth::slots {
+namespace growth::slot {
 
 // InVar items 0 to 15.
 enum InItem {
@@ -54,4 +54,4 @@ enum OutItem {
     OutItems = 8
 };
 
-} // namespace growth::slots
+} // namespace growth::slot

@@ -12,7 +12,7 @@
 namespace growth::quendal {
 
 // The call's slots by name.
-using namespace slots;
+using namespace slot;
 
 // Daily series of several quantities in one block, all 0 after Resize: table[column][day], days 0 to
 // D. The block holds one day after the other (a day's columns side by side, column 0 unused), as the

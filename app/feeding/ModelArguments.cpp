@@ -2,7 +2,7 @@
 
 namespace tarv {
 
-using namespace growth::slots;
+using namespace growth::slot;
 
 void PackSwitches(const ModelSwitches &s, rt::BoolArray &blnSettings)
 {

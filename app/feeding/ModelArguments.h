@@ -56,9 +56,9 @@ ModelTotals ReadTotals(const rt::DoubleArray &OutVar);
 
 // Days 0 to lastDay of a daily series into its DataInArray column, and of a DataOutArray column into a
 // daily series.
-void PackDailyInput(const rt::DoubleArray &daily, growth::slots::InColumn column, int lastDay,
+void PackDailyInput(const rt::DoubleArray &daily, growth::slot::InColumn column, int lastDay,
                     rt::DoubleArray &DataInArray);
-void TakeDailyResult(const rt::DoubleArray &DataOutArray, growth::slots::OutColumn column, int lastDay,
+void TakeDailyResult(const rt::DoubleArray &DataOutArray, growth::slot::OutColumn column, int lastDay,
                      rt::DoubleArray &daily);
 // Day 0's shrunk weight, kg: the one input the call takes in DataOutArray.
 void PackInitialWeight(double initialSbw, rt::DoubleArray &DataOutArray);

@@ -6,7 +6,7 @@ namespace tarv {
 
 namespace {
 
-using namespace growth::slots;
+using namespace growth::slot;
 
 using InputMember = rt::DoubleArray DailyInputArrays::*;
 using ResultMember = rt::DoubleArray DailyResultArrays::*;

@@ -6,7 +6,7 @@ namespace tarv {
 
 namespace {
 
-using namespace growth::slots;
+using namespace growth::slot;
 
 // DataOutArray columns copied into the daily results.
 constexpr struct {
