@@ -33,13 +33,19 @@ DayLoopTotals RunDayLoop(const Inputs &inputs, Results &results, std::string &MS
     const double m10 = inputs.m10();
     const double fsbw = inputs.fsbw();
 
-    std::vector<double> neg(in[InNEg], in[InNEg] + D + 1);   // the kG adjustment changes this copy only
+    // The kG adjustment changes this copy of NEg only.
+    thread_local std::vector<double> negBuffer;
+    negBuffer.resize(static_cast<std::size_t>(D) + 1);
+    double *const neg = negBuffer.data();
+    for (int d = 0; d <= D; ++d)
+        neg[d] = in[InNEg][d];
     DayLoopTotals t;
     o[SBW][0] = inputs.sbw0;
 
     for (int d = 0; d <= D; ++d) {
         const bool next = d < D;
-        o[EqSBW][d] = carcass::EqSBW(o[SBW][d], inputs.srw, fsbw);
+        const double sbw = o[SBW][d];
+        o[EqSBW][d] = carcass::EqSBW(sbw, inputs.srw, fsbw);
         o[EqCW][d] = carcass::EqCW(o[EqSBW][d]);
         o[BFAF][d] = intake::BFAF(o[EqSBW][d]);
 
@@ -56,28 +62,35 @@ DayLoopTotals RunDayLoop(const Inputs &inputs, Results &results, std::string &MS
         }
         o[Comp][d] = maintenance::Comp(in[InBCS][d]);
 
+        // The day's weight to the power 0.75 serves both the intake and the maintenance requirement.
+        const bool predictDmi = next && fixedDmi == 0.0;
+        const double sbw075 = predictDmi || energy ? std::pow(sbw, 0.75) : 0.0;
         if (next)
-            o[DMI][d + 1] = fixedDmi != 0.0
-                                ? fixedDmi
-                                : intake::DMI(o[SBW][d], in[InNEm][d], o[BFAF][d], o[DMIAF][d], o[MudFactor][d],
-                                              inputs.multipliers(), in[InRDMI][d], inputs.age());
+            o[DMI][d + 1] = predictDmi ? intake::DMI(sbw, sbw075, in[InNEm][d], o[BFAF][d], o[DMIAF][d],
+                                                     o[MudFactor][d], inputs.multipliers(), in[InRDMI][d], inputs.age())
+                                       : fixedDmi;
+
+        // The day's own state does not change between kG passes: it is evaluated once, before the first.
+        if (coldStress) {
+            o[HairCoat][d] = maintenance::HairCoatAdjustment(in[InCoat][d]);
+            o[HideAdj][d] = maintenance::HideAdjustment(in[InHide][d]);
+            o[EI][d] = maintenance::EI(in[InWind][d], in[InDepth][d], o[HairCoat][d], o[HideAdj][d]);
+            o[TI][d] = maintenance::TI(in[InBCS][d]);
+        }
+        const double a2 = acclimatization ? maintenance::A2(in[InTp][d]) : 0.0;
+        if (energy) {
+            o[SA][d] = maintenance::SA(sbw);
+            o[NEmReq][d] = maintenance::NEmReq(sbw, sbw075, inputs.a1, in[InAct][d], o[Comp][d], a2);
+        }
+        // The equivalent weight's power of the gain equation, taken when a pass first needs it.
+        double eqsbwPower = 0.0;
+        bool haveEqsbwPower = false;
 
         // The kG adjustment runs only when asked for, and only on a day d < D whose NEg as entered is above
         // 0: any other day has nothing to adjust and takes one pass with the NEg it has.
         const bool adjustDay = adjustKg && next && in[InNEg][d] > 0.0;
         for (int passes = 0;;) {
-            if (coldStress) {
-                o[HairCoat][d] = maintenance::HairCoatAdjustment(in[InCoat][d]);
-                o[HideAdj][d] = maintenance::HideAdjustment(in[InHide][d]);
-                o[EI][d] = maintenance::EI(in[InWind][d], in[InDepth][d], o[HairCoat][d], o[HideAdj][d]);
-                o[TI][d] = maintenance::TI(in[InBCS][d]);
-            }
-            const double a2 = acclimatization ? maintenance::A2(in[InTp][d]) : 0.0;
-            if (energy) {
-                o[SA][d] = maintenance::SA(o[SBW][d]);
-                o[NEmReq][d] = maintenance::NEmReq(o[SBW][d], inputs.a1, in[InAct][d], o[Comp][d], a2);
-            }
-
+            const bool firstPass = passes == 0;
             if (next && energy) {
                 o[RE][d + 1] = maintenance::RE(o[DMI][d + 1], o[NEmReq][d], m10, in[InNEm][d], neg[d]);
                 o[HE][d + 1] = maintenance::HE(o[DMI][d + 1], in[InME][d], o[RE][d + 1], o[SA][d]);
@@ -92,7 +105,7 @@ DayLoopTotals RunDayLoop(const Inputs &inputs, Results &results, std::string &MS
 
             if (next && !energy) {
                 o[SWG][d + 1] = inputs.inVar[7] > 0.0 ? inputs.inVar[7] : 0.0;
-                o[SBW][d + 1] = o[SBW][d] + o[SWG][d + 1];
+                o[SBW][d + 1] = sbw + o[SWG][d + 1];
             } else if (next) {
                 o[NEmcs][d] = maintenance::NEmcs(o[NEmReq][d], in[InNEm][d], in[InME][d], o[MEcs][d]);
                 o[FFM][d + 1] = gain::FFM(o[NEmcs][d], m10, in[InNEm][d]);
@@ -109,32 +122,41 @@ DayLoopTotals RunDayLoop(const Inputs &inputs, Results &results, std::string &MS
                             rt::Raise(rt::ErrInvalidCall);
                         o[SBW][d + 1] = Numeric().CubicSplineInterpolate(inputs.weighDays, inputs.weighWeights, n,
                                                                           d + 1, 0.0, 0.0, MSG);
-                        o[SWG][d + 1] = o[SBW][d + 1] - o[SBW][d];
+                        o[SWG][d + 1] = o[SBW][d + 1] - sbw;
                     } else {
                         o[SWG][d + 1] = 0.0;
                     }
                 } else {
-                    o[SWG][d + 1] = gain::SWG(o[EqSBW][d], o[REcs][d + 1]);
+                    const double eqsbw = o[EqSBW][d], recs = o[REcs][d + 1];
+                    if (gain::Gains(eqsbw, recs) && !haveEqsbwPower) {
+                        eqsbwPower = std::pow(eqsbw, gain::EqSBWExponent);
+                        haveEqsbwPower = true;
+                    }
+                    o[SWG][d + 1] = gain::SWG(eqsbw, eqsbwPower, recs);
                 }
-                o[SBW][d + 1] = o[SBW][d] + o[SWG][d + 1];
+                o[SBW][d + 1] = sbw + o[SWG][d + 1];
             }
 
-            o[CWP][d] = carcass::CWP(o[EqCW][d], o[EqSBW][d]);
-            o[CW][d] = carcass::CW(o[SBW][d], o[CWP][d]);
+            if (firstPass) {
+                o[CWP][d] = carcass::CWP(o[EqCW][d], o[EqSBW][d]);
+                o[CW][d] = carcass::CW(sbw, o[CWP][d]);
+            }
 
             if (next) {
                 o[EWG][d + 1] = gain::EWG(o[SWG][d + 1]);
                 if (o[EWG][d + 1] > 0.0)
                     o[FIG][d + 1] = gain::FIG(o[RE][d + 1], o[EWG][d + 1]);
             }
-            if (d >= 1) {
-                double increment = o[EWG][d] * o[FIG][d];
-                if (inputs.settings[SetBias])
-                    increment *= 0.85;
-                o[FAT][d] = o[FAT][d - 1] + increment;
+            if (firstPass) {
+                if (d >= 1) {
+                    double increment = o[EWG][d] * o[FIG][d];
+                    if (inputs.settings[SetBias])
+                        increment *= 0.85;
+                    o[FAT][d] = o[FAT][d - 1] + increment;
+                }
+                o[EBF][d] = gain::EBF(o[FAT][d], sbw);
+                o[YG][d] = gain::YG(o[EBF][d]);
             }
-            o[EBF][d] = gain::EBF(o[FAT][d], o[SBW][d]);
-            o[YG][d] = gain::YG(o[EBF][d]);
 
             if (!adjustDay)
                 break;

@@ -7,6 +7,8 @@
 
 #include "RuntimeError.h"
 
+#include <cmath>
+
 namespace growth::eq {
 
 // ---- Equivalent weights and carcass ---------------------------------------------------------------
@@ -37,18 +39,55 @@ struct Environment {
     double mud = 1.0;      // mud intake adjustment
 };
 
-double CETI(double tc, double rh, double wind, double hrs);
-double DMIAFN(double ceti);
-double DMIAF(double tc, double dmiafn);
+inline double CETI(double tc, double rh, double wind, double hrs)
+{
+    const double ws = wind * 1000.0 / 3600.0;   // m/s
+    return 27.88 - 0.456 * tc + 0.010754 * tc * tc - 0.4905 * rh + 0.00088 * rh * rh + 1.1507 * ws -
+           0.126447 * ws * ws + 0.019876 * tc * rh - 0.046313 * tc * ws + 0.4167 * hrs;
+}
+inline double DMIAFN(double ceti) { return (119.62 - 0.9708 * ceti) / 100.0; }
+inline double DMIAF(double tc, double dmiafn)
+{
+    if (tc > 20.0) {
+        double f = 1.0 + ((1.0 - dmiafn) * 0.75 + dmiafn) / 100.0;
+        if (tc < 28.0)
+            f += 0.05;
+        return f;
+    }
+    if (tc > -20.0)
+        return 1.0433 - 0.0044 * tc + 0.0001 * tc * tc;
+    return 1.16;
+}
 inline double MudFactor(double mud) { return 1.0 - 0.01 * mud; }
 // The environment's effect on intake for the day.
-Environment EnvironmentAdjustment(double tc, double rh, double wind, double hrs, double mud);
+inline Environment EnvironmentAdjustment(double tc, double rh, double wind, double hrs, double mud)
+{
+    Environment e;
+    e.ceti = CETI(tc, rh, wind, hrs);
+    e.dmiafn = DMIAFN(e.ceti);
+    e.dmiaf = DMIAF(tc, e.dmiafn);
+    e.mud = MudFactor(mud);
+    return e;
+}
 
 // Intake constant by age (months).
 inline double AgeConstant(double age) { return age > 12.0 ? 0.0869 : 0.1128; }
-// Predicted dry-matter intake, kg/d; multipliers m2 x m3 x m4 as one product.
-double DMI(double sbw, double nem, double bfaf, double dmiaf, double mudFactor, double multipliers, double rdmi,
-           double age);
+// Predicted dry-matter intake, kg/d; multipliers m2 x m3 x m4 as one product; sbw075 is
+// std::pow(sbw, 0.75), taken by the caller.
+inline double DMI(double sbw, double sbw075, double nem, double bfaf, double dmiaf, double mudFactor,
+                  double multipliers, double rdmi, double age)
+{
+    const double q = AgeConstant(age);
+    // The weight's power is checked first: a negative weight on a day without NEm is error 5, not 11.
+    const double size = rt::CheckedPower(sbw, 0.75, sbw075);
+    return size * rt::Div(0.2435 * nem - 0.0466 * nem * nem - q, nem) * bfaf * dmiaf * mudFactor * multipliers *
+           rdmi / 100.0;
+}
+inline double DMI(double sbw, double nem, double bfaf, double dmiaf, double mudFactor, double multipliers, double rdmi,
+                  double age)
+{
+    return DMI(sbw, std::pow(sbw, 0.75), nem, bfaf, dmiaf, mudFactor, multipliers, rdmi, age);
+}
 
 } // namespace intake
 
@@ -61,6 +100,11 @@ inline double A2(double tp) { return (0.0116 * tp * tp + 88.426 - 0.785 * tp - 7
 inline double NEmReq(double sbw, double a1, double act, double comp, double a2)
 {
     return rt::Pow(sbw, 0.75) * (a1 * act * comp + a2);
+}
+// The same with std::pow(sbw, 0.75) already taken.
+inline double NEmReq(double sbw, double sbw075, double a1, double act, double comp, double a2)
+{
+    return rt::CheckedPower(sbw, 0.75, sbw075) * (a1 * act * comp + a2);
 }
 inline double SA(double sbw) { return 0.09 * rt::Pow(sbw, 0.67); }
 
@@ -98,10 +142,20 @@ namespace gain {
 
 // Feed for maintenance, kg/d.
 inline double FFM(double nemcs, double m10, double nem) { return rt::Div(nemcs, m10 * nem); }
-// Shrunk weight gain from the retained energy after cold stress.
+// Shrunk weight gain from the retained energy after cold stress: a gain only when both are above 0.
+inline constexpr double EqSBWExponent = -0.6837;
+inline bool Gains(double eqsbw, double recs) { return recs > 0.0 && eqsbw > 0.0; }
+// With eqsbwPower = std::pow(eqsbw, EqSBWExponent) already taken (it is not read when there is no gain).
+inline double SWG(double eqsbw, double eqsbwPower, double recs)
+{
+    if (!Gains(eqsbw, recs))
+        return 0.0;
+    const double size = 13.91 * rt::CheckedPower(eqsbw, EqSBWExponent, eqsbwPower);
+    return size * rt::Pow(recs, 0.9116);
+}
 inline double SWG(double eqsbw, double recs)
 {
-    return recs > 0.0 && eqsbw > 0.0 ? 13.91 * rt::Pow(eqsbw, -0.6837) * rt::Pow(recs, 0.9116) : 0.0;
+    return Gains(eqsbw, recs) ? SWG(eqsbw, std::pow(eqsbw, EqSBWExponent), recs) : 0.0;
 }
 inline double EWG(double swg) { return 0.956 * swg; }
 // Fat in gain, kg fat per kg empty-body gain (only for a positive gain).
@@ -116,8 +170,22 @@ struct GainComposition {
     double repRe = 0.0;   // fraction of retained energy deposited as protein
 };
 // Protein content of gain (fromProtein: REp = f(RE, PIG)) or the exponential-decay equation.
-GainComposition Composition(double re, double ewg, bool fromProtein);
-double KG(double kf, double kp, double repRe);
+inline GainComposition Composition(double re, double ewg, bool fromProtein)
+{
+    GainComposition c;
+    if (fromProtein) {
+        if (ewg > 0.0) {
+            c.pig = 0.253908 - 0.0271067 * rt::Div(re, ewg);
+            c.repRe = rt::Div(ewg * c.pig * 5.686, re);
+        }
+    } else {
+        if (ewg != 0.0)
+            c.repRe = 1.6939 * rt::Exp(-0.5573 * rt::Div(re, ewg)) + 0.0554;
+        c.pig = re * c.repRe / 5.686;
+    }
+    return c;
+}
+inline double KG(double kf, double kp, double repRe) { return rt::Div(kp * kf, (kf - kp) * repRe + kp); }
 
 } // namespace gain
 

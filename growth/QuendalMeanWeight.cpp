@@ -22,27 +22,46 @@ double Mean(const Inputs &inputs, int column)
     return Numeric().ArrayMean(series, 0, 0, 0);
 }
 
+// The period means of the daily inputs, each taken when first asked for and kept for the call.
+class ColumnMeans {
+public:
+    explicit ColumnMeans(const Inputs &inputs) : inputs_(inputs) {}
+    double operator()(int column)
+    {
+        if (!known_[column]) {
+            value_[column] = Mean(inputs_, column);
+            known_[column] = true;
+        }
+        return value_[column];
+    }
+
+private:
+    const Inputs &inputs_;
+    double value_[InColumns] = {};
+    bool known_[InColumns] = {};
+};
+
 struct ColdStress {
     double mecs = 0.0;
     double nemReq = 0.0;
 };
 
 // The cold stress of the mean conditions at weight w for an intake dmi (equations 12 and 14 to 17).
-ColdStress MeanColdStress(const Inputs &inputs, double w, double dmi, double nemReq, double meanNEm, double meanNEg,
-                          double meanME)
+ColdStress MeanColdStress(const Inputs &inputs, ColumnMeans &means, double w, double dmi, double nemReq,
+                          double meanNEm, double meanNEg, double meanME)
 {
     ColdStress c;
     c.nemReq = nemReq;
-    const double hairAdj = maintenance::HairCoatAdjustment(Mean(inputs, InCoat));
-    const double hideAdj = maintenance::HideAdjustment(Mean(inputs, InHide));
-    const double ei = maintenance::EI(Mean(inputs, InWind), Mean(inputs, InDepth), hairAdj, hideAdj);
-    const double ti = maintenance::TI(Mean(inputs, InBCS));
+    const double hairAdj = maintenance::HairCoatAdjustment(means(InCoat));
+    const double hideAdj = maintenance::HideAdjustment(means(InHide));
+    const double ei = maintenance::EI(means(InWind), means(InDepth), hairAdj, hideAdj);
+    const double ti = maintenance::TI(means(InBCS));
     const double sa = maintenance::SA(w);
     const double re = maintenance::RE(dmi, nemReq, inputs.m10(), meanNEm, meanNEg);
     const double he = maintenance::HE(dmi, meanME, re, sa);
     const double in = maintenance::IN(ti, ei);
     const double lct = maintenance::LCT(he, in);
-    c.mecs = maintenance::MEcs(lct, Mean(inputs, InTc), sa, in);
+    c.mecs = maintenance::MEcs(lct, means(InTc), sa, in);
     return c;
 }
 
@@ -54,27 +73,26 @@ struct SteadyState {
     double dmig = 0.0;   // feed for gain
 };
 
-SteadyState FromGivenWeight(const Inputs &inputs)
+SteadyState FromGivenWeight(const Inputs &inputs, ColumnMeans &means)
 {
     SteadyState s;
     s.w = inputs.inVar[15];
     const double eqsbw = carcass::EqSBW(s.w, inputs.srw, inputs.fsbw());
     const double bfaf = intake::BFAF(eqsbw);
-    const double meanNEm = Mean(inputs, InNEm), meanNEg = Mean(inputs, InNEg), meanME = Mean(inputs, InME);
+    const double meanNEm = means(InNEm), meanNEg = means(InNEg), meanME = means(InME);
 
     intake::Environment env;
     if (inputs.settings[SetEnvironment])
-        env = intake::EnvironmentAdjustment(Mean(inputs, InTc), Mean(inputs, InRH), Mean(inputs, InWind),
-                                            Mean(inputs, InHRS), Mean(inputs, InMud));
-    const double comp = maintenance::Comp(Mean(inputs, InBCS));
+        env = intake::EnvironmentAdjustment(means(InTc), means(InRH), means(InWind), means(InHRS), means(InMud));
+    const double comp = maintenance::Comp(means(InBCS));
     const double dmi = intake::DMI(s.w, meanNEm, bfaf, env.dmiaf, env.mud, inputs.multipliers(),
-                                   Mean(inputs, InRDMI), inputs.age());
+                                   means(InRDMI), inputs.age());
     // No acclimatization term in this way.
-    const double nemReq = maintenance::NEmReq(s.w, inputs.a1, Mean(inputs, InAct), comp, 0.0);
+    const double nemReq = maintenance::NEmReq(s.w, inputs.a1, means(InAct), comp, 0.0);
 
     double mecs = 0.0;
     if (inputs.settings[SetColdStress])
-        mecs = MeanColdStress(inputs, s.w, dmi, nemReq, meanNEm, meanNEg, meanME).mecs;
+        mecs = MeanColdStress(inputs, means, s.w, dmi, nemReq, meanNEm, meanNEg, meanME).mecs;
     const double nemcs = maintenance::NEmcs(nemReq, meanNEm, meanME, mecs);
     s.ffm = rt::Div(nemcs, meanNEm);
     s.dmig = dmi - s.ffm;
@@ -86,16 +104,16 @@ SteadyState FromGivenWeight(const Inputs &inputs)
     return s;
 }
 
-SteadyState FromKnownGain(const Inputs &inputs, std::string &MSG)
+SteadyState FromKnownGain(const Inputs &inputs, ColumnMeans &means, std::string &MSG)
 {
     SteadyState s;
     const int D = inputs.days;
     s.adg = inputs.inVar[7];
     const double last = D * s.adg + inputs.sbw0;
     s.w = (last + inputs.sbw0) / 2.0;
-    const double meanNEm = Mean(inputs, InNEm);
-    double meanNEg = Mean(inputs, InNEg);
-    const double meanME = Mean(inputs, InME);
+    const double meanNEm = means(InNEm);
+    double meanNEg = means(InNEg);
+    const double meanME = means(InME);
     const double eqebw = rt::Div(inputs.srw * s.w, inputs.fsbw()) * 0.891;
 
     if (s.adg > 0.0) {
@@ -115,22 +133,22 @@ SteadyState FromKnownGain(const Inputs &inputs, std::string &MSG)
         meanNEg = kg * meanME;
     }
 
-    const double meanAct = Mean(inputs, InAct);
-    const double comp = maintenance::Comp(Mean(inputs, InBCS));
+    const double meanAct = means(InAct);
+    const double comp = maintenance::Comp(means(InBCS));
     double nemReq = maintenance::NEmReq(s.w, inputs.a1, meanAct, comp, 0.0);
     double dmi = 0.0;
     s.dmig = rt::Div(s.re, meanNEg);
     s.ffm = rt::Div(nemReq, meanNEm);
 
     if (inputs.settings[SetColdStress]) {
-        const double a2 = inputs.settings[SetAcclimatization] ? maintenance::A2(Mean(inputs, InTp)) : 0.0;
+        const double a2 = inputs.settings[SetAcclimatization] ? maintenance::A2(means(InTp)) : 0.0;
         for (int passes = 0;;) {
             if (0.05 * (s.ffm + s.dmig) >= std::fabs(s.ffm + s.dmig - dmi) || passes >= 5)
                 break;
             if (s.ffm + s.dmig > 0.0)
                 dmi = s.ffm + s.dmig;
             nemReq = maintenance::NEmReq(s.w, inputs.a1, meanAct, comp, a2);
-            const auto cold = MeanColdStress(inputs, s.w, dmi, nemReq, meanNEm, meanNEg, meanME);
+            const auto cold = MeanColdStress(inputs, means, s.w, dmi, nemReq, meanNEm, meanNEg, meanME);
             const double nemcs = maintenance::NEmcs(nemReq, meanNEm, meanME, cold.mecs);
             s.dmig = rt::Div(s.re, meanNEg);
             s.ffm = rt::Div(nemcs, meanNEm);
@@ -144,7 +162,8 @@ SteadyState FromKnownGain(const Inputs &inputs, std::string &MSG)
 
 void RunMeanWeight(const Inputs &inputs, Results &results, std::string &MSG)
 {
-    const SteadyState s = inputs.inVar[15] > 0.0 ? FromGivenWeight(inputs) : FromKnownGain(inputs, MSG);
+    ColumnMeans means(inputs);
+    const SteadyState s = inputs.inVar[15] > 0.0 ? FromGivenWeight(inputs, means) : FromKnownGain(inputs, means, MSG);
     const int D = inputs.days;
     auto &o = results.out;
     const double dmi = s.ffm + s.dmig;
@@ -166,7 +185,7 @@ void RunMeanWeight(const Inputs &inputs, Results &results, std::string &MSG)
 
     results.outVar[1] = s.adg;
     results.outVar[2] = s.w;
-    results.outVar[3] = Mean(inputs, InCost);
+    results.outVar[3] = means(InCost);
     results.outVar[4] = dmi;
     results.outVar[5] = D * dmi;
     results.outVar[6] = results.outVar[3] * results.outVar[5];

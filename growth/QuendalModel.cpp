@@ -3,8 +3,11 @@
 #include "QuendalEquations.h"
 #include "RuntimeError.h"
 
+#include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 
 namespace growth::quendal {
 
@@ -71,8 +74,7 @@ bool ReadArguments(const rt::DoubleArray &InVar, const rt::DoubleArray &DataInAr
     (void)DataInArray(InColumns - 1, D);
     inputs.in.Resize(InColumns, D);
     for (int d = 0; d <= D; ++d)
-        for (int c = 1; c < InColumns; ++c)
-            inputs.in[c][d] = DataInArray(c, d);
+        std::copy_n(DataInArray.Run(1, InColumns - 1, d), InColumns - 1, inputs.in.Day(d) + 1);
     inputs.sbw0 = DataOutArray(1, 0);
 
     inputs.srw = inputs.inVar[8] > 0.0 ? inputs.inVar[8] : 478.0;
@@ -89,11 +91,17 @@ void StartComposition(const Inputs &inputs, Results &results)
 
 void CheckFinite(const Results &results)
 {
-    for (int c = 1; c < OutColumns; ++c)
-        for (int d = 0; d <= results.out.days(); ++d)
-            rt::Finite(results.out[c][d]);
+    // One pass over the whole block (column 0 is never written, so it is 0). A value is inf or NaN when
+    // all its exponent bits are set; adding 1 to the exponent field then carries into the top bit, which
+    // no finite value reaches, so or-ing the sums of every value marks any of them.
+    constexpr std::uint64_t exponent = 0x7FF0000000000000ull, exponentOne = 0x0010000000000000ull;
+    std::uint64_t carries = 0;
+    for (const double value : results.out)
+        carries |= (std::bit_cast<std::uint64_t>(value) & exponent) + exponentOne;
     for (int i = 1; i <= 7; ++i)
-        rt::Finite(results.outVar[i]);
+        carries |= (std::bit_cast<std::uint64_t>(results.outVar[i]) & exponent) + exponentOne;
+    if (carries >> 63)
+        rt::Raise(rt::ErrOverflow);
 }
 
 void WriteResults(const Results &results, rt::DoubleArray &OutVar, rt::DoubleArray &DataOutArray, int lastOutVar)
@@ -107,9 +115,8 @@ void WriteResults(const Results &results, rt::DoubleArray &OutVar, rt::DoubleArr
     (void)DataOutArray(OutColumns - 1, D);
     for (int i = 1; i <= lastOutVar; ++i)
         OutVar(i) = results.outVar[i];
-    for (long d = 0; d <= D; ++d)
-        for (int c = 1; c < OutColumns; ++c)
-            DataOutArray(c, d) = results.out[c][d];
+    for (int d = 0; d <= D; ++d)
+        std::copy_n(results.out.Day(d) + 1, OutColumns - 1, DataOutArray.Run(1, OutColumns - 1, d));
 }
 
 } // namespace growth::quendal

@@ -3,6 +3,7 @@
 // modes that fill them.
 
 #include "AutoArray.h"
+#include "ModelSlots.h"
 
 #include <array>
 #include <string>
@@ -10,29 +11,14 @@
 
 namespace growth::quendal {
 
-// DataInArray columns.
-enum InColumn {
-    InBCS = 1, InWind, InTc, InRH, InHRS, InMud, InME, InNEm, InNEg, InRDMI, InCoat, InDepth, InHide, InAct,
-    InCost, InTp,
-    InColumns = 17
-};
+// The call's slots by name.
+using namespace slot;
 
-// DataOutArray columns.
-enum OutColumn {
-    SBW = 1, EqSBW, BFAF, EqCW, Comp, CETI, DMIAFN, DMIAF, MudFactor, HairCoat, DMI, EI, TI, SA, NEmReq, RE, HE, IN,
-    LCT, MEcs, NEmcs, FFM, FeedForGain, REcs, SWG, CWP, CW, EWG, FIG, FAT, EBF, YG, FeedCost, HideAdj,
-    OutColumns = 35
-};
-
-// blnSettings items.
-enum Setting {
-    SetBeef = 0, SetDairy = 2, SetBias = 3, SetEnvironment = 4, SetColdStress = 5, SetMeanWeight = 6,
-    SetWeighings = 7, SetKgAdjustment = 8, SetProteinGain = 9, SetAcclimatization = 10
-};
-
-// Daily series of several quantities in one block: table[column][day], days 0 to D, all 0 after
-// Resize. The block is the calling thread's buffer for the table's slot, kept between calls so that a
-// call allocates nothing once the thread has run one of the same length.
+// Daily series of several quantities in one block, all 0 after Resize: table[column][day], days 0 to
+// D. The block holds one day after the other (a day's columns side by side, column 0 unused), as the
+// call arrays hold them, so that a day is read or written in one piece. The block is the calling
+// thread's buffer for the table's slot, kept between calls so that a call allocates nothing once the
+// thread has run one of the same length.
 class SeriesTable {
 public:
     enum Slot { InputSlot, ResultSlot };
@@ -40,21 +26,41 @@ public:
     SeriesTable(const SeriesTable &) = delete;
     SeriesTable &operator=(const SeriesTable &) = delete;
 
+    // One quantity's days.
+    template <typename Value>
+    class Series {
+    public:
+        Series(Value *first, std::size_t stride) : first_(first), stride_(stride) {}
+        Value &operator[](int day) const { return first_[static_cast<std::size_t>(day) * stride_]; }
+
+    private:
+        Value *first_;
+        std::size_t stride_;
+    };
+
     void Resize(int columns, int days)
     {
         thread_local std::vector<double> buffers[2];
         auto &buffer = buffers[slot_];
         days_ = days;
-        buffer.assign(static_cast<std::size_t>(columns) * (static_cast<std::size_t>(days) + 1), 0.0);
+        columns_ = static_cast<std::size_t>(columns);
+        buffer.assign(columns_ * (static_cast<std::size_t>(days) + 1), 0.0);
         data_ = buffer.data();
     }
-    double *operator[](int column) { return data_ + static_cast<std::size_t>(column) * (days_ + 1); }
-    const double *operator[](int column) const { return data_ + static_cast<std::size_t>(column) * (days_ + 1); }
+    Series<double> operator[](int column) { return {data_ + column, columns_}; }
+    Series<const double> operator[](int column) const { return {data_ + column, columns_}; }
+    // Columns 0 to columns - 1 of one day.
+    double *Day(int day) { return data_ + static_cast<std::size_t>(day) * columns_; }
+    const double *Day(int day) const { return data_ + static_cast<std::size_t>(day) * columns_; }
+    // Every value of every day.
+    const double *begin() const { return data_; }
+    const double *end() const { return data_ + columns_ * (static_cast<std::size_t>(days_) + 1); }
     int days() const { return days_; }
 
 private:
     Slot slot_;
     int days_ = 0;
+    std::size_t columns_ = 0;
     double *data_ = nullptr;
 };
 

@@ -3,6 +3,7 @@
 #include "Report.h"
 
 #include "common/TARVModule.h"
+#include "feeding/ModelArguments.h"
 #include "scenario/EnvironmentLookup.h"
 #include "windows/WindowSupport.h"
 
@@ -211,35 +212,39 @@ bool GroupRun::Prepare(Work &w)
     // The environment switches reach the model only when the environment is used.
     const ControlState &meanWeight = s.Control(QStringLiteral("Check32"));
     const bool meanWeightMode = meanWeight.enabled && meanWeight.value == 1;
+    ModelSwitches switches;
+    switches.beef = s.IsBeef;
+    switches.dairy = s.IsDairy;
+    switches.ebfBias = in.UseEBFBias;
+    switches.environmentIntake = w.environmentUsed && ticked(QStringLiteral("Check10"));
+    switches.coldStress = w.environmentUsed && ticked(QStringLiteral("Check9"));
+    switches.meanBodyWeight = meanWeightMode;
+    switches.acclimatization = w.environmentUsed && ticked(QStringLiteral("Check25"));
     w.blnSettings.Dim(0, 11);
-    w.blnSettings(0) = s.IsBeef;
-    w.blnSettings(2) = s.IsDairy;
-    w.blnSettings(3) = in.UseEBFBias;
-    w.blnSettings(4) = w.environmentUsed && ticked(QStringLiteral("Check10"));
-    w.blnSettings(5) = w.environmentUsed && ticked(QStringLiteral("Check9"));
-    w.blnSettings(6) = meanWeightMode;
-    w.blnSettings(10) = w.environmentUsed && ticked(QStringLiteral("Check25"));
+    PackSwitches(switches, w.blnSettings);
 
-    w.InVar.Dim(0, 15);
-    w.InVar(0) = days;
-    w.InVar(1) = in.AgeMonths;
-    w.InVar(2) = in.ImplantDMIMultiplier;
-    w.InVar(3) = in.HolsteinDMIMultiplier;
-    w.InVar(4) = in.IonophoreDMIMultiplier;
-    w.InVar(8) = s.ModelSettings[SettingsItem::StandardReferenceWeight];
-    w.InVar(9) = in.AFSBW;
-    w.InVar(10) = in.IonophoreNEmMultiplier;
-    w.InVar(12) = s.ModelSettings[SettingsItem::FatEfficiency];
-    w.InVar(13) = s.ModelSettings[SettingsItem::ProteinEfficiency];
+    ModelItems items;
+    items.days = days;
+    items.ageMonths = in.AgeMonths;
+    items.implantDmi = in.ImplantDMIMultiplier;
+    items.holsteinDmi = in.HolsteinDMIMultiplier;
+    items.ionophoreDmi = in.IonophoreDMIMultiplier;
+    items.standardReferenceWeight = s.ModelSettings[SettingsItem::StandardReferenceWeight];
+    items.finalShrunkWeight = in.AFSBW;
+    items.ionophoreNEm = in.IonophoreNEmMultiplier;
+    items.fatEfficiency = s.ModelSettings[SettingsItem::FatEfficiency];
+    items.proteinEfficiency = s.ModelSettings[SettingsItem::ProteinEfficiency];
     // The mean-body-weight mode's weight: halfway from the typed initial weight to the desired sale weight.
     if (meanWeightMode && s.Control(QStringLiteral("Check7"), EndPoint::SaleWeight - 1).value == 1 &&
         TextToDouble(s.InputCell(Box::DesiredDaysOnFeed).text) > 0) {
         const double mean = (TextToDouble(s.InputCell(Box::DesiredSaleSBW).text) +
                              TextToDouble(s.InputCell(Box::InitialWeight).text)) / 2;
-        w.InVar(15) = s.IsMetric ? mean : window_.UnitConv(mean, UnitCode::PoundsToKilograms);
+        items.meanWeight = s.IsMetric ? mean : window_.UnitConv(mean, UnitCode::PoundsToKilograms);
     }
+    w.InVar.Dim(0, 15);
+    PackItems(items, w.InVar);
     w.OutVar.Dim(0, 7);
-    w.DataOutArray(1, 0) = in.InitialSBW;
+    PackInitialWeight(in.InitialSBW, w.DataOutArray);
     w.MSG.clear();
     return true;
 }

@@ -9,6 +9,7 @@
 #include "ResultRecord.h"
 #include "RowFields.h"
 
+#include "ModelSlots.h"
 #include "RuntimeError.h"
 #include "UiServices.h"
 #include "VbDate.h"
@@ -586,9 +587,9 @@ void IndividualRun::Pass(Work &w, const db::Rows &diets, const db::Record *perio
     // The first call's mean relative intake and gain start the search; a retried search starts there again.
     double firstRelativeDmi = 0;
     for (int d = 0; d <= st_.pass.lastDay; ++d)
-        firstRelativeDmi += st_.DataInArray(10, d);
+        firstRelativeDmi += st_.DataInArray(growth::slot::InRDMI, d);
     firstRelativeDmi /= st_.pass.lastDay + 1;
-    const double firstAdg = st_.OutVar(1);
+    const double firstAdg = st_.OutVar(growth::slot::OutAdg);
     bool converged = true;
     Step(w, [&] { converged = ConvergeOnObservedGain(w, firstRelativeDmi, firstAdg); });
     if (showConvergencePicture)
@@ -632,10 +633,10 @@ bool IndividualRun::ConvergeOnObservedGain(Work &w, double firstRelativeDmi, dou
     auto callAt = [&](double relativeDmi) {
         for (int d = 0; d <= lastDay; ++d) {
             st_.run.DailyInputs.DailyRDMI(d) = relativeDmi;
-            st_.DataInArray(10, d) = relativeDmi;
+            st_.DataInArray(growth::slot::InRDMI, d) = relativeDmi;
         }
         CallGrowthModel(model_, st_);
-        return st_.OutVar(1);
+        return st_.OutVar(growth::slot::OutAdg);
     };
     const ConvergenceResult result =
         ConvergeIntake(settings, st_.pass.observedAdg, firstRelativeDmi, firstAdg, callAt,
@@ -743,7 +744,7 @@ ResultRecordInputs IndividualRun::RecordInputs(Work &w, const PassEconomics &eco
     in.modelAdg = st_.pass.predictedAdg;
     in.modelDmi = st_.pass.predictedDmi;
     in.modelTotalDmi = st_.pass.predictedTotalDmi;
-    in.modelFeedCost = st_.OutVar(6);
+    in.modelFeedCost = st_.OutVar(growth::slot::OutFeedCost);
     in.modelFfm = st_.pass.predictedFfm;
     in.maturity = economics.maturity ? &*economics.maturity : nullptr;
     in.feedEfficiencyAsRatio = w.options.feedEfficiencyOutputToInput;

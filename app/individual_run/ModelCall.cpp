@@ -1,18 +1,22 @@
 #include "ModelCall.h"
 
+#include "feeding/ModelArguments.h"
+
 namespace tarv {
 
 namespace {
 
+using namespace growth::slot;
+
 // DataOutArray columns copied into the daily results.
 constexpr struct {
-    int column;
+    OutColumn column;
     rt::DoubleArray DailyResultArrays::*array;
 } ResultColumns[] = {
-    {1, &DailyResultArrays::DailySBW},  {2, &DailyResultArrays::DailyEqSBW}, {3, &DailyResultArrays::DailyBFAF},
-    {4, &DailyResultArrays::DailyEqCW}, {11, &DailyResultArrays::DailyDMI},  {22, &DailyResultArrays::DailyFFM},
-    {25, &DailyResultArrays::DailySWG}, {26, &DailyResultArrays::DailyCWP},  {27, &DailyResultArrays::DailyCW},
-    {28, &DailyResultArrays::DailyEWG}, {31, &DailyResultArrays::DailyEBF},  {32, &DailyResultArrays::DailyYG},
+    {SBW, &DailyResultArrays::DailySBW}, {EqSBW, &DailyResultArrays::DailyEqSBW}, {BFAF, &DailyResultArrays::DailyBFAF},
+    {EqCW, &DailyResultArrays::DailyEqCW}, {DMI, &DailyResultArrays::DailyDMI},   {FFM, &DailyResultArrays::DailyFFM},
+    {SWG, &DailyResultArrays::DailySWG}, {CWP, &DailyResultArrays::DailyCWP},     {CW, &DailyResultArrays::DailyCW},
+    {EWG, &DailyResultArrays::DailyEWG}, {EBF, &DailyResultArrays::DailyEBF},     {YG, &DailyResultArrays::DailyYG},
 };
 
 } // namespace
@@ -32,35 +36,37 @@ void PackModelCall(IndividualRunState &st, const RunWindowInputs &w, const RunOp
     st.DataOutArray.Dim(0, 34, 0, n);
     st.run.DailyInputs.PackInto(st.DataInArray, n);
 
-    st.blnSettings(0) = animal.beef;
-    st.blnSettings(1) = animal.bull;
-    st.blnSettings(2) = animal.dairy;
-    st.blnSettings(3) = in.UseEBFBias;
-    st.blnSettings(4) = w.adjustDmiForEnvironment;
-    st.blnSettings(5) = w.adjustNEmForStress;
-    st.blnSettings(6) = requirement && o.requirementMethod == RequirementMethod::MeanBodyWeight;
-    st.blnSettings(7) = requirement && pass.useGrowthCurve;
-    st.blnSettings(8) = o.compositionOfGainForNEg;
-    st.blnSettings(9) = o.retainedProtein == RetainedProteinMethod::FunctionOfReAndPig;
-    st.blnSettings(10) = w.acclimatization;
+    ModelSwitches switches;
+    switches.beef = animal.beef;
+    switches.bull = animal.bull;
+    switches.dairy = animal.dairy;
+    switches.ebfBias = in.UseEBFBias;
+    switches.environmentIntake = w.adjustDmiForEnvironment;
+    switches.coldStress = w.adjustNEmForStress;
+    switches.meanBodyWeight = requirement && o.requirementMethod == RequirementMethod::MeanBodyWeight;
+    switches.weighings = requirement && pass.useGrowthCurve;
+    switches.kgAdjustment = o.compositionOfGainForNEg;
+    switches.proteinGain = o.retainedProtein == RetainedProteinMethod::FunctionOfReAndPig;
+    switches.acclimatization = w.acclimatization;
+    PackSwitches(switches, st.blnSettings);
 
-    st.InVar(0) = n;
-    st.InVar(1) = in.AgeMonths;
-    st.InVar(2) = in.ImplantDMIMultiplier;
-    st.InVar(3) = in.HolsteinDMIMultiplier;
-    st.InVar(4) = pass.ionophoreDmi;
-    st.InVar(5) = 0;
-    st.InVar(6) = 0;
-    st.InVar(7) = requirement ? pass.observedAdg : 0.0;
-    st.InVar(8) = w.settings[SettingsItem::StandardReferenceWeight];
-    st.InVar(9) = in.AFSBW;
-    st.InVar(10) = pass.ionophoreNEm;
-    st.InVar(11) = pass.mode == PassMode::PerPeriod ? pass.fixedDmi : 0.0;
-    st.InVar(12) = w.settings[SettingsItem::FatEfficiency];
-    st.InVar(13) = w.settings[SettingsItem::ProteinEfficiency];
-    st.InVar(14) = animal.initialObservedEbf;
+    ModelItems items;
+    items.days = n;
+    items.ageMonths = in.AgeMonths;
+    items.implantDmi = in.ImplantDMIMultiplier;
+    items.holsteinDmi = in.HolsteinDMIMultiplier;
+    items.ionophoreDmi = pass.ionophoreDmi;
+    items.knownAdg = requirement ? pass.observedAdg : 0.0;
+    items.standardReferenceWeight = w.settings[SettingsItem::StandardReferenceWeight];
+    items.finalShrunkWeight = in.AFSBW;
+    items.ionophoreNEm = pass.ionophoreNEm;
+    items.fixedDmi = pass.mode == PassMode::PerPeriod ? pass.fixedDmi : 0.0;
+    items.fatEfficiency = w.settings[SettingsItem::FatEfficiency];
+    items.proteinEfficiency = w.settings[SettingsItem::ProteinEfficiency];
+    items.initialEbf = animal.initialObservedEbf;
+    PackItems(items, st.InVar);
 
-    st.DataOutArray(1, 0) = in.InitialSBW;
+    PackInitialWeight(in.InitialSBW, st.DataOutArray);
 }
 
 void CallGrowthModel(GrowthModel &model, IndividualRunState &st)
@@ -68,11 +74,11 @@ void CallGrowthModel(GrowthModel &model, IndividualRunState &st)
     st.OutVar.Fill(0);
     st.MSG.clear();
     // The start weight is an input in the output array: a failed call leaves it for a repeated one.
-    const double initialSbw = st.DataOutArray(1, 0);
+    const double initialSbw = InitialWeight(st.DataOutArray);
     try {
         model.QuendalModel(st.InVar, st.DataInArray, st.blnSettings, st.OutVar, st.DataOutArray, st.BWMatrix, st.MSG);
     } catch (...) {
-        st.DataOutArray(1, 0) = initialSbw;
+        PackInitialWeight(initialSbw, st.DataOutArray);
         throw;
     }
     if (!st.MSG.empty())
@@ -82,16 +88,14 @@ void CallGrowthModel(GrowthModel &model, IndividualRunState &st)
 void TakeModelResults(IndividualRunState &st)
 {
     PassValues &pass = st.pass;
-    pass.predictedAdg = st.OutVar(1);
-    pass.predictedDmi = st.OutVar(4);
-    pass.predictedTotalDmi = st.OutVar(5);
+    const ModelTotals totals = ReadTotals(st.OutVar);
+    pass.predictedAdg = totals.adg;
+    pass.predictedDmi = totals.dmi;
+    pass.predictedTotalDmi = totals.totalDmi;
     DailyResultArrays &results = st.run.DailyResults;
-    for (const auto &c : ResultColumns) {
-        rt::DoubleArray &daily = results.*c.array;
-        for (int d = 0; d <= pass.lastDay; ++d)
-            daily(d) = st.DataOutArray(c.column, d);
-    }
-    pass.predictedFfm = st.OutVar(7);
+    for (const auto &c : ResultColumns)
+        TakeDailyResult(st.DataOutArray, c.column, pass.lastDay, results.*c.array);
+    pass.predictedFfm = totals.ffm;
     pass.dmiForGain = pass.predictedDmi - pass.predictedFfm;
 }
 

@@ -98,6 +98,17 @@ public:
     T &operator()(long i, long j) { return data_[index(i, j)]; }
     const T &operator()(long i, long j) const { return data_[index(i, j)]; }
 
+    // Elements (first, j) to (last, j) of a two-dimensional array lie side by side (the first subscript
+    // varies fastest): their start, after one check that all of them exist (error 9 otherwise).
+    T *Run(long first, long last, long j)
+    {
+        if (last < first)
+            Raise(ErrSubscript);
+        (void)index(last, j);
+        return data_.get() + index(first, j);
+    }
+    const T *Run(long first, long last, long j) const { return const_cast<AutoArray *>(this)->Run(first, last, j); }
+
     void Fill(const T &value)
     {
         for (std::size_t i = 0; i < size_; ++i)

@@ -51,30 +51,6 @@ void Raise(int number, const std::string &description, const std::string &source
     throw RuntimeError(number, description, source);
 }
 
-double Div(double numerator, double denominator)
-{
-    // 0 / 0 is an invalid operation, which the runtime reports as an overflow.
-    if (denominator == 0.0)
-        Raise(numerator == 0.0 || std::isnan(numerator) ? ErrOverflow : ErrDivisionByZero);
-    return Finite(numerator / denominator);
-}
-
-double Finite(double value)
-{
-    if (!std::isfinite(value))
-        Raise(ErrOverflow);
-    return value;
-}
-
-double Pow(double base, double exponent)
-{
-    if (base < 0.0 && exponent != std::floor(exponent))
-        Raise(ErrInvalidCall);
-    if (base == 0.0 && exponent < 0.0)
-        Raise(ErrDivisionByZero);
-    return Finite(std::pow(base, exponent));
-}
-
 double Sqr(double value)
 {
     if (value < 0.0)
@@ -87,11 +63,6 @@ double Log(double value)
     if (!(value > 0.0))
         Raise(ErrInvalidCall);
     return std::log(value);
-}
-
-double Exp(double value)
-{
-    return Finite(std::exp(value));
 }
 
 } // namespace rt

@@ -1,5 +1,6 @@
 #include "AutoArray.h"
 
+#include <cmath>
 #include <limits>
 #include <utility>
 
@@ -42,8 +43,21 @@ TEST(AutoArray, TwoDimensionsAndMissingArray)
     EXPECT_FALSE(m.IsDimensioned());   // NOLINT(bugprone-use-after-move): a moved-from array is missing
     EXPECT_EQ(ErrorOf([&] { (void)m(0, 0); }), 9);
 
+    // A run of one column's first subscripts is one block, checked at both ends.
+    AutoArray<double> days(0, 34, 2, 5);
+    days(1, 3) = 1;
+    days(34, 3) = 34;
+    const double *run = days.Run(1, 34, 3);
+    EXPECT_EQ(run[0], 1);
+    EXPECT_EQ(run[33], 34);
+    EXPECT_EQ(ErrorOf([&] { days.Run(1, 35, 3); }), 9);
+    EXPECT_EQ(ErrorOf([&] { days.Run(-1, 34, 3); }), 9);
+    EXPECT_EQ(ErrorOf([&] { days.Run(1, 34, 6); }), 9);
+    EXPECT_EQ(ErrorOf([&] { days.Run(5, 4, 3); }), 9);
+
     AutoArray<bool> missing;
     EXPECT_FALSE(missing.IsDimensioned());
+    EXPECT_EQ(ErrorOf([&] { missing.Run(0, 0, 0); }), 9);
     EXPECT_EQ(ErrorOf([&] { (void)missing(0); }), 9);
     EXPECT_EQ(ErrorOf([&] { (void)missing.UBound(); }), 9);
 }
@@ -77,6 +91,12 @@ TEST(RuntimeErrors, CheckedArithmetic)
     EXPECT_EQ(ErrorOf([] { rt::Div(-1, 0); }), 11);
     EXPECT_EQ(ErrorOf([] { rt::Div(0, 0); }), 6);   // an invalid operation, reported as an overflow
     EXPECT_EQ(ErrorOf([] { rt::Pow(-8, 0.75); }), 5);
+    EXPECT_EQ(ErrorOf([] { rt::Pow(0, -0.5); }), 11);
+    EXPECT_EQ(ErrorOf([] { rt::Pow(1e300, 2); }), 6);
+    // A power taken beforehand gets the same checks.
+    EXPECT_EQ(ErrorOf([] { rt::CheckedPower(-8, 0.75, std::pow(-8, 0.75)); }), 5);
+    EXPECT_EQ(ErrorOf([] { rt::CheckedPower(0, -0.5, std::pow(0, -0.5)); }), 11);
+    EXPECT_EQ(rt::CheckedPower(16, 0.75, std::pow(16, 0.75)), 8);
     EXPECT_EQ(ErrorOf([] { rt::Exp(1000); }), 6);
     EXPECT_EQ(ErrorOf([] { rt::Sqr(-1); }), 5);
     EXPECT_EQ(ErrorOf([] { rt::Log(0); }), 5);
