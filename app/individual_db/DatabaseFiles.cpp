@@ -225,8 +225,12 @@ bool IsWorkingDatabase(const QString &path, QString *why)
         return refuse(e.description);
     // A file cut short is smaller than its pages.
     const auto size = c->Select(QStringLiteral("SELECT page_count * page_size FROM pragma_page_count(), pragma_page_size()"), {}, &e);
-    if (!size || size->Empty())
-        return refuse(e.description.isEmpty() ? QStringLiteral("the file cannot be read") : e.description);
+    if (!size || size->Empty()) {
+        const int code = e.code & 0xff;
+        return refuse(code == SQLITE_CORRUPT || code == SQLITE_NOTADB ? QStringLiteral("the database is damaged")
+                      : e.description.isEmpty()                      ? QStringLiteral("the file cannot be read")
+                                                                      : e.description);
+    }
     if (size->At(0).Value(0).toLongLong() > QFileInfo(path).size())
         return refuse(QStringLiteral("the file is cut short"));
     const auto check = c->Select(QStringLiteral("PRAGMA quick_check"), {}, &e);

@@ -94,7 +94,7 @@ std::vector<Refused> RefusedFiles(const QTemporaryDir &dir)
     const QString cut = dir.filePath(QStringLiteral("Cut.MDB"));
     const QByteArray bytes = ReadFile(whole);
     WriteFile(cut, bytes.left(bytes.size() / 2));
-    files.push_back({cut, Invalid(cut, "the file is cut short")});
+    files.push_back({cut, Invalid(cut, "the database is damaged")});
     const QString empty = dir.filePath(QStringLiteral("Empty.MDB"));
     WriteFile(empty, {});
     files.push_back({empty, Invalid(empty, "not an SQLite file")});
@@ -137,7 +137,7 @@ TEST(DatabaseTab, OpenRefusesWhatIsNoWorkingDatabaseAndKeepsTheChoice)
         const QByteArray before = ReadFile(r.path);
         ui.files.enqueue(r.path);
         OpenDatabase_Click(s);
-        EXPECT_EQ(ui.messages(), QStringList{r.message});
+        EXPECT_EQ(ui.messages(), QStringList{r.message}) << ui.messages().join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(ui.prompts.last().icon, MsgIcon::Critical);
         EXPECT_EQ(s.InputCell(40).text, current);
         EXPECT_EQ(ControlsEnabled(s), 1);

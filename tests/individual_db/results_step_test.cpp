@@ -541,7 +541,9 @@ TEST_F(ResultsStepTest, FeedRequirementRunsTheFeedFedQueriesForEveryPen)
     Step(path, FeedRequirement);
     c = Connect(path);
     EXPECT_DOUBLE_EQ(NumberOf(*c, "Period", 3, "cTotalDMI"), 150);
-    EXPECT_EQ(CountOf(*c, QStringLiteral("SELECT COUNT(*) FROM QueryRuns")), 15);
+    EXPECT_EQ(c->Select(QStringLiteral("SELECT Address FROM Owner WHERE OwnerName = 'Query runs'"))
+                  ->At(0).Value(0).toString().split(QLatin1Char(','), Qt::SkipEmptyParts).size(),
+              15);
 }
 
 TEST_F(ResultsStepTest, RepeatedPeriodsAreAllocatedOnceAndToldOncePerPen)
