@@ -4,9 +4,9 @@
 #include "RuntimeError.h"
 #include "UiServices.h"
 #include "VbText.h"
+#include "WaitCursor.h"
 #include "common/TARVModule.h"
 #include "scenario/GrowState.h"
-#include "windows/WindowSupport.h"
 
 #include <sqlite3.h>
 

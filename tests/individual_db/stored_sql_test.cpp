@@ -167,6 +167,14 @@ TEST(StoredSql, EveryQueryOfTheTemplateRunsUnderItsRules)
     auto c = db::Connection::Open(path);
     // The results step makes ResultTemp before the result views read it.
     ASSERT_TRUE(CheckANDExecuteDB(*c, QStringLiteral("CreatePerformanceResultTemp")));
+    // Every table of the template is one that stored SQL may read (a table added to the schema is
+    // added to the rules too).
+    const auto tables = c->Select(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%'"));
+    ASSERT_TRUE(tables);
+    for (size_t i = 0; i < tables->Count(); ++i)
+        EXPECT_TRUE(db::StoredSqlMayRead(tables->At(i).Value(0).toString())) << tables->At(i).Value(0).toString().toStdString();
+    EXPECT_TRUE(db::StoredSqlMayChange(QStringLiteral("animal")));
+    EXPECT_FALSE(db::StoredSqlMayChange(QStringLiteral("StoredQuery")));
     const auto names = c->Select(QStringLiteral("SELECT Name, Kind, Parameters FROM StoredQuery ORDER BY Position"));
     ASSERT_TRUE(names);
     ASSERT_GT(names->Count(), size_t(50));
