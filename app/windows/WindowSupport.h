@@ -11,6 +11,8 @@
 #include <QSize>
 #include <QString>
 
+class QWidget;
+
 namespace tarv {
 
 // The font of captions, labels, buttons and boxes of the windows (8 pt sans serif).
@@ -55,5 +57,11 @@ inline QSize FixedInnerSize(int outerWidth, int outerHeight, int right, int bott
     const int height = qMax(outerHeight - FrameHeightTwips, bottom + 120);
     return {TwipsToPixels(width), TwipsToPixels(height)};
 }
+
+// Places a top-level window wholly inside its screen's work area, frame included, before it is shown: a
+// window that was never placed comes centred, one that was placed keeps its place as far as the area
+// allows, and one larger than the area is made as small as the area where its minimum size lets it.
+// Until the window manager has framed a window its frame is taken as a common border and title bar.
+void PlaceOnScreen(QWidget *window);
 
 } // namespace tarv
