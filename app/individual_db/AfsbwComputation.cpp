@@ -4,6 +4,7 @@
 #include "RecordRoutines.h"
 #include "RuntimeError.h"
 #include "UiServices.h"
+#include "WaitCursor.h"
 #include "common/TARVModule.h"
 #include "scenario/GrowState.h"
 
@@ -28,7 +29,7 @@ AfsbwOptions AfsbwOptionsOf(const GrowState &s)
     return o;
 }
 
-AfsbwOutcome ComputeAfsbw(const QString &databasePath, const AfsbwOptions &options)
+AfsbwOutcome ComputeAfsbw(const QString &databasePath, const AfsbwOptions &options, const AfsbwStepHook &hook)
 {
     AfsbwOutcome out;
     const bool chain = options.orderedChain == 1;
@@ -38,6 +39,7 @@ AfsbwOutcome ComputeAfsbw(const QString &databasePath, const AfsbwOptions &optio
         out.noMethod = true;
         return out;
     }
+    WaitCursor wait;
     if (databasePath.isEmpty() || !QFileInfo(databasePath).isFile()) {
         out.noDatabase = true;
         return out;
@@ -56,6 +58,8 @@ AfsbwOutcome ComputeAfsbw(const QString &databasePath, const AfsbwOptions &optio
     const QString savepoint = QStringLiteral("afsbw_step");
     // One step: undone alone when it fails.
     auto step = [&](const QString &name, const std::function<bool()> &work) {
+        if (hook)
+            hook(name);
         db::Error e;
         if (!database->Savepoint(savepoint, &e)) {
             out.failures << name + QStringLiteral(": ") + e.description;

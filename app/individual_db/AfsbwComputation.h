@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace tarv {
 
 struct GrowState;
@@ -32,8 +34,12 @@ struct AfsbwOutcome {
 // The options as the window shows them.
 AfsbwOptions AfsbwOptionsOf(const GrowState &s);
 
-// Runs the computation on the database file at path.
-AfsbwOutcome ComputeAfsbw(const QString &databasePath, const AfsbwOptions &options);
+// Called with the name of each step (stored query or statement) before it runs.
+using AfsbwStepHook = std::function<void(const QString &step)>;
+
+// Runs the computation on the database file at path, with the hourglass pointer from the opening of the
+// database to the end.
+AfsbwOutcome ComputeAfsbw(const QString &databasePath, const AfsbwOptions &options, const AfsbwStepHook &hook = {});
 
 // The "Compute" button (Command21): computes on the database of InputCell(40). Without a method it says
 // so and shows the page "Options" (SSTab4 = 2); failed steps are told in one message at the end.

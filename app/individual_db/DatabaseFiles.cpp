@@ -1,7 +1,9 @@
 #include "DatabaseFiles.h"
 
+#include "DatabaseStrings.h"
 #include "RuntimeError.h"
 #include "UiServices.h"
+#include "WaitCursor.h"
 #include "common/TARVModule.h"
 
 #include <QCoreApplication>
@@ -14,6 +16,8 @@
 #include <filesystem>
 #include <map>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace tarv {
 namespace {
@@ -25,6 +29,35 @@ const QString DatabaseFilter = QStringLiteral("All Files (*.*);;Access Files (*.
 // The tables that every working database holds.
 const char *const ProgramTables[] = {"Pen", "Owner", "Diet", "Feed", "Animal", "Period", "Projection", "Marbling",
                                      "StoredQuery", "DatabaseInfo"};
+
+// The fields of each of those tables, in their order, as the template's schema (kept inside the program)
+// makes them.
+const std::vector<std::pair<QString, QStringList>> &TemplateFields()
+{
+    static const std::vector<std::pair<QString, QStringList>> fields = [] {
+        std::vector<std::pair<QString, QStringList>> tables;
+        QFile schema(QStringLiteral(":/individual_db/schema.sql"));
+        const QByteArray sql = schema.open(QIODevice::ReadOnly) ? schema.readAll() : QByteArray();
+        // Without the schema (which the build puts in) only the tables' names are checked.
+        sqlite3 *db = nullptr;
+        if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr) == SQLITE_OK)
+            sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
+        for (const char *table : ProgramTables) {
+            sqlite3_stmt *stmt = nullptr;
+            QStringList names;
+            if (sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info(?1)", -1, &stmt, nullptr) == SQLITE_OK) {
+                sqlite3_bind_text(stmt, 1, table, -1, SQLITE_STATIC);
+                while (sqlite3_step(stmt) == SQLITE_ROW)
+                    names << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+            }
+            sqlite3_finalize(stmt);
+            tables.emplace_back(QString::fromLatin1(table), names);
+        }
+        sqlite3_close(db);
+        return tables;
+    }();
+    return fields;
+}
 
 QString NumberText(int n) { return n < 0 ? QString::number(n) : QLatin1Char(' ') + QString::number(n); }
 
@@ -38,6 +71,35 @@ QString UnusedName(const QString &folder, const QString &base)
     for (int n = 1; QFileInfo::exists(QDir(folder).filePath(name)); ++n)
         name = b.completeBaseName() + QString::number(n) + QLatin1Char('.') + b.suffix();
     return QDir(folder).filePath(name);
+}
+
+// The work file of the compaction of the database at path, beside it: "CompactedDB." and the database's
+// file name. The same name every time, so that what a killed compaction left is found again.
+QString CompactionWorkName(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.absoluteDir().filePath(QStringLiteral("CompactedDB.") + info.fileName());
+}
+
+// Removes what an earlier compaction of the same database left when it was killed: its work file and
+// the engine's side files of that name. Nothing else is touched.
+bool RemoveCompactionLeftovers(const QString &work, db::Error *error)
+{
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"}) {
+        const QString file = work + QLatin1String(suffix);
+        const QFileInfo info(file);
+        if (!info.exists() && !info.isSymLink())
+            continue;
+        if (!QFile::remove(file)) {
+            if (error)
+                *error = {rt::ErrPermissionDenied,
+                          QStringLiteral("The work file '") + file +
+                              QStringLiteral("' of an earlier compaction could not be removed."),
+                          ProgramSource};
+            return false;
+        }
+    }
+    return true;
 }
 
 bool Fail(db::Error *error, int code, const QString &description, const QString &source = ProgramSource)
@@ -137,41 +199,69 @@ bool IsWorkingDatabase(const QString &path, QString *why)
     };
     const QFileInfo info(path);
     if (path.isEmpty() || !info.isFile())
-        return refuse(QStringLiteral("The file was not found."));
+        return refuse(QStringLiteral("file not found"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return refuse(QStringLiteral("The file cannot be read."));
+        return refuse(QStringLiteral("the file cannot be read"));
     const QByteArray header = file.read(100);
     file.close();
     // An SQLite database begins with its header; an empty file or any other file is no database.
     if (header.size() < 100 || !header.startsWith(QByteArrayLiteral("SQLite format 3\0")))
-        return refuse(QStringLiteral("The file is not a database."));
+        return refuse(QStringLiteral("not an SQLite file"));
     if (IsTemplatePath(path))
-        return refuse(QStringLiteral("The file is the template database."));
+        return refuse(QStringLiteral("the template database"));
     db::Error e;
+    // A change that was cut off (the program killed while it wrote) left its journal beside the file:
+    // a connection that may write undoes the change before anything is read, as the engine does
+    // whenever it finds such a journal. A read-only connection cannot, and the file would not read.
+    if (QFileInfo::exists(path + QStringLiteral("-journal"))) {
+        const auto writer = db::Connection::Open(path, &e);
+        if (!writer || !writer->Select(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"), {}, &e))
+            return refuse(QStringLiteral("a change to it was cut off and cannot be undone (") + e.description +
+                          QLatin1Char(')'));
+    }
     const auto c = db::Connection::Open(path, &e, db::Connection::Access::ReadOnly);
     if (!c)
         return refuse(e.description);
     // A file cut short is smaller than its pages.
-    const auto size = c->Select(QStringLiteral("SELECT page_count * page_size FROM pragma_page_count(), pragma_page_size()"));
-    if (!size || size->Empty() || size->At(0).Value(0).toLongLong() > info.size())
-        return refuse(QStringLiteral("The file is incomplete."));
+    const auto size = c->Select(QStringLiteral("SELECT page_count * page_size FROM pragma_page_count(), pragma_page_size()"), {}, &e);
+    if (!size || size->Empty()) {
+        const int code = e.code & 0xff;
+        return refuse(code == SQLITE_CORRUPT || code == SQLITE_NOTADB ? QStringLiteral("the database is damaged")
+                      : e.description.isEmpty()                      ? QStringLiteral("the file cannot be read")
+                                                                      : e.description);
+    }
+    if (size->At(0).Value(0).toLongLong() > QFileInfo(path).size())
+        return refuse(QStringLiteral("the file is cut short"));
     const auto check = c->Select(QStringLiteral("PRAGMA quick_check"), {}, &e);
     if (!check || check->Empty() || check->At(0).Value(0).toString() != QLatin1String("ok"))
-        return refuse(QStringLiteral("The database is damaged."));
-    for (const char *table : ProgramTables) {
-        const auto found = c->Select(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = :name"),
-                                     {{QStringLiteral("name"), QString::fromLatin1(table)}});
-        if (!found || found->Empty())
-            return refuse(QStringLiteral("The database has no table ") + QString::fromLatin1(table) + QLatin1Char('.'));
+        return refuse(QStringLiteral("the database is damaged"));
+    for (const auto &[table, fields] : TemplateFields()) {
+        const auto isTable = c->Select(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = :name"),
+                                       {{QStringLiteral("name"), table}});
+        if (!isTable || isTable->Empty())
+            return refuse(QStringLiteral("the database has no table ") + table);
+        const auto found = c->Select(QStringLiteral("SELECT name FROM pragma_table_info(:name)"), {{QStringLiteral("name"), table}});
+        QStringList present;
+        for (size_t i = 0; found && i < found->Count(); ++i)
+            present << found->At(i).Value(0).toString();
+        for (const QString &field : fields)
+            if (!present.contains(field, Qt::CaseInsensitive))
+                return refuse(QStringLiteral("the table ") + table + QStringLiteral(" has no field ") + field);
     }
     if (HasMark(*c))
-        return refuse(QStringLiteral("The file is a copy of the template database."));
+        return refuse(QStringLiteral("a copy of the template database"));
     return true;
+}
+
+QString InvalidDatabaseMessage(const QString &path, const QString &why)
+{
+    return ResourceString(InvalidFileString) + QLatin1Char('\n') + path + QStringLiteral(": ") + why;
 }
 
 bool CreateDatabaseFromTemplate(const QString &target, db::Error *error, const StepHook &hook)
 {
+    WaitCursor wait;
     const QString source = TemplatePath();
     if (!QFileInfo(source).isFile())
         return Fail(error, rt::ErrFileNotFound, QStringLiteral("The DEFAULT.MDB file was not found in '") + TemplateFolder() +
@@ -222,20 +312,29 @@ bool CompactDatabaseFile(const QString &path, bool showMessages, bool quiet, con
             Ui().Message(QStringLiteral("Database not found"), MsgButtons::OK, MsgIcon::Critical);
         return true;
     }
+    WaitCursor wait;
     Ui().ProcessEvents();
-    const QString folder = QFileInfo(path).absolutePath();
-    QString work;
+    const QString work = CompactionWorkName(path);
+    bool workMade = false;
     qlonglong version = -1;
     std::map<QString, qlonglong> counts;
-    auto removeWork = [&work] {
-        if (!work.isEmpty())
-            QFile::remove(work);
-        work.clear();
+    auto removeWork = [&] {
+        if (workMade)
+            RemoveCompactionLeftovers(work, nullptr);
+        workMade = false;
     };
-    enum Step { Release, Compact, Check, Replace, Done };
-    const char *const stepNames[] = {"release", "compact", "check", "replace"};
+    enum Step { Examine, Release, Compact, Check, Replace, Done };
+    const char *const stepNames[] = {"examine", "release", "compact", "check", "replace"};
     auto run = [&](Step step, db::Error &e) -> bool {
         switch (step) {
+        case Examine: {
+            // Only the program's own databases are compacted; anything else is left as it is.
+            QString why;
+            if (IsWorkingDatabase(path, &why))
+                return true;
+            e = {SQLITE_NOTADB, path + QStringLiteral(": ") + why, ProgramSource};
+            return false;
+        }
         case Release: {
             QString refusal;
             if (db::ReleaseConnections(path, &refusal))
@@ -244,14 +343,19 @@ bool CompactDatabaseFile(const QString &path, bool showMessages, bool quiet, con
             return false;
         }
         case Compact: {
-            removeWork();
-            work = UnusedName(folder, QStringLiteral("CompactedDB.MDB"));
+            // What an earlier compaction of this database left when it was killed goes first.
+            workMade = false;
+            if (!RemoveCompactionLeftovers(work, &e))
+                return false;
             const auto c = db::Connection::Open(path, &e);
             if (!c)
                 return false;
             version = SchemaVersionOf(*c);
             counts.clear();
-            return TableCounts(*c, counts, &e) && db::VacuumInto(*c, work, &e);
+            if (!TableCounts(*c, counts, &e))
+                return false;
+            workMade = true;
+            return db::VacuumInto(*c, work, &e);
         }
         case Check: {
             const auto c = db::Connection::Open(work, &e, db::Connection::Access::ReadOnly);
@@ -270,14 +374,14 @@ bool CompactDatabaseFile(const QString &path, bool showMessages, bool quiet, con
             db::SyncFile(work);
             if (!Rename(work, path, &e))
                 return false;
-            work.clear();
+            workMade = false;
             return true;
         case Done:
             break;
         }
         return true;
     };
-    for (int step = Release; step < Done;) {
+    for (int step = Examine; step < Done;) {
         CallHook(hook, stepNames[step]);
         db::Error e;
         if (run(Step(step), e)) {
@@ -364,6 +468,7 @@ void CompactChosenDatabaseFile()
     request.title = QStringLiteral("Compact & Repair Database File");
     request.folder = DialogFolder();
     request.filter = QStringLiteral("MS Access File (*.MDB *.mdb)");
+    WaitCursor wait;
     QString path = Ui().OpenFileName(request);
     try {
         if (FileExistsOrLocate(path, false))

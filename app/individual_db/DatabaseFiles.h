@@ -28,13 +28,19 @@ bool IsTemplatePath(const QString &path);
 // file that carries the template's mark.
 bool IsTemplateFile(const QString &path);
 
-// Whether path names a working database: a whole SQLite file that holds the program's tables and is
-// not the template. Otherwise false, and *why says what is wrong.
+// Whether path names a working database: a whole SQLite file that holds the program's tables with every
+// field the template gives them, and is not the template. A file whose last change was cut off (the
+// program killed while it wrote, its journal left beside it) is first brought back to where it was
+// before that change, as the engine does for a connection that may write. Otherwise false, and *why says
+// in a few words what is wrong ("not an SQLite file", "the table Animal has no field iBW").
 bool IsWorkingDatabase(const QString &path, QString *why = nullptr);
+// The refusal of a file that is no working database: "Invalid file or file not found." and on the next
+// line the path and why.
+QString InvalidDatabaseMessage(const QString &path, const QString &why);
 
 // Called with the name of each step of the file operations before it starts ("copy", "unmark", "sync",
-// "replace"; compaction: "release", "compact", "check", "replace"), and with "done" when the file has
-// been replaced.
+// "replace"; compaction: "examine", "release", "compact", "check", "replace"), and with "done" when the
+// file has been replaced. Both operations show the hourglass pointer while they work.
 using StepHook = std::function<void(const char *step)>;
 
 // Makes target a new working database: a copy of the template without its mark. The program's own
@@ -43,12 +49,15 @@ using StepHook = std::function<void(const char *step)>;
 bool CreateDatabaseFromTemplate(const QString &target, db::Error *error = nullptr, const StepHook &hook = {});
 
 // Compacts the database file in place, keeping its path. A missing file or an empty path shows
-// "Database not found" when showMessages is set and still gives true. The compacted copy is made under a
-// work name in the database's folder ("CompactedDB.MDB", numbered when that name is taken), checked
-// (integrity, schema version, rows of every table) and renamed over the database. Any failure leaves the
-// database as it was and removes the work file: with showMessages the error box lets the user retry the
-// step, abort (false) or ignore (true, not compacted); without it the result is false. Unless quiet,
-// success shows "Database compacted successfully".
+// "Database not found" when showMessages is set and still gives true. Only a working database (as
+// IsWorkingDatabase says) is compacted; any other file fails the first step, with the path and why, and
+// is left alone. The compacted copy is made under a work name in the database's folder ("CompactedDB."
+// and the database's file name; what a killed compaction of the same database left under that name is
+// removed first), checked (integrity, schema version, rows of every table) and renamed over the
+// database. Any failure leaves the database as it was and removes the work file: with showMessages the
+// error box lets the user retry the step, abort (false) or ignore (true, not compacted); without it the
+// result is false. Unless quiet, success shows "Database compacted successfully". The hourglass pointer
+// is shown from the start of the work to the end.
 bool CompactDatabaseFile(const QString &path, bool showMessages, bool quiet, const StepHook &hook = {});
 
 // The compaction of a scenario window's closing: releases the program's connections to the file,

@@ -58,8 +58,9 @@ void OpenDatabase_Click(GrowState &s)
         Ui().Message(QStringLiteral("Default database cannot be openned"), MsgButtons::OK, MsgIcon::Critical);
         return;
     }
-    if (!IsWorkingDatabase(chosen)) {
-        Ui().Message(ResourceString(InvalidFileString), MsgButtons::OK, MsgIcon::Critical);
+    QString why;
+    if (!IsWorkingDatabase(chosen, &why)) {
+        Ui().Message(InvalidDatabaseMessage(chosen, why), MsgButtons::OK, MsgIcon::Critical);
         return;
     }
     if (!box.text.isEmpty() && box.text != chosen &&
@@ -131,10 +132,11 @@ void DatabasePath_LostFocus(GrowState &s)
     }
     // A file that is no working database leaves the controls unusable; outside scenario loading the
     // user is told.
-    if (!IsWorkingDatabase(box.text)) {
+    QString why;
+    if (!IsWorkingDatabase(box.text, &why)) {
         SetDatabaseControlsEnabled(s, false);
         if (!s.IsLoading)
-            Ui().Message(ResourceString(InvalidFileString), MsgButtons::OK, MsgIcon::Critical);
+            Ui().Message(InvalidDatabaseMessage(box.text, why), MsgButtons::OK, MsgIcon::Critical);
         return;
     }
     SetDatabaseControlsEnabled(s, true);

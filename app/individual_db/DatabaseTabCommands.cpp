@@ -4,9 +4,9 @@
 #include "RuntimeError.h"
 #include "UiServices.h"
 #include "VbText.h"
+#include "WaitCursor.h"
 #include "common/TARVModule.h"
 #include "scenario/GrowState.h"
-#include "windows/WindowSupport.h"
 
 #include <sqlite3.h>
 
@@ -217,9 +217,9 @@ bool RunTypedStatement(db::Connection &connection, const QString &sql, db::Error
     sqlite3_stmt *stmt = nullptr;
     const char *tail = nullptr;
     bool denied = false;
-    sqlite3_set_authorizer(handle, ConfineToThisDatabase, &denied);
+    connection.SetAuthorizer(ConfineToThisDatabase, &denied);
     const int prepared = sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &stmt, &tail);
-    sqlite3_set_authorizer(handle, nullptr, nullptr);
+    connection.SetAuthorizer(nullptr, nullptr);
     if (prepared != SQLITE_OK) {
         if (denied)
             return Refuse(error, QStringLiteral("The statement reaches beyond this database and cannot be run here."));

@@ -6,11 +6,11 @@
 #include "ResultQueryBinding.h"
 #include "RunOptions.h"
 #include "RuntimeError.h"
+#include "WaitCursor.h"
 #include "common/TARVModule.h"
 #include "scenario/GrowControls.h"
 #include "scenario/GrowState.h"
 #include "scenario/UnitConversion.h"
-#include "windows/WindowSupport.h"
 
 namespace tarv {
 namespace {

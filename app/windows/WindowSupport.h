@@ -1,8 +1,9 @@
 #pragma once
-// Small helpers the shared windows have in common: the hourglass pointer and the frame of a window
+// Small helpers the shared windows have in common: the hourglass pointer (WaitCursor.h) and the frame of a window
 // (outer sizes in twips include the border and title bar; Qt sizes a window by its inner area).
 
 #include "Twips.h"
+#include "WaitCursor.h"
 
 #include <QCursor>
 #include <QFont>
@@ -13,27 +14,6 @@
 class QWidget;
 
 namespace tarv {
-
-// Shows the hourglass pointer for its lifetime; restores the pointer on every way out.
-class WaitCursor {
-public:
-    WaitCursor()
-    {
-        active_ = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
-        if (active_)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~WaitCursor()
-    {
-        if (active_)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-
-private:
-    bool active_ = false;
-};
 
 // The font of captions, labels, buttons and boxes of the windows (8 pt sans serif).
 inline QFont WindowFont()

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <map>
 
 namespace tarv::db {
@@ -168,6 +169,34 @@ std::shared_ptr<Columns> ColumnsOf(sqlite3_stmt *stmt)
 
 
 
+// The tables of the program's databases that stored SQL may read, and of them those that an action
+// query may change (the work tables TEMP and ResultTemp it may also make).
+const char *const ReadableTables[] = {"Pen",       "Owner",       "Diet",         "Feed",
+                                      "Animal",    "Period",      "Projection",   "Marbling",
+                                      "TEMP",      "ResultTemp",  "StoredQuery",  "DatabaseInfo",
+                                      "FieldDescription"};
+constexpr int ChangeableTableCount = 10;   // the first ones of the list
+const char *const WorkTables[] = {"TEMP", "ResultTemp"};
+
+bool InList(const char *name, const char *const *list, int count)
+{
+    if (!name)
+        return false;
+    for (int i = 0; i < count; ++i)
+        if (sqlite3_stricmp(name, list[i]) == 0)
+            return true;
+    return false;
+}
+
+bool IsMainDatabase(const char *database) { return !database || std::strcmp(database, "main") == 0; }
+
+QString RefusalText(StoredSql kind)
+{
+    return kind == StoredSql::Change
+               ? QStringLiteral("not authorized: a stored action query may change only the tables of the program")
+               : QStringLiteral("not authorized: a stored query may only read the tables and views of the program");
+}
+
 QString QuotedName(const QString &name)
 {
     QString quoted = name;
@@ -176,6 +205,92 @@ QString QuotedName(const QString &name)
 }
 
 } // namespace
+
+struct StoredSqlRules {
+    StoredSql kind = StoredSql::Trusted;
+    std::optional<std::vector<QByteArray>> views;   // the file's views, learnt on first use
+    bool changes = false;        // the statement being prepared changes or makes a table it may
+    bool makesTable = false;     // ... and makes one of the work tables
+    bool denied = false;         // something of the statement was refused
+
+    bool IsView(const char *name) const
+    {
+        if (!name || !views)
+            return false;
+        for (const QByteArray &view : *views)
+            if (sqlite3_stricmp(name, view.constData()) == 0)
+                return true;
+        return false;
+    }
+};
+
+namespace {
+
+// The connection's authorizer: the program's own SQL goes through untouched (extension loading apart);
+// stored SQL only as its kind allows.
+int Decide(StoredSqlRules &rules, int action, const char *arg1, const char *arg2, const char *database)
+{
+    if (action == SQLITE_FUNCTION)
+        return arg2 && sqlite3_stricmp(arg2, "load_extension") == 0 ? SQLITE_DENY : SQLITE_OK;
+    if (rules.kind == StoredSql::Trusted)
+        return SQLITE_OK;
+    const bool change = rules.kind == StoredSql::Change;
+    switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_RECURSIVE:
+        return SQLITE_OK;
+    case SQLITE_READ:
+        if (!IsMainDatabase(database))
+            return SQLITE_DENY;
+        if (InList(arg1, ReadableTables, int(std::size(ReadableTables))) || rules.IsView(arg1))
+            return SQLITE_OK;
+        // Making a work table reads the schema table's row numbers.
+        return change && rules.makesTable && sqlite3_stricmp(arg1, "sqlite_master") == 0 ? SQLITE_OK : SQLITE_DENY;
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+        if (!change || !IsMainDatabase(database))
+            return SQLITE_DENY;
+        if (InList(arg1, ReadableTables, ChangeableTableCount)) {
+            rules.changes = true;
+            return SQLITE_OK;
+        }
+        // The schema table's row of a work table being made (the engine asks before the table's name).
+        if (sqlite3_stricmp(arg1, "sqlite_master") == 0 && (action == SQLITE_INSERT || rules.makesTable))
+            return SQLITE_OK;
+        return SQLITE_DENY;
+    case SQLITE_CREATE_TABLE:
+        if (!change || !IsMainDatabase(database) || !InList(arg1, WorkTables, int(std::size(WorkTables))))
+            return SQLITE_DENY;
+        rules.changes = rules.makesTable = true;
+        return SQLITE_OK;
+    default:
+        return SQLITE_DENY;
+    }
+}
+
+int Authorize(void *context, int action, const char *arg1, const char *arg2, const char *database, const char *)
+{
+    auto &rules = *static_cast<StoredSqlRules *>(context);
+    const int decision = Decide(rules, action, arg1, arg2, database);
+    if (decision != SQLITE_OK)
+        rules.denied = true;
+    return decision;
+}
+
+} // namespace
+
+bool StoredSqlMayRead(const QString &table)
+{
+    const QByteArray name = table.toUtf8();
+    return InList(name.constData(), ReadableTables, int(std::size(ReadableTables)));
+}
+
+bool StoredSqlMayChange(const QString &table)
+{
+    const QByteArray name = table.toUtf8();
+    return InList(name.constData(), ReadableTables, ChangeableTableCount);
+}
 
 QVariant ColumnValue(sqlite3_stmt *stmt, int i)
 {
@@ -280,6 +395,9 @@ std::unique_ptr<Connection> Connection::Open(const QString &path, Error *error, 
         return nullptr;
     }
     sqlite3_busy_timeout(c->handle_, BusyTimeoutMs);
+    sqlite3_db_config(c->handle_, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    c->rules_ = std::make_unique<StoredSqlRules>();
+    sqlite3_set_authorizer(c->handle_, Authorize, c->rules_.get());
     RegisterSqlFunctions(c->handle_);
     Register()[c->key_].push_back(c.get());
     if (access == Access::ReadWrite) {
@@ -328,24 +446,33 @@ bool Connection::Fail(Error *error, int code, const QString &description) const
     return false;
 }
 
-bool Connection::Run(const QString &sql, const Params &params, Rows *rows, Error *error)
+bool Connection::Run(const QString &sql, const Params &params, Rows *rows, Error *error, StoredSql kind)
 {
     const QByteArray text = sql.toUtf8();
     const char *tail = text.constData();
     bool several = false;
     bool first = true;
     bool ok = true;
+    // A failure of the engine; a refusal of the rules of stored SQL says so.
+    auto engineFailure = [&] { return Fail(error, FailureCode(kind), FailureText(kind)); };
     while (ok && !NothingMore(tail)) {
         sqlite3_stmt *stmt = nullptr;
         const char *next = nullptr;
+        Confine(kind);
         int rc = sqlite3_prepare_v2(handle_, tail, -1, &stmt, &next);
+        Confine(StoredSql::Trusted);
         if (rc != SQLITE_OK) {
-            ok = Fail(error, sqlite3_errcode(handle_), QString::fromUtf8(sqlite3_errmsg(handle_)));
+            ok = engineFailure();
             break;
         }
         if (!stmt) {
             tail = next;
             continue;
+        }
+        if (!Admitted(stmt, kind, error)) {
+            sqlite3_finalize(stmt);
+            ok = false;
+            break;
         }
         if (first) {
             several = !NothingMore(next);
@@ -363,6 +490,7 @@ bool Connection::Run(const QString &sql, const Params &params, Rows *rows, Error
             rows->columns = ColumnsOf(stmt);
             rows->rows.clear();
         }
+        Confine(kind);
         while (ok) {
             rc = sqlite3_step(stmt);
             if (rc == SQLITE_ROW) {
@@ -371,9 +499,10 @@ bool Connection::Run(const QString &sql, const Params &params, Rows *rows, Error
             } else if (rc == SQLITE_DONE) {
                 break;
             } else {
-                ok = Fail(error, sqlite3_errcode(handle_), QString::fromUtf8(sqlite3_errmsg(handle_)));
+                ok = engineFailure();
             }
         }
+        Confine(StoredSql::Trusted);
         sqlite3_finalize(stmt);
         tail = next;
         first = false;
@@ -452,7 +581,7 @@ bool Connection::ExecuteStored(const StoredQuery &query, const Params &params, E
     // Whole or nothing, also when it holds one statement only.
     if (!Savepoint(QStringLiteral("tarv_stored"), error))
         return false;
-    if (!Execute(query.sql, params, error)) {
+    if (!Run(query.sql, params, nullptr, error, StoredSql::Change)) {
         RollbackTo(QStringLiteral("tarv_stored"));
         return false;
     }
@@ -472,19 +601,28 @@ std::optional<Rows> Connection::SelectStored(const QString &name, const Params &
         Fail(error, SQLITE_MISUSE, QStringLiteral("The stored query ") + query->name + QStringLiteral(" is an action query."));
         return std::nullopt;
     }
-    if (query->IsView())
-        return Select(QStringLiteral("SELECT * FROM ") + QuotedName(query->name), params, error);
-    return Select(query->sql, params, error);
+    Rows rows;
+    const QString sql = query->IsView() ? QStringLiteral("SELECT * FROM ") + QuotedName(query->name) : query->sql;
+    if (!Run(sql, params, &rows, error, StoredSql::Read))
+        return std::nullopt;
+    return rows;
 }
 
 std::unique_ptr<Statement> Connection::Prepare(const QString &sql, Error *error)
 {
+    return Prepare(sql, error, StoredSql::Trusted);
+}
+
+std::unique_ptr<Statement> Connection::Prepare(const QString &sql, Error *error, StoredSql kind)
+{
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt *stmt = nullptr;
     const char *tail = nullptr;
-    if (sqlite3_prepare_v3(handle_, text.constData(), int(text.size()) + 1, SQLITE_PREPARE_PERSISTENT, &stmt, &tail) !=
-        SQLITE_OK) {
-        Fail(error, sqlite3_errcode(handle_), QString::fromUtf8(sqlite3_errmsg(handle_)));
+    Confine(kind);
+    const int rc = sqlite3_prepare_v3(handle_, text.constData(), int(text.size()) + 1, SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
+    Confine(StoredSql::Trusted);
+    if (rc != SQLITE_OK) {
+        Fail(error, FailureCode(kind), FailureText(kind));
         return nullptr;
     }
     if (!stmt || !NothingMore(tail)) {
@@ -492,9 +630,14 @@ std::unique_ptr<Statement> Connection::Prepare(const QString &sql, Error *error)
         Fail(error, SQLITE_MISUSE, QStringLiteral("One statement was expected: ") + sql);
         return nullptr;
     }
+    if (!Admitted(stmt, kind, error)) {
+        sqlite3_finalize(stmt);
+        return nullptr;
+    }
     std::unique_ptr<Statement> statement(new Statement);
     statement->connection_ = this;
     statement->stmt_ = stmt;
+    statement->kind_ = kind;
     statement->columns_ = ColumnsOf(stmt);
     statement->parameterNames_ = ParameterNames(stmt);
     statements_.push_back(statement.get());
@@ -514,7 +657,58 @@ std::unique_ptr<Statement> Connection::PrepareStored(const QString &name, Error 
         Fail(error, SQLITE_MISUSE, QStringLiteral("The stored query ") + query->name + QStringLiteral(" is an action query."));
         return nullptr;
     }
-    return Prepare(query->IsView() ? QStringLiteral("SELECT * FROM ") + QuotedName(query->name) : query->sql, error);
+    return Prepare(query->IsView() ? QStringLiteral("SELECT * FROM ") + QuotedName(query->name) : query->sql, error,
+                   StoredSql::Read);
+}
+
+void Connection::Confine(StoredSql kind)
+{
+    rules_->kind = kind;
+    if (kind == StoredSql::Trusted)
+        return;
+    rules_->changes = rules_->makesTable = rules_->denied = false;
+    if (rules_->views)
+        return;
+    // Learnt before the rules are in force: the schema table is the program's own reading.
+    rules_->views.emplace();
+    rules_->kind = StoredSql::Trusted;
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(handle_, "SELECT name FROM sqlite_master WHERE type = 'view'", -1, &stmt, nullptr) == SQLITE_OK)
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            rules_->views->push_back(QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))));
+    sqlite3_finalize(stmt);
+    rules_->kind = kind;
+}
+
+bool Connection::Admitted(sqlite3_stmt *stmt, StoredSql kind, Error *error) const
+{
+    // What the engine asks the authorizer about does not cover every statement (VACUUM asks nothing
+    // while it is prepared): a stored select must give rows and change nothing, an action query must
+    // change a table it may; neither may only explain itself.
+    bool admitted = true;
+    if (kind == StoredSql::Read)
+        admitted = sqlite3_column_count(stmt) > 0 && sqlite3_stmt_readonly(stmt) && !sqlite3_stmt_isexplain(stmt);
+    else if (kind == StoredSql::Change)
+        admitted = rules_->changes && !sqlite3_stmt_isexplain(stmt);
+    return admitted || Fail(error, SQLITE_AUTH, RefusalText(kind));
+}
+
+int Connection::FailureCode(StoredSql kind) const
+{
+    return kind != StoredSql::Trusted && rules_->denied ? SQLITE_AUTH : sqlite3_errcode(handle_);
+}
+
+QString Connection::FailureText(StoredSql kind) const
+{
+    return kind != StoredSql::Trusted && rules_->denied ? RefusalText(kind) : QString::fromUtf8(sqlite3_errmsg(handle_));
+}
+
+void Connection::SetAuthorizer(Authorizer authorizer, void *context)
+{
+    if (authorizer)
+        sqlite3_set_authorizer(handle_, authorizer, context);
+    else
+        sqlite3_set_authorizer(handle_, Authorize, rules_.get());
 }
 
 Statement::~Statement()
@@ -548,15 +742,20 @@ bool Statement::Run(const Params &params, Rows *rows, Error *error)
         rows->columns = columns_;
         rows->rows.clear();
     }
+    // A statement that the engine prepares again (after a change of the schema) is checked again.
+    connection_->Confine(kind_);
     for (;;) {
         const int rc = sqlite3_step(stmt_);
         if (rc == SQLITE_DONE)
             break;
-        if (rc != SQLITE_ROW)
-            return fail(sqlite3_errcode(handle), QString::fromUtf8(sqlite3_errmsg(handle)));
+        if (rc != SQLITE_ROW) {
+            connection_->Confine(StoredSql::Trusted);
+            return fail(connection_->FailureCode(kind_), connection_->FailureText(kind_));
+        }
         if (rows)
             rows->rows.push_back(RowValues(stmt_));
     }
+    connection_->Confine(StoredSql::Trusted);
     sqlite3_reset(stmt_);
     sqlite3_clear_bindings(stmt_);
     return true;

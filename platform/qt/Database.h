@@ -10,6 +10,11 @@
 //   table StoredQuery of the database, found by its name in any letter case.
 // - Every open connection is entered in one register per file, so that the program can let go of its
 //   own connections (the data-bound windows) before a file is replaced.
+// - SQL that comes from the file itself (stored queries and views) is not trusted: it runs under rules
+//   that allow only what its kind needs. A select or result query reads the program's tables and the
+//   file's views and nothing else; an action query changes or makes only the program's tables. ATTACH,
+//   DETACH, VACUUM, PRAGMA, transactions and anything else are refused like a failed query ("not
+//   authorized"). Extensions can never be loaded on any connection.
 
 #include <QSqlDatabase>
 #include <QString>
@@ -40,6 +45,17 @@ struct Error {
     QString description;
     QString source;
 };
+
+// What SQL that comes from the database file may do: nothing is checked (the program's own SQL), read
+// (select and result queries, views), change (action queries).
+enum class StoredSql { Trusted, Read, Change };
+
+// Whether stored SQL may read the table (any letter case), and whether an action query may change it.
+bool StoredSqlMayRead(const QString &table);
+bool StoredSqlMayChange(const QString &table);
+
+// The connection's own rules for what a statement may do while it is prepared or run (see StoredSql).
+struct StoredSqlRules;
 
 // What a field's declared type makes of it.
 enum class FieldKind { Number, YesNo, Text, Date, Unknown };
@@ -103,6 +119,7 @@ private:
 
     Connection *connection_ = nullptr;
     sqlite3_stmt *stmt_ = nullptr;
+    StoredSql kind_ = StoredSql::Trusted;   // the rules it runs under
     std::shared_ptr<const Columns> columns_;
     std::vector<QString> parameterNames_;   // without their prefix; empty for a nameless parameter
 };
@@ -152,6 +169,11 @@ public:
     // null and *error when the database has no such query or it is an action query.
     std::unique_ptr<Statement> PrepareStored(const QString &name, Error *error = nullptr);
 
+    // An authorizer of the caller's own in place of the connection's rules for the statements prepared
+    // until the next call; null gives the connection's rules back. (The typed SQL of "DB Query".)
+    using Authorizer = int (*)(void *context, int action, const char *, const char *, const char *, const char *);
+    void SetAuthorizer(Authorizer authorizer, void *context);
+
     // A connection that lives with a window (a data-bound grid or table editor). Before its file is
     // replaced the program calls release, which must close the window's models and destroy this
     // connection; a window whose edits are not saved yet answers true to hasUnsavedEdits.
@@ -161,7 +183,15 @@ public:
 private:
     Connection() = default;
     bool Fail(Error *error, int code, const QString &description) const;
-    bool Run(const QString &sql, const Params &params, Rows *rows, Error *error);
+    bool Run(const QString &sql, const Params &params, Rows *rows, Error *error, StoredSql kind = StoredSql::Trusted);
+    std::unique_ptr<Statement> Prepare(const QString &sql, Error *error, StoredSql kind);
+    // Puts the rules of kind in force (Trusted: none); the views of the file are learnt on first use.
+    void Confine(StoredSql kind);
+    // Whether a statement prepared under the rules of kind does no more than kind allows; *error when not.
+    bool Admitted(sqlite3_stmt *stmt, StoredSql kind, Error *error) const;
+    // The code and description of the engine's last failure; a refusal of the rules of kind says so.
+    int FailureCode(StoredSql kind) const;
+    QString FailureText(StoredSql kind) const;
 
     QString path_;
     QString key_;
@@ -170,6 +200,7 @@ private:
     std::function<bool()> hasUnsavedEdits_;
     std::function<void()> release_;
     std::vector<Statement *> statements_;
+    std::unique_ptr<StoredSqlRules> rules_;
 
     friend class Statement;
     friend bool ReleaseConnections(const QString &, QString *);

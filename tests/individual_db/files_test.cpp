@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <csignal>
 #include <unistd.h>
 
@@ -65,10 +67,14 @@ struct Refused {
     QString message;
 };
 
+QString Invalid(const QString &path, const char *why)
+{
+    return QStringLiteral("Invalid file or file not found.\n") + path + QStringLiteral(": ") + QLatin1String(why);
+}
+
 std::vector<Refused> RefusedFiles(const QTemporaryDir &dir)
 {
     const QString defaultName = QStringLiteral("Default database cannot be openned");
-    const QString invalid = QStringLiteral("Invalid file or file not found.");
     std::vector<Refused> files;
     const QString named = dir.filePath(QStringLiteral("MyDefault.mdb"));
     MakeFixtureDatabase(named);
@@ -79,19 +85,38 @@ std::vector<Refused> RefusedFiles(const QTemporaryDir &dir)
     const QString marked = dir.filePath(QStringLiteral("Marked.mdb"));
     QFile::copy(TemplatePath(), marked);
     QFile::setPermissions(marked, QFile::ReadOwner | QFile::WriteOwner);
-    files.push_back({marked, invalid});
+    files.push_back({marked, Invalid(marked, "a copy of the template database")});
     const QString text = dir.filePath(QStringLiteral("Notes.txt"));
     WriteFile(text, "Pen 101, fed on Monday\n");
-    files.push_back({text, invalid});
+    files.push_back({text, Invalid(text, "not an SQLite file")});
     const QString whole = dir.filePath(QStringLiteral("Whole.MDB"));
     MakeFixtureDatabase(whole);
     const QString cut = dir.filePath(QStringLiteral("Cut.MDB"));
     const QByteArray bytes = ReadFile(whole);
     WriteFile(cut, bytes.left(bytes.size() / 2));
-    files.push_back({cut, invalid});
+    files.push_back({cut, Invalid(cut, "the database is damaged")});
     const QString empty = dir.filePath(QStringLiteral("Empty.MDB"));
     WriteFile(empty, {});
-    files.push_back({empty, invalid});
+    files.push_back({empty, Invalid(empty, "not an SQLite file")});
+    // Every table there, one field renamed: refused now rather than at the first calculation.
+    const QString renamed = dir.filePath(QStringLiteral("Renamed.MDB"));
+    MakeFixtureDatabase(renamed);
+    {
+        auto c = db::Connection::Open(renamed);
+        // The result views read ResultTemp, which the results step makes; renaming checks every view.
+        EXPECT_TRUE(c->ExecuteStored(*c->FindStored(QStringLiteral("CreatePerformanceResultTemp"))));
+        EXPECT_TRUE(c->Execute(QStringLiteral("ALTER TABLE Animal RENAME COLUMN iBW TO InitialBW")));
+    }
+    files.push_back({renamed, Invalid(renamed, "the table Animal has no field iBW")});
+    // Another program's SQLite file.
+    const QString foreign = dir.filePath(QStringLiteral("Foreign.MDB"));
+    {
+        sqlite3 *db = nullptr;
+        sqlite3_open(QFile::encodeName(foreign).constData(), &db);
+        sqlite3_exec(db, "CREATE TABLE Contacts (Name TEXT); INSERT INTO Contacts VALUES ('Ana')", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    files.push_back({foreign, Invalid(foreign, "the database has no table Pen")});
     return files;
 }
 
@@ -112,7 +137,7 @@ TEST(DatabaseTab, OpenRefusesWhatIsNoWorkingDatabaseAndKeepsTheChoice)
         const QByteArray before = ReadFile(r.path);
         ui.files.enqueue(r.path);
         OpenDatabase_Click(s);
-        EXPECT_EQ(ui.messages(), QStringList{r.message});
+        EXPECT_EQ(ui.messages(), QStringList{r.message}) << ui.messages().join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(ui.prompts.last().icon, MsgIcon::Critical);
         EXPECT_EQ(s.InputCell(40).text, current);
         EXPECT_EQ(ControlsEnabled(s), 1);
@@ -295,7 +320,7 @@ TEST(DatabaseTab, TypedPathIsCheckedWhenTheBoxLosesTheFocus)
         SetDatabaseControlsEnabled(s, true);
         DatabasePath_LostFocus(s);
         EXPECT_EQ(ControlsEnabled(s), 0);
-        EXPECT_EQ(ui.messages(), loading ? QStringList{} : QStringList{QStringLiteral("Invalid file or file not found.")});
+        EXPECT_EQ(ui.messages(), loading ? QStringList{} : QStringList{Invalid(text, "not an SQLite file")});
     }
     s.IsLoading = false;
     // Missing and nowhere to be found: the box keeps what was typed.
@@ -446,11 +471,153 @@ TEST(KillHelper, DiesAtStep)
         if (step == name)
             ::kill(::getpid(), SIGKILL);
     };
-    if (operation == "compact")
+    if (operation == "compact") {
         CompactDatabaseFile(path, false, true, hook);
-    else
+    } else if (operation == "write") {
+        // A long change: the engine writes changed pages into the file before the change is committed,
+        // its journal beside the file holding the pages as they were. The process dies before the end.
+        auto c = db::Connection::Open(path);
+        c->Execute(QStringLiteral("PRAGMA cache_size = 4"));
+        c->Begin();
+        c->Execute(QStringLiteral("UPDATE Animal SET iBW = iBW + 1000, AnimalID = 'changed'; DELETE FROM Feed; "
+                                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                                  "INSERT INTO Period (AnimalRecord, PerDate, PerBW) SELECT 1, '2024-06-01', i FROM n"));
+        hook("write");
+    } else {
         CreateDatabaseFromTemplate(path, nullptr, hook);
+    }
     _exit(3);   // the step never came
+}
+
+namespace {
+
+// Runs one file operation in a helper process that kills itself at the step; whether it died there.
+bool KilledAt(const char *operation, const char *step, const QString &path)
+{
+    QProcess helper;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TARV_KILL_OPERATION"), QString::fromLatin1(operation));
+    env.insert(QStringLiteral("TARV_KILL_STEP"), QString::fromLatin1(step));
+    env.insert(QStringLiteral("TARV_KILL_PATH"), path);
+    helper.setProcessEnvironment(env);
+    helper.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=KillHelper.DiesAtStep")});
+    return helper.waitForFinished(120000) && helper.exitStatus() == QProcess::CrashExit;
+}
+
+} // namespace
+
+TEST(DatabaseFiles, ADatabaseLeftByAKilledChangeOpensAsBeforeTheChange)
+{
+    EnsureCoreApplication();
+    QTemporaryDir dir;
+    const QString pens = dir.filePath(QStringLiteral("Pens.MDB"));
+    MakeFixtureDatabase(pens);
+    const Snapshot before = [&] { auto c = db::Connection::Open(pens); return TakeSnapshot(*c); }();
+    const QByteArray bytes = ReadFile(pens);
+    const QString journal = pens + QStringLiteral("-journal");
+
+    // Both ways in: Open, and the path typed into the box.
+    for (const bool typed : {false, true}) {
+        SCOPED_TRACE(typed ? "path box" : "Open");
+        ASSERT_TRUE(KilledAt("write", "write", pens));
+        // The change was cut off halfway: pages of it are in the file, the old ones in the journal.
+        ASSERT_GT(QFileInfo(journal).size(), 0);
+        ASSERT_NE(ReadFile(pens), bytes);
+        ScriptedUi ui;
+        GrowState s = DesignState();
+        if (typed) {
+            s.InputCell(40).text = pens;
+            DatabasePath_LostFocus(s);
+        } else {
+            ui.files.enqueue(pens);
+            OpenDatabase_Click(s);
+        }
+        EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(s.InputCell(40).text, pens);
+        EXPECT_EQ(ControlsEnabled(s), 1);
+        EXPECT_FALSE(QFileInfo::exists(journal));
+        auto c = db::Connection::Open(pens, nullptr, db::Connection::Access::ReadOnly);
+        EXPECT_TRUE(Changes(before, TakeSnapshot(*c)).empty());
+        EXPECT_EQ(db::IntegrityCheck(*c), QStringLiteral("ok"));
+    }
+}
+
+TEST(DatabaseFiles, CompactionLeavesAloneWhatIsNoWorkingDatabase)
+{
+    EnsureCoreApplication();
+    QTemporaryDir dir;
+    const QString empty = dir.filePath(QStringLiteral("Empty.MDB"));
+    WriteFile(empty, {});
+    const QString foreign = dir.filePath(QStringLiteral("Foreign.MDB"));
+    {
+        sqlite3 *db = nullptr;
+        sqlite3_open(QFile::encodeName(foreign).constData(), &db);
+        sqlite3_exec(db, "CREATE TABLE Contacts (Name TEXT); INSERT INTO Contacts VALUES ('Ana'); "
+                         "DELETE FROM Contacts; INSERT INTO Contacts VALUES ('Bela')", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    const struct { QString path; const char *why; } files[] = {
+        {empty, "not an SQLite file"},
+        {foreign, "the database has no table Pen"},
+    };
+    for (const auto &f : files) {
+        SCOPED_TRACE(f.path.toStdString());
+        const QByteArray before = ReadFile(f.path);
+        ScriptedUi ui;
+        ui.answers.enqueue(MsgResult::Retry);
+        ui.answers.enqueue(MsgResult::Abort);
+        EXPECT_FALSE(CompactDatabaseFile(f.path, true, false));
+        const QString box = QStringLiteral("There was an error in the compactation\r\n   Code:  26\r\n   Description: ") +
+                            f.path + QStringLiteral(": ") + QLatin1String(f.why) + QStringLiteral("\r\n   Source: TARV");
+        EXPECT_EQ(ui.messages(), (QStringList{box, box}));
+        ui.answers.enqueue(MsgResult::Ignore);
+        EXPECT_TRUE(CompactDatabaseFile(f.path, true, false));
+        EXPECT_FALSE(CompactDatabaseFile(f.path, false, false));
+        // The main window's item says the same.
+        ui.prompts.clear();
+        ui.files.enqueue(f.path);
+        ui.answers.enqueue(MsgResult::Abort);
+        CompactChosenDatabaseFile();
+        EXPECT_EQ(ui.messages(), QStringList{box});
+        EXPECT_EQ(ReadFile(f.path), before);
+    }
+    QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{"Empty.MDB", "Foreign.MDB"}));
+}
+
+TEST(DatabaseFiles, CompactionRemovesWhatKilledCompactionsOfTheSameDatabaseLeft)
+{
+    EnsureCoreApplication();
+    QTemporaryDir dir;
+    const QString pens = dir.filePath(QStringLiteral("Pens.MDB"));
+    MakeFixtureDatabase(pens);
+    // Two compactions killed after their copy was made, and the journal of a copy cut off in its middle.
+    ASSERT_TRUE(KilledAt("compact", "check", pens));
+    ASSERT_TRUE(KilledAt("compact", "check", pens));
+    QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    ASSERT_GT(left.size(), 1);
+    const QString work = left.filter(QStringLiteral("CompactedDB")).value(0);
+    ASSERT_FALSE(work.isEmpty());
+    WriteFile(dir.filePath(work + QStringLiteral("-journal")), QByteArray(4096, 'j'));
+    // Files that only look alike stay: another database's work file, the old fixed name, the user's own.
+    MakeFixtureDatabase(dir.filePath(QStringLiteral("Other.MDB")));
+    ASSERT_TRUE(KilledAt("compact", "check", dir.filePath(QStringLiteral("Other.MDB"))));
+    WriteFile(dir.filePath(QStringLiteral("CompactedDB.MDB")), "someone else's");
+    WriteFile(dir.filePath(QStringLiteral("Pens.MDB.bak")), "a copy of mine");
+    QStringList others = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    others.removeAll(work);
+    others.removeAll(work + QStringLiteral("-journal"));
+
+    ScriptedUi ui;
+    EXPECT_TRUE(CompactDatabaseFile(pens, true, false));
+    EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("Database compacted successfully")});
+    left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    others.sort();
+    EXPECT_EQ(left, others);
+    EXPECT_EQ(Animals(pens), 8);
+    EXPECT_EQ(Animals(dir.filePath(QStringLiteral("Other.MDB"))), 8);
 }
 
 TEST(DatabaseFiles, AProcessKilledAtAnyStepLeavesTheDatabaseWhole)
@@ -458,7 +625,7 @@ TEST(DatabaseFiles, AProcessKilledAtAnyStepLeavesTheDatabaseWhole)
     EnsureCoreApplication();
     QTemporaryDir dir;
     const struct { const char *operation; std::vector<const char *> steps; } operations[] = {
-        {"compact", {"release", "compact", "check", "replace", "done"}},
+        {"compact", {"examine", "release", "compact", "check", "replace", "done"}},
         {"new", {"copy", "unmark", "sync", "replace", "done"}},
     };
     for (const auto &op : operations) {
@@ -466,15 +633,7 @@ TEST(DatabaseFiles, AProcessKilledAtAnyStepLeavesTheDatabaseWhole)
             SCOPED_TRACE(std::string(op.operation) + " " + step);
             const QString path = dir.filePath(QStringLiteral("%1-%2.MDB").arg(QLatin1String(op.operation), QLatin1String(step)));
             MakeFixtureDatabase(path);
-            QProcess helper;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("TARV_KILL_OPERATION"), QString::fromLatin1(op.operation));
-            env.insert(QStringLiteral("TARV_KILL_STEP"), QString::fromLatin1(step));
-            env.insert(QStringLiteral("TARV_KILL_PATH"), path);
-            helper.setProcessEnvironment(env);
-            helper.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=KillHelper.DiesAtStep")});
-            ASSERT_TRUE(helper.waitForFinished(120000));
-            EXPECT_EQ(helper.exitStatus(), QProcess::CrashExit);
+            EXPECT_TRUE(KilledAt(op.operation, step, path));
             EXPECT_TRUE(IsWorkingDatabase(path));
             const bool replacedByNew = QLatin1String(op.operation) == QLatin1String("new") && QLatin1String(step) == QLatin1String("done");
             EXPECT_EQ(Animals(path), replacedByNew ? 0 : 8);

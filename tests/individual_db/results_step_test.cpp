@@ -502,16 +502,19 @@ TEST_F(ResultsStepTest, FeedRequirementRunsTheFeedFedQueriesForEveryPen)
         unfed = h.Result("Period", h.Animal(5), 5, true, 100, 20);
         h.Run(QStringLiteral("UPDATE Period SET TotalCost = 950, IntFeed = 5, cTotalDMI = 90 WHERE PeriodRecord = :k"),
               {{QStringLiteral("k"), unfed}});
-        // Every run of the three feed-fed queries is counted.
-        h.Run(QStringLiteral("CREATE TABLE QueryRuns (Name TEXT)"));
-        h.Run(QStringLiteral("UPDATE StoredQuery SET SqlText = SqlText || '; INSERT INTO QueryRuns VALUES (''' || Name || ''')' "
+        // Every run of the three feed-fed queries is counted, in the address of an owner of no animal
+        // (stored SQL may change only the program's tables).
+        h.Run(QStringLiteral("INSERT INTO Owner (OwnerName, Address) VALUES ('Query runs', '')"));
+        h.Run(QStringLiteral("UPDATE StoredQuery SET SqlText = SqlText || '; UPDATE Owner SET Address = Address || ''' || "
+                             "Name || ','' WHERE OwnerName = ''Query runs''' "
                              "WHERE Name IN ('UpdateFeedFedAndCost', 'UpdateFeedFedCost', 'UpdateFeedFed')"));
     }
     Step(path, FeedRequirement);
     auto c = Connect(path);
+    const QStringList runs = c->Select(QStringLiteral("SELECT Address FROM Owner WHERE OwnerName = 'Query runs'"))
+                                 ->At(0).Value(0).toString().split(QLatin1Char(','));
     for (const char *query : {"UpdateFeedFedAndCost", "UpdateFeedFedCost", "UpdateFeedFed"})
-        EXPECT_EQ(CountOf(*c, QStringLiteral("SELECT COUNT(*) FROM QueryRuns WHERE Name = '%1'").arg(QLatin1String(query))), 5)
-            << query;
+        EXPECT_EQ(runs.count(QLatin1String(query)), 5) << query;
     EXPECT_EQ(CountOf(*c, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'TEMP'")), 0);
     EXPECT_EQ(shown.progress, (std::vector<double>{double(0.2f), double(0.4f), double(0.6f), double(0.8f), 1.0}));   // single precision
     // Pen 3 fed 300 kg at $60 to its one record.
@@ -538,7 +541,9 @@ TEST_F(ResultsStepTest, FeedRequirementRunsTheFeedFedQueriesForEveryPen)
     Step(path, FeedRequirement);
     c = Connect(path);
     EXPECT_DOUBLE_EQ(NumberOf(*c, "Period", 3, "cTotalDMI"), 150);
-    EXPECT_EQ(CountOf(*c, QStringLiteral("SELECT COUNT(*) FROM QueryRuns")), 15);
+    EXPECT_EQ(c->Select(QStringLiteral("SELECT Address FROM Owner WHERE OwnerName = 'Query runs'"))
+                  ->At(0).Value(0).toString().split(QLatin1Char(','), Qt::SkipEmptyParts).size(),
+              15);
 }
 
 TEST_F(ResultsStepTest, RepeatedPeriodsAreAllocatedOnceAndToldOncePerPen)
