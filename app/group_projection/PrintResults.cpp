@@ -101,8 +101,7 @@ void PrintReport(PrintJob &job, const GrowState &s)
 {
     job.Busy();
     job.Setup(PageOrientation::Portrait);
-    const auto report = s.controls.find(QStringLiteral("ResultReport"));
-    job.Send(report == s.controls.end() ? QString() : report->second.text);
+    job.Send(s.Control(QStringLiteral("ResultReport")).text);
 }
 
 } // namespace tarv
