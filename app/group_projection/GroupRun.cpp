@@ -5,6 +5,7 @@
 #include "common/TARVModule.h"
 #include "feeding/ModelArguments.h"
 #include "scenario/EnvironmentLookup.h"
+#include "scenario/ScenarioInputs.h"
 #include "windows/WindowSupport.h"
 
 #include "UiServices.h"
@@ -21,30 +22,11 @@ namespace tarv {
 
 namespace {
 
-// The window's numbered input boxes that the run reads.
-namespace Box {
-constexpr int FirstDate = 0, InitialWeight = 1, FinalWeight = 2, MinCarcassWeight = 3, MaxCarcassWeight = 4;
-constexpr int PeriodCount = 5, PurchasePrice = 22, InTrucking = 23, InProcessing = 24;
-constexpr int CattleInterest = 25, FeedInterest = 26, Yardage = 27, SaleCost = 28, DeathLoss = 29;
-constexpr int SelectPrice = 30, UnderweightDiscount = 31, OverweightDiscount = 32, DeathLossDays = 33;
-constexpr int GreaterYGDiscount = 34, LowerYGDiscount = 35, ChoicePrice = 36, BackgroundLotPrice = 37;
-constexpr int DesiredDaysOnFeed = 38, DesiredYG = 39, AgeMonths = 48;
-constexpr int SelectDressing = 49, ChoiceDressing = 50, MinSBW = 51, MaxSBW = 52, MaxYG = 55, MinYG = 56;
-constexpr int SaleWeightPrice = 57, DesiredSaleSBW = 58, SaleWeightDressing = 59, YieldGradePrice = 60;
-} // namespace Box
-
 // Confidence levels of "Use CI to predict EBF -> YG" (Option7 0 to 2) as t values.
 constexpr double ConfidenceT[] = {1.283742677, 1.648800207, 1.966113814};
 
-// Carcass dressing basis (Option8 0 to 2): its percentage box and its end point.
-constexpr struct {
-    int box;
-    int endPoint;
-} DressingBasis[] = {
-    {Box::SelectDressing, EndPoint::Select},
-    {Box::ChoiceDressing, EndPoint::Choice},
-    {Box::SaleWeightDressing, EndPoint::SaleWeight},
-};
+// The end point whose carcass percentage each dressing basis (0 to 2) moves to its historical dressing.
+constexpr int DressingEndPoint[] = {EndPoint::Select, EndPoint::Choice, EndPoint::SaleWeight};
 
 // Labels of end points 1 to 5 set to the last day when the user goes on without them.
 const char *const UnmetLabels[] = {"", "USDA Select grade", "USDA low Choice grade", "User-input Yield Grade",
@@ -53,18 +35,6 @@ const char *const UnmetLabels[] = {"", "USDA Select grade", "USDA low Choice gra
 constexpr int ErrOutOfMemory = 7;
 
 QString Text(const std::string &s) { return QString::fromStdString(s); }
-
-// A price box read as a currency value: the text with "0" in front, to four decimals.
-double CurrencyOfBox(const QString &text)
-{
-    return rt::Round(rt::CDbl((QStringLiteral("0") + text.trimmed()).toStdString()), 4);
-}
-
-// A whole number from a box's text with "0" in front (error 13 when that is no number).
-int WholeNumberOfBox(const QString &text)
-{
-    return rt::CLng((QStringLiteral("0") + text.trimmed()).toStdString());
-}
 
 // The spread of the empty-body fat that predicts a yield grade.
 double YieldGradeSpread(double yg) { return rt::Sqr(0.00506275 * yg * yg + (1.05233 - 0.0317427 * yg)); }
@@ -93,6 +63,7 @@ std::vector<GroupReport> GroupReports()
 
 // One attempt's results, kept apart from the window until the attempt gets through.
 struct GroupRun::Work {
+    GroupRunInputs inputs;
     ProjectionRunState run;
     int periods = 0;
     bool environmentUsed = false;
@@ -108,7 +79,10 @@ struct GroupRun::Work {
     std::optional<WaitCursor> busy;
 };
 
-GroupRun::GroupRun(GrowController &window, GrowthModel &model) : window_(window), s(window.s), model_(model) {}
+GroupRun::GroupRun(GrowController &window, GrowthModel &model) : window_(window), s(window.s), model_(model)
+{
+    readInputs = [this] { return GroupRunInputsOf(s); };
+}
 
 void GroupRun::CalculateGroupManagement()
 {
@@ -129,8 +103,8 @@ void GroupRun::CalculateGroupManagement()
 
 bool GroupRun::InputsGiven()
 {
-    if (TextToDouble(s.InputCell(Box::InitialWeight).text) > 0 && TextToDouble(s.InputCell(Box::FinalWeight).text) > 0 &&
-        TextToDouble(s.InputCell(Box::PeriodCount).text) > 0)
+    if (TextToDouble(s.InputCell(Input::InitialWeight).text) > 0 && TextToDouble(s.InputCell(Input::AdjustedFinalWeight).text) > 0 &&
+        TextToDouble(s.InputCell(Input::PeriodCount).text) > 0)
         return true;
     Ui().Message(QStringLiteral("The model requires:\n   (1) Initial weight,\n   (2) Final weight,\n"
                                 "   (3) at least one growth period"),
@@ -196,30 +170,30 @@ bool GroupRun::Prepare(Work &w)
     window_.GetAnimalDietInfo();
     if (!ReadEnvironmentOption(w))
         return false;
-    w.run.FirstSimulationDate = rt::CDate(s.InputCell(Box::FirstDate).text.toStdString());
+    w.inputs = readInputs();
+    if (w.inputs.readError)
+        throw rt::RuntimeError(w.inputs.readError->number, w.inputs.readError->description, w.inputs.readError->source);
     ReadScalarInputs(w);
     if (!ExpandDays(w))
         return false;
 
     const int days = w.run.SimulationDays;
     const ProjectionInputValues &in = w.run.ProjectionInputs;
-    auto ticked = [&](const QString &name) { return s.Control(name).value == 1; };
+    const GroupRunInputs &inputs = w.inputs;
 
     w.DataInArray.Dim(0, 16, 0, days);
     w.run.DailyInputs.PackInto(w.DataInArray, days);
     w.DataOutArray.Dim(0, 34, 0, days);
 
     // The environment switches reach the model only when the environment is used.
-    const ControlState &meanWeight = s.Control(QStringLiteral("Check32"));
-    const bool meanWeightMode = meanWeight.enabled && meanWeight.value == 1;
     ModelSwitches switches;
     switches.beef = s.IsBeef;
     switches.dairy = s.IsDairy;
     switches.ebfBias = in.UseEBFBias;
-    switches.environmentIntake = w.environmentUsed && ticked(QStringLiteral("Check10"));
-    switches.coldStress = w.environmentUsed && ticked(QStringLiteral("Check9"));
-    switches.meanBodyWeight = meanWeightMode;
-    switches.acclimatization = w.environmentUsed && ticked(QStringLiteral("Check25"));
+    switches.environmentIntake = w.environmentUsed && inputs.environmentAdjustsIntake;
+    switches.coldStress = w.environmentUsed && inputs.environmentAdjustsNEm;
+    switches.meanBodyWeight = inputs.meanWeightMode;
+    switches.acclimatization = w.environmentUsed && inputs.acclimatization;
     w.blnSettings.Dim(0, 11);
     PackSwitches(switches, w.blnSettings);
 
@@ -234,13 +208,8 @@ bool GroupRun::Prepare(Work &w)
     items.ionophoreNEm = in.IonophoreNEmMultiplier;
     items.fatEfficiency = s.ModelSettings[SettingsItem::FatEfficiency];
     items.proteinEfficiency = s.ModelSettings[SettingsItem::ProteinEfficiency];
-    // The mean-body-weight mode's weight: halfway from the typed initial weight to the desired sale weight.
-    if (meanWeightMode && s.Control(QStringLiteral("Check7"), EndPoint::SaleWeight - 1).value == 1 &&
-        TextToDouble(s.InputCell(Box::DesiredDaysOnFeed).text) > 0) {
-        const double mean = (TextToDouble(s.InputCell(Box::DesiredSaleSBW).text) +
-                             TextToDouble(s.InputCell(Box::InitialWeight).text)) / 2;
-        items.meanWeight = s.IsMetric ? mean : window_.UnitConv(mean, UnitCode::PoundsToKilograms);
-    }
+    // The mean-body-weight mode's weight (0 when the mode or the sale-weight end point is off).
+    items.meanWeight = inputs.meanShrunkWeightKg;
     w.InVar.Dim(0, 15);
     PackItems(items, w.InVar);
     w.OutVar.Dim(0, 7);
@@ -259,63 +228,11 @@ bool GroupRun::ReadEnvironmentOption(Work &w)
 
 void GroupRun::ReadScalarInputs(Work &w)
 {
-    ProjectionInputValues &in = w.run.ProjectionInputs;
-    const bool metric = s.IsMetric;
-    const ModelSettingsArray &settings = s.ModelSettings;
-    auto text = [&](int box) -> const QString & { return s.InputCell(box).text; };
-    auto number = [&](int box) { return TextToDouble(text(box)); };
-    auto weight = [&](int box) { return metric ? number(box) : window_.UnitConv(number(box), UnitCode::PoundsToKilograms); };
-    // A price per lb becomes a price per kg.
-    auto price = [&](int box) { return metric ? number(box) : window_.UnitConv(number(box), UnitCode::KilogramsToPounds); };
-    auto salePrice = [&](int box) {
-        return metric ? CurrencyOfBox(text(box)) : window_.UnitConv(number(box), UnitCode::KilogramsToPounds);
-    };
-    auto ticked = [&](const char *name, int index) { return s.Control(QString::fromLatin1(name), index).value == 1; };
-
-    const double fullToShrunk = settings[SettingsItem::FullToShrunk];
-    in.InitialSBW = weight(Box::InitialWeight) * (ticked("Check5", 3) ? 1.0 : fullToShrunk);
-    in.AFSBW = weight(Box::FinalWeight) * (ticked("Check5", 4) ? 1.0 : fullToShrunk);
-    in.MinCW = weight(Box::MinCarcassWeight);
-    in.MaxCW = weight(Box::MaxCarcassWeight);
-    in.MinSBW = weight(Box::MinSBW);
-    in.MaxSBW = weight(Box::MaxSBW);
-    w.periods = WholeNumberOfBox(text(Box::PeriodCount));
-    in.AgeMonths = number(Box::AgeMonths);
-
-    in.ImplantDMIMultiplier = settings[s.HasImplants ? SettingsItem::ImplantDmiOn : SettingsItem::ImplantDmiOff];
-    in.HolsteinDMIMultiplier = settings[s.IsHolstein ? SettingsItem::HolsteinDmiOn : SettingsItem::HolsteinDmiOff];
-    in.IonophoreDMIMultiplier = settings[s.IsIonophore ? SettingsItem::IonophoreDmiOn : SettingsItem::IonophoreDmiOff];
-    in.IonophoreNEmMultiplier =
-        settings[s.IsIonophore ? SettingsItem::IonophoreNEmAdgOn : SettingsItem::IonophoreNEmAdgOff];
-    in.UseEBFBias = ticked("Check6", 2);
-
-    in.PurchasePrice = price(Box::PurchasePrice);
-    in.UnderweightDiscount = price(Box::UnderweightDiscount);
-    in.OverweightDiscount = price(Box::OverweightDiscount);
-    in.LowerYGDiscount = price(Box::LowerYGDiscount);
-    in.GreaterYGDiscount = price(Box::GreaterYGDiscount);
-    auto &prices = w.run.SalePrices;
-    prices[EndPoint::Select] = salePrice(Box::SelectPrice);
-    prices[EndPoint::Choice] = salePrice(Box::ChoicePrice);
-    prices[EndPoint::YieldGrade] = salePrice(Box::YieldGradePrice);
-    prices[EndPoint::BackgroundLot] = salePrice(Box::BackgroundLotPrice);
-    prices[EndPoint::SaleWeight] = salePrice(Box::SaleWeightPrice);
-    in.DesiredSaleSBW = weight(Box::DesiredSaleSBW);
-    prices[EndPoint::SelectMinus30] = prices[EndPoint::SelectPlus30] = prices[EndPoint::Select];
-    prices[EndPoint::ChoiceMinus30] = prices[EndPoint::ChoicePlus30] = prices[EndPoint::Choice];
-
-    in.InTruckingCost = number(Box::InTrucking);
-    in.InProcessingCost = number(Box::InProcessing);
-    in.YardageCharge = number(Box::Yardage);
-    in.SaleCost = number(Box::SaleCost);
-    in.CattleInterestRate = rt::CSng(number(Box::CattleInterest));
-    in.FeedInterestRate = rt::CSng(number(Box::FeedInterest));
-    in.DeathLossPercent = rt::CSng(number(Box::DeathLoss));
-    in.DeathLossDays = rt::CLng(number(Box::DeathLossDays));
-    w.run.EndPointDays[EndPoint::BackgroundLot] = WholeNumberOfBox(text(Box::DesiredDaysOnFeed));
-    in.DesiredYG = number(Box::DesiredYG);
-    in.MinYG = number(Box::MinYG);
-    in.MaxYG = number(Box::MaxYG);
+    w.run.FirstSimulationDate = w.inputs.firstDate;
+    w.run.ProjectionInputs = w.inputs.values;
+    w.run.SalePrices = w.inputs.salePrices;
+    w.periods = w.inputs.periodCount;
+    w.run.EndPointDays[EndPoint::BackgroundLot] = w.inputs.backgroundLotDays;
 }
 
 bool GroupRun::ExpandDays(Work &w)
@@ -352,7 +269,7 @@ bool GroupRun::ExpandDays(Work &w)
     run.DailyResults.Dim(days);
 
     DailyInputArrays &daily = run.DailyInputs;
-    const EnvironmentTable environment{s.Fg2, s.Control(QStringLiteral("Option5(0)")).value == 1, s.ModelSettings};
+    const EnvironmentTable environment{s.Fg2, w.inputs.environmentTableMetric, s.ModelSettings};
     const bool metric = s.IsMetric;
     auto perKg = [&](double value, int decimals) {
         return metric ? value : rt::Round(window_.UnitConv(value, UnitCode::KilogramsToPounds), decimals);
@@ -415,9 +332,9 @@ void GroupRun::CallModel(Work &w)
 
 void GroupRun::CorrectYieldGradeLimits(Work &w)
 {
-    if (s.Control(QStringLiteral("Check6(1)")).value != 1)
+    if (!w.inputs.confidenceCorrection)
         return;
-    const int level = s.Selected(QStringLiteral("Option7"));
+    const int level = w.inputs.confidenceLevel;
     const double t = level >= 0 && level < int(std::size(ConfidenceT)) ? ConfidenceT[level] : 0.0;
     ProjectionInputValues &in = w.run.ProjectionInputs;
     auto ebfLimit = [t](double yg) { return (yg + 0.60412) / 0.12721 - 4.85586 * YieldGradeSpread(yg) * t; };
@@ -432,9 +349,9 @@ void GroupRun::FindEndPoints(Work &w)
     auto &days = run.EndPointDays;
     const DailyResultArrays &r = run.DailyResults;
     const ProjectionInputValues &in = run.ProjectionInputs;
-    const bool minus30 = s.Control(QStringLiteral("Check14(0)")).value == 1;
-    const bool plus30 = s.Control(QStringLiteral("Check14(1)")).value == 1;
-    const bool confidence = s.Control(QStringLiteral("Check6(1)")).value == 1;
+    const bool minus30 = w.inputs.sensitivityMinus30;
+    const bool plus30 = w.inputs.sensitivityPlus30;
+    const bool confidence = w.inputs.confidenceCorrection;
     // A hit on day 0 stores 0, which counts as not met: the search goes on.
     for (int d = 0; d <= run.SimulationDays; ++d) {
         if (days[EndPoint::Select] == 0 && r.DailySBW(d) > (1 - 0.0786) * in.AFSBW) {
@@ -462,7 +379,7 @@ void GroupRun::FindEndPoints(Work &w)
 bool GroupRun::ConfirmUnmetEndPoints(Work &w)
 {
     auto &days = w.run.EndPointDays;
-    auto chosen = [&](int endPoint) { return s.Control(QStringLiteral("Check7"), endPoint - 1).value == 1; };
+    auto chosen = [&](int endPoint) { return w.inputs.endPointChosen[size_t(endPoint)]; };
     bool unmet = false;
     for (int k = EndPoint::Select; k <= EndPoint::SaleWeight; ++k)
         unmet = unmet || (days[size_t(k)] == 0 && chosen(k));
@@ -493,11 +410,11 @@ bool GroupRun::ConfirmUnmetEndPoints(Work &w)
 
 void GroupRun::ApplyDressing(Work &w)
 {
-    const int basis = s.Selected(QStringLiteral("Option8"));
-    if (basis < 0 || basis >= int(std::size(DressingBasis)))
+    const int basis = w.inputs.dressingBasis;
+    if (basis < 0 || basis >= int(std::size(DressingEndPoint)))
         return;
-    const double percent = TextToDouble(s.InputCell(DressingBasis[basis].box).text);
-    const int day = w.run.EndPointDays[size_t(DressingBasis[basis].endPoint)];
+    const double percent = w.inputs.dressingPercent;
+    const int day = w.run.EndPointDays[size_t(DressingEndPoint[basis])];
     DailyResultArrays &r = w.run.DailyResults;
     if (!(percent > 0) || day <= 0 || day > w.run.SimulationDays)
         return;

@@ -5,7 +5,8 @@
 // at a message, a "No" or an aborted error leaves its grid, texts and run state as they were.
 
 #include "GrowthModel.h"
-#include "ProjectionRunState.h"
+#include "feeding/GroupRunInputs.h"
+#include "feeding/ProjectionRunState.h"
 #include "ResultGrid.h"
 #include "scenario/GrowController.h"
 
@@ -42,6 +43,8 @@ public:
     TextWidthTwips textWidth;
     // The reports the run writes.
     std::vector<GroupReport> reports = GroupReports();
+    // Reads the run's inputs from the window (after its editors are committed and its diet rows read).
+    std::function<GroupRunInputs()> readInputs;
 
     // The "Calculate" action.
     void CalculateGroupManagement();

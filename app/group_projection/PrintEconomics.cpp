@@ -14,24 +14,9 @@ namespace tarv {
 
 namespace {
 
-// The economics boxes that only the printout names.
-namespace Box {
-constexpr int InTrucking = 23, InProcessing = 24, CattleInterest = 25, FeedInterest = 26, Yardage = 27;
-constexpr int SaleCost = 28, DeathLoss = 29, DeathLossDays = 33, BackgroundDays = 38, DesiredYG = 39;
-constexpr int SelectDressing = 49, ChoiceDressing = 50, MaxYG = 55, MinYG = 56, SaleWeightDressing = 59;
-} // namespace Box
+QString BoxText(const GrowState &s, int index) { return s.InputCell(index).text; }
 
-QString BoxText(const GrowState &s, int index)
-{
-    const auto it = s.controls.find(GrowState::Member(QStringLiteral("InputCell"), index));
-    return it == s.controls.end() ? QString() : it->second.text;
-}
-
-int Value(const GrowState &s, const QString &name)
-{
-    const auto it = s.controls.find(name);
-    return it == s.controls.end() ? 0 : it->second.value;
-}
+int Value(const GrowState &s, const QString &name) { return s.Control(name).value; }
 
 // A label for a price per kg or per lb: "$/cwt" in the label becomes the unit, and blanks before the
 // colon keep the label's width.
@@ -61,18 +46,18 @@ void PrintEconomics(PrintJob &job, const GrowState &s)
     job.text.clear();
     job.Line(Rule(79));
     job.Line((metric ? QStringLiteral("Purchase, $/kg               : ") : QStringLiteral("Purchase, $/lb               : ")) +
-             field(Input::PurchasePrice) + QStringLiteral("     Daily yardage charge, $/hd/d : ") + field(Box::Yardage));
-    job.Line(QStringLiteral("In trucking cost, $/hd       : ") + field(Box::InTrucking) +
-             QStringLiteral("     Sale cost, $/hd              : ") + field(Box::SaleCost));
-    job.Line(QStringLiteral("In processing cost, $/hd     : ") + field(Box::InProcessing) +
-             QStringLiteral("     Expected death loss, %       : ") + field(Box::DeathLoss));
+             field(Input::PurchasePrice) + QStringLiteral("     Daily yardage charge, $/hd/d : ") + field(Input::Yardage));
+    job.Line(QStringLiteral("In trucking cost, $/hd       : ") + field(Input::InTruckingCost) +
+             QStringLiteral("     Sale cost, $/hd              : ") + field(Input::SaleCost));
+    job.Line(QStringLiteral("In processing cost, $/hd     : ") + field(Input::InProcessingCost) +
+             QStringLiteral("     Expected death loss, %       : ") + field(Input::DeathLoss));
     // Interest rates are kept per year.
-    job.Line(QStringLiteral("Interest rate on catte, %/yr : ") + field(Box::CattleInterest) +
-             QStringLiteral("     Days to estimate death loss  : ") + field(Box::DeathLossDays));
-    job.Line(QStringLiteral("Interest rate on feed, %/yr  : ") + field(Box::FeedInterest));
+    job.Line(QStringLiteral("Interest rate on catte, %/yr : ") + field(Input::CattleInterestRate) +
+             QStringLiteral("     Days to estimate death loss  : ") + field(Input::DeathLossDays));
+    job.Line(QStringLiteral("Interest rate on feed, %/yr  : ") + field(Input::FeedInterestRate));
     job.Line(Rule(79));
-    job.Line(QStringLiteral("Background lot/stocker days  : ") + field(Box::BackgroundDays) +
-             QStringLiteral("     Yield grade end point        : ") + field(Box::DesiredYG));
+    job.Line(QStringLiteral("Background lot/stocker days  : ") + field(Input::BackgroundLotDays) +
+             QStringLiteral("     Yield grade end point        : ") + field(Input::YieldGradeEndPoint));
     job.Line((metric ? QStringLiteral("Live SBW, kg                 : ") : QStringLiteral("Live SBW, lb                 : ")) +
              field(Input::DesiredSaleWeight, 1));
     // Sale prices are per kg or per lb; discounts per cwt.
@@ -85,9 +70,9 @@ void PrintEconomics(PrintJob &job, const GrowState &s)
              field(Input::YieldGradePrice));
     int dressing = -1;
     switch (s.Selected(QStringLiteral("Option8"))) {
-    case 0: dressing = Box::SelectDressing; break;
-    case 1: dressing = Box::ChoiceDressing; break;
-    case 2: dressing = Box::SaleWeightDressing; break;
+    case 0: dressing = Input::SelectDressing; break;
+    case 1: dressing = Input::LowChoiceDressing; break;
+    case 2: dressing = Input::SaleWeightDressing; break;
     default: break;
     }
     job.Line(PriceLabel(carcass ? "Sale SBW, $/cwt              : " : "Sale SBW, $/cwt SBW          : ", metric) +
@@ -96,9 +81,9 @@ void PrintEconomics(PrintJob &job, const GrowState &s)
     job.Line(QString());
     job.Line(QStringLiteral("Discounts: "));
     // The yield-grade limits are the window's own on either basis.
-    job.Line(QStringLiteral("YG < ") + yieldGrade(Box::MinYG) +
+    job.Line(QStringLiteral("YG < ") + yieldGrade(Input::MinDesiredYieldGrade) +
              (carcass ? QStringLiteral(", $/cwt carcass      : ") : QStringLiteral(", $/cwt SBW          : ")) +
-             field(Input::LowerYgDiscount) + QStringLiteral("     YG >= ") + yieldGrade(Box::MaxYG) +
+             field(Input::LowerYgDiscount) + QStringLiteral("     YG >= ") + yieldGrade(Input::MaxDesiredYieldGrade) +
              (carcass ? QStringLiteral(", $/cwt carcass     : ") : QStringLiteral(", $/cwt SBW         : ")) +
              field(Input::GreaterYgDiscount));
     job.Line((carcass ? QStringLiteral("Underweight, $/cwt carcass   : ") : QStringLiteral("Underweight, $/cwt SBW       : ")) +

@@ -33,14 +33,8 @@ double PeriodValue(const std::vector<T> &values, int period)
 
 void PrintInputs(PrintJob &job, const GrowState &s, double now)
 {
-    auto box = [&s](int index) {
-        const auto it = s.controls.find(GrowState::Member(QStringLiteral("InputCell"), index));
-        return it == s.controls.end() ? QString() : it->second.text;
-    };
-    auto ticked = [&s](int index) {
-        const auto it = s.controls.find(GrowState::Member(QStringLiteral("Check5"), index));
-        return it == s.controls.end() ? 0 : it->second.value;
-    };
+    auto box = [&s](int index) { return s.InputCell(index).text; };
+    auto ticked = [&s](int index) { return s.Control(QStringLiteral("Check5"), index).value; };
     const bool metric = s.IsMetric;
 
     job.Busy();
@@ -59,7 +53,7 @@ void PrintInputs(PrintJob &job, const GrowState &s, double now)
     const bool finalShrunk = ticked(Check5Box::FinalWeightShrunk) != 0;
     job.Line(Rule(47));
     job.Line((metric ? QStringLiteral("Initial Date                      : ")
-                     : QStringLiteral("Initial date                      : ")) + box(0));
+                     : QStringLiteral("Initial date                      : ")) + box(Input::FirstDate));
     job.Line(QStringLiteral("Initial Age, months               : ") + Number(box(Input::AgeMonths), 10, 1));
     QString initialLabel;
     if (metric)

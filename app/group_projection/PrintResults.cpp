@@ -172,8 +172,7 @@ void PrintReport(PrintJob &job, const GrowState &s)
 {
     job.Busy();
     job.Setup(PageOrientation::Portrait);
-    const auto report = s.controls.find(QStringLiteral("ResultReport"));
-    const QString text = report == s.controls.end() ? QString() : report->second.text;
+    const QString text = s.Control(QStringLiteral("ResultReport")).text;
     // The text line by line: a form feed starts a new page (its line prints nothing), and a table that
     // would start in the last few lines of a page starts on the next one.
     const QStringList lines = text.split(QLatin1Char('\n'));

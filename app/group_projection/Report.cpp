@@ -31,7 +31,7 @@ struct GainFigures {
 // expanded, and cut before the first period without days.
 int ReportedPeriods(const GrowState &window, const ProjectionRunState &run)
 {
-    int periods = rt::CLng((QStringLiteral("0") + BoxText(window, 5).trimmed()).toStdString());
+    int periods = rt::CLng((QStringLiteral("0") + BoxText(window, Input::PeriodCount).trimmed()).toStdString());
     periods = std::min(periods, int(run.PeriodDays.size()) - 1);
     for (int p = 1; p <= periods; ++p)
         if (run.PeriodDays[size_t(p)] <= 0)

@@ -4,7 +4,7 @@
 
 #include "common/TARVModule.h"
 #include "scenario/GrowState.h"
-#include "scenario/UnitConversion.h"
+#include "feeding/UnitConversion.h"
 
 #include "VbDate.h"
 
@@ -15,23 +15,15 @@
 
 namespace tarv::reporttext {
 
-// A check box or option button of the window is ticked (value 1); false when the window has none.
-inline bool Ticked(const GrowState &window, const QString &name)
-{
-    const auto it = window.controls.find(name);
-    return it != window.controls.end() && it->second.value == 1;
-}
+// A check box or option button of the window is ticked (value 1).
+inline bool Ticked(const GrowState &window, const QString &name) { return window.Control(name).value == 1; }
 inline bool Ticked(const GrowState &window, const char *array, int index)
 {
     return Ticked(window, GrowState::Member(QString::fromLatin1(array), index));
 }
 
 // The text of a numbered input box of the window.
-inline QString BoxText(const GrowState &window, int index)
-{
-    const auto it = window.controls.find(GrowState::Member(QStringLiteral("InputCell"), index));
-    return it == window.controls.end() ? QString() : it->second.text;
-}
+inline QString BoxText(const GrowState &window, int index) { return window.InputCell(index).text; }
 
 // A figure of a report; missing where it cannot be computed (a division by zero, a day outside the run).
 using Figure = std::optional<double>;

@@ -19,8 +19,7 @@ namespace {
 
 QString ReportText(const GrowState &s)
 {
-    const auto it = s.controls.find(QStringLiteral("ResultReport"));
-    return it == s.controls.end() ? QString() : it->second.text;
+    return s.Control(QStringLiteral("ResultReport")).text;
 }
 
 // Writes the text into a new file of the program's private folder (owner-only) that lives until the

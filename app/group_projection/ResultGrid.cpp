@@ -1,7 +1,7 @@
 #include "ResultGrid.h"
 
 #include "common/TARVModule.h"
-#include "scenario/UnitConversion.h"
+#include "feeding/UnitConversion.h"
 #include "windows/WindowSupport.h"
 
 #include "VbDate.h"
@@ -175,8 +175,7 @@ void SetResultGridLabels(GrowState &window) { SetResultGridLabels(window.ResultG
 QString SetResults(const GrowState &window, ProjectionRunState &run, GridState &grid, const TextWidthTwips &textWidth)
 {
     WaitCursor wait;
-    const auto box = window.controls.find(GrowState::Member(QStringLiteral("InputCell"), 0));
-    const std::string dateText = box == window.controls.end() ? std::string() : box->second.text.toStdString();
+    const std::string dateText = window.InputCell(Input::FirstDate).text.toStdString();
     const std::optional<double> date = rt::ParseDate(dateText);
     run.FirstSimulationDate = date ? *date : rt::Now();
 

@@ -2,7 +2,7 @@
 // The daily result grid of the "Simulation" page (47 columns: day, date, the day's diet and weather
 // inputs and the model's daily results), the end-point text under it and the fixed date column.
 
-#include "ProjectionRunState.h"
+#include "feeding/ProjectionRunState.h"
 #include "scenario/GrowState.h"
 
 #include <QString>

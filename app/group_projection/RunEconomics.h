@@ -2,7 +2,7 @@
 // The cumulative economics of a projection: the economic inputs from the scenario's boxes and the
 // cumulative results over the days of a run's daily inputs and results.
 
-#include "ProjectionRunState.h"
+#include "feeding/ProjectionRunState.h"
 
 #include "common/CumulativeResults.h"
 

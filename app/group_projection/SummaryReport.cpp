@@ -151,7 +151,7 @@ using S = const SummaryInputs &;
 using C = const SummaryColumn &;
 
 const SummaryRow BasicInformationRows[] = {
-    {"Purchase date", nullptr, [](S in, C) { return PurchaseDateCell(BoxText(in.window, 0)); }},
+    {"Purchase date", nullptr, [](S in, C) { return PurchaseDateCell(BoxText(in.window, Input::FirstDate)); }},
     {"Expected sale date", nullptr, [](S in, C c) { return DateCell(in.run.FirstSimulationDate + c.day); }},
     {"Animals purchased", nullptr, [](S in, C c) { return Cell(double(in.run.DailyInputs.DailyAnimals(c.day))); }},
     {"Animals sold", nullptr, [](S in, C c) { return Cell(AnimalsSold(in, c)); }},
@@ -361,9 +361,9 @@ QuickSummaryLines QuickSummaryOf(const SummaryInputs &in)
     QString third = Blanks(33);
 
     // The animal's ID as typed, cut or padded to 13 characters.
-    QString line = BoxText(w, 9).left(13).leftJustified(13) + Blanks(1) + FormatFixedNumber(BoxText(w, 1), 5, 1) +
-                   Blanks(1) + FormatFixedNumber(BoxText(w, 48), 4, 0) + Blanks(2) +
-                   FormatFixedNumber(BoxText(w, 2), 6, 1) + Blanks(1);
+    QString line = BoxText(w, Input::AnimalId).left(13).leftJustified(13) + Blanks(1) + FormatFixedNumber(BoxText(w, Input::InitialWeight), 5, 1) +
+                   Blanks(1) + FormatFixedNumber(BoxText(w, Input::AgeMonths), 4, 0) + Blanks(2) +
+                   FormatFixedNumber(BoxText(w, Input::AdjustedFinalWeight), 6, 1) + Blanks(1);
     for (int column = 1; column <= LastEndPointColumn; ++column) {
         const SummaryColumn &c = in.columns[size_t(column)];
         if (!c.included)

@@ -1,7 +1,7 @@
 #include "GrowthAnalysis.h"
 
 #include "RuntimeError.h"
-#include "scenario/UnitConversion.h"
+#include "feeding/UnitConversion.h"
 
 #include <QDateTime>
 

@@ -10,7 +10,8 @@
 #include "common/TARVModule.h"
 #include "scenario/GrowControls.h"
 #include "scenario/GrowState.h"
-#include "scenario/UnitConversion.h"
+#include "feeding/UnitConversion.h"
+#include "windows/WindowSupport.h"
 
 namespace tarv {
 namespace {

@@ -3,7 +3,7 @@
 // and gain, all metric) and the search for the relative intake at which the model's gain meets the
 // observed gain.
 
-#include "scenario/UnitConversion.h"
+#include "feeding/UnitConversion.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 // confidence interval on empty-body fat, the background-days end point, the end-point search, the
 // dressing shift and the record's end day. All values metric.
 
-#include "group_projection/ProjectionRunState.h"
+#include "feeding/ProjectionRunState.h"
 
 #include <array>
 

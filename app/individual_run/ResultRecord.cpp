@@ -1,6 +1,6 @@
 #include "ResultRecord.h"
 
-#include "scenario/UnitConversion.h"
+#include "feeding/UnitConversion.h"
 
 #include <cmath>
 

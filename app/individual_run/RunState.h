@@ -5,8 +5,8 @@
 // owns its state.
 
 #include "AutoArray.h"
-#include "group_projection/ProjectionRunState.h"
-#include "scenario/UnitConversion.h"
+#include "feeding/ProjectionRunState.h"
+#include "feeding/UnitConversion.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 // metric units (grid row = calendar month, January = 1).
 
 #include "GrowState.h"
-#include "UnitConversion.h"
+#include "feeding/UnitConversion.h"
 
 #include "AutoArray.h"
 

@@ -97,7 +97,7 @@ void GrowController::Form_Load()
     s.IsHolstein = false;
     s.IsIonophore = false;
     // 5. Today as the first simulation date.
-    s.InputCell(0).text = QString::fromStdString(rt::FormatDate(rt::Today(), "mmm/dd/yyyy"));
+    s.InputCell(Input::FirstDate).text = QString::fromStdString(rt::FormatDate(rt::Today(), "mmm/dd/yyyy"));
     // 6. Period defaults, in the arrays only.
     for (size_t p = 1; p <= 5; ++p) {
         s.PeriodBCS[p] = 5;
@@ -940,16 +940,16 @@ void GrowController::Option2_Click(int index)
 
 void GrowController::Option11_Click(int index)
 {
-    s.InputCell(6).enabled = index == 2;
-    s.InputCell(7).enabled = index == 3;
-    s.InputCell(8).enabled = index == 4;
+    s.InputCell(Input::DesiredYieldGrade).enabled = index == 2;
+    s.InputCell(Input::DesiredBackgroundDays).enabled = index == 3;
+    s.InputCell(Input::DesiredLiveWeight).enabled = index == 4;
 }
 
 void GrowController::Option8_Click(int index)
 {
-    s.InputCell(49).enabled = index == 0;
-    s.InputCell(50).enabled = index == 1;
-    s.InputCell(59).enabled = index == 2;
+    s.InputCell(Input::SelectDressing).enabled = index == 0;
+    s.InputCell(Input::LowChoiceDressing).enabled = index == 1;
+    s.InputCell(Input::SaleWeightDressing).enabled = index == 2;
 }
 
 namespace {
@@ -1141,7 +1141,7 @@ void GrowController::Check9_Click()
 void GrowController::Check12_Click()
 {
     const bool ticked = s.Control(QStringLiteral("Check12")).value == 1;
-    s.InputCell(13).enabled = ticked;
+    s.InputCell(Input::WeatherFile).enabled = ticked;
     s.Control(QStringLiteral("WeatherFileOpen")).enabled = ticked;
     s.Control(QStringLiteral("WeatherFileView")).enabled = ticked;
     if (ticked)
@@ -1153,7 +1153,7 @@ void GrowController::Check13_Click()
     const bool ticked = s.Control(QStringLiteral("Check13")).value == 1;
     for (const char *name : {"EnvNew", "EnvOpen", "EnvSaveAs", "Fg2", "Command14"})
         s.Control(QString::fromLatin1(name)).enabled = ticked;
-    s.InputCell(21).enabled = ticked;
+    s.InputCell(Input::EnvironmentFile).enabled = ticked;
     if (ticked)
         SetCheck(QStringLiteral("Check12"), 0);
 }
@@ -1176,7 +1176,7 @@ void GrowController::InputCell_Change(int index)
     if (index == Input::PeriodCount) {
         ApplyPeriodCount();
     } else if (index == 36) {
-        SetInputText(60, s.InputCell(36).text);
+        SetInputText(Input::YieldGradePrice, s.InputCell(Input::LowChoicePrice).text);
     } else if (index == Input::HipHeight || index == Input::AgeMonths) {
         ComputeFrame();
     }

@@ -5,7 +5,7 @@
 #include "GrowState.h"
 #include "ModelSettingsFile.h"
 #include "RationGroupList.h"
-#include "UnitConversion.h"
+#include "feeding/UnitConversion.h"
 #include "individual_db/UpdateDataResult.h"
 #include "windows/frmFeeds.h"
 

@@ -3,20 +3,30 @@
 
 namespace tarv {
 
-// Members of the InputCell array.
+// Members of the InputCell array. Weights are kg or lb and prices per kg or per lb as the window's
+// unit option says; a price "per cwt" is a discount per hundredweight of carcass.
 namespace Input {
+constexpr int FirstDate = 0;   // first simulation date, "mmm/dd/yyyy"
+constexpr int AnimalId = 9;
 constexpr int InitialWeight = 1, AdjustedFinalWeight = 2, CarcassWeightMin = 3, CarcassWeightMax = 4;
 constexpr int PeriodCount = 5;
-constexpr int DesiredYieldGrade = 6, DesiredLiveWeight = 8;
+// End points of the individual-management run (Option11).
+constexpr int DesiredYieldGrade = 6, DesiredBackgroundDays = 7, DesiredLiveWeight = 8;
 constexpr int HipHeight = 10;
 constexpr int WeatherFile = 13, EnvironmentFile = 21, DatabasePath = 40;
-constexpr int PurchasePrice = 22;
+// The Economics tab.
+constexpr int PurchasePrice = 22, InTruckingCost = 23;   // $/hd
 constexpr int InProcessingCost = 24, CattleInterestRate = 25, FeedInterestRate = 26, Yardage = 27;
+constexpr int SaleCost = 28;   // $/hd
 constexpr int DeathLoss = 29, DeathLossDays = 33;
 constexpr int SelectPrice = 30, UnderweightDiscount = 31, OverweightDiscount = 32;
 constexpr int GreaterYgDiscount = 34, LowerYgDiscount = 35;
 constexpr int LowChoicePrice = 36, BackgroundPrice = 37;
+constexpr int BackgroundLotDays = 38;    // "Desired days on feed" of the background lot end point
+constexpr int YieldGradeEndPoint = 39;   // "Desired yield grade" of the group run's yield-grade end point
 constexpr int AgeMonths = 48;
+// Historical carcass dressing, %, of the dressing basis (Option8 0 to 2).
+constexpr int SelectDressing = 49, LowChoiceDressing = 50, SaleWeightDressing = 59;
 constexpr int MaxDesiredYieldGrade = 55, MinDesiredYieldGrade = 56;
 constexpr int SaleWeightMin = 51, SaleWeightMax = 52;
 constexpr int DesiredWeightPrice = 57, DesiredSaleWeight = 58;

@@ -1,5 +1,7 @@
 #include "GrowState.h"
 
+#include <QtGlobal>
+
 #include <algorithm>
 
 namespace tarv {
@@ -17,6 +19,31 @@ void GridState::Resize(int r, int c)
     colAlign.resize(size_t(c), 0);
     row = std::min(std::max(row, r > 1 ? 1 : 0), r - 1);
     col = std::min(std::max(col, c > 1 ? 1 : 0), c - 1);
+}
+
+ControlState &GrowState::Control(const QString &name)
+{
+    const auto it = controls.find(name);
+    return it != controls.end() ? it->second : UnknownControl(name);
+}
+
+const ControlState &GrowState::Control(const QString &name) const
+{
+    const auto it = controls.find(name);
+    return it != controls.end() ? it->second : UnknownControl(name);
+}
+
+ControlState &GrowState::UnknownControl(const QString &name) const
+{
+    const QByteArray message = "Internal error: the scenario window has no control \"" + name.toUtf8() + '"';
+#ifndef NDEBUG
+    qFatal("%s", message.constData());
+#endif
+    if (qEnvironmentVariableIsSet("TARV_STRICT_CONTROLS"))
+        qFatal("%s", message.constData());
+    qCritical("%s", message.constData());
+    unknown_ = ControlState{};
+    return unknown_;
 }
 
 int GrowState::Selected(const QString &group) const
@@ -263,6 +290,17 @@ constexpr OtherDefault OtherDefaults[] = {
     {"Command5", "Calculate", false, true},
     {"Command10", "Results", false, true},
     {"Command7", "Imp/Exp", false, true},
+    {"Frame5", "", true, true},       // feed-requirement settings
+    {"Frame38", "", true, true},      // the summary's form
+    {"KVESTList", "", true, true},
+    {"EnvNew", "", true, true},
+    {"EnvOpen", "", true, true},
+    {"EnvSaveAs", "", true, true},
+    {"Command14", "", true, true},
+    {"Fg2", "", true, true},
+    {"SSTab3", "", true, true},
+    {"Compact", "", true, true},
+    {"DataResult", "", true, true},   // the database tab's results view
     {"DTFText", "", true, true},
     {"ResultReport", "", true, true},
 };
@@ -273,24 +311,24 @@ GrowState DesignState()
 {
     GrowState s;
     for (const InputDefault &d : InputDefaults) {
-        ControlState &c = s.InputCell(d.index);
+        ControlState &c = s.AddControl(GrowState::Member(QStringLiteral("InputCell"), d.index));
         c.text = QString::fromUtf8(d.text);
         c.enabled = d.enabled;
         c.visible = d.visible;
     }
     for (const LabelDefault &d : LabelDefaults) {
-        ControlState &c = s.LabelCell(d.index);
+        ControlState &c = s.AddControl(GrowState::Member(QStringLiteral("LabelCell"), d.index));
         c.text = QString::fromUtf8(d.caption);
         c.visible = d.visible;
     }
     for (const ToggleDefault &d : ToggleDefaults) {
-        ControlState &c = s.Control(QString::fromUtf8(d.name));
+        ControlState &c = s.AddControl(QString::fromUtf8(d.name));
         c.text = QString::fromUtf8(d.caption);
         c.value = d.value;
         c.enabled = d.enabled;
     }
     for (const OtherDefault &d : OtherDefaults) {
-        ControlState &c = s.Control(QString::fromUtf8(d.name));
+        ControlState &c = s.AddControl(QString::fromUtf8(d.name));
         c.text = QString::fromUtf8(d.text);
         c.enabled = d.enabled;
         c.visible = d.visible;

@@ -6,7 +6,7 @@
 #include "windows/CellEditor.h"
 
 #include "GrowControls.h"
-#include "group_projection/ProjectionRunState.h"
+#include "feeding/ProjectionRunState.h"
 #include "individual_db/ResultGrid.h"
 
 #include <QString>
@@ -50,13 +50,24 @@ struct GridState {
 
 struct GrowState {
     // Controls by name, members of control arrays as "Name(index)": "InputCell(5)", "Check5(0)",
-    // "Option1(1)", "LabelCell(14)", "Frame32", "Text1", "Command4", "KVESTList".
+    // "Option1(1)", "LabelCell(14)", "Frame32", "Text1", "Command4", "KVESTList". DesignState() adds
+    // every control the window has; nothing adds one later.
     std::map<QString, ControlState> controls;
 
-    ControlState &Control(const QString &name) { return controls[name]; }
-    ControlState &Control(const QString &name, int index) { return controls[Member(name, index)]; }
+    // A control of the window. A name the window does not have is a programming error: it stops a debug
+    // build and the tests (TARV_STRICT_CONTROLS set), and otherwise writes an internal error to the
+    // error output and gives a throw-away control, so that the window goes on as if it had none.
+    ControlState &Control(const QString &name);
+    const ControlState &Control(const QString &name) const;
+    ControlState &Control(const QString &name, int index) { return Control(Member(name, index)); }
+    const ControlState &Control(const QString &name, int index) const { return Control(Member(name, index)); }
     ControlState &InputCell(int index) { return Control(QStringLiteral("InputCell"), index); }
+    const ControlState &InputCell(int index) const { return Control(QStringLiteral("InputCell"), index); }
     ControlState &LabelCell(int index) { return Control(QStringLiteral("LabelCell"), index); }
+    const ControlState &LabelCell(int index) const { return Control(QStringLiteral("LabelCell"), index); }
+    bool HasControl(const QString &name) const { return controls.find(name) != controls.end(); }
+    // Adds a control of the window's design (or gives the one of that name).
+    ControlState &AddControl(const QString &name) { return controls[name]; }
     static QString Member(const QString &name, int index)
     {
         return name + QLatin1Char('(') + QString::number(index) + QLatin1Char(')');
@@ -121,6 +132,10 @@ struct GrowState {
     // The database tab's results grid and the data control that feeds it.
     ResultDataControl Adodc1;
     ResultGridState DataResult;
+
+private:
+    ControlState &UnknownControl(const QString &name) const;
+    mutable ControlState unknown_;   // what a release build hands out for a name the window lacks
 };
 
 // A window's state as the design shows it, before its load runs.

@@ -3,7 +3,7 @@
 // A read-only default is installed beside the program; saving writes the user's own copy under the
 // per-user configuration folder, which is read first when it is there.
 
-#include "UnitConversion.h"
+#include "feeding/UnitConversion.h"
 
 #include <QString>
 

@@ -119,7 +119,7 @@ bool GrowController::ReadScenario(const QString &path)
                             path);
     if (fileUsed)
         fileUsed(path);
-    QString database = s.InputCell(40).text;
+    QString database = s.InputCell(Input::DatabasePath).text;
     if (FileExistsOrLocate(database, false))
         RefreshDatabaseResults();
     return true;

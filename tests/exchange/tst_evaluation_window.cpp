@@ -8,7 +8,7 @@
 #include "exchange/frmEvaluate.h"
 #include "individual_db/DatabaseFiles.h"
 #include "scenario/frmGrow.h"
-#include "scenario/UnitConversion.h"
+#include "feeding/UnitConversion.h"
 #include "common/ShellState.h"
 
 #include <QAbstractButton>

@@ -3,7 +3,7 @@
 
 #include "Database.h"
 #include "ErrorOf.h"
-#include "scenario/UnitConversion.h"
+#include "feeding/UnitConversion.h"
 
 #include <QString>
 #include <QVariant>
