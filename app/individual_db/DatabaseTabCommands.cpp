@@ -260,7 +260,7 @@ bool RunTypedStatement(db::Connection &connection, const QString &sql, db::Error
 void RunTypedQuery(const GrowState &s)
 {
     const QString sql = Ui().InputBox(QStringLiteral("What is the DB Query?"), QStringLiteral("DB Query"),
-                                      QStringLiteral("UPDATE "));
+                                      QStringLiteral("UPDATE "), true);
     if (sql.trimmed().isEmpty())
         return;
     const QString path = DatabasePath(s);

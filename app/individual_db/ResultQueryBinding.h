@@ -24,7 +24,7 @@ QString ResultRecordSource(const RunOptions &options);
 // ResultQueryBinding: binds the grid to the database in InputCell(40) and the query of the options (the
 // record source stays when none is chosen); with no "Sort by ?" box ticked, "Animal" is ticked first as a
 // click would. Reads every record, then, when "Auto resize columns to fit field size" is ticked, makes
-// each column as wide as the larger of its caption and its first cell, each with an "A" appended, and
+// each column as wide as the largest of its caption and its values in every row, each with an "A" appended, and
 // centres it. Shows the "Simulation Result" page. Reports nothing: a query that cannot be read leaves
 // the grid empty. Without textWidth texts are measured in the program's font (100 twips a character
 // where the program has no screen).

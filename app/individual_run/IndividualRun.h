@@ -26,6 +26,12 @@ namespace tarv {
 
 class GrowController;
 
+// What a run cancelled in the progress window says when it has been rolled back.
+inline QString CancelledRunMessage()
+{
+    return QStringLiteral("The calculation was cancelled: the database is as it was before \"Calculate\".");
+}
+
 class IndividualRun {
 public:
     IndividualRun(GrowController &window, GrowthModel &model);
