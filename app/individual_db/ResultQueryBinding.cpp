@@ -1,8 +1,6 @@
 #include "ResultQueryBinding.h"
 
-#include "ResultGrid.h"
 #include "Twips.h"
-#include "scenario/GrowState.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -13,9 +11,6 @@ namespace tarv {
 
 namespace {
 
-constexpr int DatabasePathBox = 40;
-// SSTab3 pages.
-constexpr int SimulationResultPage = 0;
 // Column alignment of DataResult: centred.
 constexpr int Centred = 1;
 // A text's width without a screen font.
@@ -69,25 +64,16 @@ QString ResultRecordSource(const RunOptions &o)
            (o.summary == ResultSummary::Sum ? QStringLiteral("Sum") : QStringLiteral("Avg"));
 }
 
-void ResultQueryBinding(GrowState &s, const RunOptions &options, const TextWidth &textWidth)
+void BindResultQuery(ResultDataControl &source, ResultGridState &grid, const QString &databasePath,
+                     const RunOptions &options, const TextWidth &textWidth)
 {
-    s.Adodc1.databasePath = s.InputCell(DatabasePathBox).text;
-
-    RunOptions chosen = options;
-    if (std::none_of(chosen.sortBy.begin(), chosen.sortBy.end(), [](bool ticked) { return ticked; })) {
-        s.Control(GrowState::Member(QStringLiteral("Check16"), int(ResultGrouping::Animal))).value = 1;
-        Check16_Click(s);
-        chosen.sortBy[size_t(ResultGrouping::Animal)] = true;
-    }
-    const QString source = ResultRecordSource(chosen);
-    if (!source.isEmpty())
-        s.Adodc1.recordSource = source;
-
-    RefreshResultGrid(s.Adodc1, s.DataResult);
-    s.Control(QStringLiteral("DataResult")).enabled = true;
+    source.databasePath = databasePath;
+    const QString query = ResultRecordSource(options);
+    if (!query.isEmpty())
+        source.recordSource = query;
+    RefreshResultGrid(source, grid);
     if (options.autoResizeColumns)
-        FitColumns(s.DataResult, textWidth);
-    s.SSTab3 = SimulationResultPage;
+        FitColumns(grid, textWidth);
 }
 
 } // namespace tarv

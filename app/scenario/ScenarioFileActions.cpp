@@ -1,6 +1,8 @@
 // GrowController: the window's Load, Save and As buttons, and a scenario file read into the window.
 
 #include "GrowController.h"
+#include "DatabaseTab.h"
+#include "GrowControls.h"
 #include "ScenarioFile.h"
 
 #include "RuntimeError.h"
@@ -119,7 +121,7 @@ bool GrowController::ReadScenario(const QString &path)
                             path);
     if (fileUsed)
         fileUsed(path);
-    QString database = s.InputCell(40).text;
+    QString database = s.InputCell(Input::DatabasePath).text;
     if (FileExistsOrLocate(database, false))
         RefreshDatabaseResults();
     return true;
