@@ -11,7 +11,7 @@ namespace tarv {
 
 namespace {
 
-// Column alignment of DataResult: centred.
+// Column alignment of the results grid: centred.
 constexpr int Centred = 1;
 // A text's width without a screen font.
 constexpr int TwipsPerCharacter = 100;

@@ -46,12 +46,12 @@ struct IndividualResultsPrint {
     bool smallFont = true;                  // "Use small font to print the simulation results"
 };
 
-// The printout of the grid's records, in the layout of the font choice. Returns false, having sent nothing, when the database file is missing, the grid holds no
-// record, or the user answers No to "The report will have  N pages. Do you want to proceed?". Otherwise
-// sends every page, up to the common ending of the window's printouts (the caller sends the rest of the
-// print text and ends the document). now: the date stamp of the page headings; 0 the time of each page.
-// started runs once the user has agreed, before anything is sent (the hourglass pointer).
-// Printer failures are raised as rt::RuntimeError.
+// The printout of the grid's records, in the layout of the font choice. Returns false, having sent
+// nothing, when the database file is missing, the grid holds no record, or the user answers No to "The
+// report will have  N pages. Do you want to proceed?". Otherwise sends every page, up to the common ending
+// of the window's printouts (the caller sends the rest of the print text and ends the document). now: the
+// date stamp of the page headings; 0 the time of each page. started runs once the user has agreed, before
+// anything is sent (the hourglass pointer). Printer failures are raised as rt::RuntimeError.
 bool PrintIndividualResults(PrinterDevice &printer, const IndividualResultsPrint &results, double now = 0,
                             const std::function<void()> &started = {});
 

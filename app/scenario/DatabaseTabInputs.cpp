@@ -67,7 +67,8 @@ RunOptions ReadRunOptions(const GrowState &s)
     o.desiredYieldGrade = TextToDouble(Box(s, Input::DesiredYieldGrade));
     o.backgroundDays = TextToDouble(Box(s, Input::BackgroundDays));
     o.desiredLiveWeight = TextToDouble(Box(s, Input::DesiredLiveWeight));
-    o.requirementMethod = Selected(s, "Option2") == 1 ? RequirementMethod::ConvergingAdg : RequirementMethod::MeanBodyWeight;
+    o.requirementMethod =
+        Selected(s, "Option2") == 1 ? RequirementMethod::ConvergingAdg : RequirementMethod::MeanBodyWeight;
     o.convergenceTolerance = Number(s, "Text1");
     o.maxIterations = Number(s, "Text2");
     const int method = Selected(s, "Option3");
@@ -137,7 +138,8 @@ RunWindowInputs ReadRunWindowInputs(const GrowState &s)
     w.ebfConfidenceInterval = Ticked(s, Member("Check6", 1));
     w.confidenceLevel = Selected(s, "Option7");
     w.dressingEndPoint = Selected(s, "Option8");
-    w.dressingPercent = {Box(s, Input::SelectDressing), Box(s, Input::ChoiceDressing), Box(s, Input::SaleWeightDressing)};
+    w.dressingPercent = {Box(s, Input::SelectDressing), Box(s, Input::ChoiceDressing),
+                         Box(s, Input::SaleWeightDressing)};
     w.convergenceTolerance = Text(s, "Text1");
     w.maxIterations = Text(s, "Text2");
     w.interpolationMethod = Selected(s, "Option3");
