@@ -3,7 +3,7 @@
 #include "ExchangeSource.h"
 
 #include "UiServices.h"
-#include "WorkbookReader.h"
+#include "WorkbookMerge.h"
 #include "windows/WindowSupport.h"
 
 #include <QFileInfo>
@@ -34,28 +34,19 @@ QString WorkbookName(const QString &chosen)
     return chosen;
 }
 
-// The workbook may be replaced when it is one that holds nothing but the exchange sheets; a message
-// says why not otherwise.
-bool MayReplaceWorkbook(const QString &file)
+// The export's sheets may go into an existing workbook unless it is one that cannot be carried over
+// faithfully; a message says why not.
+bool MayWriteInto(const QString &file)
 {
-    QString fault;
-    const auto names = xlsx::ReadSheetNames(file, &fault);
-    if (!names) {
-        Ui().Message(QStringLiteral("The file '") + file + QStringLiteral("' is not a workbook that the export can replace (") +
-                         fault + QStringLiteral("). It was left as it is; choose another file name."));
-        return false;
-    }
-    QStringList foreign;
-    for (const QString &name : *names)
-        if (!IsExchangeSheetName(name))
-            foreign << name;
-    if (!foreign.isEmpty()) {
-        Ui().Message(QStringLiteral("The workbook '") + file + QStringLiteral("' holds other sheets than the program's (") +
-                         foreign.join(QStringLiteral(", ")) +
-                         QStringLiteral("). It was left as it is; choose a new file name for the export."));
-        return false;
-    }
-    return true;
+    QStringList names;
+    for (const TableMember &m : ExportMembers())
+        names << QLatin1String(m.name);
+    const auto fault = xlsx::WorkbookCarryFault(file, names);
+    if (!fault)
+        return true;
+    Ui().Message(QStringLiteral("The file '") + file + QStringLiteral("' is not a workbook that the export can write into (") +
+                 *fault + QStringLiteral("). It was left as it is; choose another file name."));
+    return false;
 }
 
 std::optional<QString> ChooseWorkbook()
@@ -69,7 +60,7 @@ std::optional<QString> ChooseWorkbook()
         return std::nullopt;
     const QString file = WorkbookName(chosen);
     if (QFileInfo::exists(file)) {
-        if (!MayReplaceWorkbook(file))
+        if (!MayWriteInto(file))
             return std::nullopt;
         const QString question = QStringLiteral("File '") + file +
                                  QStringLiteral("' already exists. Original TARV tables will be overwritten.") +

@@ -14,6 +14,7 @@
 #include "Database.h"
 #include "SeqFile.h"
 #include "VbDate.h"
+#include "WorkbookMerge.h"
 
 #include <xlsxwriter.h>
 
@@ -139,6 +140,14 @@ struct SheetWriter {
     Formats &formats;
     const ExchangeOptions &o;
     std::vector<int> widths;
+    std::vector<xlsx::ExactNumber> &exact;   // numbers whose written text would lose digits
+
+    lxw_error WriteNumber(lxw_row_t r, lxw_col_t c, double v, lxw_format *format)
+    {
+        if (!xlsx::WriterTextKeeps(v))
+            exact.push_back({r, c, v});
+        return worksheet_write_number(sheet, r, c, v, format);
+    }
 
     bool Grey(int column) const { return o.greyOutputs && IsOutputColumn(m.table, column); }
 
@@ -157,8 +166,7 @@ struct SheetWriter {
             date = StoredDate(value.toString());
         if (date && SerialOfDate(*date)) {
             const bool withTime = rt::TimePart(*date) != 0;
-            error = worksheet_write_number(sheet, r, c, *SerialOfDate(*date),
-                                           formats.Get(withTime ? CellLook::DateTime : CellLook::Date, grey));
+            error = WriteNumber(r, c, *SerialOfDate(*date), formats.Get(withTime ? CellLook::DateTime : CellLook::Date, grey));
         } else if (kind == db::FieldKind::YesNo && number) {
             error = worksheet_write_boolean(sheet, r, c, value.toDouble() != 0, formats.Get(CellLook::Plain, grey));
         } else if (number) {
@@ -167,7 +175,7 @@ struct SheetWriter {
                 throw ExchangeError{QStringLiteral("The sheet ") + QLatin1String(m.name) + QStringLiteral(", cell ") +
                                     ColumnLetters(column) + QString::number(row + 1) + QStringLiteral(" (") + field +
                                     QStringLiteral("): the value is not a finite number.")};
-            error = worksheet_write_number(sheet, r, c, v, formats.Get(CellLook::Plain, grey));
+            error = WriteNumber(r, c, v, formats.Get(CellLook::Plain, grey));
         } else {
             // Text stays text: a leading "=", "+", "-" or "@" makes no formula.
             const QString text = type == QMetaType::QByteArray ? QString::fromLatin1(value.toByteArray().toHex())
@@ -181,11 +189,12 @@ struct SheetWriter {
 };
 
 void WriteSheet(lxw_worksheet *sheet, db::Connection &connection, const TableMember &m, int index,
-                const ExchangeOptions &o, Formats &formats, ExchangeProgress &progress, ExportCounts &counts)
+                const ExchangeOptions &o, Formats &formats, ExchangeProgress &progress, ExportCounts &counts,
+                std::vector<xlsx::ExactNumber> &exact)
 {
     RecordSource source(connection, m.table, o.projectionResults);
     const int fields = source.FieldCount();
-    SheetWriter w{sheet, m, formats, o, std::vector<int>(size_t(fields), 0)};
+    SheetWriter w{sheet, m, formats, o, std::vector<int>(size_t(fields), 0), exact};
     const QStringList descriptions =
         m.table == ExchangeTable::Result ? QStringList() : FieldDescriptions(connection, m.table, source.Names());
     for (int p = 0; p < fields; ++p) {
@@ -256,33 +265,56 @@ ExportCounts WriteExchangeWorkbook(db::Connection &connection, const ExchangeOpt
     namespace fs = std::filesystem;
     static unsigned sequence = 0;
     const fs::path targetPath = target.toStdString();
+    // The sheets are written as a package of their own first, then finished (into the existing
+    // workbook, when there is one) as the file that takes the target's place.
+    const fs::path sheetsFile = rt::SeqWriter::TemporaryPath(targetPath, long(::getpid()), sequence++);
     const fs::path temp = rt::SeqWriter::TemporaryPath(targetPath, long(::getpid()), sequence++);
     ExportCounts counts;
     try {
-        WorkbookFile file(temp.string());
-        Formats formats(file.book, options.autoFormat);
+        xlsx::PackageWrite write;
+        {
+            WorkbookFile file(sheetsFile.string());
+            Formats formats(file.book, options.autoFormat);
 
-        // The sheets in their tab order, the reverse of the writing order.
-        std::map<ExchangeTable, lxw_worksheet *> sheets;
-        const auto &members = ExportMembers();
-        for (auto it = members.rbegin(); it != members.rend(); ++it) {
-            const bool skipped = it->table == ExchangeTable::Result ? options.noResults : options.resultsOnly;
-            if (skipped)
-                continue;
-            lxw_worksheet *sheet = workbook_add_worksheet(file.book, it->name);
-            if (!sheet)
-                throw ExchangeError{QStringLiteral("The sheet ") + QLatin1String(it->name) + QStringLiteral(" cannot be added.")};
-            sheets[it->table] = sheet;
+            // The sheets in their tab order, the reverse of the writing order.
+            std::map<ExchangeTable, lxw_worksheet *> sheets;
+            const auto &members = ExportMembers();
+            for (auto it = members.rbegin(); it != members.rend(); ++it) {
+                const bool skipped = it->table == ExchangeTable::Result ? options.noResults : options.resultsOnly;
+                if (skipped)
+                    continue;
+                lxw_worksheet *sheet = workbook_add_worksheet(file.book, it->name);
+                if (!sheet)
+                    throw ExchangeError{QStringLiteral("The sheet ") + QLatin1String(it->name) + QStringLiteral(" cannot be added.")};
+                sheets[it->table] = sheet;
+            }
+            int index = 0;
+            for (const TableMember &m : members) {
+                if (sheets.count(m.table))
+                    WriteSheet(sheets[m.table], connection, m, index, options, formats, progress, counts,
+                               write.exact[QLatin1String(m.name)]);
+                ++index;
+            }
+            progress.SetValue(1);
+            progress.ProcessEvents();
+            file.Close();
         }
-        int index = 0;
-        for (const TableMember &m : members) {
-            if (sheets.count(m.table))
-                WriteSheet(sheets[m.table], connection, m, index, options, formats, progress, counts);
-            ++index;
+        write.fresh = QString::fromStdString(sheetsFile.string());
+        if (QFileInfo::exists(target)) {
+            write.existing = target;
+            for (const TableMember &m : ExportMembers())
+                write.replaced << QLatin1String(m.name);
         }
-        progress.SetValue(1);
-        progress.ProcessEvents();
-        file.Close();
+        write.output = QString::fromStdString(temp.string());
+        write.progress = [&progress] { progress.ProcessEvents(); };
+        QString fault;
+        if (!xlsx::WriteWorkbookPackage(write, &fault))
+            throw ExchangeError{write.existing.isEmpty()
+                                    ? QStringLiteral("The workbook cannot be written: ") + fault + QLatin1Char('.')
+                                    : QStringLiteral("The workbook '") + target + QStringLiteral("' cannot take the export's sheets: ") +
+                                          fault + QStringLiteral(". It was left as it is.")};
+        std::error_code removed;
+        fs::remove(sheetsFile, removed);
         if (!db::SyncFile(QString::fromStdString(temp.string())))
             throw ExchangeError{QStringLiteral("The workbook cannot be written to the disk.")};
         std::error_code ec;
@@ -293,6 +325,7 @@ ExportCounts WriteExchangeWorkbook(db::Connection &connection, const ExchangeOpt
         db::SyncFolder(QFileInfo(target).absolutePath());
     } catch (...) {
         std::error_code ec;
+        fs::remove(sheetsFile, ec);
         fs::remove(temp, ec);
         throw;
     }

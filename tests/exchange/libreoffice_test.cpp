@@ -90,3 +90,33 @@ TEST(ExchangeWorkbookInLibreOffice, EverySheetConvertsWithTheDatabasesValues)
         EXPECT_TRUE(lines.value(0).startsWith(name + QStringLiteral("Record,"))) << name.toStdString();
     }
 }
+
+TEST(ExchangeWorkbookInLibreOffice, AWorkbookOfAnotherWriterOpensWithItsSheetsAndTheNewOnes)
+{
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    QTemporaryDir dir;
+    const QString database = dir.filePath(QStringLiteral("Pens.MDB"));
+    test::FillExchangeFixture(*test::NewExchangeDatabase(database));
+    const QString book = dir.filePath(QStringLiteral("book.xlsx"));
+    QString fault;
+    test::Openpyxl(QStringLiteral("make"), book, &fault);
+    ASSERT_TRUE(fault.isEmpty()) << fault.toStdString();
+    ExchangeOptions o;
+    o.databasePath = database;
+    test::RecordingProgress progress;
+    {
+        test::ScriptedUi ui;
+        ui.files.enqueue(book);
+        ui.answers.enqueue(MsgResult::Yes);
+        ExportCommand(o, progress);
+        ASSERT_EQ(ui.messages().size(), 2);
+    }
+    // Every sheet converts, the kept ones with their own cells.
+    const auto sheets = SheetsAsCsv(soffice, book, dir.path());
+    ASSERT_EQ(sheets.size(), 9u);
+    EXPECT_EQ(sheets.at(QStringLiteral("Notes")).value(0), QStringLiteral("Notes on the pens,,"));
+    EXPECT_TRUE(sheets.at(QStringLiteral("Chart data")).value(3).startsWith(QStringLiteral("East,12.5")));
+    EXPECT_TRUE(sheets.at(QStringLiteral("Animal")).value(1).startsWith(QStringLiteral("1, Steer 12 ,101,")));
+}

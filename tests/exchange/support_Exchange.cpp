@@ -4,6 +4,7 @@
 #include "individual_db/DatabaseFiles.h"
 
 #include <QFile>
+#include <QProcess>
 
 #include <stdexcept>
 
@@ -79,6 +80,31 @@ QByteArray FileBytes(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray Openpyxl(const QString &command, const QString &path, QString *fault)
+{
+    // The distribution's interpreter first: a python3 earlier on the PATH may lack the Debian module.
+    static const QString python = [] {
+        for (const QString &candidate : {QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")}) {
+            QProcess p;
+            p.start(candidate, {QStringLiteral("-c"), QStringLiteral("import openpyxl")});
+            if (p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+                return candidate;
+        }
+        return QString();
+    }();
+    if (python.isEmpty()) {
+        *fault = QStringLiteral("no python3 with openpyxl (scripts/install-deps installs python3-openpyxl)");
+        return {};
+    }
+    QProcess p;
+    p.start(python, {QStringLiteral(TARV_TEST_DATA_DIR "/workbook_merge/openpyxl_workbook.py"), command, path});
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        *fault = QStringLiteral("openpyxl ") + command + QStringLiteral(" failed: ") + QString::fromUtf8(p.readAllStandardError());
+        return {};
+    }
+    return p.readAllStandardOutput();
 }
 
 } // namespace tarv::test

@@ -40,4 +40,9 @@ public:
 // The bytes of a file (empty when it cannot be read).
 QByteArray FileBytes(const QString &path);
 
+// An independent writer and reader of workbooks: the script tests/data/workbook_merge/openpyxl_workbook.py
+// run by a python3 that has openpyxl (Debian's python3-openpyxl). Its output; *fault says what failed
+// (no such python, or the script's own error) and the output is then empty.
+QByteArray Openpyxl(const QString &command, const QString &path, QString *fault);
+
 } // namespace tarv::test

@@ -308,49 +308,18 @@ TEST(ExchangeWorkbook, TheTemplateIsAnEmptyInputWorkbook)
     EXPECT_EQ(animal.grey, AnimalOutputs());
 }
 
-TEST(ExchangeWorkbook, AnExistingWorkbookIsReplacedOnlyWhenItHoldsNothingButTheExchangeSheets)
+TEST(ExchangeWorkbook, AnEarlierExportIsReplacedAfterTheQuestion)
 {
-    // An earlier export (its sheet names in another case) is replaced whole after the question.
-    {
-        WorkbookExport e;
-        ASSERT_TRUE(test::WriteZip(e.target, test::MinimalWorkbook({{QStringLiteral("animal"), test::RowXml(1, {"old"})}})));
-        const QStringList messages = e.Run({}, {MsgResult::Yes});
-        ASSERT_EQ(messages.size(), 2);
-        EXPECT_EQ(messages[0], QStringLiteral("File '") + e.target +
-                                   QStringLiteral("' already exists. Original TARV tables will be overwritten.\r\n\r\n"
-                                                  "Do you want to proceed?"));
-        EXPECT_EQ(e.Read().SheetNames().size(), 7);
-    }
-    // No to the question, a workbook with sheets of its own, or a file that is no workbook: untouched.
-    struct Case {
-        const char *what;
-        test::ZipParts parts;
-        QByteArray bytes;
-        QList<MsgResult> answers;
-        QString message;
-    };
-    const Case cases[] = {
-        {"answered No", test::MinimalWorkbook({{QStringLiteral("Animal"), test::RowXml(1, {"old"})}}), {}, {MsgResult::No},
-         QStringLiteral("already exists")},
-        {"other sheets", test::MinimalWorkbook({{QStringLiteral("Animal"), {}}, {QStringLiteral("Prices"), {}}}), {}, {},
-         QStringLiteral("holds other sheets than the program's (Prices)")},
-        {"no workbook", {}, QByteArray("plain text"), {}, QStringLiteral("is not a workbook that the export can replace")},
-    };
-    for (const Case &c : cases) {
-        WorkbookExport e;
-        if (c.parts.empty()) {
-            QFile f(e.target);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(c.bytes);
-        } else {
-            ASSERT_TRUE(test::WriteZip(e.target, c.parts));
-        }
-        const QByteArray before = test::FileBytes(e.target);
-        const QStringList messages = e.Run({}, c.answers);
-        ASSERT_EQ(messages.size(), 1) << c.what;
-        EXPECT_TRUE(messages[0].contains(c.message)) << c.what << ": " << messages[0].toStdString();
-        EXPECT_EQ(test::FileBytes(e.target), before) << c.what;
-    }
+    // Its sheet names in another case: the same sheets.
+    WorkbookExport e;
+    ASSERT_TRUE(test::WriteZip(e.target, test::MinimalWorkbook({{QStringLiteral("animal"), test::RowXml(1, {"old"})}})));
+    const QStringList messages = e.Run({}, {MsgResult::Yes});
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages[0], QStringLiteral("File '") + e.target +
+                               QStringLiteral("' already exists. Original TARV tables will be overwritten.\r\n\r\n"
+                                              "Do you want to proceed?"));
+    EXPECT_EQ(e.Read().SheetNames().size(), 7);
+    EXPECT_EQ(e.Read().Find(QStringLiteral("Animal"))->At(1, 1).text, QStringLiteral("AnimalRecord"));
 }
 
 TEST(ExchangeWorkbook, AFailedExportWritesNoFile)

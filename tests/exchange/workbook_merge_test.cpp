@@ -1,0 +1,271 @@
+// The export into an existing workbook: a workbook made by another program keeps its own sheets, as
+// that program reads them back; the new sheets stand in front of the sheet that was active; a workbook
+// that cannot be carried over is refused and left as it was, also when the export is killed while it
+// writes. And every number reads back as the very double that was exported.
+
+#include "ScriptedUi.h"
+#include "WorkbookReader.h"
+#include "ZipPackage.h"
+#include "exchange/ExportCommand.h"
+#include "support_Exchange.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+
+using namespace tarv;
+using namespace tarv::exchange;
+using tarv::test::ScriptedUi;
+
+namespace {
+
+struct Export {
+    QTemporaryDir dir;
+    QString database = dir.filePath(QStringLiteral("Pens.MDB"));
+    QString target = dir.filePath(QStringLiteral("book.xlsx"));
+    ExchangeOptions options;
+    test::RecordingProgress progress;
+
+    Export()
+    {
+        test::FillExchangeFixture(*test::NewExchangeDatabase(database));
+        options.databasePath = database;
+    }
+    QStringList Run(QList<MsgResult> answers = {})
+    {
+        ScriptedUi ui;
+        ui.files.enqueue(target);
+        for (MsgResult a : answers)
+            ui.answers.enqueue(a);
+        ExportCommand(options, progress);
+        return ui.messages();
+    }
+};
+
+QJsonObject Dump(const QString &path)
+{
+    QString fault;
+    const QByteArray json = test::Openpyxl(QStringLiteral("dump"), path, &fault);
+    EXPECT_TRUE(fault.isEmpty()) << fault.toStdString();
+    return QJsonDocument::fromJson(json).object();
+}
+
+QStringList Strings(const QJsonValue &array)
+{
+    QStringList list;
+    for (const QJsonValue &v : array.toArray())
+        list << v.toString();
+    return list;
+}
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+} // namespace
+
+TEST(ExportIntoAWorkbook, TheOtherSheetsStayAsTheirWriterReadsThemAndTheNewOnesStandBeforeTheActiveOne)
+{
+    Export e;
+    QString fault;
+    test::Openpyxl(QStringLiteral("make"), e.target, &fault);
+    ASSERT_TRUE(fault.isEmpty()) << fault.toStdString();
+    const QJsonObject before = Dump(e.target);
+    ASSERT_EQ(Strings(before[QLatin1String("sheets")]).join(QLatin1Char('|')), QStringLiteral("Chart data|Notes|Animal"));
+    ASSERT_EQ(before[QLatin1String("active")].toString(), QStringLiteral("Notes"));
+
+    const QStringList messages = e.Run({MsgResult::Yes});
+    ASSERT_EQ(messages.size(), 2) << messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(messages[1].startsWith(QStringLiteral("The following data have been successfully exported to: ")))
+        << messages[1].toStdString();
+
+    const QJsonObject after = Dump(e.target);
+    // The seven in their tab order where Notes stood; Chart data keeps its place before them.
+    EXPECT_EQ(Strings(after[QLatin1String("sheets")]).join(QLatin1Char('|')),
+              QStringLiteral("Chart data|Result|Pen|Owner|Diet|Feed|Period|Animal|Notes"));
+    EXPECT_EQ(after[QLatin1String("active")].toString(), QStringLiteral("Result"));
+    ASSERT_EQ(Strings(before[QLatin1String("selected")]).join(QLatin1Char('|')), QStringLiteral("Notes"));
+    EXPECT_EQ(Strings(after[QLatin1String("selected")]).join(QLatin1Char('|')), QStringLiteral("Result"));
+    // Notes and Chart data cell for cell: values, types, formats, fonts, the formula, the merged range,
+    // the column width, the comment, and the chart with the cells it draws.
+    EXPECT_EQ(after[QLatin1String("kept")], before[QLatin1String("kept")])
+        << QJsonDocument(after[QLatin1String("kept")].toObject()).toJson().toStdString();
+    const QJsonObject notes = after[QLatin1String("kept")][QLatin1String("Notes")].toObject();
+    EXPECT_EQ(notes[QLatin1String("cells")][QLatin1String("C2")][QLatin1String("value")].toArray().last().toString(),
+              QStringLiteral("=A2*2+B2"));
+    EXPECT_EQ(Strings(notes[QLatin1String("merged")]).join(QLatin1Char('|')), QStringLiteral("A5:C5"));
+    const QJsonArray charts = after[QLatin1String("kept")][QLatin1String("Chart data")][QLatin1String("charts")].toArray();
+    ASSERT_EQ(charts.size(), 1);
+    EXPECT_EQ(charts[0][QLatin1String("series")][0][QLatin1String("values")].toString(),
+              QStringLiteral("'Chart data'!$B$2:$B$4"));
+    EXPECT_TRUE(test::ZipPartNames(e.target).contains(QStringLiteral("xl/charts/chart1.xml")));
+    // The old Animal sheet is gone, and with it the name that referred to it.
+    const QJsonArray animal = after[QLatin1String("first cells")][QLatin1String("Animal")].toArray();
+    EXPECT_EQ(animal[0].toArray().last().toString(), QStringLiteral("AnimalRecord"));
+    EXPECT_EQ(animal[1].toArray().last().toInt(), 1);
+    EXPECT_EQ(animal[2].toArray().last().toString(), QStringLiteral(" Steer 12 "));
+    const QJsonArray names = after[QLatin1String("names")].toArray();
+    ASSERT_EQ(names.size(), 1);
+    EXPECT_EQ(names[0].toArray()[0].toString(), QStringLiteral("NotesTotal"));
+
+    // A second export into the result replaces its seven sheets again and keeps the rest.
+    const QStringList again = e.Run({MsgResult::Yes});
+    ASSERT_EQ(again.size(), 2) << again.join(QLatin1Char('\n')).toStdString();
+    const QJsonObject second = Dump(e.target);
+    EXPECT_EQ(second[QLatin1String("sheets")], after[QLatin1String("sheets")]);
+    EXPECT_EQ(second[QLatin1String("kept")], before[QLatin1String("kept")]);
+    EXPECT_EQ(second[QLatin1String("active")].toString(), QStringLiteral("Result"));
+}
+
+TEST(ExportIntoAWorkbook, AWorkbookThatCannotBeCarriedOverIsRefusedAndLeftAsItWas)
+{
+    const QString rel = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
+    const QString ct = QStringLiteral("<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">");
+    auto withPart = [](test::ZipParts parts, const QString &name, const QByteArray &data) {
+        for (auto &[n, d] : parts)
+            if (n == name) {
+                d = data;
+                return parts;
+            }
+        parts.push_back({name, data});
+        return parts;
+    };
+    const test::ZipParts plain = test::MinimalWorkbook({{QStringLiteral("Prices"), test::RowXml(1, {"#3"})},
+                                                        {QStringLiteral("Animal"), test::RowXml(1, {"old"})}});
+    // Macros: the workbook's content type says so.
+    const test::ZipParts macros = withPart(plain, QStringLiteral("[Content_Types].xml"),
+                                           (ct + QStringLiteral("<Override PartName=\"/xl/workbook.xml\" ContentType=\""
+                                                                "application/vnd.ms-excel.sheet.macroEnabled.main+xml\"/></Types>"))
+                                               .toUtf8());
+    // A pivot cache of the workbook that takes its data from the Animal sheet.
+    test::ZipParts pivot = withPart(plain, QStringLiteral("[Content_Types].xml"),
+                                    (ct + QStringLiteral("<Override PartName=\"/xl/pivotCache/pivotCacheDefinition1.xml\" ContentType=\""
+                                                         "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotCacheDefinition+xml\"/></Types>"))
+                                        .toUtf8());
+    pivot = withPart(pivot, QStringLiteral("xl/pivotCache/pivotCacheDefinition1.xml"),
+                     QByteArrayLiteral("<pivotCacheDefinition xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                                       "<cacheSource type=\"worksheet\"><worksheetSource ref=\"A1:B3\" sheet=\"Animal\"/>"
+                                       "</cacheSource></pivotCacheDefinition>"));
+    for (auto &[n, d] : pivot)
+        if (n == QLatin1String("xl/_rels/workbook.xml.rels"))
+            d.replace("</Relationships>", (QStringLiteral("<Relationship Id=\"rIdP\" Type=\"") + rel +
+                                           QStringLiteral("/pivotCacheDefinition\" Target=\"pivotCache/pivotCacheDefinition1.xml\"/></Relationships>"))
+                                              .toUtf8());
+    // A compound file: encrypted (it holds an encrypted package) or of the older format.
+    const QByteArray compound = QByteArray::fromHex("d0cf11e0a1b11ae1") + QByteArray(504, '\0');
+    const QByteArray encrypted = compound + QByteArray("E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0", 32);
+
+    struct Case {
+        const char *what;
+        test::ZipParts parts;
+        QByteArray bytes;
+        QList<MsgResult> answers;
+        QString message;
+    };
+    const Case cases[] = {
+        {"answered No", plain, {}, {MsgResult::No}, QStringLiteral("already exists")},
+        {"macros", macros, {}, {}, QStringLiteral("(it is a macro-enabled workbook)")},
+        {"pivot source", pivot, {}, {}, QStringLiteral("a pivot table takes its data from the sheet Animal")},
+        {"encrypted", {}, encrypted, {}, QStringLiteral("(it is encrypted (protected by a password))")},
+        {"older format", {}, compound, {}, QStringLiteral("(it is a workbook of the older .xls format)")},
+        {"no workbook", {}, QByteArray("plain text"), {}, QStringLiteral("(it is not a workbook (no zip package))")},
+    };
+    for (const Case &c : cases) {
+        Export e;
+        if (c.parts.empty()) {
+            QFile f(e.target);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.bytes);
+        } else {
+            ASSERT_TRUE(test::WriteZip(e.target, c.parts));
+        }
+        const QByteArray before = test::FileBytes(e.target);
+        const QStringList messages = e.Run(c.answers);
+        ASSERT_EQ(messages.size(), 1) << c.what;
+        EXPECT_TRUE(messages[0].contains(c.message)) << c.what << ": " << messages[0].toStdString();
+        if (c.answers.isEmpty()) {
+            EXPECT_TRUE(messages[0].startsWith(QStringLiteral("The file '") + e.target +
+                                               QStringLiteral("' is not a workbook that the export can write into (")))
+                << c.what;
+        }
+        EXPECT_EQ(test::FileBytes(e.target), before) << c.what;
+        EXPECT_EQ(QDir(e.dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << c.what;   // nothing left beside
+    }
+}
+
+TEST(ExportIntoAWorkbook, NumbersReadBackAsTheSameDoubleFromTheirShortestText)
+{
+    Export e;
+    const double values[] = {0.1 + 0.2, 1.0 / 3, DBL_MAX, 4.9406564584124654e-324, -2.2250738585072014e-308,
+                             123456789.12345679, 1e15, 0.1, 2.0 / 3 * 1e-300, 45356.333333333336};
+    const char *fields[] = {"iBW", "iEBFo", "Age", "Purchase", "SalePrice"};
+    {
+        auto c = db::Connection::Open(e.database);
+        int k = 0;
+        for (int animal = 1; animal <= 2; ++animal)
+            for (const char *field : fields)
+                ASSERT_TRUE(c->Execute(QStringLiteral("UPDATE Animal SET ") + QLatin1String(field) +
+                                           QStringLiteral(" = :v WHERE AnimalRecord = :a"),
+                                       {{QStringLiteral(":v"), values[k++]}, {QStringLiteral(":a"), animal}}));
+    }
+    // A new file, then the same file again (through the merge).
+    for (int pass = 0; pass < 2; ++pass) {
+        e.Run({MsgResult::Yes});
+        QString fault;
+        const auto book = xlsx::ReadWorkbook(e.target, &fault);
+        ASSERT_TRUE(book) << fault.toStdString();
+        const xlsx::Sheet *animal = book->Find(QStringLiteral("Animal"));
+        int k = 0;
+        for (int row = 2; row <= 3; ++row)
+            for (int column : {8, 10, 11, 15, 16}) {
+                const double v = values[k++];
+                EXPECT_TRUE(SameBits(animal->At(row, column).number, v))
+                    << pass << " row " << row << " column " << column << ": " << animal->At(row, column).number;
+            }
+        QString xml;
+        for (const QString &part : test::ZipPartNames(e.target))
+            if (part.startsWith(QStringLiteral("xl/worksheets/sheet")))
+                xml += QString::fromUtf8(test::ZipPart(e.target, part));
+        for (const char *text : {"<v>0.30000000000000004</v>", "<v>1.7976931348623157e+308</v>", "<v>5e-324</v>",
+                                 "<v>1e+15</v>", "<v>0.1</v>"})
+            EXPECT_TRUE(xml.contains(QLatin1String(text))) << pass << " " << text;
+    }
+}
+
+TEST(ExportIntoAWorkbook, AKillWhileTheWorkbookIsWrittenLeavesTheOldOneAsItWas)
+{
+    Export e;
+    ASSERT_TRUE(test::WriteZip(e.target, test::MinimalWorkbook({{QStringLiteral("Prices"), test::RowXml(1, {"#3"})},
+                                                                {QStringLiteral("Animal"), test::RowXml(1, {"old"})}})));
+    const QByteArray before = test::FileBytes(e.target);
+    QProcess child;
+    child.setProgram(QStringLiteral(WORKBOOK_EXPORT_CHILD));
+    child.setArguments({e.database, e.target});
+    child.start();
+    ASSERT_TRUE(child.waitForStarted());
+    // The child says "writing" once the new file has bytes on the disk, and then waits to be killed.
+    QByteArray said;
+    while (!said.contains("writing") && child.state() == QProcess::Running && child.waitForReadyRead(120000))
+        said += child.readAllStandardOutput();
+    ASSERT_TRUE(said.contains("writing")) << said.toStdString() << child.readAllStandardError().toStdString();
+    child.kill();
+    ASSERT_TRUE(child.waitForFinished(60000));
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(test::FileBytes(e.target), before);
+
+    // The next export goes through.
+    const QStringList messages = e.Run({MsgResult::Yes});
+    ASSERT_EQ(messages.size(), 2);
+    QString fault;
+    const auto book = xlsx::ReadWorkbook(e.target, &fault);
+    ASSERT_TRUE(book) << fault.toStdString();
+    EXPECT_EQ(book->SheetNames(), (QStringList{"Result", "Pen", "Owner", "Diet", "Feed", "Period", "Animal", "Prices"}));
+}
