@@ -4,7 +4,6 @@
 #include "VbText.h"
 
 #include <QDir>
-#include <QFile>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QLocale>
@@ -12,7 +11,6 @@
 
 #include <cmath>
 #include <exception>
-#include <filesystem>
 #include <optional>
 
 namespace tarv {
@@ -241,23 +239,15 @@ QString CapitalizePath(const QString &text)
     return out;
 }
 
-QString ShortenPath(QString &path, int maximum)
+QString ShortenPath(const QString &path, int maximum)
 {
-    const QString capitalized = CapitalizePath(path);
-    // File names are case-sensitive here: the caller's path takes the capitalized form only when that
-    // form names the same existing file, so that shortening a caption never points the path elsewhere.
-    if (capitalized != path) {
-        std::error_code ec;
-        const std::filesystem::path original(QFile::encodeName(path).toStdString());
-        const std::filesystem::path other(QFile::encodeName(capitalized).toStdString());
-        if (std::filesystem::equivalent(original, other, ec) && !ec)
-            path = capitalized;
-    }
-    if (capitalized.size() <= maximum)
-        return capitalized;
+    // File names are case-sensitive here: the path is shown in its own case, so that what the user reads
+    // names the file that is meant.
+    if (path.size() <= maximum)
+        return path;
     if (maximum >= 7)
-        return capitalized.left(3) + QStringLiteral("...") + capitalized.right(maximum - 6);
-    return capitalized.left(3) + QStringLiteral("...") + FileNameOfPath(capitalized);
+        return path.left(3) + QStringLiteral("...") + path.right(maximum - 6);
+    return path.left(3) + QStringLiteral("...") + FileNameOfPath(path);
 }
 
 QString FolderOfPath(const QString &path)

@@ -55,11 +55,9 @@ int RoundUp(double x);
 // The first character and every character after "\", "/" or a blank in upper case, all else lower case.
 QString CapitalizePath(const QString &text);
 
-// The capitalized path, shortened with "..." when longer than maximum: the first 3 characters, "...",
-// then the last maximum - 6 characters (maximum 7 or more) or the file name (below 7). The capitalized
-// form is written back into the caller's variable only when it names the same existing file (file
-// names are case-sensitive, so a path is never turned into another file's name).
-QString ShortenPath(QString &path, int maximum);
+// The path in its own case, shortened with "..." when longer than maximum: the first 3 characters, "...",
+// then the last maximum - 6 characters (maximum 7 or more) or the file name (below 7).
+QString ShortenPath(const QString &path, int maximum);
 
 // The text before the last separator followed by that separator ("\" when the path has none).
 QString FolderOfPath(const QString &path);

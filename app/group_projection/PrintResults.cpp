@@ -3,6 +3,7 @@
 #include "PrintJob.h"
 #include "PrintScenario.h"
 
+#include "RuntimeError.h"
 #include "common/TARVModule.h"
 #include "scenario/GrowState.h"
 
@@ -34,6 +35,39 @@ QString Field(const QString &text, int column)
     return padded + QStringLiteral("  ");
 }
 
+// The chosen columns in blocks that fit across the page (lineWidth characters; 0: one block): every
+// block starts with the chosen day columns ("DOF" and "Date") and takes as many of the others, in
+// order, as fit, at least one.
+std::vector<std::vector<int>> ColumnBlocks(const std::vector<int> &columns, int lineWidth)
+{
+    std::vector<int> days, others;
+    for (int c : columns)
+        (c <= 1 ? days : others).push_back(c);
+    auto widthOf = [](const std::vector<int> &block) {
+        int width = 0;
+        for (int c : block)
+            width += ColumnWidth(c) + 2;
+        return width - 2;   // the blanks after the last column need no room
+    };
+    if (lineWidth <= 0 || others.empty() || widthOf(columns) <= lineWidth)
+        return {columns};
+    std::vector<std::vector<int>> blocks;
+    std::vector<int> block = days;
+    for (int c : others) {
+        std::vector<int> wider = block;
+        wider.push_back(c);
+        if (block.size() > days.size() && widthOf(wider) > lineWidth) {
+            blocks.push_back(block);
+            block = days;
+            block.push_back(c);
+        } else {
+            block = std::move(wider);
+        }
+    }
+    blocks.push_back(block);
+    return blocks;
+}
+
 } // namespace
 
 bool PrintResultGrid(PrintJob &job, const GridState &grid, const GridPrintChooser &choose)
@@ -49,6 +83,9 @@ bool PrintResultGrid(PrintJob &job, const GridState &grid, const GridPrintChoose
     }
     const long lastRow = std::max(grid.rows - 1, 0);
     const PrintGrowthSelection chosen = choose(headings, lastRow);
+    // A day box that is not a whole number takes the printout's error path.
+    if (chosen.dayError != 0)
+        rt::Raise(chosen.dayError, "PrintResultGrid");
     if (!chosen.print)
         return false;
     // A finishing row beyond the grid prints to its last row.
@@ -68,41 +105,111 @@ bool PrintResultGrid(PrintJob &job, const GridState &grid, const GridPrintChoose
         return true;
     }
 
-    QString headingLine;
-    for (int c : columns)
-        headingLine += Field(grid.Cell(0, c), c);
-    const QString rule = Rule(int(headingLine.size()));
-    const QString pageHeading = headingLine + QStringLiteral("\r\n") + rule;
-    job.Send(pageHeading);
-
-    // A new page after 50 rows, or sooner when a page holds fewer lines under its heading: the printer
-    // would otherwise start a page of its own without the heading.
-    int pageRows = 50;
-    if (const int lines = job.printer.LinesPerPage(); lines > 0)
-        pageRows = std::clamp(lines - 2, 2, pageRows);
-    int rowsOnPage = 0;
-    for (long d = first; d <= last; ++d) {
-        if (rowsOnPage >= pageRows) {
+    // Columns that do not fit across the page follow in blocks, each from the first row on a new page.
+    const std::vector<std::vector<int>> blocks = ColumnBlocks(columns, job.printer.CharactersPerLine());
+    QString rule;
+    for (size_t b = 0; b < blocks.size(); ++b) {
+        QString headingLine;
+        for (int c : blocks[b])
+            headingLine += Field(grid.Cell(0, c), c);
+        rule = Rule(int(headingLine.size()));
+        const QString pageHeading = headingLine + QStringLiteral("\r\n") + rule;
+        if (b > 0)
             job.printer.NewPage();
-            job.Send(pageHeading);
-            rowsOnPage = 1;
+        job.Send(pageHeading);
+
+        // A new page after 50 rows, or sooner when a page holds fewer lines under its heading: the printer
+        // would otherwise start a page of its own without the heading.
+        int pageRows = 50;
+        if (const int lines = job.printer.LinesPerPage(); lines > 0)
+            pageRows = std::clamp(lines - 2, 2, pageRows);
+        int rowsOnPage = 0;
+        for (long d = first; d <= last; ++d) {
+            if (rowsOnPage >= pageRows) {
+                job.printer.NewPage();
+                job.Send(pageHeading);
+                rowsOnPage = 1;
+            }
+            QString line;
+            for (int c : blocks[b])
+                line += Field(grid.Cell(int(d), c), c);
+            job.Send(line);
+            ++rowsOnPage;
         }
-        QString line;
-        for (int c : columns)
-            line += Field(grid.Cell(int(d), c), c);
-        job.Send(line);
-        ++rowsOnPage;
     }
     job.text = QStringLiteral("\r\n") + rule;
     return true;
 }
+
+namespace {
+
+// Lines of a page that a table needs at least under its caption to start there: the caption, the rule,
+// the heading lines and the rule under them, and a first row.
+constexpr int TableStartLines = 8;
+
+bool IsDoubleRule(const QString &line)
+{
+    return line.size() >= 20 && std::all_of(line.begin(), line.end(), [](QChar c) { return c == QLatin1Char('='); });
+}
+
+// A table's caption: a line with text whose next line, or the one after an empty line, is a rule of "=".
+bool IsTableCaption(const QStringList &lines, qsizetype i)
+{
+    if (lines[i].trimmed().isEmpty() || IsDoubleRule(lines[i]))
+        return false;
+    for (qsizetype j = i + 1; j < lines.size() && j <= i + 2; ++j) {
+        if (IsDoubleRule(lines[j]))
+            return true;
+        if (!lines[j].isEmpty())
+            return false;
+    }
+    return false;
+}
+
+} // namespace
 
 void PrintReport(PrintJob &job, const GrowState &s)
 {
     job.Busy();
     job.Setup(PageOrientation::Portrait);
     const auto report = s.controls.find(QStringLiteral("ResultReport"));
-    job.Send(report == s.controls.end() ? QString() : report->second.text);
+    const QString text = report == s.controls.end() ? QString() : report->second.text;
+    // The text line by line: a form feed starts a new page (its line prints nothing), and a table that
+    // would start in the last few lines of a page starts on the next one.
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    int onPage = 0;   // lines on the current page
+    auto newPage = [&] {
+        job.printer.NewPage();
+        onPage = 0;
+    };
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QString line = lines[i];
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        const int perPage = job.printer.LinesPerPage();
+        if (const qsizetype feed = line.indexOf(QLatin1Char('\f')); feed >= 0) {
+            const QString before = line.left(feed);
+            if (!before.isEmpty()) {
+                job.Send(before);
+                ++onPage;
+            }
+            // Nothing but empty lines after the last form feed: no empty page at the end.
+            const bool more = std::any_of(lines.begin() + i + 1, lines.end(),
+                                          [](const QString &l) { return !l.trimmed().isEmpty(); });
+            if (!more && line.mid(feed + 1).trimmed().isEmpty())
+                break;
+            if (onPage > 0)
+                newPage();
+            line = line.mid(feed + 1);
+            line.remove(QLatin1Char('\f'));
+            if (line.isEmpty())
+                continue;
+        }
+        if (perPage > 0 && onPage > 0 && (onPage >= perPage || (IsTableCaption(lines, i) && perPage - onPage < TableStartLines)))
+            newPage();
+        job.Send(line);
+        ++onPage;
+    }
 }
 
 } // namespace tarv

@@ -87,6 +87,7 @@ const ResultColumn DataColumns[] = {
 #undef INPUT
 #undef RESULT
 
+constexpr int DateColumn = 1;
 constexpr int FirstDataColumn = 2;
 static_assert(FirstDataColumn + int(std::size(DataColumns)) == ResultGridColumns);
 
@@ -194,12 +195,16 @@ QString SetResults(const GrowState &window, ProjectionRunState &run, GridState &
         }
     }
 
-    // Widths follow the heading and the first day only.
+    // Widths follow the heading and the first day, the date column its widest date (the month names
+    // differ in width).
     if (grid.rows > 1) {
         for (int c = 1; c < ResultGridColumns; ++c) {
             const double heading = textWidth(grid.Cell(0, c) + QLatin1Char('A'));
-            const double first = textWidth(grid.Cell(1, c) + QLatin1Char('A'));
-            grid.colWidth.at(size_t(c)) = int(std::lround(MaxValue(heading, first)));
+            double value = textWidth(grid.Cell(1, c) + QLatin1Char('A'));
+            if (c == DateColumn)
+                for (int r = 2; r < grid.rows; ++r)
+                    value = MaxValue(value, textWidth(grid.Cell(r, c) + QLatin1Char('A')));
+            grid.colWidth.at(size_t(c)) = int(std::lround(MaxValue(heading, value)));
         }
     }
     grid.Touch();

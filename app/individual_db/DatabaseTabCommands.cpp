@@ -231,7 +231,7 @@ bool RunTypedStatement(db::Connection &connection, const QString &sql, db::Error
 void RunTypedQuery(const QString &path)
 {
     const QString sql = Ui().InputBox(QStringLiteral("What is the DB Query?"), QStringLiteral("DB Query"),
-                                      QStringLiteral("UPDATE "));
+                                      QStringLiteral("UPDATE "), true);
     if (sql.trimmed().isEmpty())
         return;
     db::Error error;

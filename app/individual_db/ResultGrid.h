@@ -41,9 +41,16 @@ struct ResultGridState {
     QString Text(int row, int column) const;
 };
 
-// A value as the grid and the printout show it: empty for Null, doubles with up to 15 significant
-// digits, anything else as its text.
-QString ResultCellText(const QVariant &value);
+// The decimals a result field shows its numbers with, by what the field holds (its name, in any letter
+// case): days and counts 0, weights 1, gains 3, intakes 2, money 2, shares of the pen 5, and so on.
+// AnyDecimals for a field of no known meaning.
+inline constexpr int AnyDecimals = -1;
+int ResultFieldDecimals(const QString &field);
+
+// A value as the grid and the printout show it: empty for Null; a fractional number with the given
+// decimals (AnyDecimals: up to 15 significant digits; beyond 1e15 always so); anything else as its text.
+// The database keeps the full values.
+QString ResultCellText(const QVariant &value, int decimals = AnyDecimals);
 
 // Reads every record of the record source on a read-only connection of its own, which is closed again
 // before it returns; the rows replace the grid's and its layout goes back to the grid's own. On failure
@@ -71,6 +78,7 @@ public:
 private:
     std::shared_ptr<const db::Rows> rows_;
     std::vector<int> align_;
+    std::vector<int> decimals_;   // of each column
 };
 
 } // namespace tarv

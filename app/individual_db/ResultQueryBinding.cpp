@@ -4,6 +4,7 @@
 
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QSet>
 
 #include <algorithm>
 
@@ -32,9 +33,17 @@ void FitColumns(ResultGridState &grid, const TextWidth &textWidth)
     grid.colAlign.assign(size_t(columns), Centred);
     const QString letter = QStringLiteral("A");
     for (int c = 0; c < columns; ++c) {
-        const int caption = WidthOf(textWidth, grid.Caption(c) + letter);
-        const int firstCell = grid.RowCount() > 0 ? WidthOf(textWidth, grid.Text(0, c) + letter) : 0;
-        grid.colWidth[size_t(c)] = std::max(caption, firstCell);
+        // Every row is measured, each different text once: the widest value fits, not the first.
+        int width = WidthOf(textWidth, grid.Caption(c) + letter);
+        QSet<QString> measured;
+        for (int r = 0; r < grid.RowCount(); ++r) {
+            const QString text = grid.Text(r, c);
+            if (!measured.contains(text)) {
+                measured.insert(text);
+                width = std::max(width, WidthOf(textWidth, text + letter));
+            }
+        }
+        grid.colWidth[size_t(c)] = width;
     }
     grid.Touch();
 }

@@ -59,7 +59,7 @@ public:
                     text.clear();
                 }
                 for (const ResultsPrintColumn &c : block)
-                    text += Cell(ResultCellText(rows_.rows[r].value(c.field)), c.width) + QStringLiteral("  ");
+                    text += Cell(ResultCellText(rows_.rows[r].value(c.field), c.decimals), c.width) + QStringLiteral("  ");
                 ++line;
                 if (line < layout_.pageLength && r + 1 < rows_.Count())
                     text += LineEnd;
@@ -123,9 +123,10 @@ std::vector<ResultsPrintBlock> PlanResultsBlocks(const db::Rows &rows, const Res
     ResultsPrintBlock block;
     int used = 0;   // characters of the block's line so far, without the blanks after its last column
     for (int f = 0; f < fields; ++f) {
+        const int decimals = ResultFieldDecimals(rows.columns->names.at(f));
         int width = int(rows.columns->names.at(f).size());
         for (const QVariantList &row : rows.rows)
-            width = std::max(width, int(ResultCellText(row.value(f)).size()));
+            width = std::max(width, int(ResultCellText(row.value(f), decimals).size()));
         const int wider = block.empty() ? width : used + 2 + width;
         if (!block.empty() && (int(block.size()) == layout.fieldsPerBlock || wider > layout.lineWidth)) {
             blocks.push_back(std::move(block));
@@ -134,7 +135,7 @@ std::vector<ResultsPrintBlock> PlanResultsBlocks(const db::Rows &rows, const Res
         } else {
             used = wider;
         }
-        block.push_back({f, width});
+        block.push_back({f, width, decimals});
     }
     if (!block.empty())
         blocks.push_back(std::move(block));

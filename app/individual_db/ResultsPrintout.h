@@ -24,11 +24,12 @@ struct ResultsPrintLayout {
 };
 ResultsPrintLayout ResultsPrintLayoutOf(bool smallFont);
 
-// One column of a block: the field's position and its width, the longer of its name and its widest
-// value text.
+// One column of a block: the field's position, its width (the longer of its name and its widest value
+// text) and the decimals its numbers are shown with, as in the grid.
 struct ResultsPrintColumn {
     int field = 0;
     int width = 0;
+    int decimals = -1;
 };
 using ResultsPrintBlock = std::vector<ResultsPrintColumn>;
 

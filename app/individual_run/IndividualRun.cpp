@@ -153,8 +153,12 @@ void IndividualRun::CalculateIndividualManagement()
     } catch (...) {
         failure = QStringLiteral("Unknown failure.");
     }
-    if (failure.isNull())
+    if (failure.isNull()) {
+        // Cancel ends the run quietly otherwise: the user learns that nothing of it was kept.
+        if (ending_ == Ending::Cancelled)
+            Ui().Message(CancelledRunMessage(), MsgButtons::OK, MsgIcon::Information);
         return;
+    }
     ending_ = Ending::Failed;
     try {
         Ui().Message(QStringLiteral("The calculation stopped because of an unexpected error:\n") + failure,

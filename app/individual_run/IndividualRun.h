@@ -44,6 +44,12 @@ struct IndividualRunWindow {
     std::function<void()> resultsCurrent;
 };
 
+// What a run cancelled in the progress window says when it has been rolled back.
+inline QString CancelledRunMessage()
+{
+    return QStringLiteral("The calculation was cancelled: the database is as it was before \"Calculate\".");
+}
+
 class IndividualRun {
 public:
     IndividualRun(IndividualRunWindow window, GrowthModel &model);

@@ -41,6 +41,7 @@
 #include <QShortcut>
 #include <QStyle>
 #include <QTabBar>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -479,6 +480,8 @@ QWidget *GrowLayout::InputsPage()
     sl->addWidget(Option("Option14", 1));
     d->addWidget(summary, 1, 3, Qt::AlignTop | Qt::AlignLeft);
     d->setColumnStretch(3, 1);
+    // Room for "Calculate", which stands at the page's bottom right over this frame.
+    d->setColumnMinimumWidth(4, TwipsToPixels(1000) + 4);
     v->addWidget(diet);
     v->addStretch();
     return page;
@@ -995,11 +998,14 @@ void GrowLayout::Build()
     sstab1->addTab(EconomicsTab(), QStringLiteral("Economics"));
     sstab1->addTab(EnvironmentTab(), QStringLiteral("Environment"));
     sstab1->addTab(SettingsTab(), QStringLiteral("Settings"));
-    // The inner tab control fills the page; "Calculate" sits in the right end of its tab row.
+    // The inner tab control fills the page; "Calculate" stands at the page's bottom right, as far from
+    // the tab control's right and bottom edges as it is designed to be (212 twips).
     const int pageWidth = sstab1->width() - 4;
-    sstab2->setGeometry(1, 1, pageWidth - 2, sstab1->height() - sstab1->tabBar()->sizeHint().height() - 6);
-    calculate->setFixedSize(TwipsToPixels(1000, 360));
-    calculate->move(pageWidth - calculate->width() - 6, 1);
+    const int pageHeight = sstab1->height() - sstab1->tabBar()->sizeHint().height() - 4;
+    sstab2->setGeometry(1, 1, pageWidth - 2, pageHeight - 2);
+    calculate->setFixedSize(TwipsToPixels(1000, 400));
+    const int margin = TwipsToPixels(212) - 2;
+    calculate->move(pageWidth - margin - calculate->width(), pageHeight - margin - calculate->height());
     calculate->raise();
 
     const struct {
@@ -1168,10 +1174,11 @@ bool frmGrow::eventFilter(QObject *watched, QEvent *event)
         const QVariant placed = box ? box->property("tarvPlacedText") : QVariant();
         const bool untouched = placed.isValid() && placed.toString() == box->text();
         // The focus may leave because the user is changing tabs (the page left behind takes it along): the
-        // tab bars already show the new tab, which the refresh below must keep.
+        // tab bar already shows the new tab while the old page still stands, and the refresh below must
+        // keep the new one. A tab that code chose and the window does not show yet stays chosen.
         for (auto [tabs, index] : {std::pair{SSTab1, &state.SSTab1}, std::pair{SSTab2, &state.SSTab2},
                                    std::pair{SSTab3, &state.SSTab3}, std::pair{SSTab4, &state.SSTab4}})
-            if (tabs)
+            if (tabs && tabs->widget(tabs->tabBar()->currentIndex()) != tabs->currentWidget())
                 *index = tabs->tabBar()->currentIndex();
         if (!untouched)
             controller.LeaveControl(name);
@@ -1506,7 +1513,8 @@ void frmGrow::Refresh()
                 l->setCurrentRow(state.KVESTListIndex);
         }
         widget->setEnabled(c.enabled);
-        if (widget->isHidden() == c.visible)
+        // The pages of a tab control are shown and hidden by it alone.
+        if (widget->isHidden() == c.visible && !qobject_cast<QStackedWidget *>(widget->parentWidget()))
             widget->setVisible(c.visible);
     }
     if (auto *calculate = qobject_cast<QPushButton *>(widgets_.value(QStringLiteral("Calculate"))))

@@ -395,6 +395,14 @@ frmGrow *frmTARV::CreateScenarioWindow()
                                                       Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    // The scenario window has a fixed border: when the area passes on the maximised state of the window
+    // active before it (a table editor, say), it goes back to its own size.
+    connect(sub, &QMdiSubWindow::windowStateChanged, sub,
+            [sub](Qt::WindowStates, Qt::WindowStates now) {
+                if (now.testFlag(Qt::WindowMaximized))
+                    sub->showNormal();
+            },
+            Qt::QueuedConnection);
     grow->Form_Load();
     sub->show();
     mdi_->setActiveSubWindow(sub);

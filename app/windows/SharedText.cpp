@@ -48,15 +48,6 @@ bool WriteTextLines(const QString &path, const QStringList &lines, QString &erro
 
 QString StrText(long value) { return QString::fromStdString(rt::Str(static_cast<double>(value))); }
 
-long TypedWholeNumber(const QString &text)
-{
-    try {
-        return rt::CLng(TextToDouble(text));
-    } catch (const rt::RuntimeError &) {
-        return 0;   // too large to be a day
-    }
-}
-
 void ReportCopied(bool copied)
 {
     if (copied)

@@ -18,8 +18,6 @@ QString DateTimeText(const QDateTime &when);
 bool WriteTextLines(const QString &path, const QStringList &lines, QString &error);
 // A whole number as the number-to-text conversion gives it (leading blank when not negative).
 QString StrText(long value);
-// A typed whole number (rounded, halves to even).
-long TypedWholeNumber(const QString &text);
 // Tells the user whether a Copy put its text on the clipboard.
 void ReportCopied(bool copied);
 

@@ -379,8 +379,7 @@ bool TableEditor::Open(const QString &path, const TableSource &source, db::Error
     path_ = path;
     source_ = source;
     caption = QStringLiteral("Table name: ") + source.table;
-    QString full = path;
-    gridCaption = FileNameOfPath(ShortenPath(full, INT_MAX));
+    gridCaption = ShortenPath(path, 0);
     connection_ = db::Connection::Open(path, error);
     if (!connection_)
         return false;

@@ -10,6 +10,8 @@
 #include <QSize>
 #include <QString>
 
+class QWidget;
+
 namespace tarv {
 
 // Shows the hourglass pointer for its lifetime; restores the pointer on every way out.
@@ -75,5 +77,11 @@ inline QSize FixedInnerSize(int outerWidth, int outerHeight, int right, int bott
     const int height = qMax(outerHeight - FrameHeightTwips, bottom + 120);
     return {TwipsToPixels(width), TwipsToPixels(height)};
 }
+
+// Places a top-level window wholly inside its screen's work area, frame included, before it is shown: a
+// window that was never placed comes centred, one that was placed keeps its place as far as the area
+// allows, and one larger than the area is made as small as the area where its minimum size lets it.
+// Until the window manager has framed a window its frame is taken as a common border and title bar.
+void PlaceOnScreen(QWidget *window);
 
 } // namespace tarv

@@ -323,10 +323,17 @@ void frmInfo::applyTopmost()
     const bool wanted = controller_.Topmost();
     if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == wanted)
         return;
-    const QRect place = geometry();
+    // Neither the place nor the size change; a window that was never placed is placed when it is shown.
+    const QPoint place = pos();
+    const QSize inner = size();
     const bool shown = isVisible();
+    const bool placed = testAttribute(Qt::WA_Moved);
     setWindowFlag(Qt::WindowStaysOnTopHint, wanted);
-    setGeometry(place);
+    resize(inner);
+    if (placed)
+        move(place);
+    else
+        setAttribute(Qt::WA_Moved, false);
     if (shown)
         show();
 }
@@ -341,6 +348,8 @@ void frmInfo::SetOuterSize(int widthTwips, int heightTwips)
 
 void frmInfo::ShowModeless()
 {
+    if (!isVisible())
+        PlaceOnScreen(this);
     show();
     raise();
     activateWindow();
@@ -350,6 +359,8 @@ void frmInfo::ShowModal()
 {
     QPointer<frmInfo> self(this);
     setWindowModality(Qt::ApplicationModal);
+    if (!isVisible())
+        PlaceOnScreen(this);
     show();
     QEventLoop loop;
     connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);

@@ -178,6 +178,8 @@ void ShowInterpolationTool(QWidget *parent)
         instance = new frmInterpolation(parent);
         instance->setAttribute(Qt::WA_DeleteOnClose);
     }
+    if (!instance->isVisible())
+        PlaceOnScreen(instance);
     instance->show();
     instance->raise();
     instance->activateWindow();

@@ -1,5 +1,7 @@
 #include "frmPrintGrowth.h"
 
+#include "RuntimeError.h"
+
 #include "SharedText.h"
 #include "Twips.h"
 #include "WindowSupport.h"
@@ -10,6 +12,10 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 
 namespace tarv {
 
@@ -50,17 +56,41 @@ void PrintGrowthController::Prepare(const QStringList &headings, long lastDay)
     Default();
 }
 
+namespace {
+
+// A day box read as a whole number: 0 when empty; digits only, blanks around them allowed; anything else
+// sets error (13 "Type mismatch", 6 "Overflow" past the largest whole number).
+long DayOfBox(const QString &text, int &error)
+{
+    if (text.isEmpty())
+        return 0;
+    const QString digits = text.trimmed();
+    if (digits.isEmpty() || std::any_of(digits.begin(), digits.end(), [](QChar c) { return !c.isDigit() || c.unicode() > 127; })) {
+        error = error ? error : int(rt::ErrTypeMismatch);
+        return 0;
+    }
+    bool ok = false;
+    const qlonglong value = digits.toLongLong(&ok);
+    if (!ok || value > std::numeric_limits<std::int32_t>::max()) {
+        error = error ? error : int(rt::ErrOverflow);
+        return 0;
+    }
+    return long(value);
+}
+
+} // namespace
+
 PrintGrowthSelection PrintGrowthController::Selection() const
 {
     PrintGrowthSelection s;
-    s.firstDay = TypedWholeNumber(state_.inputCell[0]);
+    s.firstDay = DayOfBox(state_.inputCell[0], s.dayError);
     if (s.firstDay == 0)
         s.firstDay = 1;
-    s.lastDay = TypedWholeNumber(state_.inputCell[1]);
+    s.lastDay = DayOfBox(state_.inputCell[1], s.dayError);
     for (int i = 0; i < state_.items.size(); ++i)
         if (state_.items[i].checked)
             s.columns.append(i);
-    s.print = s.lastDay != 0 && s.lastDay >= s.firstDay;
+    s.print = s.dayError == 0 && s.lastDay != 0 && s.lastDay >= s.firstDay;
     return s;
 }
 

@@ -36,6 +36,9 @@ struct PrintGrowthSelection {
     long firstDay = 1;
     long lastDay = 0;
     QList<int> columns;
+    // A day box whose text is not a whole number: the run-time error of reading it (13 "Type mismatch",
+    // 6 "Overflow"), 0 when both boxes read well.
+    int dayError = 0;
 };
 
 class PrintGrowthController {

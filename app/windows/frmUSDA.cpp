@@ -55,6 +55,8 @@ frmUSDA *ShowUSDA()
 {
     if (!usda)
         usda = new frmUSDA();
+    if (!usda->isVisible())
+        PlaceOnScreen(usda);
     usda->show();
     usda->raise();
     return usda;

@@ -82,6 +82,15 @@ public:
         return int(printer_->pageLayout().paintRectPixels(printer_->resolution()).height() / lineHeight_);
     }
 
+    int CharactersPerLine() const override
+    {
+        QPrinter &printer = const_cast<DesktopPrinter *>(this)->settings();
+        QPageLayout layout = printer.pageLayout();
+        layout.setOrientation(orientation_ == PageOrientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+        const qreal width = layout.paintRectPixels(printer.resolution()).width();
+        const qreal advance = QFontMetricsF(QFont(font_, &printer), &printer).horizontalAdvance(QLatin1Char('0'));
+        return advance > 0 ? int(width / advance) : 0;
+    }
     void EndDoc() override
     {
         if (!painter_)

@@ -43,6 +43,9 @@ public:
     // Lines of the current font that a page of the open document holds; 0 when not known (no document
     // open yet, or a page without an end).
     virtual int LinesPerPage() const = 0;
+    // Characters of the current (fixed-pitch) font that a line holds across the page in the current
+    // orientation, also before the document starts; 0 when not known (a line without an end).
+    virtual int CharactersPerLine() const = 0;
     // Ends the document and sends it to the printer (or file). Without any text it does nothing.
     virtual void EndDoc() = 0;
     // Abandons the document being written.

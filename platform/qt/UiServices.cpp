@@ -60,11 +60,25 @@ public:
         return order.constLast().result;
     }
 
-    QString InputBox(const QString &prompt, const QString &title, const QString &defaultText) override
+    QString InputBox(const QString &prompt, const QString &title, const QString &defaultText,
+                     bool severalLines) override
     {
-        bool ok = false;
-        QString text = QInputDialog::getText(dialogParent, title, prompt, QLineEdit::Normal, defaultText, &ok);
-        return ok ? text : QString();
+        if (!severalLines) {
+            bool ok = false;
+            QString text = QInputDialog::getText(dialogParent, title, prompt, QLineEdit::Normal, defaultText, &ok);
+            return ok ? text : QString();
+        }
+        QInputDialog dialog(dialogParent);
+        dialog.setWindowTitle(title);
+        dialog.setLabelText(prompt);
+        dialog.setInputMode(QInputDialog::TextInput);
+        dialog.setOption(QInputDialog::UsePlainTextEditForTextInput);
+        dialog.setTextValue(defaultText);
+        // Room for a statement of a few lines; the box spans the dialog.
+        const QFontMetrics metrics(dialog.font());
+        dialog.resize(qMax(dialog.sizeHint().width(), metrics.averageCharWidth() * 72),
+                      dialog.sizeHint().height() + metrics.lineSpacing() * 4);
+        return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
     }
 
     QString OpenFileName(const FileDialogRequest &r) override

@@ -33,9 +33,10 @@ public:
     virtual MsgResult Message(const QString &text, MsgButtons buttons = MsgButtons::OK,
                               MsgIcon icon = MsgIcon::None, const QString &title = ProgramTitle(),
                               int defaultButton = 1) = 0;
-    // The input box: the typed text, or an empty text when cancelled.
+    // The input box: the typed text, or an empty text when cancelled. With severalLines its box takes
+    // several lines across the dialog's width (a statement rather than a name or a number).
     virtual QString InputBox(const QString &prompt, const QString &title = ProgramTitle(),
-                             const QString &defaultText = {}) = 0;
+                             const QString &defaultText = {}, bool severalLines = false) = 0;
     // File dialogs: the chosen path, or an empty text when cancelled.
     virtual QString OpenFileName(const FileDialogRequest &request) = 0;
     virtual QStringList OpenFileNames(const FileDialogRequest &request) = 0;

@@ -164,23 +164,27 @@ TEST(PathRoutines, ExamplesOfTheRoutines)
     EXPECT_EQ(CapitalizePath(QStringLiteral("c:\\MY FILES\\test.trh")), "C:\\My Files\\Test.trh");
     EXPECT_EQ(CapitalizePath(QStringLiteral("/home/ANN/tarv files/x.trh")), "/Home/Ann/Tarv Files/X.trh");
 
-    QString path = QStringLiteral("c:\\data\\my scenarios\\trial one.trh");
+    // Paths are shown in their own case: on a case-sensitive file system another case names another file.
+    const QString path = QStringLiteral("c:\\data\\my scenarios\\trial one.trh");
     ASSERT_EQ(path.size(), 34);
     const QString shortened = ShortenPath(path, 20);
-    // The letter after "." stays lower case: CapitalizePath only raises the first letter of a part or word.
-    EXPECT_EQ(shortened, "C:\\...\\Trial One.trh");
+    EXPECT_EQ(shortened, "c:\\...\\trial one.trh");
     EXPECT_EQ(shortened.size(), 20);
-    // No file has the capitalized name, so the caller's path keeps naming the file it named.
-    EXPECT_EQ(path, "c:\\data\\my scenarios\\trial one.trh");
 
-    QString herd = QStringLiteral("C:\\Data\\Herd.mdb");
-    EXPECT_EQ(ShortenPath(herd, 0), "C:\\...Herd.mdb");
-    QString noFolder = QStringLiteral("scenario.trh");
-    EXPECT_EQ(ShortenPath(noFolder, 5), "Sce...");
-    QString fits = QStringLiteral("c:\\a.trh");
-    EXPECT_EQ(ShortenPath(fits, 8), "C:\\A.trh");
-    QString linux = QStringLiteral("/home/ann/documents/trial.trh");
-    EXPECT_EQ(ShortenPath(linux, 3), "/Ho...Trial.trh");
+    const struct {
+        const char *path;
+        int maximum;
+        const char *shown;
+    } cases[] = {
+        {"C:\\Data\\Herd.mdb", 0, "C:\\...Herd.mdb"},
+        {"/tmp/tarv-walk/pens.MDB", 0, "/tm...pens.MDB"},
+        {"scenario.trh", 5, "sce..."},
+        {"c:\\a.trh", 8, "c:\\a.trh"},
+        {"/home/ann/documents/trial.trh", 3, "/ho...trial.trh"},
+        {"/home/ANN/Tarv Files/Steers.TRH", 20, "/ho...les/Steers.TRH"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ShortenPath(QString::fromUtf8(c.path), c.maximum), QString::fromUtf8(c.shown)) << c.path;
 
     EXPECT_EQ(FolderOfPath(QStringLiteral("C:\\a\\b.txt")), "C:\\a\\");
     EXPECT_EQ(FileNameOfPath(QStringLiteral("C:\\a\\b.txt")), "b.txt");
@@ -290,18 +294,6 @@ TEST_F(UserFilesTest, FileExistsOrLocate)
     path = QStringLiteral("/gone/");
     EXPECT_FALSE(FileExistsOrLocate(path, true, error));
     EXPECT_EQ(error, "unchanged");
-}
-
-TEST_F(UserFilesTest, ShortenPathKeepsTheCallersFile)
-{
-    const QString file = docs_.path() + "/my scenarios/trial one.trh";
-    Touch(file);
-    QString path = file;
-    const QString shortened = ShortenPath(path, 20);
-    EXPECT_EQ(shortened.size(), 20);
-    EXPECT_TRUE(shortened.endsWith("/Trial One.trh"));
-    EXPECT_EQ(path, file);
-    EXPECT_TRUE(QFileInfo(path).isFile());
 }
 
 TEST_F(UserFilesTest, ExactNameAndShallowestPathWin)

@@ -269,3 +269,46 @@ TEST(ExportIntoAWorkbook, AKillWhileTheWorkbookIsWrittenLeavesTheOldOneAsItWas)
     ASSERT_TRUE(book) << fault.toStdString();
     EXPECT_EQ(book->SheetNames(), (QStringList{"Result", "Pen", "Owner", "Diet", "Feed", "Period", "Animal", "Prices"}));
 }
+
+TEST(ExportIntoAWorkbook, NamesAndTheCalculationChainFollowTheSheetsThatStay)
+{
+    Export e;
+    const QString main = QStringLiteral("http://schemas.openxmlformats.org/spreadsheetml/2006/main");
+    test::ZipParts parts = test::MinimalWorkbook({{QStringLiteral("Animal"), test::RowXml(1, {"old"})},
+                                                  {QStringLiteral("Prices"), test::RowXml(1, {"#3"})}},
+                                                 {}, QStringLiteral("<bookViews><workbookView activeTab=\"1\"/></bookViews>"));
+    for (auto &[name, data] : parts) {
+        if (name == QLatin1String("xl/workbook.xml"))
+            data.replace("</sheets>", "</sheets><definedNames>"
+                                      "<definedName name=\"Local\" localSheetId=\"1\">Prices!$A$1</definedName>"
+                                      "<definedName name=\"_xlnm._FilterDatabase\" localSheetId=\"0\" hidden=\"1\">Animal!$A$1</definedName>"
+                                      "<definedName name=\"Both\">SUM(Prices!A1,'animal'!A1)</definedName>"
+                                      "<definedName name=\"Text\">\"Animal!A1\"&amp;Prices!A1</definedName>"
+                                      "</definedNames>");
+        if (name == QLatin1String("xl/_rels/workbook.xml.rels"))
+            data.replace("</Relationships>", "<Relationship Id=\"rIdC\" Type=\"http://schemas.openxmlformats.org/"
+                                             "officeDocument/2006/relationships/calcChain\" Target=\"calcChain.xml\"/></Relationships>");
+    }
+    // Entries without a sheet number belong to the sheet of the entry before them.
+    parts.push_back({QStringLiteral("xl/calcChain.xml"),
+                     (QStringLiteral("<calcChain xmlns=\"") + main +
+                      QStringLiteral("\"><c r=\"A1\" i=\"1\"/><c r=\"A2\"/><c r=\"B1\" i=\"2\"/><c r=\"B2\"/></calcChain>")).toUtf8()});
+    ASSERT_TRUE(test::WriteZip(e.target, parts));
+    ASSERT_EQ(e.Run({MsgResult::Yes}).size(), 2);
+
+    QString fault;
+    const auto book = xlsx::ReadWorkbook(e.target, &fault);
+    ASSERT_TRUE(book) << fault.toStdString();
+    EXPECT_EQ(book->SheetNames().join(QLatin1Char('|')), QStringLiteral("Result|Pen|Owner|Diet|Feed|Period|Animal|Prices"));
+    const QString workbook = QString::fromUtf8(test::ZipPart(e.target, QStringLiteral("xl/workbook.xml")));
+    // Prices is now the eighth sheet; the names of the old Animal sheet go; a text constant is no reference.
+    EXPECT_TRUE(workbook.contains(QStringLiteral("<definedName name=\"Local\" localSheetId=\"7\">Prices!$A$1</definedName>")))
+        << workbook.toStdString();
+    EXPECT_FALSE(workbook.contains(QLatin1String("_FilterDatabase")));
+    EXPECT_FALSE(workbook.contains(QLatin1String("\"Both\"")));
+    EXPECT_TRUE(workbook.contains(QLatin1String("\"Text\"")));
+    EXPECT_TRUE(workbook.contains(QLatin1String("activeTab=\"0\"")));
+    const QString chain = QString::fromUtf8(test::ZipPart(e.target, QStringLiteral("xl/calcChain.xml")));
+    EXPECT_TRUE(chain.contains(QStringLiteral("<c r=\"B1\" i=\"2\"/><c r=\"B2\" i=\"2\"/></calcChain>"))) << chain.toStdString();
+    EXPECT_FALSE(chain.contains(QLatin1String("\"A1\"")) || chain.contains(QLatin1String("\"A2\"")));
+}

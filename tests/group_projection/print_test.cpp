@@ -9,6 +9,8 @@
 
 #include "VbDate.h"
 
+#include <QGuiApplication>
+
 #include <gtest/gtest.h>
 
 using namespace tarv;
@@ -376,6 +378,87 @@ TEST(PrintResultGrid, ColumnsCutToTheirWidthAndEmptyCellsKeepTheirField)
     EXPECT_EQ(lines[4].mid(11, 8), g.state.ResultGrid.Cell(3, 3).left(6).leftJustified(8));
 }
 
+TEST(PrintResultGrid, EveryColumnInBlocksThatFitAcrossThePage)
+{
+    GridScenario g;
+    g.printer.charactersPerLine = 120;
+    g.selection.user = [](PrintGrowthController &dialog, PrintGrowthState &) { dialog.SelectAll(); };
+    g.PrintGrid();
+    ASSERT_EQ(g.printer.documents.size(), 1);
+    const PrintedDocument &doc = g.printer.documents[0];
+
+    // Each block: its heading and rule on every page, rows of days 0 to 120 (pages of 50, 49 and 22),
+    // starting with the day and date columns; together the blocks hold every column once.
+    const QString dayHeading = QStringLiteral("DOF   Date       ");
+    QStringList printed;
+    int blocks = 0;
+    for (qsizetype p = 0; p < doc.pages.size(); p += 3, ++blocks) {
+        const QString heading = doc.pages[p][0].text;
+        ASSERT_TRUE(heading.startsWith(dayHeading)) << p;
+        EXPECT_LE(heading.trimmed().size(), 120) << p;
+        int day = 0;
+        for (int q = 0; q < 3; ++q) {
+            const QList<PrintedLine> &page = doc.pages[p + q];
+            EXPECT_EQ(page[0].text, heading) << p + q;
+            EXPECT_EQ(page[1].text, QString(heading.size(), QLatin1Char('-'))) << p + q;
+            for (qsizetype r = 2; r < page.size() && day <= 120; ++r, ++day)
+                EXPECT_TRUE(page[r].text.startsWith(QString::number(day).leftJustified(4) + QStringLiteral("  "))) << day;
+        }
+        EXPECT_EQ(day, 121) << p;
+        for (const QString &field : heading.mid(dayHeading.size()).split(QStringLiteral("  "), Qt::SkipEmptyParts))
+            printed << field.trimmed();
+    }
+    EXPECT_GE(blocks, 3);
+    ASSERT_EQ(doc.pages.size(), blocks * 3);
+    QStringList expected;
+    for (int c = 2; c < ResultGridColumns; ++c)
+        expected << g.state.ResultGrid.Cell(0, c).left(c == 5 || (c >= 10 && c <= 13) ? 8 : 6).trimmed();
+    EXPECT_EQ(printed, expected);
+    // The ending follows the last block.
+    EXPECT_EQ(doc.pages.last().last().text, QString(doc.pages.last()[0].text.size(), QLatin1Char('-')));
+
+    // Columns that fit go on one page width as before.
+    GridScenario fits;
+    fits.printer.charactersPerLine = 120;
+    fits.PrintGrid();
+    ASSERT_EQ(fits.printer.documents.size(), 1);
+    EXPECT_EQ(fits.printer.documents[0].pages.size(), 3);
+    EXPECT_EQ(fits.printer.documents[0].pages[0][0].text, DefaultHeading);
+}
+
+TEST(PrintResultGrid, DayBoxThatIsNoWholeNumberTakesTheErrorPath)
+{
+    const struct {
+        const char *first, *last;
+        const char *message;   // nullptr: printed
+    } cases[] = {
+        {"abc", nullptr, "Type mismatch"},
+        {"12.5", nullptr, "Type mismatch"},
+        {"-3", nullptr, "Type mismatch"},
+        {"0", "1O", "Type mismatch"},
+        {"0", "99999999999", "Overflow"},
+        {" 100 ", nullptr, nullptr},
+    };
+    for (const auto &c : cases) {
+        GridScenario g;
+        g.selection.user = [&c](PrintGrowthController &, PrintGrowthState &s) {
+            s.inputCell[0] = QString::fromLatin1(c.first);
+            if (c.last)
+                s.inputCell[1] = QString::fromLatin1(c.last);
+        };
+        g.PrintGrid();
+        if (!c.message) {
+            EXPECT_TRUE(g.ui.prompts.isEmpty()) << c.first;
+            EXPECT_EQ(g.Lines().size(), 2 + 22 + 2) << c.first;
+            continue;
+        }
+        EXPECT_EQ(g.ui.messages(), QStringList{QString::fromLatin1(c.message)}) << c.first;
+        EXPECT_TRUE(g.printer.documents.isEmpty()) << c.first;
+        EXPECT_FALSE(g.printer.documentOpen) << c.first;
+        EXPECT_FALSE(QGuiApplication::overrideCursor()) << c.first;
+    }
+}
+
 TEST(PrintResultGrid, NoColumnTickedPrintsEmptyLinesAndNoRunPrintsNothing)
 {
     GridScenario g;
@@ -417,6 +500,41 @@ TEST(PrintReport, WholeReportAsOneBlockInPortrait)
         EXPECT_EQ(g.Lines(document), c.lines);
         ++document;
     }
+}
+
+TEST(PrintReport, FormFeedsStartPagesAndTablesDoNotStartAtAPagesFoot)
+{
+    PrintScenario g;
+    g.printer.linesPerPage = 20;
+    // Three reports, each ended by a form feed; the third report's table caption would start on the
+    // page's last lines.
+    QString report = QStringLiteral("-*-*- GROWTH REPORT -*-*-\nSELECT\n") + QString(40, QLatin1Char('=')) +
+                     QStringLiteral("\nrow 1\n\f\n-*-*- FEED EFFICIENCY -*-*-\n\n") + QString(40, QLatin1Char('=')) +
+                     QStringLiteral("\nrow 2\n\f\n-*-*- SUMMARY REPORT -*-*-\n");
+    for (int i = 0; i < 14; ++i)
+        report += QStringLiteral("line %1\n").arg(i);
+    report += QStringLiteral("***** PROFIT ANALYSIS *****\n") + QString(40, QLatin1Char('=')) + QStringLiteral("\nrow 3\n\f\n");
+    g.state.Control(QStringLiteral("ResultReport")).text = report;
+    g.Print(0, 2);
+    ASSERT_EQ(g.printer.documents.size(), 1);
+    const PrintedDocument &doc = g.printer.documents[0];
+    QList<QStringList> pages;
+    for (const QList<PrintedLine> &page : doc.pages) {
+        QStringList lines;
+        for (const PrintedLine &line : page)
+            lines << line.text;
+        pages << lines;
+    }
+    ASSERT_EQ(pages.size(), 4);
+    EXPECT_EQ(pages[0], (QStringList{"-*-*- GROWTH REPORT -*-*-", "SELECT", QString(40, '='), "row 1"}));
+    EXPECT_EQ(pages[1], (QStringList{"-*-*- FEED EFFICIENCY -*-*-", "", QString(40, '='), "row 2"}));
+    EXPECT_EQ(pages[2].first(), QStringLiteral("-*-*- SUMMARY REPORT -*-*-"));
+    EXPECT_EQ(pages[2].last(), QStringLiteral("line 13"));
+    // The table's caption, its rule and rows together on the next page; the ending after them.
+    EXPECT_EQ(pages[3], (QStringList{"***** PROFIT ANALYSIS *****", QString(40, '='), "row 3", ""}));
+    for (const QStringList &page : pages)
+        for (const QString &line : page)
+            EXPECT_FALSE(line.contains(QLatin1Char('\f')));
 }
 
 namespace {

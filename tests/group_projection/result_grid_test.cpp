@@ -48,7 +48,8 @@ struct Filled {
     ProjectionRunState run = TwoDays();
 };
 
-Filled Fill(bool metric, const QString &firstDate = QStringLiteral("Mar/01/2024"))
+Filled Fill(bool metric, const QString &firstDate = QStringLiteral("Mar/01/2024"),
+            const TextWidthTwips &textWidth = [](const QString &t) { return 100 * int(t.size()); })
 {
     GrowState window = DesignState();
     window.ModelSettings = StandardSettings;
@@ -57,7 +58,7 @@ Filled Fill(bool metric, const QString &firstDate = QStringLiteral("Mar/01/2024"
     Filled f;
     SetResultGridLabels(f.grid, metric);
     f.grid.Resize(f.run.SimulationDays + 2, ResultGridColumns);
-    f.endPoints = SetResults(window, f.run, f.grid, [](const QString &t) { return 100 * int(t.size()); });
+    f.endPoints = SetResults(window, f.run, f.grid, textWidth);
     return f;
 }
 
@@ -111,6 +112,19 @@ TEST(ResultGrid, WidthsFollowTheHeadingAndTheFirstDay)
     EXPECT_EQ(f.grid.colWidth[1], 1000);   // "Mar/01/24A" is wider than "DateA"
     EXPECT_EQ(f.grid.colWidth[5], 800);    // "SBW, kgA"
     EXPECT_EQ(f.grid.colWidth[15], 700);   // "Tp, oCA" and "-5.00A"
+}
+
+TEST(ResultGrid, DateColumnFitsItsWidestDate)
+{
+    // Month names differ in width: here a "D" is half a letter wider than the others. A run from the end
+    // of November shows December dates after its first day.
+    const Filled f = Fill(true, QStringLiteral("Nov/30/2024"), [](const QString &t) {
+        return 100 * int(t.size()) + 50 * int(t.count(QLatin1Char('D')));
+    });
+    ASSERT_EQ(f.grid.Cell(1, 1), QStringLiteral("Nov/30/24"));
+    ASSERT_EQ(f.grid.Cell(3, 1), QStringLiteral("Dec/02/24"));
+    EXPECT_EQ(f.grid.colWidth[1], 1050);   // "Dec/01/24A", not the first day's "Nov/30/24A"
+    EXPECT_EQ(f.grid.colWidth[5], 800);    // the other columns keep the heading and the first day
 }
 
 TEST(ResultGrid, EndPointText)

@@ -9,6 +9,8 @@
 #include "windows/frmPrintGrowth.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QPrinterInfo>
 #include <QProcess>
@@ -259,6 +261,99 @@ private slots:
                                                       QStringLiteral("1"), QStringLiteral("-singlefile"), grid, stem});
             QVERIFY(render.waitForFinished(60000) && render.exitCode() == 0);
         }
+        frmPrintGrowth::Unload();
+    }
+
+    void everyGridColumnAndEveryReportPageAsPdf()
+    {
+        if (!QPrinterInfo::defaultPrinter().isNull())
+            QSKIP("a printer is installed: nothing is printed by the tests");
+        ScriptedUi ui;
+        QTemporaryDir temporary;
+        // TARV_PRINT_FOLDER keeps the files (grid-all.pdf, report.pdf) in a folder of one's own.
+        const QString folder = qEnvironmentVariableIsEmpty("TARV_PRINT_FOLDER") ? temporary.path()
+                                                                                 : qEnvironmentVariable("TARV_PRINT_FOLDER");
+        QDir().mkpath(folder);
+        frmGrow w;
+        Prepare(w, 19, 100);
+        // A third period, and the growth, feed efficiency and summary reports.
+        w.controller.SetInputText(5, QStringLiteral("3"));
+        const QString third[8] = {"30", "46", "5", "1.1", "2", "100", "3.0", "0.21"};
+        for (int col = 1; col <= 8; ++col)
+            w.controller.SetGridCell(w.state.FG1, 3, col, third[col - 1]);
+        w.controller.SetCheck(QStringLiteral("Check7(3)"), 1);
+        for (int k = 3; k <= 5; ++k)
+            w.controller.SetCheck(QStringLiteral("Check6(%1)").arg(k), 1);
+        w.Refresh();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        ui.answers << MsgResult::Yes << MsgResult::Yes;   // end points the periods may not reach: go on
+        Click(w, "Calculate");
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top != &w && top->isVisible() && top->inherits("tarv::frmInfo"))
+                top->close();
+        QCOMPARE(w.state.ResultGrid.rows, 152);
+
+        // The grid with "Select &All": every heading (cut to its print width) and every day.
+        ShowTab(w, 0, 1);
+        const QString grid = folder + QStringLiteral("/grid-all.pdf");
+        QFile::remove(grid);
+        ui.files.enqueue(grid);
+        QTimer::singleShot(0, this, [] {
+            frmPrintGrowth &dialog = frmPrintGrowth::Instance();
+            dialog.controller().SelectAll();
+            dialog.Command3->click();   // "&Ok"
+        });
+        Click(w, "Print");
+        QVERIFY2(ui.messages().isEmpty(), qPrintable(ui.messages().join(QLatin1Char('|'))));
+        const QString gridText = PdfText(grid);
+        const QStringList gridPages = gridText.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+        QVERIFY(gridPages.size() >= 6);
+        for (int c = 0; c < 47; ++c) {
+            const int width = c == 0 ? 4 : c == 1 ? 9 : c == 5 || (c >= 10 && c <= 13) ? 8 : 6;
+            const QString heading = w.state.ResultGrid.Cell(0, c).left(width).simplified();
+            QVERIFY2(gridText.contains(heading), qPrintable(heading));
+        }
+        const int blocks = int(std::count_if(gridPages.begin(), gridPages.end(), [](const QString &page) {
+            return page.contains(QRegularExpression(QStringLiteral("(^|\n)0 Mar/01/24 ")));
+        }));
+        QVERIFY(blocks >= 3);
+        for (int day = 0; day <= 150; ++day) {
+            const QRegularExpression row(QStringLiteral("(^|\n)%1 %2 ").arg(day).arg(w.state.ResultGrid.Cell(day + 1, 1)));
+            QCOMPARE(int(std::count_if(gridPages.begin(), gridPages.end(), [&row](const QString &page) {
+                         return int(page.count(row)) > 0;
+                     })),
+                     blocks);
+        }
+        // Nothing reaches past the right margin.
+        double right = 0;
+        for (const Word &word : FirstPageWords(grid))
+            right = std::max(right, word.right);
+        QVERIFY2(right < FirstPageWidth(grid) - 20, qPrintable(QString::number(right)));
+
+        // The report: each form feed of the text starts a page, so every page begins with a report's
+        // title or carries on the one before.
+        ShowTab(w, 0, 2);
+        const QString reportText = w.state.Control(QStringLiteral("ResultReport")).text;
+        const int feeds = int(reportText.count(QLatin1Char('\f')));
+        QVERIFY(feeds >= 2);
+        const QString report = folder + QStringLiteral("/report.pdf");
+        QFile::remove(report);
+        ui.files.enqueue(report);
+        Click(w, "Print");
+        QVERIFY2(ui.messages().isEmpty(), qPrintable(ui.messages().join(QLatin1Char('|'))));
+        const QStringList reportPages = PdfText(report).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+        for (const char *title : {"-*-*- GROWTH REPORT -*-*-", "-*-*- ADJUSTED FEED EFFICIENCY REPORT -*-*-",
+                                  "-*-*- SUMMARY REPORT -*-*-", "-*-*- SENSITIVITY -*-*-"}) {
+            const QString wanted = QString::fromLatin1(title).simplified();
+            if (!reportText.simplified().contains(wanted))
+                continue;
+            const auto page = std::find_if(reportPages.begin(), reportPages.end(),
+                                           [&wanted](const QString &p) { return p.contains(wanted); });
+            QVERIFY2(page != reportPages.end(), title);
+            QVERIFY2(page->trimmed().startsWith(wanted), qPrintable(page->left(200)));
+        }
+        QVERIFY(reportPages.size() >= 3);
         frmPrintGrowth::Unload();
     }
 };

@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QScreen>
 #include <QTest>
 #include <QTextBlock>
 #include <QToolButton>
@@ -106,7 +107,16 @@ private slots:
         QVERIFY(first[4].startsWith(QStringLiteral("0012          300.0   12   550.0    10 ")));
         QCOMPARE(first[4].size(), 33 + 18);
         QVERIFY(info->isVisible());
-        QCOMPARE(info->state().width, 12600);
+        // 12600 twips wide, or as wide as a narrower screen leaves room for with the frame.
+        const QRect area = info->screen()->availableGeometry();
+        QVERIFY2(info->state().width == 12600 || info->frameGeometry().width() + 8 >= area.width(),
+                 qPrintable(QString::number(info->state().width)));
+        QVERIFY(area.contains(info->frameGeometry()));
+        if (const QString folder = qEnvironmentVariable("TARV_SCREENSHOT_DIR"); !folder.isEmpty()) {
+            // The whole screen: where the quick summary stands beside the scenario window.
+            QTest::qWait(300);
+            QVERIFY(info->screen()->grabWindow(0).save(folder + QStringLiteral("/quick-summary.png")));
+        }
         QCOMPARE(info->state().check2, 1);
         QCOMPARE(info->state().check3, 1);
 

@@ -100,10 +100,12 @@ TEST_F(DatabaseTabCommandsTest, SummaryWithoutADatabaseShowsNothing)
 TEST_F(DatabaseTabCommandsTest, QueryAsksWithUpdateFilledInAndRunsTheStatementAsTyped)
 {
     const QStringList before = Dump(path, QStringLiteral("Animal"));
-    ui.inputs.enqueue(QStringLiteral("UPDATE Animal SET Age = 15 WHERE Sex = 'Steer'"));
+    // A statement over several lines, as the box takes it.
+    ui.inputs.enqueue(QStringLiteral("UPDATE Animal\nSET Age = 15\nWHERE Sex = 'Steer'"));
     controller.Command23_Click();
     ASSERT_EQ(ui.prompts.size(), 1);   // the input box only: nothing is shown on success
     EXPECT_EQ(ui.prompts[0].kind, QStringLiteral("input"));
+    EXPECT_TRUE(ui.prompts[0].severalLines);
     EXPECT_EQ(ui.prompts[0].text, QStringLiteral("What is the DB Query?"));
     EXPECT_EQ(ui.prompts[0].title, QStringLiteral("DB Query"));
     EXPECT_EQ(ui.prompts[0].defaultText, QStringLiteral("UPDATE "));

@@ -6,6 +6,7 @@
 
 #include "scenario/DatabaseTab.h"
 #include "individual_db/RecordRoutines.h"
+#include "individual_db/ResultGrid.h"
 #include "individual_db/ResultQueryBinding.h"
 #include "scenario/GrowState.h"
 
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 using namespace tarv;
@@ -140,12 +142,14 @@ TEST(ResultQueryBinding, PenTotalsFittedAndShownOnTheResultPage)
     EXPECT_EQ(grid.Value(1, Column(grid, "PenID")).toInt(), 202);
     EXPECT_EQ(grid.Value(1, Column(grid, "Head")).toInt(), 1);
 
-    // Each column as wide as the wider of its caption and its first cell, each with an "A", centred.
+    // Each column as wide as the widest of its caption and its values, each with an "A", centred.
     ASSERT_EQ(int(grid.colWidth.size()), grid.ColumnCount());
     for (int c = 0; c < grid.ColumnCount(); ++c) {
         SCOPED_TRACE(grid.Caption(c).toStdString());
-        EXPECT_EQ(grid.colWidth[size_t(c)],
-                  std::max(Measure(grid.Caption(c) + QLatin1Char('A')), Measure(grid.Text(0, c) + QLatin1Char('A'))));
+        int widest = Measure(grid.Caption(c) + QLatin1Char('A'));
+        for (int r = 0; r < grid.RowCount(); ++r)
+            widest = std::max(widest, Measure(grid.Text(r, c) + QLatin1Char('A')));
+        EXPECT_EQ(grid.colWidth[size_t(c)], widest);
         EXPECT_EQ(grid.colAlign[size_t(c)], 1);
     }
     EXPECT_EQ(grid.colWidth[size_t(Column(grid, "PenID"))], 6 * 90);                        // "PenIDA"
@@ -159,6 +163,66 @@ TEST(ResultQueryBinding, PenTotalsFittedAndShownOnTheResultPage)
     EXPECT_EQ(s.DataResult.RowCount(), 2);
     EXPECT_TRUE(s.DataResult.colWidth.empty());
     EXPECT_TRUE(s.DataResult.colAlign.empty());
+}
+
+TEST(ResultQueryBinding, ColumnsFitTheirWidestRowNotTheFirst)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Results.MDB"));
+    {
+        auto c = NewDatabase(path);
+        ASSERT_TRUE(c);
+        FillFixture(*c);
+        // The last animal's return is the widest value of its column; the first's the narrowest.
+        ASSERT_TRUE(c->Execute(QStringLiteral("UPDATE Projection SET NetReturn = 7651112.1731525 WHERE ProjectionRecord = "
+                                              "(SELECT MAX(ProjectionRecord) FROM Projection)")));
+        ASSERT_TRUE(c->Execute(QStringLiteral("UPDATE Projection SET NetReturn = 5 WHERE ProjectionRecord = "
+                                              "(SELECT MIN(ProjectionRecord) FROM Projection)")));
+        ASSERT_TRUE(CheckANDExecuteDB(*c, QStringLiteral("CreateProjectionResultTemp")));
+    }
+    GrowState s = WindowOn(path);
+    ResultQueryBinding(s, Options(Gain, {true, false, false, false}), Measure);
+    const ResultGridState &grid = s.DataResult;
+    ASSERT_GE(grid.RowCount(), 2);
+    const int net = Column(grid, "NetReturn");
+    QStringList shown;
+    for (int r = 0; r < grid.RowCount(); ++r)
+        shown << grid.Text(r, net);
+    EXPECT_TRUE(shown.contains(QStringLiteral("7651112.17"))) << shown.join(' ').toStdString();
+    EXPECT_EQ(grid.colWidth[size_t(net)], Measure(QStringLiteral("7651112.17A")));
+    // The database keeps the full value.
+    EXPECT_TRUE(std::any_of(grid.rows->rows.begin(), grid.rows->rows.end(),
+                            [net](const QVariantList &row) { return row.value(net).toDouble() == 7651112.1731525; }));
+}
+
+TEST(ResultCellText, NumbersShowTheDecimalsOfTheirMeaning)
+{
+    const struct {
+        const char *field;
+        QVariant value;
+        const char *shown;
+    } cases[] = {
+        {"pADG", 1.30420168067227, "1.304"},          // gains 3
+        {"ADG", 1.2727272727, "1.273"},
+        {"pTotalDMI", 2640.18920001587, "2640.19"},   // intakes 2
+        {"pDMI", 8.5, "8.50"},
+        {"EndBW", 600.04, "600.0"},                   // weights 1
+        {"StartBW", 299.96, "300.0"},
+        {"NetReturn", 76511.1731525, "76511.17"},     // money 2
+        {"SaleBrkEven", -0.004, "0.00"},              // no sign on a value that rounds to 0
+        {"pPercentDMI", 1.0 / 3, "0.33333"},          // shares of the pen 5
+        {"k", 0.0123456789, "0.01235"},
+        {"k", -1e99, "-1e+99"},                       // a mark, not a number to round
+        {"DOF", 120.4, "120"},                        // days 0
+        {"pfeedeff", 0.1512345, "0.151"},             // any letter case
+        {"SomethingElse", 1.23456789012, "1.23456789012"},
+        {"PenID", QVariant(101), "101"},              // whole numbers as they are
+        {"Sex", QVariant(QStringLiteral("Heifer")), "Heifer"},
+        {"pADG", QVariant(), ""},                     // Null
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ResultCellText(c.value, ResultFieldDecimals(QString::fromLatin1(c.field))), QString::fromLatin1(c.shown))
+            << c.field;
 }
 
 TEST(ResultQueryBinding, NoSortBoxTickedTicksAnimal)

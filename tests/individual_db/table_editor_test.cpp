@@ -88,7 +88,8 @@ TEST_F(TableEditorTest, CaptionsNameTheTableAndTheFile)
     auto editor = Open(EditorTable::Marbling);
     ASSERT_TRUE(editor);
     EXPECT_EQ(editor->caption, QStringLiteral("Table name: Marbling"));
-    EXPECT_EQ(editor->gridCaption, QStringLiteral("Pens.mdb"));
+    // The path in its own case, shortened to its first three characters and the file name.
+    EXPECT_EQ(editor->gridCaption, path.left(3) + QStringLiteral("...pens.mdb"));
     EXPECT_EQ(editor->positionCaption, QStringLiteral("Record: 1"));
     editor->MoveLast();
     EXPECT_EQ(editor->positionCaption, QStringLiteral("Record: ") + QString::number(editor->Model().rowCount()));

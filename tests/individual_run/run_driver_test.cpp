@@ -491,10 +491,14 @@ TEST_F(RunDriverTest, AbortAndCancelLeaveTheDatabaseAsBeforeTheRun)
         Run();
         EXPECT_EQ(run.LastEnding(), cancel ? IndividualRun::Ending::Cancelled : IndividualRun::Ending::Aborted);
         EXPECT_EQ(CallsOf(SteerStart).size(), 1u);
-        // Cancel acts at the boundary after the steer: the heifer is not started and nothing is asked.
+        // Cancel acts at the boundary after the steer: the heifer is not started and nothing is asked;
+        // one line says that the run was cancelled and nothing of it kept.
         EXPECT_EQ(CallsOf(HeiferStart).size(), cancel ? 0u : 1u);
         if (cancel) {
-            EXPECT_TRUE(ui.prompts.isEmpty());
+            ASSERT_EQ(ui.prompts.size(), 1);
+            EXPECT_EQ(ui.prompts[0].text, CancelledRunMessage());
+            EXPECT_FALSE(ui.prompts[0].text.contains(QLatin1Char('\n')));
+            EXPECT_EQ(ui.prompts[0].icon, MsgIcon::Information);
         }
         EXPECT_EQ(DumpDatabase(path), before);
         EXPECT_TRUE(state.CalculationPending);

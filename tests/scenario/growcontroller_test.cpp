@@ -103,7 +103,7 @@ TEST(GrowController, PendingFileIsTakenAndCaptioned)
         tarv::Shell().PendingFileName = longer;
         Window w;
         w.controller.Form_Load();
-        const QString shown = tarv::CapitalizePath(longer);
+        const QString shown = longer;   // in its own case
         EXPECT_EQ(w.state.Caption, QStringLiteral("Growing/Finishing Cattle (") + shown.left(3) + QStringLiteral("...") +
                                        shown.right(44) + QLatin1Char(')'));
         EXPECT_EQ(w.state.ScenarioFileName, longer);

@@ -424,7 +424,7 @@ TEST(ScenarioFile, SaveAsAndLongPaths)
     ASSERT_EQ(longPath.size(), 60);
     ui.files.enqueue(longPath);
     w.controller.SaveAs_Click();
-    const QString shown = tarv::CapitalizePath(longPath);
+    const QString shown = longPath;   // in its own case
     EXPECT_EQ(w.state.Caption, QStringLiteral("TARV - Growing/Finishing Cattle (") + shown.left(3) +
                                    QStringLiteral("...") + shown.right(44) + QLatin1Char(')'));
     EXPECT_EQ(w.state.ScenarioFileName, longPath);

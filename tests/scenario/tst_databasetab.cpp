@@ -107,7 +107,7 @@ private slots:
         QCOMPARE(editors.size(), 2);
         for (frmDatabase *e : editors) {
             QCOMPARE(e->windowTitle(), QStringLiteral("Table name: Feed"));
-            QCOMPARE(e->GridCaption->text(), QStringLiteral("Herd.mdb"));
+            QCOMPARE(e->GridCaption->text(), path.left(3) + QStringLiteral("...herd.mdb"));
             // An empty table offers its new record.
             QCOMPARE(e->grdDataGrid->model()->rowCount(), 1);
         }

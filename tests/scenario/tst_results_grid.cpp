@@ -159,10 +159,12 @@ private slots:
         for (int c = 0; c < state.ColumnCount(); ++c) {
             QCOMPARE(grid->columnWidth(c), TwipsToPixels(state.colWidth[size_t(c)]));
             QCOMPARE(model->index(0, c).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
-            // At least as wide as its caption and its first cell in the window's font.
+            // At least as wide as its caption and every cell in the window's font: nothing is cut.
             const QFontMetrics metrics = grid->fontMetrics();
             QVERIFY(grid->columnWidth(c) + 1 >= metrics.horizontalAdvance(state.Caption(c)));
-            QVERIFY(grid->columnWidth(c) + 1 >= metrics.horizontalAdvance(state.Text(0, c)));
+            for (int r = 0; r < model->rowCount(); ++r)
+                QVERIFY2(grid->columnWidth(c) + 1 >= metrics.horizontalAdvance(model->index(r, c).data().toString()),
+                         qPrintable(model->index(r, c).data().toString()));
         }
 
         // Without fitting, the grid's own widths and alignment.
@@ -198,8 +200,18 @@ private slots:
         for (const char *expected : {R"(\*\*\* Individual Management Report \*\*\*\s+Mar/07/2024 14:05\s+--\s+Page:\s+1\n)",
                                      R"(\n\s*PenID\s+Head\s+HeadDays\s)", R"(\n\s*10\s+3\s+465\s)", "TotalCost"})
             QVERIFY2(text.contains(QRegularExpression(QString::fromLatin1(expected))), qPrintable(text.left(2000)));
+        // The first pen's row whole, every value as the grid shows it (rounded by its meaning).
+        const ResultGridState &state = grow->state.DataResult;
+        const QStringList words = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        for (int c = 0; c < state.ColumnCount(); ++c) {
+            const QString shown = state.Text(0, c);
+            QVERIFY2(shown.isEmpty() || words.contains(shown), qPrintable(state.Caption(c) + QStringLiteral(": ") + shown));
+            QVERIFY2(shown.size() <= 12, qPrintable(state.Caption(c) + QStringLiteral(": ") + shown));
+        }
         if (const QString folder = qEnvironmentVariable("TARV_SCREENSHOT_DIR"); !folder.isEmpty()) {
             QDir().mkpath(folder);
+            QFile::remove(folder + QStringLiteral("/printout.pdf"));
+            QVERIFY(QFile::copy(pdf, folder + QStringLiteral("/printout.pdf")));
             QProcess first;
             first.start(QStringLiteral("pdfseparate"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
                                                         QStringLiteral("1"), pdf, folder + QStringLiteral("/printout-page1.pdf")});

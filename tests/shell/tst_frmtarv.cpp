@@ -397,6 +397,35 @@ private slots:
         QVERIFY(second->parentWidget()->y() > first->parentWidget()->y());
     }
 
+    void aFixedScenarioWindowNeverTakesAnotherWindowsMaximisedState()
+    {
+        ScriptedUi ui;
+        frmTARV main;
+        main.Form_Load({QString(), nullptr, {1, 0, 33}, true});
+        main.resize(1200, 900);
+        frmGrow *grow = main.mFileNew_Click();
+        QWidget *scenario = grow->parentWidget();
+        const QSize normal = scenario->size();
+        // A resizable window (a table editor, say) maximised, then closed or left: the scenario window
+        // comes back at its own size, also after another round.
+        for (int round = 0; round < 2; ++round) {
+            QMdiSubWindow *editor = main.MdiArea()->addSubWindow(new QWidget);
+            editor->setAttribute(Qt::WA_DeleteOnClose);
+            editor->show();
+            editor->showMaximized();
+            main.MdiArea()->setActiveSubWindow(editor);
+            QVERIFY(editor->isMaximized());
+            if (round == 0)
+                editor->close();
+            else
+                main.MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(scenario));
+            QCoreApplication::processEvents();
+            QCOMPARE(main.MdiArea()->activeSubWindow(), scenario);
+            QVERIFY(!scenario->isMaximized());
+            QCOMPARE(scenario->size(), normal);
+        }
+    }
+
     void shutDownAsksTheMainQuestionThenEachScenario()
     {
         ScriptedUi ui;

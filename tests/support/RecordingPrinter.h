@@ -41,6 +41,8 @@ public:
     int writesBeforeFailure = 0;
     // Lines a page holds (0: no end); the recorder starts no page by itself.
     int linesPerPage = 0;
+    // Characters a line holds (0: no end); the recorder cuts no line by itself.
+    int charactersPerLine = 0;
 
     bool ChoosePrinter() override;
     void SetOrientation(PageOrientation orientation) override;
@@ -49,6 +51,7 @@ public:
     void Write(const QString &text) override;
     void NewPage() override;
     int LinesPerPage() const override { return documentOpen ? linesPerPage : 0; }
+    int CharactersPerLine() const override { return charactersPerLine; }
     void EndDoc() override;
     void KillDoc() override;
 

@@ -41,10 +41,12 @@ MsgResult ScriptedUi::Message(const QString &text, MsgButtons buttons, MsgIcon i
     }
 }
 
-QString ScriptedUi::InputBox(const QString &prompt, const QString &title, const QString &defaultText)
+QString ScriptedUi::InputBox(const QString &prompt, const QString &title, const QString &defaultText,
+                             bool severalLines)
 {
     Prompt p = MakePrompt(QStringLiteral("input"), prompt, title);
     p.defaultText = defaultText;
+    p.severalLines = severalLines;
     prompts.append(p);
     return inputs.isEmpty() ? QString() : inputs.dequeue();
 }

@@ -17,6 +17,7 @@ struct Prompt {
     MsgIcon icon = MsgIcon::None;
     int defaultButton = 1;
     QString defaultText;     // input boxes: the text filled in
+    bool severalLines = false;   // input boxes: a box of several lines
     QString filter;          // file dialogs: the filter and the entry selected
     int selectedFilter = 0;
 };
@@ -40,7 +41,8 @@ public:
 
     MsgResult Message(const QString &text, MsgButtons buttons, MsgIcon icon, const QString &title,
                       int defaultButton) override;
-    QString InputBox(const QString &prompt, const QString &title, const QString &defaultText) override;
+    QString InputBox(const QString &prompt, const QString &title, const QString &defaultText,
+                     bool severalLines) override;
     QString OpenFileName(const FileDialogRequest &request) override;
     QStringList OpenFileNames(const FileDialogRequest &request) override;
     QString SaveFileName(const FileDialogRequest &request) override;

@@ -67,7 +67,7 @@ private slots:
         QCOMPARE(area.subWindowList().size(), 2);
         QCOMPARE(area.activeSubWindow()->widget(), window);
         QCOMPARE(window->windowTitle(), QStringLiteral("Table name: Pen"));
-        QCOMPARE(window->GridCaption->text(), QStringLiteral("Pens.mdb"));
+        QCOMPARE(window->GridCaption->text(), path.left(3) + QStringLiteral("...pens.mdb"));
         QCOMPARE(window->datPrimaryRS->text(), QStringLiteral("Record: 1"));
         QCOMPARE(window->grdDataGrid->model()->rowCount(), 2);
         const QPushButton *buttons[] = {window->cmdAdd, window->cmdUpdate, window->cmdDelete, window->cmdRefresh,

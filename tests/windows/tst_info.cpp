@@ -8,10 +8,14 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+
+#include <optional>
 
 using namespace tarv;
 using tarv::test::RecordingPrinter;
@@ -292,6 +296,52 @@ private slots:
         ui.answers.enqueue(MsgResult::No);
         window->Command1->click();
         QTRY_VERIFY(!alive);
+    }
+
+    void opensWhollyOnTheScreenFrameIncluded()
+    {
+        // Where the window was (never placed, above and left of the screen, beyond its far corner) and
+        // how large: it opens with its frame (the window manager's, or a common title bar and border until
+        // there is one) inside the screen's work area, the always-on-top quick summary included.
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        const struct {
+            const char *name;
+            std::optional<QPoint> at;
+            QSize size;
+            bool onTop;
+        } cases[] = {
+            {"never placed, on top", std::nullopt, {380, 240}, true},
+            {"never placed", std::nullopt, {380, 240}, false},
+            {"above and left", QPoint(-60, -40), {380, 240}, true},
+            {"beyond the far corner", area.bottomRight() - QPoint(100, 50), {380, 240}, false},
+            {"larger than the screen", QPoint(0, 0), area.size() + QSize(200, 200), false},
+        };
+        for (const auto &c : cases) {
+            ScriptedUi ui;
+            auto *window = new frmInfo;
+            window->setMinimumSize(100, 100);
+            window->resize(c.size);
+            if (c.at)
+                window->move(*c.at);
+            if (c.onTop)
+                window->SetCheck3(1);
+            window->ShowModeless();
+            QVERIFY2(window->isVisible(), c.name);
+            const QMargins frame = window->frameGeometry() != window->geometry()
+                                       ? QMargins()
+                                       : QMargins(TwipsToPixels(60), TwipsToPixels(390), TwipsToPixels(60), TwipsToPixels(60));
+            const QRect outer = window->frameGeometry().marginsAdded(frame);
+            QVERIFY2(area.contains(outer), qPrintable(QStringLiteral("%1: %2,%3 %4x%5")
+                                                          .arg(QLatin1String(c.name))
+                                                          .arg(outer.x())
+                                                          .arg(outer.y())
+                                                          .arg(outer.width())
+                                                          .arg(outer.height())));
+            if (!c.at)
+                // Centred, give or take the difference between the frame taken and the real one.
+                QVERIFY2((outer.center() - area.center()).manhattanLength() <= 20, c.name);
+            delete window;
+        }
     }
 
     void notesEditorAndDefaultInstance()
