@@ -3,6 +3,7 @@
 #include "PrintJob.h"
 
 #include "individual_db/ResultsPrintout.h"
+#include "scenario/DatabaseTabInputs.h"
 #include "scenario/GrowController.h"
 #include "scenario/GrowState.h"
 
@@ -86,7 +87,7 @@ void PrintScenarioWindow(GrowController &window, const PrintRequest &request)
         case Printout::Environment: PrintEnvironment(job, s); break;
         case Printout::IndividualResults:
             // A missing database, no records or No to its question: nothing is sent, nothing ended.
-            if (!PrintIndividualResults(job.printer, s, request.now, [&job] { job.Busy(); }))
+            if (!PrintIndividualResults(job.printer, IndividualResultsPrintOf(s), request.now, [&job] { job.Busy(); }))
                 return;
             break;
         case Printout::None: return;

@@ -6,28 +6,12 @@
 #include "UiServices.h"
 #include "WaitCursor.h"
 #include "common/TARVModule.h"
-#include "scenario/GrowState.h"
 
 #include <QFileInfo>
 
 #include <functional>
 
 namespace tarv {
-
-AfsbwOptions AfsbwOptionsOf(const GrowState &s)
-{
-    AfsbwOptions o;
-    o.method = AfsbwMethod(s.Selected(QStringLiteral("Option10")));
-    auto value = [&s](const char *name) {
-        const auto it = s.controls.find(QString::fromLatin1(name));
-        return it == s.controls.end() ? 0 : it->second.value;
-    };
-    o.orderedChain = value("Check29");
-    o.ribFat = value("Check34");
-    const auto text = s.controls.find(QStringLiteral("Text8"));
-    o.factor = text == s.controls.end() ? QString() : text->second.text;
-    return o;
-}
 
 AfsbwOutcome ComputeAfsbw(const QString &databasePath, const AfsbwOptions &options, const AfsbwStepHook &hook)
 {
@@ -143,20 +127,6 @@ AfsbwOutcome ComputeAfsbw(const QString &databasePath, const AfsbwOptions &optio
     if (!database->Commit(&error)) {
         database->Rollback();
         out.failures << QStringLiteral("Saving the computation: ") + error.description;
-    }
-    return out;
-}
-
-AfsbwOutcome Command21_Click(GrowState &s)
-{
-    const AfsbwOutcome out = ComputeAfsbw(s.InputCell(40).text, AfsbwOptionsOf(s));
-    if (out.noMethod) {
-        Ui().Message(QStringLiteral("You have to select a method to compute AFSBW"), MsgButtons::OK, MsgIcon::Critical);
-        s.SSTab4 = 2;
-    } else if (!out.failures.isEmpty()) {
-        Ui().Message(QStringLiteral("Some steps of the AFSBW computation failed and were skipped:\n\n") +
-                         out.failures.join(QLatin1Char('\n')),
-                     MsgButtons::OK, MsgIcon::Exclamation);
     }
     return out;
 }

@@ -6,37 +6,18 @@
 #include "VbText.h"
 #include "WaitCursor.h"
 #include "common/TARVModule.h"
-#include "scenario/GrowState.h"
+#include "windows/WindowSupport.h"
 
 #include <sqlite3.h>
 
 #include <cstring>
 #include <map>
+#include <optional>
 
 namespace tarv {
 namespace {
 
-constexpr int DatabasePathBox = 40;
-
 QString Str(double value) { return QString::fromStdString(rt::Str(value)); }
-
-// The database path of the tab as the command starts.
-QString DatabasePath(const GrowState &s)
-{
-    const auto box = s.controls.find(GrowState::Member(QStringLiteral("InputCell"), DatabasePathBox));
-    return box == s.controls.end() ? QString() : box->second.text;
-}
-
-struct TableButton {
-    const char *button;
-    EditorTable table;
-};
-
-constexpr TableButton TableButtons[] = {
-    {"Command4", EditorTable::Pen},     {"Command9", EditorTable::Owner},   {"Command6", EditorTable::Diet},
-    {"Command15", EditorTable::Feed},   {"Command3", EditorTable::Animal},  {"Command8", EditorTable::Period},
-    {"Command2", EditorTable::Marbling},
-};
 
 // ----- typed SQL
 
@@ -143,17 +124,8 @@ const TableSource &SourceOf(EditorTable table)
     return sources[int(table)];
 }
 
-std::optional<EditorTable> EditorTableOfButton(const QString &button)
+std::unique_ptr<TableEditor> OpenTableEditor(const QString &path, EditorTable table)
 {
-    for (const TableButton &b : TableButtons)
-        if (button == QLatin1String(b.button))
-            return b.table;
-    return std::nullopt;
-}
-
-std::unique_ptr<TableEditor> OpenTableEditor(const GrowState &s, EditorTable table)
-{
-    const QString path = DatabasePath(s);
     QString found = path;
     if (path.isEmpty() || !FileExistsOrLocate(found, false)) {
         Ui().Message(ResourceString(InvalidFileString), MsgButtons::OK, MsgIcon::Critical);
@@ -168,9 +140,9 @@ std::unique_ptr<TableEditor> OpenTableEditor(const GrowState &s, EditorTable tab
     return editor;
 }
 
-void ShowDatabaseSummary(const GrowState &s)
+void ShowDatabaseSummary(const QString &databasePath)
 {
-    QString path = DatabasePath(s);
+    QString path = databasePath;
     if (!FileExistsOrLocate(path, false))
         return;
     // Counted in this order, shown in another.
@@ -257,13 +229,12 @@ bool RunTypedStatement(db::Connection &connection, const QString &sql, db::Error
     return ok;
 }
 
-void RunTypedQuery(const GrowState &s)
+void RunTypedQuery(const QString &path)
 {
     const QString sql = Ui().InputBox(QStringLiteral("What is the DB Query?"), QStringLiteral("DB Query"),
                                       QStringLiteral("UPDATE "), true);
     if (sql.trimmed().isEmpty())
         return;
-    const QString path = DatabasePath(s);
     db::Error error;
     bool ok = false;
     {
@@ -281,39 +252,6 @@ QString CalculationErrorText(const rt::RuntimeError &error)
     return QStringLiteral("There was an error in the calculation\r\n   Code: ") + Str(error.number()) +
            QStringLiteral("\r\n   Description: ") + QString::fromStdString(error.description()) +
            QStringLiteral("\r\n   Source: ") + QString::fromStdString(error.source());
-}
-
-void RefreshResults(GrowState &s, const std::function<void(GrowState &)> &updateDataResult,
-                    const std::function<void()> &closeStatus)
-{
-    if (s.CalculationPending) {
-        Ui().Message(QStringLiteral("You should Calculate before refreshing the results. Request aborted!"),
-                     MsgButtons::OK, MsgIcon::Critical);
-        return;
-    }
-    auto finish = [&] {
-        if (closeStatus)
-            closeStatus();
-    };
-    for (;;) {
-        try {
-            if (updateDataResult)
-                updateDataResult(s);
-            break;
-        } catch (const rt::RuntimeError &e) {
-            const MsgResult answer = Ui().Message(CalculationErrorText(e), MsgButtons::AbortRetryIgnore, MsgIcon::None);
-            if (answer == MsgResult::Retry)
-                continue;
-            if (answer != MsgResult::Ignore) {
-                finish();
-                return;
-            }
-            break;
-        }
-    }
-    Ui().ProcessEvents();
-    s.Control(QStringLiteral("Compact")).enabled = false;
-    finish();
 }
 
 } // namespace tarv

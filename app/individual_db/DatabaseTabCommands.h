@@ -1,16 +1,14 @@
 #pragma once
-// The buttons of the scenario window's "Individual Management" tab that work on the chosen database
-// (the path in InputCell(40), read when a command starts) without running the growth model: the seven
-// table editors, "DB Summary", "DB Query" and "Results".
+// The commands of the scenario window's "Individual Management" tab that work on the chosen database
+// (its path as the window shows it when a command starts) without running the growth model: the seven
+// table editors, "DB Summary" and "DB Query"; and the text of the calculation error box.
 
 #include "Database.h"
 #include "windows/TableEditor.h"
 
 #include <QString>
 
-#include <functional>
 #include <memory>
-#include <optional>
 
 namespace rt {
 class RuntimeError;
@@ -18,30 +16,24 @@ class RuntimeError;
 
 namespace tarv {
 
-struct GrowState;
-
 // The tables that an editor opens: a fixed list, never a text.
 enum class EditorTable { Pen, Owner, Diet, Feed, Animal, Period, Marbling };
 
 // The table, and the key fields that order its records ("Feed": DietRecord, FeedRecord).
 const TableSource &SourceOf(EditorTable table);
-// The table of a table button ("Command4" Pen, "Command9" Owner, "Command6" Diet, "Command15" Feed,
-// "Command3" Animal, "Command8" Period, "Command2" Marbling); none for any other name.
-std::optional<EditorTable> EditorTableOfButton(const QString &button);
 
 // A table button: an editor on the table of the database, opened and ready to be shown. With no path or
 // no such file, message 101 and no editor; a file whose table cannot be read gets the data error
 // message and no editor.
-std::unique_ptr<TableEditor> OpenTableEditor(const GrowState &s, EditorTable table);
+std::unique_ptr<TableEditor> OpenTableEditor(const QString &databasePath, EditorTable table);
 
-// "DB Summary" (Command16): the records of Animal, Period, Feed, Diet, Owner and Pen in one message;
-// nothing at all when the file is missing. A table that cannot be counted shows "n/a".
-void ShowDatabaseSummary(const GrowState &s);
+// "DB Summary": the records of Animal, Period, Feed, Diet, Owner and Pen in one message; nothing at all
+// when the file is missing. A table that cannot be counted shows "n/a".
+void ShowDatabaseSummary(const QString &databasePath);
 
-// "DB Query" (Command23): runs one SQL statement typed by the user on the database. Cancelled or
-// empty text does nothing; failures and refusals go to the "DB Query" error report. No file is ever
-// created.
-void RunTypedQuery(const GrowState &s);
+// "DB Query": runs one SQL statement typed by the user on the database. Cancelled or empty text does
+// nothing; failures and refusals go to the "DB Query" error report. No file is ever created.
+void RunTypedQuery(const QString &databasePath);
 // The typed statement on an open database: exactly one INSERT, UPDATE, DELETE or table statement
 // (CREATE, DROP, ALTER), run whole or not at all. Anything that only reads, works outside this database
 // (ATTACH, DETACH, VACUUM, PRAGMA, transaction statements, extension loading) or holds more than one
@@ -52,11 +44,5 @@ bool RunTypedStatement(db::Connection &connection, const QString &sql, db::Error
 // "   Code: " (the number behind a blank for its sign), "   Description: " and "   Source: ", joined by
 // CR LF with no break after the last.
 QString CalculationErrorText(const rt::RuntimeError &error);
-
-// "Results" (Command10): refused while CalculationPending is set; otherwise runs the results step
-// (updateDataResult), whose failures offer Abort, Retry and Ignore, then disables "Compact DB". The
-// progress window is closed (closeStatus) on every way out after the refusal.
-void RefreshResults(GrowState &s, const std::function<void(GrowState &)> &updateDataResult,
-                    const std::function<void()> &closeStatus = {});
 
 } // namespace tarv

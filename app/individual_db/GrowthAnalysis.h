@@ -15,11 +15,14 @@ namespace tarv {
 // --- Same degree of maturity --------------------------------------------------------------------------
 
 struct SameMaturityOptions {
-    double initialDegree = 0.7;      // Text5, fraction of the mature weight
-    double finalDegree = 0.9;        // Text6
-    float tolerancePercent = 1.0f;   // Text7; 0 or less, or 100 or more, counts as 1 %
-    bool ignoreIfOutside = false;    // Check20: compute even when a degree is not met
-    bool outputToInput = false;      // Check11: efficiency as grams of gain per kg of feed
+    double initialDegree = 0.7;      // range of maturity degree from, fraction of the mature weight
+    double finalDegree = 0.9;        // to
+    // "Maximum % to assume equal BW or CW"; 0 or less, or 100 or more, counts as 1 %.
+    float tolerancePercent = 1.0f;
+    // "Ignore if not within the range and compute": compute even when a degree is not met.
+    bool ignoreIfOutside = false;
+    // "Feed efficiency as Output to Input ratio format?": efficiency as grams of gain per kg of feed.
+    bool outputToInput = false;
 };
 
 // One degree of maturity: its target weight and the day on which the shrunk weight came within the

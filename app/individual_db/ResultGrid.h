@@ -1,5 +1,5 @@
 #pragma once
-// The results grid of the database tab (DataResult) and the data control that feeds it (Adodc1): the
+// The results grid of the database tab and the data control that feeds it: the
 // database file and the stored result query bound, and every record of that query, read whole on a
 // connection of the grid's own so that an open grid never holds a lock on the file.
 
@@ -14,13 +14,13 @@
 
 namespace tarv {
 
-// Adodc1: where the grid's records come from.
+// The data control: where the grid's records come from.
 struct ResultDataControl {
     QString databasePath;   // the file of its connection
     QString recordSource;   // the stored result query; empty until a database is bound
 };
 
-// DataResult: the records shown and the grid's column layout.
+// The grid: the records shown and its column layout.
 struct ResultGridState {
     // Every record of the record source, in its order; null before the first refresh, and empty (no
     // columns) after a refresh that could not read the query.
@@ -72,7 +72,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
-    // Centred columns (DataResult.colAlign 1).
+    // Centred columns (ResultGridState::colAlign 1).
     void SetAlignment(const std::vector<int> &align);
 
 private:

@@ -1,8 +1,6 @@
 #include "ResultQueryBinding.h"
 
-#include "ResultGrid.h"
 #include "Twips.h"
-#include "scenario/GrowState.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -14,10 +12,7 @@ namespace tarv {
 
 namespace {
 
-constexpr int DatabasePathBox = 40;
-// SSTab3 pages.
-constexpr int SimulationResultPage = 0;
-// Column alignment of DataResult: centred.
+// Column alignment of the results grid: centred.
 constexpr int Centred = 1;
 // A text's width without a screen font.
 constexpr int TwipsPerCharacter = 100;
@@ -78,25 +73,16 @@ QString ResultRecordSource(const RunOptions &o)
            (o.summary == ResultSummary::Sum ? QStringLiteral("Sum") : QStringLiteral("Avg"));
 }
 
-void ResultQueryBinding(GrowState &s, const RunOptions &options, const TextWidth &textWidth)
+void BindResultQuery(ResultDataControl &source, ResultGridState &grid, const QString &databasePath,
+                     const RunOptions &options, const TextWidth &textWidth)
 {
-    s.Adodc1.databasePath = s.InputCell(DatabasePathBox).text;
-
-    RunOptions chosen = options;
-    if (std::none_of(chosen.sortBy.begin(), chosen.sortBy.end(), [](bool ticked) { return ticked; })) {
-        s.Control(GrowState::Member(QStringLiteral("Check16"), int(ResultGrouping::Animal))).value = 1;
-        Check16_Click(s);
-        chosen.sortBy[size_t(ResultGrouping::Animal)] = true;
-    }
-    const QString source = ResultRecordSource(chosen);
-    if (!source.isEmpty())
-        s.Adodc1.recordSource = source;
-
-    RefreshResultGrid(s.Adodc1, s.DataResult);
-    s.Control(QStringLiteral("DataResult")).enabled = true;
+    source.databasePath = databasePath;
+    const QString query = ResultRecordSource(options);
+    if (!query.isEmpty())
+        source.recordSource = query;
+    RefreshResultGrid(source, grid);
     if (options.autoResizeColumns)
-        FitColumns(s.DataResult, textWidth);
-    s.SSTab3 = SimulationResultPage;
+        FitColumns(grid, textWidth);
 }
 
 } // namespace tarv

@@ -1,8 +1,8 @@
 #pragma once
 // The closing stage of the results step: the results grid bound to the stored result query that the run
-// mode and the grouping options of the database tab choose, its columns fitted to their contents, and
-// the "Simulation Result" page brought to the front.
+// mode and the grouping options of the database tab choose, and its columns fitted to their contents.
 
+#include "ResultGrid.h"
 #include "RunOptions.h"
 
 #include <QString>
@@ -10,8 +10,6 @@
 #include <functional>
 
 namespace tarv {
-
-struct GrowState;
 
 // The width of a text in the window's font, in twips.
 using TextWidth = std::function<int(const QString &text)>;
@@ -21,13 +19,13 @@ using TextWidth = std::function<int(const QString &text)>;
 // sex in that order with "Sum" or "Avg". Empty when "Animal" is not ticked and no grouping is either.
 QString ResultRecordSource(const RunOptions &options);
 
-// ResultQueryBinding: binds the grid to the database in InputCell(40) and the query of the options (the
-// record source stays when none is chosen); with no "Sort by ?" box ticked, "Animal" is ticked first as a
-// click would. Reads every record, then, when "Auto resize columns to fit field size" is ticked, makes
-// each column as wide as the largest of its caption and its values in every row, each with an "A" appended, and
-// centres it. Shows the "Simulation Result" page. Reports nothing: a query that cannot be read leaves
-// the grid empty. Without textWidth texts are measured in the program's font (100 twips a character
-// where the program has no screen).
-void ResultQueryBinding(GrowState &s, const RunOptions &options, const TextWidth &textWidth = {});
+// Binds the grid to the database at databasePath and to the query of the options (the record source
+// stays when none is chosen), reads every record, then, when "Auto resize columns to fit field size" is
+// ticked, makes each column as wide as the largest of its caption and its values in every row, each with
+// an "A" appended, and centres it. Reports nothing: a query that cannot be read leaves the grid empty. Without
+// textWidth texts are measured in the program's font (100 twips a character where the program has no
+// screen).
+void BindResultQuery(ResultDataControl &source, ResultGridState &grid, const QString &databasePath,
+                     const RunOptions &options, const TextWidth &textWidth = {});
 
 } // namespace tarv

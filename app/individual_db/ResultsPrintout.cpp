@@ -6,7 +6,6 @@
 #include "VbDate.h"
 #include "VbText.h"
 #include "common/TARVModule.h"
-#include "scenario/GrowState.h"
 
 #include <algorithm>
 
@@ -14,8 +13,6 @@ namespace tarv {
 
 namespace {
 
-constexpr int DatabasePathBox = 40;
-const char *const SmallPrintFontBox = "Check15(3)";
 const char *const PrintFontName = "Courier New";
 const QString LineEnd = QStringLiteral("\r\n");
 // What the page heading's title line holds besides the blanks and the date: the title (36), the page
@@ -152,17 +149,16 @@ int ResultsPageCount(const db::Rows &rows, const ResultsPrintLayout &layout)
     return pagesPerBlock * int(PlanResultsBlocks(rows, layout).size());
 }
 
-bool PrintIndividualResults(PrinterDevice &printer, const GrowState &s, double now, const std::function<void()> &started)
+bool PrintIndividualResults(PrinterDevice &printer, const IndividualResultsPrint &results, double now,
+                            const std::function<void()> &started)
 {
-    const auto box = s.controls.find(GrowState::Member(QStringLiteral("InputCell"), DatabasePathBox));
-    QString path = box == s.controls.end() ? QString() : box->second.text;
+    QString path = results.databasePath;
     if (!FileExistsOrLocate(path, false))
         return false;
-    const std::shared_ptr<const db::Rows> rows = s.DataResult.rows;
+    const std::shared_ptr<const db::Rows> rows = results.rows;
     if (!rows || rows->Empty())
         return false;
-    const auto small = s.controls.find(QString::fromLatin1(SmallPrintFontBox));
-    const ResultsPrintLayout layout = ResultsPrintLayoutOf(small != s.controls.end() && small->second.value == 1);
+    const ResultsPrintLayout layout = ResultsPrintLayoutOf(results.smallFont);
     const int pages = ResultsPageCount(*rows, layout);
     if (Ui().Message(QStringLiteral("The report will have ") + QString::fromStdString(rt::Str(pages)) +
                          QStringLiteral(" pages. Do you want to proceed?"),

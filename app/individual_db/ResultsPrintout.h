@@ -8,14 +8,14 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace tarv {
 
 class PrinterDevice;
-struct GrowState;
 
-// The layout of "Use small font to print the simulation results" (Check15(3)) ticked or clear.
+// The layout of "Use small font to print the simulation results" ticked or clear.
 struct ResultsPrintLayout {
     double fontSize;     // points
     int fieldsPerBlock;  // at most, n
@@ -39,14 +39,21 @@ std::vector<ResultsPrintBlock> PlanResultsBlocks(const db::Rows &rows, const Res
 // The pages the printout takes: for every block, its records over pages of L - 1.
 int ResultsPageCount(const db::Rows &rows, const ResultsPrintLayout &layout);
 
-// The printout of the grid's records (s.DataResult) for the database in InputCell(40), in the layout of
-// Check15(3). Returns false, having sent nothing, when the database file is missing, the grid holds no
-// record, or the user answers No to "The report will have  N pages. Do you want to proceed?". Otherwise
-// sends every page, up to the common ending of the window's printouts (the caller sends the rest of the
-// print text and ends the document). now: the date stamp of the page headings; 0 the time of each page.
-// started runs once the user has agreed, before anything is sent (the hourglass pointer).
-// Printer failures are raised as rt::RuntimeError.
-bool PrintIndividualResults(PrinterDevice &printer, const GrowState &s, double now = 0,
+// What the printout prints: the records that the results grid shows, the database they come from and the
+// font choice.
+struct IndividualResultsPrint {
+    QString databasePath;
+    std::shared_ptr<const db::Rows> rows;   // the grid's records; none or empty prints nothing
+    bool smallFont = true;                  // "Use small font to print the simulation results"
+};
+
+// The printout of the grid's records, in the layout of the font choice. Returns false, having sent
+// nothing, when the database file is missing, the grid holds no record, or the user answers No to "The
+// report will have  N pages. Do you want to proceed?". Otherwise sends every page, up to the common ending
+// of the window's printouts (the caller sends the rest of the print text and ends the document). now: the
+// date stamp of the page headings; 0 the time of each page. started runs once the user has agreed, before
+// anything is sent (the hourglass pointer). Printer failures are raised as rt::RuntimeError.
+bool PrintIndividualResults(PrinterDevice &printer, const IndividualResultsPrint &results, double now = 0,
                             const std::function<void()> &started = {});
 
 } // namespace tarv

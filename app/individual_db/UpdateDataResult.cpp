@@ -3,14 +3,9 @@
 #include "Database.h"
 #include "PenFeedAllocation.h"
 #include "RecordRoutines.h"
-#include "ResultQueryBinding.h"
-#include "RunOptions.h"
 #include "RuntimeError.h"
 #include "WaitCursor.h"
 #include "common/TARVModule.h"
-#include "scenario/GrowControls.h"
-#include "scenario/GrowState.h"
-#include "feeding/UnitConversion.h"
 #include "windows/WindowSupport.h"
 
 namespace tarv {
@@ -21,18 +16,6 @@ const QString Crlf = QStringLiteral("\r\n");
 [[noreturn]] void RaiseDatabaseError(const db::Error &e)
 {
     rt::Raise(e.code, e.description.toStdString(), e.source.toStdString());
-}
-
-bool Ticked(const GrowState &s, const QString &name)
-{
-    const auto it = s.controls.find(name);
-    return it != s.controls.end() && it->second.value == 1;
-}
-
-QString Text(const GrowState &s, int inputCell)
-{
-    const auto it = s.controls.find(GrowState::Member(QStringLiteral("InputCell"), inputCell));
-    return it == s.controls.end() ? QString() : it->second.text;
 }
 
 // The fields in which the run keeps its own economics. A database made before they existed gets them,
@@ -79,19 +62,19 @@ void EnsureRunEconomicsFields(db::Connection &database)
 
 // One pass of the step in one transaction on its own connection, closed on return. True when the
 // database holds pens; their log text in log.
-bool RunResultsPass(GrowState &s, const ResultsStepDisplay &display, double r, const QString &path, int selectedMode,
-                    ResultsMode mode, QString &log)
+bool RunResultsPass(const ResultsStepInputs &in, const ResultsStepDisplay &display, double r, ResultsMode mode,
+                    QString &log)
 {
     bool anyPen = false;
     db::Error error;
-    const auto database = db::Connection::Open(path, &error);
+    const auto database = db::Connection::Open(in.databasePath, &error);
     if (!database)
         RaiseDatabaseError(error);
     if (!database->Begin(&error))
         RaiseDatabaseError(error);
 
-    ResultsPass pass(*database, mode, Ticked(s, QStringLiteral("Check17")), Ticked(s, QStringLiteral("Check31")), r,
-                     s.ModelSettings[size_t(SettingsItem::PoundsToKilograms)]);
+    ResultsPass pass(*database, mode, in.options.adjustEconomicsAfterAllocation, in.options.feedFedPerPen, r,
+                     in.poundsToKilograms);
     try {
         EnsureRunEconomicsFields(*database);
         DropTableWhenPresent(*database, QStringLiteral("ResultTemp"));
@@ -110,8 +93,7 @@ bool RunResultsPass(GrowState &s, const ResultsStepDisplay &display, double r, c
                 const qlonglong penId = pens->At(k).Value(QStringLiteral("PenID")).toLongLong();
                 if (display.setProgress)
                     display.setProgress(double(float(k + 1) / float(count)));
-                if (selectedMode == 0 || selectedMode == 1)
-                    PenFeedAllocation(pass, penId);
+                PenFeedAllocation(pass, penId);
             }
             const double factor = pass.lbToKg;
             const bool metric = pass.lastUnit != QLatin1String(" Lb");
@@ -130,22 +112,21 @@ bool RunResultsPass(GrowState &s, const ResultsStepDisplay &display, double r, c
 
 } // namespace
 
-void UpdateDataResult(GrowState &s, const ResultsStepDisplay &display)
+bool RunResultsStep(const ResultsStepInputs &inputs, const ResultsStepDisplay &display)
 {
     WaitCursor wait;
-    const double r = TextToDouble(Text(s, Input::FeedInterestRate));
-    const QString path = Text(s, Input::DatabasePath);
-    const int selectedMode = s.Selected(QStringLiteral("Option1"));
-    const ResultsMode mode = selectedMode == 0 ? ResultsMode::GainProjection : ResultsMode::FeedRequirement;
+    const double r = TextToDouble(inputs.feedInterestPercent);
+    const ResultsMode mode =
+        inputs.options.mode == RunMode::GainProjection ? ResultsMode::GainProjection : ResultsMode::FeedRequirement;
 
     QString log;
-    if (!RunResultsPass(s, display, r, path, selectedMode, mode, log))
-        return;
+    if (!RunResultsPass(inputs, display, r, mode, log))
+        return false;
     if (display.appendLog)
         display.appendLog(log);
     if (display.showBackgroundCalculation && display.showBackgroundCalculation() && display.showLog)
         display.showLog();
-    ResultQueryBinding(s, ReadRunOptions(s), display.textWidth);
+    return true;
 }
 
 } // namespace tarv

@@ -3,13 +3,13 @@
 // the economics after that allocation, the intake log and the binding of the results grid to a stored
 // result query.
 
+#include "RunOptions.h"
+
 #include <QString>
 
 #include <functional>
 
 namespace tarv {
-
-struct GrowState;
 
 // Whether the results step does its work yet. While it does not, "Results" stays disabled.
 inline constexpr bool ResultsStepIsBuilt = true;
@@ -28,11 +28,19 @@ struct ResultsStepDisplay {
     std::function<int(const QString &text)> textWidth;
 };
 
-// Runs the results step on the database of the window (InputCell(40)) as one transaction: every pen's
-// allocation and economics are saved together or not at all; then the results grid is bound to the stored
-// result query of the run options. Failures are raised as rt::RuntimeError
-// for the caller's own handling; the database is then as it was and the log gets nothing of the pass.
-// The progress window is left shown: the caller closes it.
-void UpdateDataResult(GrowState &s, const ResultsStepDisplay &display = {});
+// What the results step reads from the window when it starts.
+struct ResultsStepInputs {
+    QString databasePath;
+    QString feedInterestPercent;   // "Feed interest" box as typed, %/year
+    RunOptions options;            // the run mode, the allocation switches and the grouping of the results
+    double poundsToKilograms = 0.4536;   // the model settings' lb to kg factor
+};
+
+// Runs the results step on the database as one transaction: every pen's allocation and economics are
+// saved together or not at all; its log goes to the display. True when the database holds pens: the
+// results grid is then to be bound to the stored result query of the run options (BindResultQuery).
+// Failures are raised as rt::RuntimeError for the caller's own handling; the database is then as it was
+// and the log gets nothing of the pass. The progress window is left shown: the caller closes it.
+bool RunResultsStep(const ResultsStepInputs &inputs, const ResultsStepDisplay &display = {});
 
 } // namespace tarv

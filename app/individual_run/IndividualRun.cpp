@@ -17,14 +17,10 @@
 #include "common/CumulativeResults.h"
 #include "common/TARVModule.h"
 #include "group_projection/RunEconomics.h"
-#include "individual_db/AfsbwComputation.h"
 #include "individual_db/DatabaseTabCommands.h"
 #include "individual_db/GrowthAnalysis.h"
 #include "individual_db/RecordRoutines.h"
 #include "individual_db/RunOptions.h"
-#include "individual_db/UpdateDataResult.h"
-#include "scenario/EnvironmentLookup.h"
-#include "scenario/GrowController.h"
 #include "windows/WindowSupport.h"
 
 #include <QElapsedTimer>
@@ -40,12 +36,6 @@ namespace tarv {
 using namespace runfields;
 
 namespace {
-
-// The window's controls that the run reads besides its options.
-namespace Box {
-constexpr int BackgroundDays = 7, DesiredDaysOnFeed = 38, DatabasePath = 40;
-}
-constexpr int ResultGroupingBoxes = 4;   // Check16(0) "Animal" to (3) "Sex"
 
 // "Object variable not set": a step that needs the database after it could not be opened.
 constexpr int ErrObjectNotSet = 91;
@@ -138,11 +128,10 @@ struct IndividualRun::Work {
     }
 };
 
-IndividualRun::IndividualRun(GrowController &window, GrowthModel &model)
-    : window_(window), s(window.s), model_(model)
+IndividualRun::IndividualRun(IndividualRunWindow window, GrowthModel &model)
+    : updateDataResult(window.updateDataResult), computeAfsbw(window.computeAfsbw), window_(std::move(window)),
+      model_(model)
 {
-    updateDataResult = [&window](GrowState &state) { UpdateDataResult(state, window.resultsDisplay); };
-    computeAfsbw = [](GrowState &state) { Command21_Click(state); };
     today = [] { return rt::Today(); };
 }
 
@@ -215,18 +204,15 @@ void IndividualRun::CancelPoint(Work &)
 bool IndividualRun::StartChecks(Work &w)
 {
     w.clock.start();
-    bool grouped = false;
-    for (int i = 0; i < ResultGroupingBoxes; ++i)
-        grouped = grouped || s.Control(QStringLiteral("Check16"), i).value == 1;
-    if (!grouped)
-        window_.SetCheck(GrowState::Member(QStringLiteral("Check16"), 0), 1);
-
-    w.options = ReadRunOptions(s);
-    w.window = ReadRunWindowInputs(s);
+    if (window_.startInputs) {
+        IndividualRunInputs inputs = window_.startInputs();
+        w.options = std::move(inputs.options);
+        w.window = std::move(inputs.window);
+    }
 
     if (w.options.sameMaturityDegree) {
-        const double from = rt::Val(s.Control(QStringLiteral("Text5")).text.toStdString());
-        const double to = rt::Val(s.Control(QStringLiteral("Text6")).text.toStdString());
+        const double from = rt::Val(w.window.maturityFrom.toStdString());
+        const double to = rt::Val(w.window.maturityTo.toStdString());
         if (!(from >= 0 && from < to && to <= 1)) {
             Ui().Message(QStringLiteral("Maturity degree range has to be from 0 up to 1. Request aborted."), MsgButtons::OK,
                          MsgIcon::Critical);
@@ -238,20 +224,10 @@ bool IndividualRun::StartChecks(Work &w)
 
 bool IndividualRun::EnvironmentGate(Work &w)
 {
-    const EnvironmentOption option = CheckEnvironmentOption(s, [&](QString &path) {
-        if (!FileExistsOrLocate(path, true))
-            return false;
-        // The table as the window shows it, metric; a cell that is empty or no number makes it unusable.
-        try {
-            ReadAllEnvironmentInfo({s.Fg2, s.Control(QStringLiteral("Option5(0)")).value == 1, w.window.settings},
-                                   w.monthlyEnvironment);
-        } catch (const rt::RuntimeError &) {
-            return false;
-        }
-        return true;
-    });
-    w.environmentOff = option != EnvironmentOption::Used;
-    return option != EnvironmentOption::Refused;
+    const RunEnvironment option =
+        window_.checkEnvironment ? window_.checkEnvironment(w.monthlyEnvironment) : RunEnvironment::NotUsed;
+    w.environmentOff = option != RunEnvironment::Used;
+    return option != RunEnvironment::Refused;
 }
 
 void IndividualRun::PreparationStep(Work &w, const std::function<void()> &step)
@@ -281,11 +257,14 @@ void IndividualRun::PreparationStep(Work &w, const std::function<void()> &step)
 
 void IndividualRun::Prepare(Work &w)
 {
-    PreparationStep(w, [&] { computeAfsbw(s); });
+    PreparationStep(w, [&] {
+        if (computeAfsbw)
+            computeAfsbw();
+    });
     w.busy.emplace();
     PreparationStep(w, [&] {
         db::Error e;
-        w.database = db::Connection::Open(s.InputCell(Box::DatabasePath).text, &e);
+        w.database = db::Connection::Open(w.window.databasePath, &e);
         if (!w.database)
             throw e;
         // The whole run is one transaction. Its changed pages stay in memory until the commit, so that
@@ -623,8 +602,8 @@ void IndividualRun::ReadPassObservedValues(Work &w, const db::Rows &diets)
 bool IndividualRun::ConvergeOnObservedGain(Work &w, double firstRelativeDmi, double firstAdg)
 {
     const ConvergenceSettings settings = ReadConvergenceSettings(
-        w.options.requirementMethod == RequirementMethod::ConvergingAdg, s.Control(QStringLiteral("Text1")).text,
-        s.Control(QStringLiteral("Text2")).text, s.Selected(QStringLiteral("Option3")));
+        w.options.requirementMethod == RequirementMethod::ConvergingAdg, w.window.convergenceTolerance,
+        w.window.maxIterations, w.window.interpolationMethod);
     if (!settings.wanted || !(st_.pass.observedAdg > 0))
         return true;
     if (showConvergencePicture)
@@ -661,21 +640,21 @@ void IndividualRun::PostProcess(Work &w, PassEconomics &out)
     run.EndPointDays.fill(0);
     double background = 0;
     if (requirement) {
-        background = BoxNumber(s.InputCell(Box::DesiredDaysOnFeed).text, "desired days on feed");
+        background = BoxNumber(w.window.desiredDaysOnFeed, "desired days on feed");
     } else {
         if (w.options.observedDofAsBackgroundDays) {
             // The animal's observed days on feed become the background days, as if typed.
-            window_.SelectOption(QStringLiteral("Option11"), int(ProjectionEndPoint::BackgroundDays));
             w.options.endPoint = ProjectionEndPoint::BackgroundDays;
-            window_.SetInputText(Box::BackgroundDays,
-                                 QString::fromStdString(rt::CStr(DecimalValue(float(st_.animal.observedDof)))));
+            w.window.backgroundDays = QString::fromStdString(rt::CStr(DecimalValue(float(st_.animal.observedDof))));
+            if (window_.takeBackgroundDays)
+                window_.takeBackgroundDays(w.window.backgroundDays);
         }
-        background = TextToDouble(s.InputCell(Box::BackgroundDays).text);
+        background = TextToDouble(w.window.backgroundDays);
     }
     run.EndPointDays[EndPoint::BackgroundLot] = postprocess::BackgroundEndDay(background, lastDay);
     // "Use CI to predict EBF -> YG": the yield grade is judged on EBF and the discount limits are lowered.
-    const bool interval = s.Control(QStringLiteral("Check6"), 1).value == 1;
-    const double z = postprocess::ConfidenceZ(s.Selected(QStringLiteral("Option7")));
+    const bool interval = w.window.ebfConfidenceInterval;
+    const double z = postprocess::ConfidenceZ(w.window.confidenceLevel);
     postprocess::EndPointTargets targets;
     targets.afsbw = p.AFSBW;
     targets.desiredYieldGrade = p.DesiredYG;
@@ -685,13 +664,11 @@ void IndividualRun::PostProcess(Work &w, PassEconomics &out)
     postprocess::FindEndPoints(run.DailyResults, lastDay, targets, run.EndPointDays);
 
     // The historical dressing percentage of the selected end point.
-    static constexpr struct {
-        int cell, endPoint;
-    } Dressing[] = {{49, EndPoint::Select}, {50, EndPoint::Choice}, {59, EndPoint::SaleWeight}};
-    const int dressing = s.Selected(QStringLiteral("Option8"));
+    static constexpr int DressingEndPoints[] = {EndPoint::Select, EndPoint::Choice, EndPoint::SaleWeight};
+    const int dressing = w.window.dressingEndPoint;
     if (dressing >= 0 && dressing < 3)
-        postprocess::ShiftDressing(run.DailyResults, lastDay, TextToDouble(s.InputCell(Dressing[dressing].cell).text),
-                                   run.EndPointDays[size_t(Dressing[dressing].endPoint)]);
+        postprocess::ShiftDressing(run.DailyResults, lastDay, TextToDouble(w.window.dressingPercent[size_t(dressing)]),
+                                   run.EndPointDays[size_t(DressingEndPoints[dressing])]);
 
     EconomicInputs e = ScenarioEconomicInputs(p, w.window.carcassDiscounts, w.window.yieldGradeDiscounts);
     e.saleCarcassWeight = requirement ? w.observed.carcassWeight : 0.0;
@@ -714,9 +691,9 @@ void IndividualRun::PostProcess(Work &w, PassEconomics &out)
     out.maturity.reset();
     if (w.options.sameMaturityDegree) {
         SameMaturityOptions m;
-        m.initialDegree = rt::Val(s.Control(QStringLiteral("Text5")).text.toStdString());
-        m.finalDegree = rt::Val(s.Control(QStringLiteral("Text6")).text.toStdString());
-        m.tolerancePercent = float(TextToDouble(s.Control(QStringLiteral("Text7")).text));
+        m.initialDegree = rt::Val(w.window.maturityFrom.toStdString());
+        m.finalDegree = rt::Val(w.window.maturityTo.toStdString());
+        m.tolerancePercent = float(TextToDouble(w.window.equalWeightPercent));
         m.ignoreIfOutside = w.options.computeOutsideMaturityRange;
         m.outputToInput = w.options.feedEfficiencyOutputToInput;
         out.maturity = FeefEfficiencySameMaturityDegree(dayCount, p.AFSBW, daily.DailySBW, daily.DailyCW,
@@ -817,10 +794,11 @@ void IndividualRun::Finish(Work &w)
 
     if (!st_.log.text.isEmpty() && showLog)
         showLog(st_.log.text);
-    s.CalculationPending = false;
+    if (window_.resultsCurrent)
+        window_.resultsCurrent();
     Step(w, [&] {
         if (updateDataResult)
-            updateDataResult(s);
+            updateDataResult();
     });
     if (w.options.showTimeElapsed) {
         w.busy.reset();

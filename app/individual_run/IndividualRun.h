@@ -3,8 +3,9 @@
 // window's database through the growth model, in gain projection (one pass over the whole span, or one
 // per weighing) or in the feed-requirement mode (one pass per weighing, up to it).
 //
-// A run reads the window's options once when it starts (nothing can change them while it runs) and
-// owns all of its state. Its work on the database (the diet costs, the removal of earlier projections
+// A run takes the window's options once when it starts (nothing can change them while it runs) and
+// owns all of its state. It knows the window only through IndividualRunWindow: typed inputs in, typed
+// results back for the window to apply. Its work on the database (the diet costs, the removal of earlier projections
 // and the passes) is one transaction, with a savepoint per animal: committed after the last pen, rolled
 // back by every early end. An animal skipped after a failure leaves nothing of its own behind.
 // However it ends, the database is closed, the progress window closed and the pointer restored.
@@ -24,7 +25,24 @@
 
 namespace tarv {
 
-class GrowController;
+// What the run asks of the window that starts it. Each is optional.
+struct IndividualRunWindow {
+    // The run options and the window's inputs as the run starts. The window first ticks "Animal" of
+    // "Sort by ?" when no grouping box is ticked, as a click would.
+    std::function<IndividualRunInputs()> startInputs;
+    // The window's environment option; when it is used, the monthly table, metric, as
+    // envInfo(month 1..12, column 1..8). Not set: not used.
+    std::function<RunEnvironment(rt::DoubleArray &monthlyEnvironment)> checkEnvironment;
+    // "Use observed DOF as background days": the animal's observed days on feed, as the run types them,
+    // become the end point "Bkgnd d" and its value, as a click on "Bkgnd d" and typing into its box would.
+    std::function<void(const QString &backgroundDays)> takeBackgroundDays;
+    // The AFSBW computation before the database is opened ("Compute").
+    std::function<void()> computeAfsbw;
+    // The results step at the normal finish; failures raise rt::RuntimeError.
+    std::function<void()> updateDataResult;
+    // The passes are done and committed: the window's results are no longer out of date.
+    std::function<void()> resultsCurrent;
+};
 
 // What a run cancelled in the progress window says when it has been rolled back.
 inline QString CancelledRunMessage()
@@ -34,7 +52,7 @@ inline QString CancelledRunMessage()
 
 class IndividualRun {
 public:
-    IndividualRun(GrowController &window, GrowthModel &model);
+    IndividualRun(IndividualRunWindow window, GrowthModel &model);
 
     // How the last run ended.
     enum class Ending {
@@ -61,10 +79,9 @@ public:
     std::function<void()> passesEnded;
     // Shows the run's log in a text window of its own (called only when the log holds text).
     std::function<void(const QString &text)> showLog;
-    // The results step at the normal finish; failures raise rt::RuntimeError.
-    std::function<void(GrowState &)> updateDataResult;
-    // The AFSBW computation before the database is opened ("Compute").
-    std::function<void(GrowState &)> computeAfsbw;
+    // The results step at the normal finish and the AFSBW computation, as the window gave them.
+    std::function<void()> updateDataResult;
+    std::function<void()> computeAfsbw;
     // Today's date: day 0 of a whole-span animal without a first day.
     std::function<double()> today;
     // The progress window's picture: 2 while an intake search runs, 1 after each requirement pass.
@@ -136,8 +153,7 @@ private:
     // after the step (false).
     bool Step(Work &w, const std::function<void()> &step);
 
-    GrowController &window_;
-    GrowState &s;
+    IndividualRunWindow window_;
     GrowthModel &model_;
     IndividualRunState st_;
     Ending ending_ = Ending::NotRun;

@@ -40,8 +40,8 @@ struct ConvergenceSettings {
     int method = 1;        // 1 Lagrange, 2 barycentric, 3 Newton, 4 cubic spline, 5 linear
 };
 
-// From the window's texts (Text1, Text2) and the selected interpolation button (0 to 4). An empty
-// tolerance or limit switches the search off; a text that is no number is an error (13).
+// From the window's texts ("Error, kg/d", "Max iterations") and the selected interpolation method (0 to
+// 4). An empty tolerance or limit switches the search off; a text that is no number is an error (13).
 ConvergenceSettings ReadConvergenceSettings(bool convergeWanted, const QString &tolerance, const QString &limit,
                                             int methodButton);
 

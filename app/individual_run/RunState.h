@@ -7,14 +7,14 @@
 #include "AutoArray.h"
 #include "feeding/ProjectionRunState.h"
 #include "feeding/UnitConversion.h"
+#include "individual_db/RunOptions.h"
 
 #include <QString>
 
+#include <array>
 #include <string>
 
 namespace tarv {
-
-struct GrowState;
 
 // The three kinds of model pass.
 enum class PassMode {
@@ -23,41 +23,67 @@ enum class PassMode {
     Requirement,   // feed requirement, one pass per weighing, days 0 to the weighing
 };
 
-// The scenario window's boxes and ticks that the run reads besides the database tab's run options.
-// Boxes keep their text: each is read where the run uses it, as the run reads it.
+// The scenario window's boxes and ticks that the run reads besides the database tab's run options, taken
+// when the run starts. Boxes keep their text: each is read where the run uses it, as the run reads it.
 struct RunWindowInputs {
-    bool metricWindow = true;                       // Unit(0): the economic boxes are metric
+    QString databasePath;                           // the database the run works on
+    bool metricWindow = true;                       // the economic boxes are metric
     ModelSettingsArray settings{};
-    QString minCarcassWeight = QStringLiteral("270");   // InputCell(3)
-    QString maxCarcassWeight = QStringLiteral("380");   // InputCell(4)
-    bool carcassDiscounts = true;                   // Check3 "Compute carcass discounts ?"
-    QString underweightDiscount = QStringLiteral("22");   // InputCell(31), $/cwt carcass
-    QString overweightDiscount = QStringLiteral("33");    // InputCell(32)
-    bool yieldGradeDiscounts = true;                // Check4 "Compute yield grade discounts ?"
-    QString lowerYgDiscount = QStringLiteral("0");        // InputCell(35)
-    QString greaterYgDiscount = QStringLiteral("22");     // InputCell(34)
-    QString purchasePrice = QStringLiteral("1.50");       // InputCell(22), $/kg or $/lb body weight
-    QString lowChoicePrice = QStringLiteral("2.65");      // InputCell(36), $/kg or $/lb carcass
-    QString desiredYieldGrade;                      // InputCell(6)
-    QString desiredLiveWeight;                      // InputCell(8), kg or lb
-    QString minDesiredYg = QStringLiteral("3.2");         // InputCell(56)
-    QString maxDesiredYg = QStringLiteral("3.9");         // InputCell(55)
-    QString ageMonths = QStringLiteral("12");             // InputCell(48)
-    bool ebfBiasAdjustment = true;                  // Check6(2) "Use bias adjustment for initial EBF ?"
-    QString inProcessingCost = QStringLiteral("30");      // InputCell(24), $/head
-    QString cattleInterest = QStringLiteral("9");         // InputCell(25), %/year
-    QString feedInterest = QStringLiteral("9");           // InputCell(26), %/year
-    QString yardage = QStringLiteral("0.40");             // InputCell(27), $/head/day
-    QString deathLoss = QStringLiteral("2");              // InputCell(29), %
-    QString deathLossDays = QStringLiteral("18");         // InputCell(33)
+    QString minCarcassWeight = QStringLiteral("270");   // kg or lb carcass
+    QString maxCarcassWeight = QStringLiteral("380");
+    bool carcassDiscounts = true;                   // "Compute carcass discounts ?"
+    QString underweightDiscount = QStringLiteral("22");   // $/cwt carcass
+    QString overweightDiscount = QStringLiteral("33");
+    bool yieldGradeDiscounts = true;                // "Compute yield grade discounts ?"
+    QString lowerYgDiscount = QStringLiteral("0");
+    QString greaterYgDiscount = QStringLiteral("22");
+    QString purchasePrice = QStringLiteral("1.50");       // $/kg or $/lb body weight
+    QString lowChoicePrice = QStringLiteral("2.65");      // $/kg or $/lb carcass
+    QString desiredYieldGrade;                      // value of the end point "YG"
+    QString desiredLiveWeight;                      // value of the end point "Live BW", kg or lb
+    QString backgroundDays;                         // value of the end point "Bkgnd d", days
+    QString desiredDaysOnFeed = QStringLiteral("100");    // days; the requirement passes' background end point
+    QString minDesiredYg = QStringLiteral("3.2");
+    QString maxDesiredYg = QStringLiteral("3.9");
+    QString ageMonths = QStringLiteral("12");
+    bool ebfBiasAdjustment = true;                  // "Use bias adjustment for initial EBF ?"
+    QString inProcessingCost = QStringLiteral("30");      // $/head
+    QString cattleInterest = QStringLiteral("9");         // %/year
+    QString feedInterest = QStringLiteral("9");           // %/year
+    QString yardage = QStringLiteral("0.40");             // $/head/day
+    QString deathLoss = QStringLiteral("2");              // %
+    QString deathLossDays = QStringLiteral("18");         // days
+    // "Use CI to predict EBF -> YG" and its confidence level (0 80%, 1 90%, 2 95%; -1 none selected).
+    bool ebfConfidenceInterval = true;
+    int confidenceLevel = 0;
+    // "Carcass dressing, %": the end point whose historical dressing is applied (0 Select, 1 Choice-,
+    // 2 Live BW; -1 none selected) and the three percentages as typed, in that order.
+    int dressingEndPoint = 1;
+    std::array<QString, 3> dressingPercent{QStringLiteral("62"), QStringLiteral("63"), QStringLiteral("60")};
+    // The converging feed-requirement method as typed: "Error, kg/d", "Max iterations", and the selected
+    // "Interpolation method" (0 to 4, -1 none).
+    QString convergenceTolerance = QStringLiteral("0.01");
+    QString maxIterations = QStringLiteral("100");
+    int interpolationMethod = 0;
+    // The maturity degree range (0 to 1) and "Maximum % to assume equal BW or CW", as typed.
+    QString maturityFrom = QStringLiteral("0.7");
+    QString maturityTo = QStringLiteral("0.9");
+    QString equalWeightPercent = QStringLiteral("1.0");
     // Switches handed to the growth model.
-    bool adjustDmiForEnvironment = false;           // Check10 "Adjust DMI  due to environment effect?"
-    bool adjustNEmForStress = false;                // Check9 "Adjust NEm to heat/cold Stress ?"
-    bool acclimatization = false;                   // Check25 "Adjust for Tp (acclimatization, a2) ?"
+    bool adjustDmiForEnvironment = false;           // "Adjust DMI  due to environment effect?"
+    bool adjustNEmForStress = false;                // "Adjust NEm to heat/cold Stress ?"
+    bool acclimatization = false;                   // "Adjust for Tp (acclimatization, a2) ?"
 };
 
-// The window's values now.
-RunWindowInputs ReadRunWindowInputs(GrowState &s);
+// All that a run takes from the window when it starts.
+struct IndividualRunInputs {
+    RunOptions options;
+    RunWindowInputs window;
+};
+
+// The window's environment option as a run finds it at its start: not used, refused (the run stops before
+// the database is touched), or used with its monthly table.
+enum class RunEnvironment { NotUsed, Refused, Used };
 
 // An animal's inputs for all of its passes, metric (weights kg, prices per kg). The members of the
 // shared ProjectionInputValues (AFSBW, initial shrunk weight, prices, costs, discounts, end points, age

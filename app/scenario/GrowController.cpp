@@ -10,13 +10,12 @@
 #include "windows/frmInfo.h"
 #include "common/TARVModule.h"
 #include "exchange/EvaluationWindow.h"
-#include "individual_db/AfsbwComputation.h"
+#include "DatabaseTab.h"
+#include "DatabaseTabInputs.h"
+#include "RunOptionHandlers.h"
 #include "individual_db/DatabaseFiles.h"
-#include "individual_db/DatabaseTab.h"
 #include "group_projection/ResultGrid.h"
 #include "individual_db/DatabaseTabCommands.h"
-#include "individual_db/RunOptions.h"
-#include "individual_db/UpdateDataResult.h"
 #include "common/ShellState.h"
 #include "windows/QuickSummary.h"
 #include "windows/WindowSupport.h"
@@ -135,7 +134,6 @@ void GrowController::Form_Load()
     SetSettings();
     // 12.
     SelectOption(QStringLiteral("Unit"), 0);
-    ApplyStartRulesOfRunOptions(s);
     // 13. The scenario file that the main window left to open.
     if (!Shell().PendingFileName.isEmpty()) {
         if (showWindow)
@@ -190,13 +188,13 @@ void GrowController::Command21_Click() { tarv::Command21_Click(s); }
 
 void GrowController::TableButton_Click(EditorTable table)
 {
-    auto editor = OpenTableEditor(s, table);
+    auto editor = OpenTableEditor(DatabasePathOf(s), table);
     if (editor && showTableEditor)
         showTableEditor(std::move(editor));
 }
 
-void GrowController::Command16_Click() { ShowDatabaseSummary(s); }
-void GrowController::Command23_Click() { RunTypedQuery(s); }
+void GrowController::Command16_Click() { ShowDatabaseSummary(DatabasePathOf(s)); }
+void GrowController::Command23_Click() { RunTypedQuery(DatabasePathOf(s)); }
 void GrowController::Command10_Click()
 {
     RefreshResults(s, [this](GrowState &state) { UpdateDataResult(state, resultsDisplay); }, closeStatus);
@@ -964,12 +962,7 @@ void GrowController::Option2_Click(int index)
         s.CalculationPending = true;
 }
 
-void GrowController::Option11_Click(int index)
-{
-    s.InputCell(Input::DesiredYieldGrade).enabled = index == 2;
-    s.InputCell(Input::DesiredBackgroundDays).enabled = index == 3;
-    s.InputCell(Input::DesiredLiveWeight).enabled = index == 4;
-}
+void GrowController::Option11_Click(int index) { EndPoint_Click(s, index); }
 
 void GrowController::Option8_Click(int index)
 {

@@ -1,6 +1,8 @@
 // GrowController: the window's Load, Save and As buttons, and a scenario file read into the window.
 
 #include "GrowController.h"
+#include "DatabaseTab.h"
+#include "GrowControls.h"
 #include "ScenarioFile.h"
 
 #include "RuntimeError.h"

@@ -1,5 +1,6 @@
 #include "frmGrow.h"
 
+#include "DatabaseTabInputs.h"
 #include "GrowControls.h"
 #include "Twips.h"
 #include "UiServices.h"
@@ -1156,7 +1157,22 @@ bool frmGrow::eventFilter(QObject *watched, QEvent *event)
     if (destroying_ || refreshing_)
         return QWidget::eventFilter(watched, event);
     const QString name = watched->property("tarvName").toString();
+    // A box that the program put the focus in (a tab control moves it into the page it shows) runs no
+    // focus-leave handling unless the user changed its text: only the user leaves a box.
+    auto *box = qobject_cast<QLineEdit *>(watched);
+    if (event->type() == QEvent::FocusIn && box && !name.isEmpty()) {
+        switch (static_cast<QFocusEvent *>(event)->reason()) {
+        case Qt::OtherFocusReason: box->setProperty("tarvPlacedText", box->text()); break;
+        case Qt::MouseFocusReason:
+        case Qt::TabFocusReason:
+        case Qt::BacktabFocusReason:
+        case Qt::ShortcutFocusReason: box->setProperty("tarvPlacedText", QVariant()); break;
+        default: break;   // the window coming back: the box is as it was
+        }
+    }
     if (event->type() == QEvent::FocusOut && !name.isEmpty()) {
+        const QVariant placed = box ? box->property("tarvPlacedText") : QVariant();
+        const bool untouched = placed.isValid() && placed.toString() == box->text();
         // The focus may leave because the user is changing tabs (the page left behind takes it along): the
         // tab bar already shows the new tab while the old page still stands, and the refresh below must
         // keep the new one. A tab that code chose and the window does not show yet stays chosen.
@@ -1164,7 +1180,8 @@ bool frmGrow::eventFilter(QObject *watched, QEvent *event)
                                    std::pair{SSTab3, &state.SSTab3}, std::pair{SSTab4, &state.SSTab4}})
             if (tabs && tabs->widget(tabs->tabBar()->currentIndex()) != tabs->currentWidget())
                 *index = tabs->tabBar()->currentIndex();
-        controller.LeaveControl(name);
+        if (!untouched)
+            controller.LeaveControl(name);
         Refresh();
     }
     // A press on a unit option selects it at once; a right press only relabels.
@@ -1273,7 +1290,7 @@ void frmGrow::Calculate_Click()
 void frmGrow::CalculateIndividual_Click()
 {
     CommitEditors();
-    IndividualRun run(controller, growthModel ? *growthModel : ProcessGrowthModel());
+    IndividualRun run(IndividualRunWindowOf(controller), growthModel ? *growthModel : ProcessGrowthModel());
     RunStatusWindow status;
     run.showPen = [&status](const QString &text) { status.ShowPen(text); };
     run.showProgress = [&status](double fraction) { status.SetProgress(fraction); };

@@ -5,6 +5,7 @@
 
 #include "ScriptedUi.h"
 #include "individual_db/AfsbwComputation.h"
+#include "scenario/DatabaseTab.h"
 #include "scenario/GrowState.h"
 
 #include <QLocale>

@@ -6,6 +6,7 @@
 
 #include "RuntimeError.h"
 #include "individual_db/DatabaseTabCommands.h"
+#include "scenario/DatabaseTab.h"
 #include "scenario/GrowController.h"
 
 #include <QDir>

@@ -7,7 +7,7 @@
 #include "TestApplication.h"
 #include "common/TARVModule.h"
 #include "individual_db/DatabaseFiles.h"
-#include "individual_db/DatabaseTab.h"
+#include "scenario/DatabaseTab.h"
 #include "scenario/GrowState.h"
 
 #include <QCoreApplication>

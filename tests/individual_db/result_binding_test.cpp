@@ -4,7 +4,7 @@
 #include "ScriptedUi.h"
 #include "support_Fixture.h"
 
-#include "individual_db/DatabaseTab.h"
+#include "scenario/DatabaseTab.h"
 #include "individual_db/RecordRoutines.h"
 #include "individual_db/ResultGrid.h"
 #include "individual_db/ResultQueryBinding.h"

@@ -11,6 +11,8 @@
 #include "individual_db/ResultQueryBinding.h"
 #include "group_projection/PrintScenario.h"
 #include "individual_db/ResultsPrintout.h"
+#include "scenario/DatabaseTab.h"
+#include "scenario/DatabaseTabInputs.h"
 #include "scenario/GrowController.h"
 #include "scenario/GrowState.h"
 
@@ -93,7 +95,7 @@ TEST(ResultsPrintout, SmallFontBlocksOfElevenFieldsOverPagesOfFiftyEightRecords)
     ScriptedUi ui;
     ui.answers.enqueue(MsgResult::Yes);
     RecordingPrinter printer;
-    ASSERT_TRUE(PrintIndividualResults(printer, w.s, Noon));
+    ASSERT_TRUE(PrintIndividualResults(printer, IndividualResultsPrintOf(w.s), Noon));
 
     ASSERT_EQ(ui.prompts.size(), 1);
     EXPECT_EQ(ui.prompts[0].text, QStringLiteral("The report will have  8 pages. Do you want to proceed?"));
@@ -162,7 +164,7 @@ TEST(ResultsPrintout, NormalFontBlocksOfNineFieldsAndFewerWhenTheyWouldPassTheLi
         ScriptedUi ui;
         ui.answers.enqueue(MsgResult::Yes);
         RecordingPrinter printer;
-        ASSERT_TRUE(PrintIndividualResults(printer, w.s, Noon));
+        ASSERT_TRUE(PrintIndividualResults(printer, IndividualResultsPrintOf(w.s), Noon));
         EXPECT_EQ(ui.messages().value(0), QStringLiteral("The report will have  %1 pages. Do you want to proceed?")
                                               .arg(c.fieldsPerPage.size()));
         QList<int> fields;
@@ -187,7 +189,7 @@ TEST(ResultsPrintout, NullPrintsBlanksAndAWideValueWidensItsColumn)
     ScriptedUi ui;
     ui.answers.enqueue(MsgResult::Yes);
     RecordingPrinter printer;
-    ASSERT_TRUE(PrintIndividualResults(printer, w.s, Noon));
+    ASSERT_TRUE(PrintIndividualResults(printer, IndividualResultsPrintOf(w.s), Noon));
     const auto &page = printer.open.pages[0];
     EXPECT_EQ(page.at(7).text, QStringLiteral("PenID    HCW    Units  "));
     EXPECT_EQ(page.at(9).text, QStringLiteral(" 101   1162.59   kg    "));
@@ -202,7 +204,7 @@ TEST(ResultsPrintout, NothingPrintedWithoutFileRecordsOrConsent)
         ScriptedUi ui;
         ui.answers.enqueue(MsgResult::No);
         RecordingPrinter printer;
-        EXPECT_FALSE(PrintIndividualResults(printer, w.s, Noon));
+        EXPECT_FALSE(PrintIndividualResults(printer, IndividualResultsPrintOf(w.s), Noon));
         EXPECT_EQ(ui.messages().value(0), QStringLiteral("The report will have  1 pages. Do you want to proceed?"));
         EXPECT_FALSE(printer.documentOpen);
         EXPECT_TRUE(printer.documents.isEmpty());
@@ -212,18 +214,18 @@ TEST(ResultsPrintout, NothingPrintedWithoutFileRecordsOrConsent)
         Window w(Records(0, 3), true);   // no records
         ScriptedUi ui;
         RecordingPrinter printer;
-        EXPECT_FALSE(PrintIndividualResults(printer, w.s, Noon));
+        EXPECT_FALSE(PrintIndividualResults(printer, IndividualResultsPrintOf(w.s), Noon));
         EXPECT_TRUE(ui.prompts.isEmpty());
         EXPECT_FALSE(printer.documentOpen);
         w.s.DataResult.rows.reset();   // never bound
-        EXPECT_FALSE(PrintIndividualResults(printer, w.s, Noon));
+        EXPECT_FALSE(PrintIndividualResults(printer, IndividualResultsPrintOf(w.s), Noon));
     }
     {
         Window w(Records(5, 3), true);
         w.s.InputCell(40).text = w.dir.filePath(QStringLiteral("Gone.MDB"));
         ScriptedUi ui;
         RecordingPrinter printer;
-        EXPECT_FALSE(PrintIndividualResults(printer, w.s, Noon));
+        EXPECT_FALSE(PrintIndividualResults(printer, IndividualResultsPrintOf(w.s), Noon));
         EXPECT_TRUE(ui.prompts.isEmpty());
         EXPECT_FALSE(printer.documentOpen);
     }
@@ -250,7 +252,7 @@ TEST(ResultsPrintout, PrintsWhatTheBoundGridShows)
     ScriptedUi ui;
     ui.answers.enqueue(MsgResult::Yes);
     RecordingPrinter printer;
-    ASSERT_TRUE(PrintIndividualResults(printer, s, Noon));
+    ASSERT_TRUE(PrintIndividualResults(printer, IndividualResultsPrintOf(s), Noon));
     // The pen totals: 2 records on a page per block; the last block ends with the last field.
     const int blocks = int(PlanResultsBlocks(*s.DataResult.rows, ResultsPrintLayoutOf(true)).size());
     EXPECT_EQ(printer.open.pages.size(), blocks);

@@ -11,6 +11,7 @@
 #include "individual_db/DatabaseTabCommands.h"
 #include "individual_db/PenFeedAllocation.h"
 #include "individual_db/UpdateDataResult.h"
+#include "scenario/DatabaseTab.h"
 #include "scenario/GrowController.h"
 
 #include <QCoreApplication>

@@ -6,10 +6,14 @@
 #include "TestApplication.h"
 
 #include "individual_db/RunOptions.h"
+#include "scenario/DatabaseTabInputs.h"
 #include "scenario/GrowController.h"
+#include "scenario/RunOptionHandlers.h"
 #include "common/ShellState.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace tarv;
 using namespace tarv::test;
@@ -34,7 +38,7 @@ struct RunOptionsTest : ::testing::Test {
     int EndPoint() const { return state.Selected(QStringLiteral("Option11")); }
 };
 
-TEST_F(RunOptionsTest, ANewWindowShowsTheOptionsWithTheirRulesApplied)
+TEST_F(RunOptionsTest, ANewWindowShowsTheOptionsInTheirStartStates)
 {
     const struct {
         const char *name;
@@ -59,8 +63,9 @@ TEST_F(RunOptionsTest, ANewWindowShowsTheOptionsWithTheirRulesApplied)
         {"Option2(1)", "By converging ADG using dynamic growth model?", 0, true},
         {"Text1", "0.01", 0, false},
         {"Text2", "100", 0, false},
-        {"Check19", "Interpolate BW data using cubic spline method?", 0, false},   // the rule of Option2
-        {"Frame7", "Interpolation method", 0, false},                            // the rule of Option2
+        // The converging method's boxes are disabled, its interpolation choices are not.
+        {"Check19", "Interpolate BW data using cubic spline method?", 0, true},
+        {"Frame7", "Interpolation method", 0, true},
         {"Label2", "Error, kg/d", 0, false},
         {"Label3", "Max iterations", 0, false},
         {"Option3(0)", "Lagrange", 1, true},
@@ -73,9 +78,9 @@ TEST_F(RunOptionsTest, ANewWindowShowsTheOptionsWithTheirRulesApplied)
         {"Check15(3)", "Use small font to print the simulation results", 1, true},
         {"Check15(4)", "Show time elapsed in the calculation", 0, true},
         {"Check18", "ADG, DMI, and Feed Eff. to same maturity degree?", 0, true},
-        {"Text5", "0.7", 0, false},   // the rule of Check18
-        {"Text6", "0.9", 0, false},
-        {"Check20", "Ignore if not within the range and compute", 0, false},
+        {"Text5", "0.7", 0, true},   // usable before "same maturity degree" is ever clicked
+        {"Text6", "0.9", 0, true},
+        {"Check20", "Ignore if not within the range and compute", 0, true},
         {"Text7", "1.0", 0, true},
         {"Check16(0)", "Animal", 1, true},
         {"Check16(1)", "Pen", 0, false},
@@ -232,6 +237,29 @@ TEST_F(RunOptionsTest, ObservedDaysOnFeedAsBackgroundDaysSelectsBkgndAndGivesBac
         EXPECT_EQ(EndPoint(), c.after) << c.before;
         EXPECT_EQ(state.InputCell(6).enabled, c.after == 2);
         EXPECT_EQ(state.InputCell(8).enabled, c.after == 4);
+    }
+    EXPECT_FALSE(state.CalculationPending);
+}
+
+TEST_F(RunOptionsTest, AnEndPointEnablesItsOwnValueBoxAndSelectOrLowChoiceDisableAll)
+{
+    const struct {
+        std::vector<int> clicks;   // end points chosen in turn from "low Choice"
+        bool yg, days, weight;     // InputCell 6, 7 and 8 enabled afterwards
+    } cases[] = {
+        {{3, 2}, true, true, false},      // "Bkgnd d" then "YG": the background days stay usable
+        {{4, 3, 2}, true, true, true},
+        {{2, 0}, false, false, false},    // "Select" disables all three
+        {{4, 2, 1}, false, false, false}, // so does "low Choice"
+        {{0, 4}, false, false, true},
+    };
+    for (const auto &c : cases) {
+        controller.SelectOption(QStringLiteral("Option11"), 1);
+        for (int endPoint : c.clicks)
+            controller.SelectOption(QStringLiteral("Option11"), endPoint);
+        EXPECT_EQ(state.InputCell(6).enabled, c.yg) << c.clicks.back();
+        EXPECT_EQ(state.InputCell(7).enabled, c.days) << c.clicks.back();
+        EXPECT_EQ(state.InputCell(8).enabled, c.weight) << c.clicks.back();
     }
     EXPECT_FALSE(state.CalculationPending);
 }

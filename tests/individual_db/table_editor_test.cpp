@@ -7,6 +7,7 @@
 #include "support_TabDatabase.h"
 
 #include "individual_db/DatabaseTabCommands.h"
+#include "scenario/DatabaseTab.h"
 #include "scenario/GrowController.h"
 #include "windows/TableEditor.h"
 
@@ -304,7 +305,7 @@ TEST_F(TableEditorTest, EveryTableButtonOpensItsTable)
     for (const auto &b : buttons) {
         const auto table = EditorTableOfButton(QString::fromLatin1(b.button));
         ASSERT_TRUE(table) << b.button;
-        auto editor = OpenTableEditor(state, *table);
+        auto editor = OpenTableEditor(state.InputCell(40).text, *table);
         ASSERT_TRUE(editor) << b.button;
         EXPECT_EQ(editor->caption, QString::fromLatin1(b.caption));
         EXPECT_GT(editor->Model().columnCount(), 1);
@@ -341,7 +342,7 @@ TEST_F(TableEditorTest, NoFileNoEditor)
     ui.prompts.clear();
     GrowState state = DesignState();
     state.InputCell(40).text = text;
-    EXPECT_FALSE(OpenTableEditor(state, EditorTable::Pen));
+    EXPECT_FALSE(OpenTableEditor(state.InputCell(40).text, EditorTable::Pen));
     ASSERT_EQ(ui.prompts.size(), 1);
     EXPECT_TRUE(ui.prompts[0].text.startsWith(QStringLiteral("Data error event hit err:")));
 }

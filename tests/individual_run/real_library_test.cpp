@@ -10,6 +10,7 @@
 
 #include "common/MEFromNE.h"
 #include "individual_run/IndividualRun.h"
+#include "scenario/DatabaseTabInputs.h"
 #include "scenario/GrowController.h"
 
 #include <QTemporaryDir>
@@ -40,7 +41,7 @@ TEST(RunWithTheGrowthLibrary, SteerProjectedOverItsWholeSpan)
     controller.SetCheck(QStringLiteral("Check28"), 0);
     state.Control(QStringLiteral("Text3")).text = QStringLiteral("0");
     RecordingGrowthModel model(ProcessGrowthModel());
-    IndividualRun run(controller, model);
+    IndividualRun run(IndividualRunWindowOf(controller), model);
     run.updateDataResult = {};
     run.CalculateIndividualManagement();
     ASSERT_EQ(run.LastEnding(), IndividualRun::Ending::Finished);
@@ -116,7 +117,7 @@ TEST(RunWithTheGrowthLibrary, GainProjectionWritesOneRecordPerProjectedAnimal)
     controller.SelectOption(QStringLiteral("Option11"), 3);   // to the background days
     state.InputCell(7).text = QStringLiteral("120");
     GrowthModel &model = ProcessGrowthModel();
-    IndividualRun run(controller, model);
+    IndividualRun run(IndividualRunWindowOf(controller), model);
     run.updateDataResult = {};
     run.CalculateIndividualManagement();
     ASSERT_EQ(run.LastEnding(), IndividualRun::Ending::Finished);
@@ -139,7 +140,7 @@ TEST(RunWithTheGrowthLibrary, FeedRequirementByBothMethods)
     GrowState &state = window.state;
     GrowController &controller = window.controller;
     RecordingGrowthModel model(ProcessGrowthModel());
-    IndividualRun run(controller, model);
+    IndividualRun run(IndividualRunWindowOf(controller), model);
     run.updateDataResult = {};
 
     // Each weighing's observed shrunk gain from its weight, kg/d, in the order the run takes them.

@@ -11,6 +11,7 @@
 
 #include "VbDate.h"
 #include "individual_run/IndividualRun.h"
+#include "scenario/DatabaseTabInputs.h"
 #include "scenario/GrowController.h"
 
 #include <QTemporaryDir>
@@ -31,7 +32,7 @@ QString Entry(const QString &message) { return QStringLiteral("Animal:  1\r\n") 
 
 struct RequirementRunTest : ::testing::Test, HerdWindow {
     RecordingGrowthModel model;
-    IndividualRun run{controller, model};
+    IndividualRun run{IndividualRunWindowOf(controller), model};
     QStringList logs;
     std::vector<int> pictures;
 

@@ -13,6 +13,7 @@
 #include "individual_db/DatabaseTabCommands.h"
 #include "individual_run/IndividualRun.h"
 #include "individual_run/RowFields.h"
+#include "scenario/DatabaseTabInputs.h"
 #include "scenario/GrowController.h"
 
 #include <QFile>
@@ -39,7 +40,7 @@ constexpr double HeiferStart = 600 * 0.4536 * 0.96;
 
 struct RunDriverTest : ::testing::Test, HerdWindow {
     RecordingGrowthModel model;
-    IndividualRun run{controller, model};
+    IndividualRun run{IndividualRunWindowOf(controller), model};
     QStringList pens;
     std::vector<double> progress;
     int closed = 0;
@@ -53,7 +54,7 @@ struct RunDriverTest : ::testing::Test, HerdWindow {
         run.showProgress = [this](double fraction) { progress.push_back(fraction); };
         run.closeStatus = [this] { ++closed; };
         run.showLog = [this](const QString &text) { logs << text; };
-        run.updateDataResult = [this](GrowState &) { ++resultsSteps; };
+        run.updateDataResult = [this] { ++resultsSteps; };
         run.today = [] { return rt::DateSerial(2024, 6, 1); };
     }
 
@@ -80,7 +81,7 @@ struct RunDriverTest : ::testing::Test, HerdWindow {
     // run's own transaction, stays.
     QStringList DumpAfterAfsbw()
     {
-        run.computeAfsbw(state);
+        run.computeAfsbw();
         return DumpDatabase(path);
     }
     // The Projection records without their keys, by animal.
@@ -511,7 +512,7 @@ TEST_F(RunDriverTest, AnAbortInTheResultsStepKeepsTheCommittedRun)
 {
     GainProjection();
     model.message = ". Some warning";
-    run.updateDataResult = [](GrowState &) { rt::Raise(runfields::ErrNoCurrentRecord, "No current record.", "UpdateDataResult"); };
+    run.updateDataResult = [] { rt::Raise(runfields::ErrNoCurrentRecord, "No current record.", "UpdateDataResult"); };
     ui.answers.enqueue(MsgResult::OK);   // the cAFSBW message
     ui.answers.enqueue(MsgResult::Abort);
     Run();
@@ -639,7 +640,7 @@ TEST_F(RunDriverTest, APreparationFailureShowsItsOwnErrorOnceAndChangesNothing)
 
     // A failure of another kind shows its own number and description the same way.
     ui.prompts.clear();
-    run.computeAfsbw = [](GrowState &) { rt::Raise(rt::ErrInvalidCall, "Command21_Click"); };
+    run.computeAfsbw = [] { rt::Raise(rt::ErrInvalidCall, "Command21_Click"); };
     Run();
     EXPECT_EQ(run.LastEnding(), IndividualRun::Ending::PreparationFailed);
     EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("Error number: 5\rInvalid procedure call or argument")});

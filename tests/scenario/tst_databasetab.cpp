@@ -167,8 +167,9 @@ private slots:
             QCOMPARE(W(t.name)->toolTip(), QString::fromLatin1(t.tip));
         // "EBF && HCW" shows one ampersand.
         QCOMPARE(static_cast<QAbstractButton *>(W("Option10(3)"))->text(), QStringLiteral("EBF && HCW"));
-        QVERIFY(!W("Text5")->isEnabled());
-        QVERIFY(!W("Check19")->isEnabled());
+        // Usable before their governing options are ever clicked, as a new window shows them.
+        QVERIFY(W("Text5")->isEnabled());
+        QVERIFY(W("Check19")->isEnabled());
     }
 
     void clickingSortByAnimalReachesTheOtherGroupings()

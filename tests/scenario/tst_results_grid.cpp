@@ -15,7 +15,8 @@
 #include "individual_db/DatabaseFiles.h"
 #include "individual_db/EconomicSummary.h"
 #include "individual_db/RecordRoutines.h"
-#include "individual_db/ResultQueryBinding.h"
+#include "scenario/DatabaseTab.h"
+#include "scenario/DatabaseTabInputs.h"
 #include "individual_db/ResultsPrintout.h"
 #include "scenario/frmGrow.h"
 #include "common/ShellState.h"
@@ -186,7 +187,7 @@ private slots:
         ui.files.enqueue(pdf);   // no printer here: the printout goes to this PDF file
         const double when = rt::DateSerial(2024, 3, 7) + rt::TimeSerial(14, 5, 0);
         try {
-            QVERIFY(PrintIndividualResults(Printer(), grow->state, when));
+            QVERIFY(PrintIndividualResults(Printer(), IndividualResultsPrintOf(grow->state), when));
             Printer().WriteLine(QString());   // the common ending's empty block
             Printer().EndDoc();
         } catch (const rt::RuntimeError &e) {

@@ -1,19 +1,40 @@
 #include "DatabaseTab.h"
 
-#include "DatabaseFiles.h"
-#include "DatabaseStrings.h"
+#include "DatabaseTabInputs.h"
+#include "GrowControls.h"
+#include "GrowState.h"
+#include "RunOptionHandlers.h"
+#include "RuntimeError.h"
 #include "UiServices.h"
 #include "common/TARVModule.h"
-#include "scenario/GrowState.h"
+#include "individual_db/DatabaseFiles.h"
+#include "individual_db/DatabaseStrings.h"
 
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace tarv {
 namespace {
 
-constexpr int DatabasePathBox = 40;
 const char *const DatabaseButtons[] = {"Command4", "Command9", "Command6", "Command15", "Command3",
                                        "Command8", "Command5", "Command10", "Command7"};
+
+struct TableButton {
+    const char *button;
+    EditorTable table;
+};
+
+constexpr TableButton TableButtons[] = {
+    {"Command4", EditorTable::Pen},     {"Command9", EditorTable::Owner},   {"Command6", EditorTable::Diet},
+    {"Command15", EditorTable::Feed},   {"Command3", EditorTable::Animal},  {"Command8", EditorTable::Period},
+    {"Command2", EditorTable::Marbling},
+};
+
+// SSTab3 pages.
+constexpr int SimulationResultPage = 0;
+// SSTab4 pages.
+constexpr int OptionsPage = 2;
 
 FileDialogRequest DatabaseDialog(const QString &title)
 {
@@ -45,7 +66,7 @@ void BindResultsToDatabase(GrowState &s, const QString &path)
 void OpenDatabase_Click(GrowState &s)
 {
     const QString chosen = Ui().OpenFileName(DatabaseDialog(QStringLiteral("Open Individual Management Database")));
-    ControlState &box = s.InputCell(DatabasePathBox);
+    ControlState &box = s.InputCell(Input::DatabasePath);
     if (chosen.isEmpty()) {
         QString current = box.text;
         if (FileExistsOrLocate(current, false))
@@ -76,7 +97,7 @@ void OpenDatabase_Click(GrowState &s)
 void NewDatabase_Click(GrowState &s)
 {
     const QString chosen = Ui().SaveFileName(DatabaseDialog(QStringLiteral("Create Individual Management Database")));
-    ControlState &box = s.InputCell(DatabasePathBox);
+    ControlState &box = s.InputCell(Input::DatabasePath);
     if (chosen.isEmpty()) {
         box.text.clear();
         SetDatabaseControlsEnabled(s, false);
@@ -110,11 +131,11 @@ void NewDatabase_Click(GrowState &s)
         s.CalculationPending = true;
 }
 
-void CompactDatabase_Click(GrowState &s) { CompactDatabaseFile(s.InputCell(DatabasePathBox).text, true, false); }
+void CompactDatabase_Click(GrowState &s) { CompactDatabaseFile(s.InputCell(Input::DatabasePath).text, true, false); }
 
 void DatabasePath_LostFocus(GrowState &s)
 {
-    ControlState &box = s.InputCell(DatabasePathBox);
+    ControlState &box = s.InputCell(Input::DatabasePath);
     if (box.text.isEmpty()) {
         SetDatabaseControlsEnabled(s, false);
         return;
@@ -140,6 +161,80 @@ void DatabasePath_LostFocus(GrowState &s)
         return;
     }
     SetDatabaseControlsEnabled(s, true);
+}
+
+std::optional<EditorTable> EditorTableOfButton(const QString &button)
+{
+    for (const TableButton &b : TableButtons)
+        if (button == QLatin1String(b.button))
+            return b.table;
+    return std::nullopt;
+}
+
+AfsbwOutcome Command21_Click(GrowState &s)
+{
+    const AfsbwOutcome out = ComputeAfsbw(DatabasePathOf(s), AfsbwOptionsOf(s));
+    if (out.noMethod) {
+        Ui().Message(QStringLiteral("You have to select a method to compute AFSBW"), MsgButtons::OK, MsgIcon::Critical);
+        s.SSTab4 = OptionsPage;
+    } else if (!out.failures.isEmpty()) {
+        Ui().Message(QStringLiteral("Some steps of the AFSBW computation failed and were skipped:\n\n") +
+                         out.failures.join(QLatin1Char('\n')),
+                     MsgButtons::OK, MsgIcon::Exclamation);
+    }
+    return out;
+}
+
+void ResultQueryBinding(GrowState &s, const RunOptions &options, const TextWidth &textWidth)
+{
+    RunOptions chosen = options;
+    if (std::none_of(chosen.sortBy.begin(), chosen.sortBy.end(), [](bool ticked) { return ticked; })) {
+        s.Control(GrowState::Member(QStringLiteral("Check16"), int(ResultGrouping::Animal))).value = 1;
+        Check16_Click(s);
+        chosen.sortBy[size_t(ResultGrouping::Animal)] = true;
+    }
+    BindResultQuery(s.Adodc1, s.DataResult, DatabasePathOf(s), chosen, textWidth);
+    s.Control(QStringLiteral("DataResult")).enabled = true;
+    s.SSTab3 = SimulationResultPage;
+}
+
+void UpdateDataResult(GrowState &s, const ResultsStepDisplay &display)
+{
+    if (RunResultsStep(ResultsStepInputsOf(s), display))
+        ResultQueryBinding(s, ReadRunOptions(s), display.textWidth);
+}
+
+void RefreshResults(GrowState &s, const std::function<void(GrowState &)> &updateDataResult,
+                    const std::function<void()> &closeStatus)
+{
+    if (s.CalculationPending) {
+        Ui().Message(QStringLiteral("You should Calculate before refreshing the results. Request aborted!"),
+                     MsgButtons::OK, MsgIcon::Critical);
+        return;
+    }
+    auto finish = [&] {
+        if (closeStatus)
+            closeStatus();
+    };
+    for (;;) {
+        try {
+            if (updateDataResult)
+                updateDataResult(s);
+            break;
+        } catch (const rt::RuntimeError &e) {
+            const MsgResult answer = Ui().Message(CalculationErrorText(e), MsgButtons::AbortRetryIgnore, MsgIcon::None);
+            if (answer == MsgResult::Retry)
+                continue;
+            if (answer != MsgResult::Ignore) {
+                finish();
+                return;
+            }
+            break;
+        }
+    }
+    Ui().ProcessEvents();
+    s.Control(QStringLiteral("Compact")).enabled = false;
+    finish();
 }
 
 } // namespace tarv

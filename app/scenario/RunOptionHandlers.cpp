@@ -1,9 +1,10 @@
-#include "RunOptions.h"
+#include "RunOptionHandlers.h"
 
+#include "GrowController.h"
+#include "GrowControls.h"
+#include "GrowState.h"
 #include "UiServices.h"
-#include "common/TARVModule.h"
-#include "scenario/GrowController.h"
-#include "scenario/GrowState.h"
+#include "individual_db/RunOptions.h"
 
 namespace tarv {
 namespace {
@@ -21,12 +22,6 @@ bool Ticked(const GrowState &s, const QString &name)
 {
     const auto it = s.controls.find(name);
     return it != s.controls.end() && it->second.value == 1;
-}
-
-double Number(const GrowState &s, const QString &name)
-{
-    const auto it = s.controls.find(name);
-    return it == s.controls.end() ? 0.0 : TextToDouble(it->second.text);
 }
 
 QString Member(const char *name, int index) { return GrowState::Member(QString::fromLatin1(name), index); }
@@ -98,57 +93,6 @@ void Check16_Click(GrowState &s)
     }
 }
 
-RunOptions ReadRunOptions(const GrowState &s)
-{
-    RunOptions o;
-    o.mode = s.Selected(QStringLiteral("Option1")) == 0 ? RunMode::GainProjection : RunMode::FeedRequirement;
-    o.relativeDmi = Number(s, QStringLiteral("Text4"));
-    o.forceRelativeDmi = Ticked(s, QStringLiteral("Check23"));
-    o.useGrowthDays = Ticked(s, QStringLiteral("Check22"));
-    o.fixedDmi = Ticked(s, QStringLiteral("Check24"));
-    const int endPoint = s.Selected(QStringLiteral("Option11"));
-    o.endPoint = endPoint >= 0 && endPoint <= 4 ? ProjectionEndPoint(endPoint) : ProjectionEndPoint::None;
-    o.desiredYieldGrade = Number(s, Member("InputCell", 6));
-    o.backgroundDays = Number(s, Member("InputCell", 7));
-    o.desiredLiveWeight = Number(s, Member("InputCell", 8));
-    o.requirementMethod = s.Selected(QStringLiteral("Option2")) == 1 ? RequirementMethod::ConvergingAdg
-                                                                     : RequirementMethod::MeanBodyWeight;
-    o.convergenceTolerance = Number(s, QStringLiteral("Text1"));
-    o.maxIterations = Number(s, QStringLiteral("Text2"));
-    const int method = s.Selected(QStringLiteral("Option3"));
-    o.interpolation = method >= 0 && method <= 3 ? InterpolationMethod(method + 1) : InterpolationMethod::Linear;
-    o.cubicSplineBodyWeights = Ticked(s, QStringLiteral("Check19"));
-
-    o.autoResizeColumns = Ticked(s, Member("Check15", 0));
-    o.autoCompactOnClosing = Ticked(s, Member("Check15", 1));
-    o.deletePreviousProjections = Ticked(s, Member("Check15", 2));
-    o.smallPrintFont = Ticked(s, Member("Check15", 3));
-    o.showTimeElapsed = Ticked(s, Member("Check15", 4));
-    o.sameMaturityDegree = Ticked(s, QStringLiteral("Check18"));
-    o.maturityFrom = Number(s, QStringLiteral("Text5"));
-    o.maturityTo = Number(s, QStringLiteral("Text6"));
-    o.computeOutsideMaturityRange = Ticked(s, QStringLiteral("Check20"));
-    o.equalWeightPercent = Number(s, QStringLiteral("Text7"));
-    for (int i = 0; i < SortByCount; ++i)
-        o.sortBy[size_t(i)] = Ticked(s, Member("Check16", i));
-    o.summary = s.Selected(QStringLiteral("Option9")) == 1 ? ResultSummary::Average : ResultSummary::Sum;
-
-    o.afsbw = AfsbwOptionsOf(s);
-    o.observedDofAsBackgroundDays = Ticked(s, QStringLiteral("Check35"));
-    o.dietCostFromFeeds = Ticked(s, QStringLiteral("Check2"));
-    o.completePeriodsOnly = Ticked(s, QStringLiteral("Check8"));
-    o.feedEfficiencyOutputToInput = Ticked(s, QStringLiteral("Check11"));
-    o.minimumSimulationDays = Number(s, QStringLiteral("Text3"));
-    o.adjustEconomicsAfterAllocation = Ticked(s, QStringLiteral("Check17"));
-    o.compositionOfGainForNEg = Ticked(s, QStringLiteral("Check21"));
-    o.retainedProtein = s.Selected(QStringLiteral("Option12")) == 0 ? RetainedProteinMethod::FunctionOfReAndPig
-                                                                    : RetainedProteinMethod::ExponentialDecay;
-    o.initialEbfFromEbw = Ticked(s, QStringLiteral("Check30"));
-    o.feedFedPerPen = Ticked(s, QStringLiteral("Check31"));
-    o.observedAdgIsShrunk = Ticked(s, QStringLiteral("Check33"));
-    return o;
-}
-
 bool IsRunOptionCheck(const QString &name)
 {
     static const QStringList names = {QStringLiteral("Check18"), QStringLiteral("Check19"), QStringLiteral("Check21"),
@@ -175,13 +119,20 @@ void RunOptionCheck_Click(GrowController &controller, const QString &name)
         Check35_Click(controller);
 }
 
-void ApplyStartRulesOfRunOptions(GrowState &s)
+void EndPoint_Click(GrowState &s, int index)
 {
-    ApplyMaturityRule(s);
-    const bool converging = s.Selected(QStringLiteral("Option2")) == 1;
-    SetEnabled(s, {"Label2", "Text1", "Label3", "Text2", "Frame7", "Check19"}, converging);
-    if (!converging)
-        s.Control(QStringLiteral("Check19")).value = 0;
+    const int valueBoxes[] = {Input::DesiredYieldGrade, Input::BackgroundDays, Input::DesiredLiveWeight};
+    switch (ProjectionEndPoint(index)) {
+    case ProjectionEndPoint::Select:
+    case ProjectionEndPoint::LowChoice:
+        for (const int box : valueBoxes)
+            s.InputCell(box).enabled = false;
+        break;
+    case ProjectionEndPoint::YieldGrade: s.InputCell(Input::DesiredYieldGrade).enabled = true; break;
+    case ProjectionEndPoint::BackgroundDays: s.InputCell(Input::BackgroundDays).enabled = true; break;
+    case ProjectionEndPoint::LiveWeight: s.InputCell(Input::DesiredLiveWeight).enabled = true; break;
+    case ProjectionEndPoint::None: break;
+    }
 }
 
 } // namespace tarv
