@@ -65,7 +65,7 @@ RunOptions ReadRunOptions(const GrowState &s)
     const int endPoint = Selected(s, "Option11");
     o.endPoint = endPoint >= 0 && endPoint <= 4 ? ProjectionEndPoint(endPoint) : ProjectionEndPoint::None;
     o.desiredYieldGrade = TextToDouble(Box(s, Input::DesiredYieldGrade));
-    o.backgroundDays = TextToDouble(Box(s, Input::BackgroundDays));
+    o.backgroundDays = TextToDouble(Box(s, Input::DesiredBackgroundDays));
     o.desiredLiveWeight = TextToDouble(Box(s, Input::DesiredLiveWeight));
     o.requirementMethod =
         Selected(s, "Option2") == 1 ? RequirementMethod::ConvergingAdg : RequirementMethod::MeanBodyWeight;
@@ -123,8 +123,8 @@ RunWindowInputs ReadRunWindowInputs(const GrowState &s)
     w.lowChoicePrice = Box(s, Input::LowChoicePrice);
     w.desiredYieldGrade = Box(s, Input::DesiredYieldGrade);
     w.desiredLiveWeight = Box(s, Input::DesiredLiveWeight);
-    w.backgroundDays = Box(s, Input::BackgroundDays);
-    w.desiredDaysOnFeed = Box(s, Input::DesiredDaysOnFeed);
+    w.backgroundDays = Box(s, Input::DesiredBackgroundDays);
+    w.desiredDaysOnFeed = Box(s, Input::BackgroundLotDays);
     w.minDesiredYg = Box(s, Input::MinDesiredYieldGrade);
     w.maxDesiredYg = Box(s, Input::MaxDesiredYieldGrade);
     w.ageMonths = Box(s, Input::AgeMonths);
@@ -138,7 +138,7 @@ RunWindowInputs ReadRunWindowInputs(const GrowState &s)
     w.ebfConfidenceInterval = Ticked(s, Member("Check6", 1));
     w.confidenceLevel = Selected(s, "Option7");
     w.dressingEndPoint = Selected(s, "Option8");
-    w.dressingPercent = {Box(s, Input::SelectDressing), Box(s, Input::ChoiceDressing),
+    w.dressingPercent = {Box(s, Input::SelectDressing), Box(s, Input::LowChoiceDressing),
                          Box(s, Input::SaleWeightDressing)};
     w.convergenceTolerance = Text(s, "Text1");
     w.maxIterations = Text(s, "Text2");
@@ -205,7 +205,7 @@ IndividualRunWindow IndividualRunWindowOf(GrowController &c)
     };
     window.takeBackgroundDays = [&c](const QString &backgroundDays) {
         c.SelectOption(QStringLiteral("Option11"), int(ProjectionEndPoint::BackgroundDays));
-        c.SetInputText(Input::BackgroundDays, backgroundDays);
+        c.SetInputText(Input::DesiredBackgroundDays, backgroundDays);
     };
     window.computeAfsbw = [&c] { Command21_Click(c.s); };
     window.updateDataResult = [&c] { UpdateDataResult(c.s, c.resultsDisplay); };

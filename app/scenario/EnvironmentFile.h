@@ -4,7 +4,7 @@
 // the 96 values as a sequence of comma- or line-separated items (quoted or not), whatever the lines.
 
 #include "GrowState.h"
-#include "UnitConversion.h"
+#include "feeding/UnitConversion.h"
 
 #include <QString>
 

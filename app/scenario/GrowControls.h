@@ -31,9 +31,6 @@ constexpr int MaxDesiredYieldGrade = 55, MinDesiredYieldGrade = 56;
 constexpr int SaleWeightMin = 51, SaleWeightMax = 52;
 constexpr int DesiredWeightPrice = 57, DesiredSaleWeight = 58;
 constexpr int YieldGradePrice = 60;
-// The individual-management run's end-point values and dressing percentages.
-constexpr int BackgroundDays = 7, DesiredDaysOnFeed = 38;
-constexpr int SelectDressing = 49, ChoiceDressing = 50, SaleWeightDressing = 59;
 } // namespace Input
 
 // Members of the LabelCell array.

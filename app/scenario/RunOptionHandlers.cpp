@@ -121,7 +121,7 @@ void RunOptionCheck_Click(GrowController &controller, const QString &name)
 
 void EndPoint_Click(GrowState &s, int index)
 {
-    const int valueBoxes[] = {Input::DesiredYieldGrade, Input::BackgroundDays, Input::DesiredLiveWeight};
+    const int valueBoxes[] = {Input::DesiredYieldGrade, Input::DesiredBackgroundDays, Input::DesiredLiveWeight};
     switch (ProjectionEndPoint(index)) {
     case ProjectionEndPoint::Select:
     case ProjectionEndPoint::LowChoice:
@@ -129,7 +129,7 @@ void EndPoint_Click(GrowState &s, int index)
             s.InputCell(box).enabled = false;
         break;
     case ProjectionEndPoint::YieldGrade: s.InputCell(Input::DesiredYieldGrade).enabled = true; break;
-    case ProjectionEndPoint::BackgroundDays: s.InputCell(Input::BackgroundDays).enabled = true; break;
+    case ProjectionEndPoint::BackgroundDays: s.InputCell(Input::DesiredBackgroundDays).enabled = true; break;
     case ProjectionEndPoint::LiveWeight: s.InputCell(Input::DesiredLiveWeight).enabled = true; break;
     case ProjectionEndPoint::None: break;
     }
