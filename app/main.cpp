@@ -1,5 +1,6 @@
 #include "shell/frmTARV.h"
 
+#include "ProgramApplication.h"
 #include "ProgramLook.h"
 #include "SingleInstance.h"
 
@@ -8,7 +9,8 @@
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    // Every event passes one guard: an error no handler caught is reported, and the program runs on.
+    tarv::ProgramApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TARV"));
     tarv::ApplyProgramLook();
 

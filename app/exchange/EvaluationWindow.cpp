@@ -97,19 +97,18 @@ QString EvaluateController::SettleProgramPath()
         SaveSetting(EvaluationSettingsApp(), section, EvaluationSettingsValue(), found);
         return found;
     }
-    Ui().Message(ProgramNotFoundMessage(), MsgButtons::OK, MsgIcon::Critical);
     FileDialogRequest dialog;
     dialog.title = QStringLiteral("Model Evaluation Program");
     dialog.folder = QStringLiteral("/opt");
     dialog.filter = QStringLiteral("All Files (*)");
-    const QString chosen = Ui().OpenFileName(dialog);
-    if (chosen.isEmpty())
-        return {};
-    if (!IsStartableProgram(chosen)) {
-        Ui().Message(QStringLiteral("The file '") + chosen + QStringLiteral("' is not a program that can be started."),
-                     MsgButtons::OK, MsgIcon::Critical);
-        return {};
-    }
+    // Only a file that may be run is kept: anything else is asked for again, until a cancel.
+    QString chosen;
+    do {
+        Ui().Message(ProgramNotFoundMessage(), MsgButtons::OK, MsgIcon::Critical);
+        chosen = Ui().OpenFileName(dialog);
+        if (chosen.isEmpty())
+            return {};
+    } while (!IsStartableProgram(chosen));
     SaveSetting(EvaluationSettingsApp(), section, EvaluationSettingsValue(), chosen);
     return chosen;
 }

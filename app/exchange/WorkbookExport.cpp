@@ -12,6 +12,7 @@
 #include "ExportCommand.h"
 
 #include "Database.h"
+#include "RuntimeError.h"
 #include "SeqFile.h"
 #include "VbDate.h"
 #include "WorkbookMerge.h"
@@ -264,7 +265,14 @@ ExportCounts WriteExchangeWorkbook(db::Connection &connection, const ExchangeOpt
 {
     namespace fs = std::filesystem;
     static unsigned sequence = 0;
-    const fs::path targetPath = target.toStdString();
+    // A link stays a link: the workbook replaces the file it leads to.
+    fs::path targetPath;
+    try {
+        targetPath = rt::SeqWriter::ReplacedFile(QFile::encodeName(target).toStdString());
+    } catch (const rt::RuntimeError &e) {
+        throw ExchangeError{QStringLiteral("The workbook cannot take the place of ") + target + QStringLiteral(": ") +
+                            QString::fromStdString(e.description())};
+    }
     // The sheets are written as a package of their own first, then finished (into the existing
     // workbook, when there is one) as the file that takes the target's place.
     const fs::path sheetsFile = rt::SeqWriter::TemporaryPath(targetPath, long(::getpid()), sequence++);
@@ -322,7 +330,7 @@ ExportCounts WriteExchangeWorkbook(db::Connection &connection, const ExchangeOpt
         if (ec)
             throw ExchangeError{QStringLiteral("The workbook cannot take the place of ") + target + QStringLiteral(": ") +
                                 QString::fromStdString(ec.message())};
-        db::SyncFolder(QFileInfo(target).absolutePath());
+        db::SyncFolder(QFileInfo(QFile::decodeName(targetPath.c_str())).absolutePath());
     } catch (...) {
         std::error_code ec;
         fs::remove(sheetsFile, ec);

@@ -336,6 +336,14 @@ bool GroupRun::ExpandDays(Work &w)
     }
     if (total < run.EndPointDays[EndPoint::BackgroundLot]) {
         w.busy.reset();
+        // A period without days is the likelier mistake: it is named first.
+        for (int i = 1; i <= n; ++i) {
+            if (s.PeriodDays[size_t(i)] <= 0) {
+                Ui().Message(QStringLiteral("The number of days of period %1 is not above 0.").arg(i), MsgButtons::OK,
+                             MsgIcon::Critical);
+                return false;
+            }
+        }
         Ui().Message(QStringLiteral("The number of days for 'Backgrouding lot' in the Economics tab exceeds the "
                                     "number of days of the periods"),
                      MsgButtons::OK, MsgIcon::Critical);

@@ -6,6 +6,8 @@
 #include "common/TARVModule.h"
 #include "individual_db/RecordRoutines.h"
 
+#include "RuntimeError.h"
+
 #include <optional>
 #include <vector>
 
@@ -106,8 +108,14 @@ DietDay ReadDietDay(const db::Record &row, const RunOptions &options, const Mode
         Fail(rt::ErrInvalidCall,
              QStringLiteral("The energy of ") + whose + QStringLiteral(" is missing: ME, NEm and NEg are all empty or 0."));
     const bool ionophore = YesNoOrNo(Field(row, "Ionophore", whose));
-    const DietEnergy energy = CompleteDietEnergy(
-        me, nem, neg, settings[ionophore ? SettingsItem::IonophoreNEmOn : SettingsItem::IonophoreNEmOff]);
+    DietEnergy energy;
+    try {
+        energy = CompleteDietEnergy(
+            me, nem, neg, settings[ionophore ? SettingsItem::IonophoreNEmOn : SettingsItem::IonophoreNEmOff]);
+    } catch (const rt::RuntimeError &e) {
+        Fail(e.number(), QStringLiteral("The ME of ") + whose + QStringLiteral(" cannot be found from its NEm or NEg: ") +
+                             QString::fromStdString(e.description()) + QLatin1Char('.'));
+    }
     day.me = energy.me;
     day.nem = energy.nem;
     day.neg = energy.neg;

@@ -27,7 +27,8 @@ DietEnergy CompleteDietEnergy(double me, double nem, double neg, double nemMulti
 // comes into force on the first day on or after its own first day that is later than the first day of
 // the row before it and later than the day that row came into force; the last stays to day N. The walk
 // passes at most one row a day. Stepping onto a row without a first day fails, naming the diet. Fails with a run-time error naming the diet for a metric
-// diet without ME and for a diet with no energy at all (ME, NEm and NEg none above 0).
+// diet without ME, for a diet with no energy at all (ME, NEm and NEg none above 0) and for a
+// diet whose ME cannot be found from its net energy (too large for the roots operation).
 void FillDailyDiets(const db::Rows &diets, const RunOptions &options, const ModelSettingsArray &settings,
                     IndividualRunState &st);
 

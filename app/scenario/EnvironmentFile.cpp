@@ -1,11 +1,14 @@
 #include "EnvironmentFile.h"
 
+#include "EnvironmentLookup.h"
 #include "RuntimeError.h"
 #include "SeqFile.h"
+#include "common/TARVModule.h"
 
 #include <QFile>
 #include <QFileInfo>
 
+#include <cmath>
 #include <filesystem>
 
 namespace tarv {
@@ -31,7 +34,8 @@ bool FileOperation(QString &msg, Operation operation)
 
 } // namespace
 
-bool ReadEnvironmentFile(const QString &path, EnvironmentFileContent &content, QString &msg)
+bool ReadEnvironmentFile(const QString &path, const ModelSettingsArray &settings, EnvironmentFileContent &content,
+                         QString &msg)
 {
     return FileOperation(msg, [&] {
         // Only a regular file is read: a device or a pipe could feed the reader without end.
@@ -42,6 +46,21 @@ bool ReadEnvironmentFile(const QString &path, EnvironmentFileContent &content, Q
         for (auto &month : content.cells)
             for (QString &cell : month)
                 cell = QString::fromStdString(reader.InputString());
+        // The runs take every value in metric units: an English value that has none is no usable file.
+        for (int m = 0; m < EnvironmentMonths; ++m)
+            for (int c = EnvironmentColumn::First; c <= EnvironmentColumn::Last; ++c) {
+                const QString &cell = content.cells[size_t(m)][size_t(c - 1)];
+                if (TextIsNumber(cell) &&
+                    !std::isfinite(MetricEnvironmentValue(TextToDouble(cell), c, content.metric, settings)))
+                    rt::Raise(rt::ErrOverflow,
+                              QStringLiteral("Overflow: the value %1 of month %2, column %3 is too large to convert "
+                                             "to metric units")
+                                  .arg(cell.trimmed())
+                                  .arg(m + 1)
+                                  .arg(c)
+                                  .toStdString(),
+                              {});
+            }
     });
 }
 

@@ -4,6 +4,7 @@
 // the 96 values as a sequence of comma- or line-separated items (quoted or not), whatever the lines.
 
 #include "GrowState.h"
+#include "UnitConversion.h"
 
 #include <QString>
 
@@ -27,9 +28,11 @@ struct EnvironmentFileContent {
 };
 
 // Reads a whole file. False with msg (the description of what failed: "Input past end of file",
-// "Type mismatch", ...) when the file cannot be read or holds fewer than 96 values; content is then
+// "Type mismatch", ...) when the file cannot be read or holds fewer than 96 values, or when a value of an
+// English file is too large to convert to metric units by the window's model settings; content is then
 // only partly filled and must not be used.
-bool ReadEnvironmentFile(const QString &path, EnvironmentFileContent &content, QString &msg);
+bool ReadEnvironmentFile(const QString &path, const ModelSettingsArray &settings, EnvironmentFileContent &content,
+                         QString &msg);
 
 // The table's value cells as they stand in the grid (rows 1 to 12, columns 1 to 8).
 EnvironmentFileContent EnvironmentOfGrid(const GridState &grid, bool metric);

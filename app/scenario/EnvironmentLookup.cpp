@@ -6,6 +6,8 @@
 #include "VbDate.h"
 #include "common/TARVModule.h"
 
+#include <cmath>
+
 namespace tarv {
 
 namespace {
@@ -28,10 +30,16 @@ int MonthOf(double date) { return rt::SplitDate(date).month; }
 
 double Metric(const EnvironmentTable &t, double value, int column)
 {
-    return t.metric || kEnglishCode[column] < 0 ? value : UnitConv(t.settings, value, kEnglishCode[column]);
+    return MetricEnvironmentValue(value, column, t.metric, t.settings);
 }
 
 } // namespace
+
+double MetricEnvironmentValue(double value, int column, bool metric, const ModelSettingsArray &settings)
+{
+    const bool converted = !metric && column >= 1 && column <= kColumns && kEnglishCode[column] >= 0;
+    return converted ? UnitConv(settings, value, kEnglishCode[column]) : value;
+}
 
 bool GetEnvironmentInfo(const EnvironmentTable &t, double date, EnvironmentDay &day, bool notUsed, QString &msg)
 {
@@ -52,6 +60,10 @@ bool GetEnvironmentInfo(const EnvironmentTable &t, double date, EnvironmentDay &
             return false;
         }
         v[c] = Metric(t, TextToDouble(cell), c);
+        if (!std::isfinite(v[c])) {
+            msg = kNotCorrect;
+            return false;
+        }
     }
     day = EnvironmentDay{v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]};
     return true;
@@ -67,6 +79,8 @@ void ReadAllEnvironmentInfo(const EnvironmentTable &t, rt::AutoArray<double> &en
             if (!TextIsNumber(cell))
                 rt::Raise(rt::ErrTypeMismatch, kNotCorrect.toStdString(), "ReadAllEnvironmentInfo");
             v[m][c] = Metric(t, TextToDouble(cell), c);
+            if (!std::isfinite(v[m][c]))
+                rt::Raise(rt::ErrOverflow, kNotCorrect.toStdString(), "ReadAllEnvironmentInfo");
         }
     for (int m = 1; m <= 12; ++m)
         for (int c = 1; c <= kColumns; ++c)

@@ -24,13 +24,18 @@ struct EnvironmentTable {
     const ModelSettingsArray &settings;
 };
 
+// A value of the table's column (1 to 8) in metric units: converted from English unless the table is
+// metric. Not finite when an English value is too large for its conversion.
+double MetricEnvironmentValue(double value, int column, bool metric, const ModelSettingsArray &settings);
+
 // The day's values from the row of the date's month. With notUsed all values are 0 and the call
-// succeeds. A cell that is empty or not a number fails with msg "Environment information is not correct"
-// and leaves the values as they were.
+// succeeds. A cell that is empty, not a number or too large to convert fails with msg "Environment
+// information is not correct" and leaves the values as they were.
 bool GetEnvironmentInfo(const EnvironmentTable &table, double date, EnvironmentDay &day, bool notUsed, QString &msg);
 
-// The whole table, metric, as envInfo(month 1..12, column 1..8). A cell that is empty or not a number
-// raises rt::RuntimeError "Environment information is not correct"; envInfo is then unchanged.
+// The whole table, metric, as envInfo(month 1..12, column 1..8). A cell that is empty, not a number or
+// too large to convert raises rt::RuntimeError "Environment information is not correct"; envInfo is
+// then unchanged.
 void ReadAllEnvironmentInfo(const EnvironmentTable &table, rt::AutoArray<double> &envInfo);
 
 // Daily values for days 0..days from startDate, by calendar month, from a table read by

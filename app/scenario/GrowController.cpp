@@ -48,6 +48,17 @@ QString PlainNumber(double value)
     return locale.toString(value, 'g', 15);
 }
 
+// True when a count converts to the 32-bit whole number that the periods keep.
+bool IsPeriodCount(double value)
+{
+    try {
+        rt::CLng(value);
+        return true;
+    } catch (const rt::RuntimeError &) {
+        return false;
+    }
+}
+
 // A number through a format picture ("0.00"), with the user's decimal separator.
 QString ShownNumber(double value, const char *picture)
 {
@@ -112,8 +123,10 @@ void GrowController::Form_Load()
     const QString &commandLine = Shell().CommandLine;
     if (!commandLine.isEmpty()) {
         const QString ration = GetKVESTFileNameFromCommand(commandLine);
-        if (!ration.isEmpty())
+        if (!ration.isEmpty()) {
+            s.RationFileName = ration;   // kept also when the list cannot be read
             LoadRationGroupList(ration, false);
+        }
     }
     // 9.-11. Grid layouts and the model settings.
     SetAnimalDietGrid(false);
@@ -157,7 +170,7 @@ void GrowController::LoadPendingFile()
 
 bool GrowController::QueryUnload(UnloadMode)
 {
-    if (Ui().Message(QStringLiteral("Do you want to quit this simulation?"), MsgButtons::YesNo, MsgIcon::Question,
+    if (Ui().Message(QStringLiteral("Do you want to quit this simulation?"), MsgButtons::YesNo, MsgIcon::None,
                      QStringLiteral("Exit?")) != MsgResult::Yes)
         return false;
     const QString database = s.InputCell(Input::DatabasePath).text;
@@ -577,7 +590,7 @@ bool GrowController::OpenEnvironmentFile(const QString &path)
     }
     EnvironmentFileContent content;
     QString msg;
-    if (!ReadEnvironmentFile(path, content, msg)) {
+    if (!ReadEnvironmentFile(path, s.ModelSettings, content, msg)) {
         Ui().Message(msg);
         return false;
     }
@@ -760,6 +773,19 @@ void GrowController::Command12_Click()
     if (period < 1 || period >= s.FG1.rows || period > 15) {
         Ui().Message(QStringLiteral("You have to select a period"), MsgButtons::OK, MsgIcon::Information);
         return;
+    }
+    // A count that no period can hold is refused before anything changes.
+    const std::pair<int, QString> counts[] = {{RationValue::Days, QStringLiteral("days")},
+                                              {RationValue::Animals, QStringLiteral("animals")}};
+    for (const auto &[item, what] : counts) {
+        const double count = s.RationGroups[size_t(group)][size_t(item)];
+        if (!IsPeriodCount(count)) {
+            Ui().Message(QStringLiteral("The KVEST information of '") + selected +
+                             QStringLiteral("' cannot be copied: its number of ") + what + QStringLiteral(" (") +
+                             PlainNumber(count) + QStringLiteral(") is more than a period can hold."),
+                         MsgButtons::OK, MsgIcon::Critical);
+            return;
+        }
     }
     if (Ui().Message(QStringLiteral("Do you want to copy the KVEST information of '") + selected +
                          QStringLiteral("' to Period '") + StrText(period) + QStringLiteral("' ?"),

@@ -58,7 +58,7 @@ bool WriteModelSettings(const QString &path, const ModelSettingsArray &items, QS
     try {
         rt::SeqWriter out(FilePath(path));
         for (double item : items)
-            out.PrintLine(rt::Str(item));
+            out.PrintLine(rt::FileStr(item));
         out.Commit();
     } catch (const rt::RuntimeError &e) {
         error = QString::fromStdString(e.description());

@@ -19,8 +19,9 @@ bool ReadKVESTInfo(const QString &path, RationGroupList &list, int &groups, int 
         rt::SeqReader reader(std::filesystem::path(QFile::encodeName(path).toStdString()));
         groups = reader.InputLong();
         feeds = reader.InputLong();
-        // The counts size what follows: refuse any that cannot be right before anything is made.
-        if (groups < 0 || feeds < 0 || feeds > MaxRationFeeds || (groups > MaxRationGroups && feeds > 0))
+        // The counts size what follows: refuse any that cannot be right, or that the window cannot hold
+        // (its groups have slots 1 to 15, feeds or not), before anything is made.
+        if (groups < 0 || feeds < 0 || feeds > MaxRationFeeds || groups > MaxRationGroups)
             return false;
         list = RationGroupList{};
         list.metric = reader.InputBool();

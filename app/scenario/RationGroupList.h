@@ -24,7 +24,7 @@ constexpr int Name = 1, Share = 2, Price = 3;
 constexpr int Count = 4;   // attribute 0 stays empty
 } // namespace FeedAttribute
 
-// The groups have fixed slots 0 to 15: at most 15 groups can carry feeds.
+// The groups have fixed slots 0 to 15: a list holds at most 15 groups.
 constexpr int MaxRationGroups = 15;
 // More feeds than this are not a list the program can show or copy.
 constexpr int MaxRationFeeds = 500;
@@ -43,7 +43,7 @@ struct RationGroupList {
 
 // Reads a whole list file into list. groups and feeds get the file's counts as soon as they are read.
 // False when the file is missing or not a regular file, a count is not a number, negative, above
-// MaxRationFeeds feeds, or more than MaxRationGroups groups with feeds, or the file ends early; list
+// MaxRationFeeds feeds, or more than MaxRationGroups groups, or the file ends early; list
 // is then incomplete and must not be used. Fields 4.3 to 4.10 read as numbers leniently (0 when empty
 // or not a number); shares and prices are kept as text.
 bool ReadKVESTInfo(const QString &path, RationGroupList &list, int &groups, int &feeds);

@@ -606,13 +606,23 @@ void frmTARV::Tile(Qt::Orientation orientation)
 
 void frmTARV::closeEvent(QCloseEvent *event)
 {
-    if (Ui().Message(QStringLiteral("Do you want to quit the Tarvane?"), MsgButtons::YesNo, MsgIcon::Question,
+    if (Ui().Message(QStringLiteral("Do you want to quit the Tarvane?"), MsgButtons::YesNo, MsgIcon::None,
                      QStringLiteral("Exit?")) != MsgResult::Yes) {
         event->ignore();
         return;
     }
-    // Every scenario window runs its own closing step; one refusal keeps them all open.
+    // The other child windows close first; one that refuses (a table editor whose unsaved edits the
+    // user keeps) stops the quit before any scenario window is asked, and the program runs on.
     const QList<frmGrow *> scenarios = ScenarioWindows();
+    for (QMdiSubWindow *sub : mdi_->subWindowList()) {
+        if (qobject_cast<frmGrow *>(sub->widget()))
+            continue;
+        if (!sub->close()) {
+            event->ignore();
+            return;
+        }
+    }
+    // Every scenario window runs its own closing step; one refusal keeps them all open.
     for (frmGrow *grow : scenarios) {
         if (!grow->QueryUnload(GrowController::UnloadMode::MainWindow)) {
             event->ignore();

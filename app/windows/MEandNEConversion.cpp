@@ -3,6 +3,8 @@
 #include "common/MEFromNE.h"
 #include "common/TARVModule.h"
 
+#include "RuntimeError.h"
+#include "UiServices.h"
 #include "VbText.h"
 
 namespace tarv {
@@ -70,7 +72,15 @@ void MEandNEController::NEtoME()
         ne *= kMcalPerLbToPerKg;
     if (s_.ionophore && !s_.growth)
         ne /= kIonophoreNEm;
-    const double me = s_.growth ? MEFromNE(0, ne) : MEFromNE(ne, 0);
+    double me = 0;
+    try {
+        me = s_.growth ? MEFromNE(0, ne) : MEFromNE(ne, 0);
+    } catch (const rt::RuntimeError &) {
+        // Only a value far beyond any diet's gets here; the ME shown stays as it was.
+        Ui().Message(QStringLiteral("The NE value is too large: no ME can be found for it."), MsgButtons::OK,
+                     MsgIcon::Exclamation, QStringLiteral("ME and NE Conversion"));
+        return;
+    }
     s_.label3 = Fixed3(s_.perLb ? me / kMcalPerLbToPerKg : me);
 }
 

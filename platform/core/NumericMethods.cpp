@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <numeric>
@@ -54,6 +55,17 @@ std::complex<double> Evaluate(const std::vector<double> &a, std::complex<double>
         p = p * z + a[k];
     }
     return p;
+}
+
+// The solver finds the roots as the eigenvalues of the companion matrix, whose first balancing step sums
+// the magnitudes of the monic coefficients (each coefficient over the leading one). Where those sums
+// overflow the balancing never settles, so a polynomial is solved only while the sum stays well inside
+// the range of a double; anything larger is refused before the solver sees it.
+constexpr double LargestMonicSum = std::numeric_limits<double>::max() / 8;
+
+[[noreturn]] void RaiseTooLarge()
+{
+    Raise(ErrOverflow, "Overflow: the polynomial's coefficients are too large for its roots to be found", {});
 }
 
 std::mutex g_programMutex;
@@ -266,6 +278,11 @@ void NumericMethods::PolynomialRoots(const ComplexArray &coefficients, int degre
     if (a[degree] == 0.0)
         Raise(ErrInvalidCall);
     (void)roots(degree);   // the roots array must hold slots 1 to degree
+    double monicSum = 0.0;
+    for (int k = 0; k < degree; ++k)
+        monicSum += std::fabs(a[k] / a[degree]);
+    if (!(monicSum <= LargestMonicSum))   // also inf and NaN
+        RaiseTooLarge();
 
     std::vector<std::complex<double>> found(degree);
     if (degree == 1) {
@@ -297,6 +314,9 @@ void NumericMethods::PolynomialRoots(const ComplexArray &coefficients, int degre
             }
         }
     }
+    for (const auto &z : found)
+        if (!std::isfinite(z.real()) || !std::isfinite(z.imag()))
+            RaiseTooLarge();
     for (int k = 0; k < degree; ++k)
         roots(k + 1) = found[k];
     result = degree;

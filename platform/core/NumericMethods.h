@@ -56,6 +56,9 @@ public:
     // `coefficients` (slot 1 the constant term, slot k + 1 the term of power k; slot 0 is not read;
     // imaginary parts must be 0). The roots go to slots 1 to degree of `roots`. With `polish` each
     // root is refined by Newton steps on the polynomial. `result` receives the number of roots found.
+    // Coefficients too large for the solver (the magnitudes of the others over the leading one summing
+    // to more than an eighth of the largest double) raise error 6 before anything is solved, so that
+    // every finite polynomial ends in bounded time.
     virtual void PolynomialRoots(const ComplexArray &coefficients, int degree, ComplexArray &roots, bool polish,
                                  double &result) = 0;
 };

@@ -414,20 +414,10 @@ SeqWriter &SeqWriter::String(std::string_view text)
 
 std::string SeqWriter::NumberItem(double value)
 {
-    // What is written reads back: a value that is not a number is refused, and one whose 15-digit form
-    // would overflow (1.7976931348623157E+308 gives 1.79769313486232E+308) is written with 17 digits.
-    if (!std::isfinite(value))
-        Raise(ErrOverflow);
-    std::string text = NumberText(value);
-    if (!ParseNumber(text)) {
-        char buffer[64];
-        const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 17).ptr;
-        text.assign(buffer, end);
-        for (char &c : text)
-            if (c == 'e')
-                c = 'E';
-    }
-    return text;
+    // What is written reads back: a value that is not a number is refused (error 6), and one whose
+    // 15-digit form would not read back to it is written with the digits it needs.
+    std::string text = FileStr(value);
+    return text[0] == ' ' ? text.substr(1) : text;
 }
 
 std::string SeqWriter::DateItem(double date)
@@ -517,29 +507,30 @@ void SeqWriter::Commit()
     namespace fs = std::filesystem;
     if (path_.empty())
         Raise(ErrBadFileName);
-    fs::path folder = path_.parent_path();
+    const fs::path target = ReplacedFile(path_);
+    fs::path folder = target.parent_path();
     if (folder.empty())
         folder = ".";
     std::error_code ec;
     if (!fs::is_directory(folder, ec))
         Raise(ErrPathNotFound);
-    if (fs::is_directory(path_, ec))
+    if (fs::is_directory(target, ec))
         Raise(75);
     // A read-only file is not replaced; a replaced file keeps its permissions.
-    const fs::file_status previous = fs::status(path_, ec);
+    const fs::file_status previous = fs::status(target, ec);
     const bool replacing = !ec && fs::exists(previous);
     if (replacing) {
         constexpr fs::perms writable = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
-        if ((previous.permissions() & writable) == fs::perms::none || ::access(path_.c_str(), W_OK) != 0)
+        if ((previous.permissions() & writable) == fs::perms::none || ::access(target.c_str(), W_OK) != 0)
             Raise(ErrPermissionDenied);
     }
 
-    RemoveAbandonedTemporaries(folder, path_);
+    RemoveAbandonedTemporaries(folder, target);
 
     // The temporary names this process and is locked while it is written, so that a later writer can
     // tell it from one that a killed writer left behind.
     static std::atomic<unsigned> counter{0};
-    const fs::path temp = TemporaryPath(path_, ::getpid(), counter++);
+    const fs::path temp = TemporaryPath(target, ::getpid(), counter++);
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
         RaiseErrno(errno, ErrPermissionDenied);
@@ -572,12 +563,29 @@ void SeqWriter::Commit()
         fs::remove(temp, ec);
         RaiseErrno(err, ErrDeviceIO);
     }
-    fs::rename(temp, path_, ec);
+    fs::rename(temp, target, ec);
     if (ec) {
         fs::remove(temp, ec);
         Raise(ErrPermissionDenied);
     }
     SyncFolder(folder);
+}
+
+std::filesystem::path SeqWriter::ReplacedFile(const std::filesystem::path &path)
+{
+    namespace fs = std::filesystem;
+    fs::path file = path;
+    // As many links as the system itself follows in one path.
+    for (int links = 0; links < 40; ++links) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(file, ec)) || ec)
+            return file;
+        const fs::path to = fs::read_symlink(file, ec);
+        if (ec)
+            return file;
+        file = to.is_absolute() ? to : file.parent_path() / to;
+    }
+    Raise(75);
 }
 
 std::filesystem::path SeqWriter::TemporaryPath(const std::filesystem::path &target, long pid, unsigned sequence)

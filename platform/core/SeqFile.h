@@ -100,16 +100,22 @@ public:
     // The Windows-1252 bytes written so far.
     const std::string &Bytes() const { return data_; }
 
-    // Writes the text to a temporary file in the target's folder and renames it over the target.
+    // Writes the text to a temporary file in the target's folder and renames it over the target (over
+    // the file a symbolic link leads to, see ReplacedFile).
     // Error 76 when the folder does not exist, 70 when it or the target (a read-only file) cannot be
     // written, 57 on a write failure; the target is then unchanged. A replaced file keeps its permissions.
     void Commit();
 
     // The item forms the writer uses (UTF-8), for callers that build a record themselves. A number is
-    // written with 15 significant digits, or 17 where 15 would overflow on reading; a value that is not
-    // a finite number is error 6. A date whose time rounds past 9999-12-31 23:59:59 is error 5.
+    // written with 15 significant digits, or with the 16 or 17 it needs where 15 would not read back to
+    // the same value (see FileStr); a value that is not a finite number is error 6. A date whose time rounds past 9999-12-31 23:59:59 is error 5.
     static std::string NumberItem(double value);
     static std::string DateItem(double date);
+
+    // The file that a save to `path` replaces: `path` itself, or when it is a symbolic link the file the
+    // link leads to (through a chain of links; a relative link is taken from the link's folder), so that
+    // the link stays a link. A chain that does not end is error 75.
+    static std::filesystem::path ReplacedFile(const std::filesystem::path &path);
 
     // The hidden temporary file that a writer of `target` in process `pid` writes before the rename.
     static std::filesystem::path TemporaryPath(const std::filesystem::path &target, long pid, unsigned sequence);

@@ -407,6 +407,22 @@ std::string NumberText(double value)
     return s[0] == ' ' ? s.substr(1) : s;
 }
 
+std::string FileStr(double value)
+{
+    if (!std::isfinite(value))
+        Raise(ErrOverflow);
+    const std::string str = Str(value);
+    if (ParseNumber(str) == value)
+        return str;
+    std::string text;
+    for (int digits = 16; digits <= 17; ++digits) {
+        text = DropLeadingZero(General(value, digits));
+        if (ParseNumber(text) == value)
+            break;
+    }
+    return value < 0.0 ? text : " " + text;
+}
+
 std::string CStr(double value)
 {
     if (value == 0.0)

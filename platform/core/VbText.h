@@ -21,6 +21,12 @@ std::string StrSingle(float value);
 // sequential file writer writes numbers.
 std::string NumberText(double value);
 
+// Str for a data file: Str's text when it reads back (ParseNumber) to the same value, as every value
+// of up to 15 significant digits does; otherwise the fewest digits, 16 or 17, that read back
+// (1.7976931348623157E+308, whose 15-digit form overflows; .3333333333333333). A value that is not
+// finite has no text that reads back: error 6.
+std::string FileStr(double value);
+
 // The text a number has when it is joined to a string (CStr): 15 significant digits with a zero before
 // the point ("0.5", "-0.5", "1E+16").
 std::string CStr(double value);

@@ -1,12 +1,15 @@
 #include "common/MEFromNE.h"
 
+#include "ErrorOf.h"
 #include "NumericMethods.h"
 #include "RuntimeError.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
+#include <limits>
 #include <vector>
 
 using namespace tarv;
@@ -97,4 +100,45 @@ TEST(MEFromNE, RootWithImaginaryPartIsNotTaken)
 
     MEFromNE(0, 0.5);
     EXPECT_DOUBLE_EQ(numeric.fake.lastConstant, -2.15);
+}
+
+TEST(MEFromNE, ExtremeNetEnergiesEndWithAnAnswerOrAnOverflow)
+{
+    // The real solver: a net energy too large for it is refused (error 6) instead of solved forever;
+    // tiny and negative ones take the ordinary paths.
+    const double max = std::numeric_limits<double>::max();
+    const double subnormal = std::numeric_limits<double>::denorm_min();
+    const double meOfNEm0 = MEFromNE(1e-9, 0);   // ME where NEm crosses 0
+    const double meOfNEg0 = MEFromNE(0, 1e-9);
+    const struct {
+        const char *name;
+        double nem, neg;
+        int error;
+        double me;   // when no error
+    } cases[] = {
+        {"NEm 1e307", 1e307, 0, 6, 0},
+        {"NEm 1e308", 1e308, 0, 6, 0},
+        {"NEm largest", max, 0, 6, 0},
+        {"NEg 1e307", 0, 1e307, 6, 0},
+        {"NEg 1e308", 0, 1e308, 6, 0},
+        {"NEg largest", 0, max, 6, 0},
+        {"NEm negative, NEg largest", -max, max, 6, 0},
+        {"NEm subnormal", subnormal, 0, 0, meOfNEm0},
+        {"NEg subnormal", 0, subnormal, 0, meOfNEg0},
+        {"NEm smallest normal over 2", std::numeric_limits<double>::min() / 2, 0, 0, meOfNEm0},
+        {"both negative", -1e308, -max, 0, 0},
+        {"NEm negative, NEg subnormal", -max, subnormal, 0, meOfNEg0},
+        {"NEm 1e300 still solves", 1e300, 0, 0, std::cbrt(1e300 / 0.0105)},
+    };
+    for (const auto &c : cases) {
+        double me = -1;
+        const int error = rt::test::ErrorOf([&] { me = MEFromNE(c.nem, c.neg); });
+        EXPECT_EQ(error, c.error) << c.name;
+        if (c.error == 0) {
+            EXPECT_NEAR(me, c.me, 1e-9 * std::max(1.0, c.me)) << c.name;
+        }
+    }
+    EXPECT_GT(meOfNEm0, 0);
+    EXPECT_NEAR(NEmFromME(meOfNEm0), 0, 1e-8);
+    EXPECT_NEAR(NEgFromME(meOfNEg0), 0, 1e-8);
 }

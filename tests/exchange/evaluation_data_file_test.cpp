@@ -28,7 +28,9 @@ std::string Row(const char *predicted, const char *observed)
 // The seven usable rows of TenPeriodsSevenUsable for "ADG", observed gains shrunk by 0.96.
 std::string SevenAdgRows()
 {
-    return Row("1.3", "1.44") + Row("1.2", "1.2") + Row("1.1", ".96") + Row("1.45", "1.536") + Row("1.35", "1.32") +
+    // 1.375 x 0.96 is 1.3199999999999998, which 15 digits would not give back.
+    return Row("1.3", "1.44") + Row("1.2", "1.2") + Row("1.1", ".96") + Row("1.45", "1.536") +
+           Row("1.35", "1.3199999999999998") +
            Row("1.5", "1.68") + Row(".9", ".768");
 }
 
@@ -230,9 +232,9 @@ TEST(EvaluationVariables, WhichRecordsGiveARowAndWhatTheyGive)
             EXPECT_DOUBLE_EQ(pairs[0].observed, c.observed) << c.what;
         }
     }
-    // The written forms, 15 significant digits.
+    // The written forms: 15 significant digits where they read back to the value, else the 16 or 17 that do.
     const std::string fc = EvaluationFileBytes(EvaluationProgram::Perclar, {{8.1 / 1.3, 9.0 / 1.3}, {1.3 / 8.1, 1.2}});
-    EXPECT_EQ(fc, "1,0,35\r\n2\r\n" + Row("6.23076923076923", "6.92307692307692") + Row(".160493827160494", "1.2"));
+    EXPECT_EQ(fc, "1,0,35\r\n2\r\n" + Row("6.23076923076923", "6.9230769230769225") + Row(".16049382716049385", "1.2"));
 }
 
 TEST(EvaluationVariables, MixedUnitsCompareEnglishPairsInKilograms)

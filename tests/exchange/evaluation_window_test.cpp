@@ -183,24 +183,35 @@ TEST_F(EvaluationWindow, WithoutAProgramTheUserIsAskedAndACancelChangesNothing)
     EXPECT_TRUE(state.ExecuteEnabled);
     EXPECT_EQ(executeStates, (std::vector<bool>{false, true}));
 
-    // A chosen file that may not be run is refused and not kept.
+    // A chosen file that may not be run (a text file, a script without the right to run, a folder) is not
+    // kept: the message and the dialog come again, until a cancel.
     const QString notAProgram = dir.filePath(QStringLiteral("notes.txt"));
     WriteBytes(notAProgram, "text");
+    const QString readOnlyScript = dir.filePath(QStringLiteral("script"));
+    WriteBytes(readOnlyScript, "#!/bin/sh\n");
+    ASSERT_TRUE(QFile::setPermissions(readOnlyScript, QFile::ReadOwner));
     ui.prompts.clear();
-    ui.files.enqueue(notAProgram);
+    for (const QString &refused : {notAProgram, readOnlyScript, dir.filePath(QStringLiteral("bin"))})
+        ui.files.enqueue(refused);
     controller.Command1_Click();
-    ASSERT_EQ(ui.messages().size(), 2);
-    EXPECT_EQ(ui.messages()[1], QStringLiteral("The file '") + notAProgram +
-                                    QStringLiteral("' is not a program that can be started."));
+    QStringList kinds;
+    for (const auto &prompt : ui.prompts)
+        kinds << prompt.kind;
+    EXPECT_EQ(kinds, QStringList({"message", "open", "message", "open", "message", "open", "message", "open"}));
+    EXPECT_EQ(ui.messages(), QStringList(4, ui.prompts[0].text));
+    EXPECT_EQ(ui.prompts[0].text,
+              QStringLiteral("Could not find the program Model Evaluation. Please, select the folder in which it is installed"));
     EXPECT_EQ(Stored(EvaluationProgram::Perclar), dir.filePath(QStringLiteral("gone/perclar")));
     EXPECT_FALSE(QFileInfo::exists(Data(QStringLiteral("TARV0000.DAT"))));
 
-    // A chosen program is kept and started.
+    // A chosen program, after a refused file, is kept and started.
     const QString chosen = dir.filePath(QStringLiteral("chosen perclar"));
     InstallStubProgram(chosen);
     ui.prompts.clear();
+    ui.files.enqueue(notAProgram);
     ui.files.enqueue(chosen);
     controller.Command1_Click();
+    EXPECT_EQ(ui.messages().size(), 3);   // twice asked, then the number of data points
     EXPECT_EQ(Stored(EvaluationProgram::Perclar), chosen);
     EXPECT_EQ(WaitForStubRun(StubOut()).size(), 5);
 }

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -320,6 +321,25 @@ TEST(ExchangeWorkbook, AnEarlierExportIsReplacedAfterTheQuestion)
                                               "Do you want to proceed?"));
     EXPECT_EQ(e.Read().SheetNames().size(), 7);
     EXPECT_EQ(e.Read().Find(QStringLiteral("Animal"))->At(1, 1).text, QStringLiteral("AnimalRecord"));
+}
+
+TEST(ExchangeWorkbook, AnExportThroughALinkReplacesTheWorkbookItLeadsTo)
+{
+    WorkbookExport e;
+    ASSERT_TRUE(QDir(e.dir.path()).mkdir(QStringLiteral("real")));
+    e.target = e.dir.filePath(QStringLiteral("real/out.xlsx"));
+    const QString link = e.dir.filePath(QStringLiteral("link.xlsx"));
+    ASSERT_TRUE(test::WriteZip(e.target, test::MinimalWorkbook({{QStringLiteral("Animal"), test::RowXml(1, {"old"})}})));
+    ASSERT_TRUE(QFile::link(QStringLiteral("real/out.xlsx"), link));
+
+    const QStringList messages = e.Run(link, {MsgResult::Yes});
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages[1].startsWith(QStringLiteral("The following data have been successfully exported to: ")));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), QFileInfo(e.target).absoluteFilePath());
+    EXPECT_EQ(e.Read().SheetNames().size(), 7);
+    EXPECT_EQ(QDir(e.dir.filePath(QStringLiteral("real"))).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("out.xlsx")});
 }
 
 TEST(ExchangeWorkbook, AFailedExportWritesNoFile)

@@ -271,6 +271,17 @@ TEST(GroupRunInputs, RefusedRunsLeaveTheWindowAsItWas)
         {[](GroupScenario &g) { g.Box(38, QStringLiteral("17")); },
          QStringLiteral("The number of days for 'Backgrouding lot' in the Economics tab exceeds the number of days "
                         "of the periods")},
+        // Where the days fall short of the background lot, a period without days is named first.
+        {[](GroupScenario &g) {
+             g.controller.SetGridCell(g.state.FG1, 2, PeriodColumn::Days, QStringLiteral("-3"));
+             g.Box(38, QStringLiteral("12"));
+         },
+         QStringLiteral("The number of days of period 2 is not above 0.")},
+        {[](GroupScenario &g) {
+             g.controller.SetGridCell(g.state.FG1, 2, PeriodColumn::Days, QStringLiteral("0"));
+             g.Box(38, QStringLiteral("7"));
+         },
+         QStringLiteral("The number of days of period 2 is not above 0.")},
         {[](GroupScenario &g) {
              g.Tick(QStringLiteral("Check9"));
              g.Box(21, QStringLiteral("/no/such/folder/Monthly.Dat"));

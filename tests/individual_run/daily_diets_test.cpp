@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace tarv;
 using namespace tarv::test;
 
@@ -191,7 +193,7 @@ TEST(DailyDiets, FixedIntakeOfThePerPeriodProjection)
     }
 }
 
-TEST(DailyDiets, DietsWithoutEnergyFailNamingTheDiet)
+TEST(DailyDiets, DietsWithoutUsableEnergyFailNamingTheDiet)
 {
     const struct {
         const char *name;
@@ -202,6 +204,8 @@ TEST(DailyDiets, DietsWithoutEnergyFailNamingTheDiet)
         {"all 0", 1, 0.0, 0.0, 0.0, 5},
         {"all empty, English", 0, Null, Null, Null, 5},
         {"metric without ME", 1, Null, 1.5, 1.0, 94},
+        {"NEm too large to find ME", 1, 0.0, 1e307, Null, 6},
+        {"NEg too large to find ME", 1, 0.0, Null, std::numeric_limits<double>::max(), 6},
     };
     for (const auto &c : cases) {
         Fields first = Diet(1, 0);

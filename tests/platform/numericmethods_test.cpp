@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <limits>
+#include <vector>
 #include "support/ErrorOf.h"
 
 using rt::test::ErrorOf;
@@ -143,6 +145,42 @@ TEST(NumericMethods, RootsOfAKnownCubic)
     rt::ComplexArray small(0, 2);
     c(4) = 1;
     EXPECT_EQ(ErrorOf([&] { nm.PolynomialRoots(c, 3, small, true, found); }), 9);
+}
+
+TEST(NumericMethods, RootsEndForEveryFiniteCoefficient)
+{
+    // Coefficients beyond the solver's range are refused with an overflow instead of solved forever;
+    // the largest that still solve give finite roots.
+    NumericMethods nm;
+    const double max = std::numeric_limits<double>::max();
+    const double subnormal = std::numeric_limits<double>::denorm_min();
+    const struct {
+        const char *name;
+        std::vector<double> coefficients;   // constant term first
+        int error;
+    } cases[] = {
+        {"constant of the largest double", {-max, 130, -13, 1}, 6},
+        {"constant overflowing over the leading term", {-1e307, 1.37, -0.138, 0.0105}, 6},
+        {"three terms summing past the range", {-max / 4, -max / 4, -max / 4, 1}, 6},
+        {"subnormal leading term", {-1, 1, 1, subnormal}, 6},
+        {"straight line overflowing", {max, 0.5}, 6},
+        {"within the range", {-2e307, 0, 0, 1}, 0},
+        {"subnormal constant", {subnormal, -7, 0, 1}, 0},
+        {"quadratic near the bound", {-1e307, 1e307, 1}, 0},
+    };
+    for (const auto &c : cases) {
+        const int degree = int(c.coefficients.size()) - 1;
+        rt::ComplexArray coefficients(0, degree + 1), roots(0, degree);
+        for (int k = 0; k <= degree; ++k)
+            coefficients(k + 1) = c.coefficients[k];
+        double found = 0;
+        EXPECT_EQ(ErrorOf([&] { nm.PolynomialRoots(coefficients, degree, roots, true, found); }), c.error) << c.name;
+        if (c.error == 0) {
+            EXPECT_EQ(found, degree) << c.name;
+            for (int k = 1; k <= degree; ++k)
+                EXPECT_TRUE(std::isfinite(roots(k).real()) && std::isfinite(roots(k).imag())) << c.name;
+        }
+    }
 }
 
 TEST(NumericMethods, MeanAndLargestAbscissa)

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -76,7 +78,7 @@ TEST_F(SeqFileTest, WritesTheItemFormatByteForByte)
     EXPECT_EQ(ReadBytes(dir_ / "sample.trh"),
               "\"Growing\",1,0,33\r\n"
               "\"\",\"a, b\",\"caf\xE9 20\xB0" "C \x80\"\r\n"
-              "-.5,.5,-1234.5678,1E+16,0,.333333333333333\r\n"
+              "-.5,.5,-1234.5678,1E+16,0,.3333333333333333\r\n"
               ".1,#TRUE#,#FALSE#,#2026-03-15#,#2026-03-15 14:05:30#,#06:00:00#\r\n");
 }
 
@@ -99,7 +101,7 @@ TEST_F(SeqFileTest, RoundTripReadsBackWhatWasWritten)
         EXPECT_EQ(r.InputNumber(), -1234.5678);
         EXPECT_EQ(r.InputNumber(), 1e16);
         EXPECT_EQ(r.InputNumber(), 0.0);
-        EXPECT_EQ(r.InputNumber(), 0.333333333333333);   // numbers are written with 15 digits
+        EXPECT_EQ(r.InputNumber(), 1.0 / 3.0);   // 16 digits where 15 would not read back
         EXPECT_EQ(rt::CSng(r.InputNumber()), 0.1f);
         EXPECT_TRUE(r.InputBool());
         EXPECT_FALSE(r.InputBool());
@@ -236,6 +238,60 @@ TEST_F(SeqFileTest, AReadOnlyFileIsNotReplaced)
     EXPECT_EQ(fs::status(target).permissions() & fs::perms::mask, fs::perms::owner_read | fs::perms::owner_write);
 }
 
+// A save through a symbolic link replaces the file the link leads to; the link stays a link, and
+// nothing is left behind in either folder.
+TEST_F(SeqFileTest, ASaveThroughALinkReplacesTheFileItLeadsTo)
+{
+    fs::create_directories(dir_ / "real");
+    const fs::path real = dir_ / "real" / "scenario.trh";
+    const struct {
+        const char *name;
+        std::vector<std::pair<fs::path, fs::path>> links;   // link, what it holds
+        fs::path saved;                                     // the path the save is given
+        bool realExists;
+    } cases[] = {
+        {"absolute link", {{dir_ / "link.trh", real}}, dir_ / "link.trh", true},
+        {"relative link", {{dir_ / "link.trh", "real/scenario.trh"}}, dir_ / "link.trh", true},
+        {"chain of links",
+         {{dir_ / "first.trh", "second.trh"}, {dir_ / "second.trh", "real/scenario.trh"}}, dir_ / "first.trh", true},
+        {"link to a file not there yet", {{dir_ / "link.trh", "real/scenario.trh"}}, dir_ / "link.trh", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.realExists) {
+            WriteBytes(real, "\"Growing\",1\r\n");
+            fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write);
+        }
+        for (const auto &[link, to] : c.links)
+            fs::create_symlink(to, link);
+        rt::SeqWriter w(c.saved);
+        w.String("Growing").Number(2);
+        w.Commit();
+        EXPECT_EQ(ReadBytes(real), "\"Growing\",2\r\n");
+        for (const auto &[link, to] : c.links) {
+            EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+            EXPECT_EQ(fs::read_symlink(link), to);
+        }
+        if (c.realExists) {
+            EXPECT_EQ(fs::status(real).permissions() & fs::perms::mask, fs::perms::owner_read | fs::perms::owner_write);
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "real"), fs::directory_iterator()), 1);
+        EXPECT_EQ(Entries().size(), c.links.size() + 1);   // the links and the folder
+        for (const auto &[link, to] : c.links)
+            fs::remove(link);
+        fs::remove(real);
+    }
+
+    // A loop of links names no file: the save fails and changes nothing.
+    fs::create_symlink("loop-b.trh", dir_ / "loop-a.trh");
+    fs::create_symlink("loop-a.trh", dir_ / "loop-b.trh");
+    rt::SeqWriter loop(dir_ / "loop-a.trh");
+    loop.String("Growing");
+    EXPECT_EQ(ErrorOf([&] { loop.Commit(); }), 75);
+    EXPECT_EQ(fs::read_symlink(dir_ / "loop-a.trh"), "loop-b.trh");
+    EXPECT_EQ(Entries().size(), 3u);
+}
+
 // Every number and date the writer writes reads back; what it cannot write so is refused before any of
 // it reaches the record.
 TEST_F(SeqFileTest, WhatIsWrittenReadsBack)
@@ -243,7 +299,10 @@ TEST_F(SeqFileTest, WhatIsWrittenReadsBack)
     const double largest = std::numeric_limits<double>::max();
     struct Number { double value; const char *written; };
     for (const Number &n : {Number{largest, "1.7976931348623157E+308"}, Number{-largest, "-1.7976931348623157E+308"},
-                            Number{1.79769313486231E+308, "1.79769313486231E+308"}, Number{0.1, ".1"}}) {
+                            Number{1.79769313486231E+308, "1.79769313486231E+308"}, Number{0.1, ".1"},
+                            Number{0.1 + 0.2, ".30000000000000004"}, Number{-2.0 / 3.0, "-.6666666666666666"},
+                            Number{std::numeric_limits<double>::denorm_min(), "4.94065645841247E-324"},
+                            Number{123456789012345678.0, "1.2345678901234568E+17"}}) {
         const fs::path target = dir_ / "numbers.dat";
         rt::SeqWriter w(target);
         w.Number(n.value).EndRecord();

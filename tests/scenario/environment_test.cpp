@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using tarv::ControlState;
 using tarv::GrowController;
 using tarv::GrowState;
@@ -157,12 +159,26 @@ TEST(EnvironmentFile, DamagedOrMissingFileChangesNothing)
     const QString badFlag = dir.filePath(QStringLiteral("Flag.Dat"));
     WriteBytes(badFlag, "\"warm\"\r\n" + values.join(QLatin1Char(',')).toLatin1() + ",96\r\n");
     const QString missing = dir.filePath(QStringLiteral("Gone.Dat"));
+    // English values that have no metric value: degrees F and inches past the largest double.
+    QStringList huge = values;
+    huge << QStringLiteral("96");
+    huge[2 * 8 + 0] = QStringLiteral("1E308");   // March, current temperature
+    const QString hugeTemperature = dir.filePath(QStringLiteral("Hot.Dat"));
+    WriteBytes(hugeTemperature, "#FALSE#\r\n" + huge.join(QLatin1Char(',')).toLatin1() + "\r\n");
+    huge[2 * 8 + 0] = QStringLiteral("17");
+    huge[11 * 8 + 5] = QStringLiteral("1.7976931348623157E308");   // December, mud
+    const QString hugeMud = dir.filePath(QStringLiteral("Mud.Dat"));
+    WriteBytes(hugeMud, "#FALSE#\r\n" + huge.join(QLatin1Char(',')).toLatin1() + "\r\n");
     const struct {
         QString path;
         QString message;
     } cases[] = {
         {short95, QStringLiteral("Input past end of file")},
         {badFlag, QStringLiteral("Type mismatch")},
+        {hugeTemperature,
+         QStringLiteral("Overflow: the value 1E308 of month 3, column 1 is too large to convert to metric units")},
+        {hugeMud, QStringLiteral("Overflow: the value 1.7976931348623157E308 of month 12, column 6 is too large to "
+                                 "convert to metric units")},
         {missing, QStringLiteral("File '") + missing + QStringLiteral("' not found!")},
         {dir.path(), QStringLiteral("File '") + dir.path() + QStringLiteral("' not found!")},
     };
@@ -357,32 +373,42 @@ TEST(EnvironmentLookup, AnEnglishTableComesBackMetric)
     EXPECT_DOUBLE_EQ(t.envInfo(7, 3), 703);
 }
 
-TEST(EnvironmentLookup, AnEmptyCellFailsBothLookupsWhateverTheUnit)
+TEST(EnvironmentLookup, AnEmptyOrUnconvertibleCellFailsBothLookups)
 {
-    for (int unit : {0, 1}) {
-        for (int column : {1, 3, 5, 8}) {
-            Table t;
-            FillRowNumbers(t.w);
-            t.w.state.Select(QStringLiteral("Option5"), unit);
-            t.w.Cell(5, column).clear();
-            tarv::EnvironmentDay env;
-            env.Tc = -99;
-            QString msg;
-            EXPECT_FALSE(tarv::GetEnvironmentInfo(t.Lookup(), rt::DateSerial(2023, 5, 1), env, false, msg));
-            EXPECT_EQ(msg, QStringLiteral("Environment information is not correct"));
-            EXPECT_EQ(env.Tc, -99);
-            t.envInfo(1, 1) = -1;
-            try {
-                tarv::ReadAllEnvironmentInfo(t.Lookup(), t.envInfo);
-                ADD_FAILURE() << "unit " << unit << " column " << column;
-            } catch (const rt::RuntimeError &e) {
-                EXPECT_EQ(e.description(), "Environment information is not correct");
-            }
-            EXPECT_EQ(t.envInfo(1, 1), -1);
-            // Without environment the table is not read at all.
-            EXPECT_TRUE(tarv::GetEnvironmentInfo(t.Lookup(), rt::DateSerial(2023, 5, 1), env, true, msg));
-            EXPECT_EQ(env.Tc, 0);
+    struct Case {
+        int unit, column;
+        QString text;
+    };
+    std::vector<Case> cases;
+    for (int unit : {0, 1})
+        for (int column : {1, 3, 5, 8})
+            cases.push_back({unit, column, QString()});
+    // So does an English value that has no metric value.
+    for (int column : {1, 2, 5, 6, 7})
+        cases.push_back({1, column, QStringLiteral("1.7E308")});
+    for (const Case &c : cases) {
+        const int unit = c.unit, column = c.column;
+        Table t;
+        FillRowNumbers(t.w);
+        t.w.state.Select(QStringLiteral("Option5"), unit);
+        t.w.Cell(5, column) = c.text;
+        tarv::EnvironmentDay env;
+        env.Tc = -99;
+        QString msg;
+        EXPECT_FALSE(tarv::GetEnvironmentInfo(t.Lookup(), rt::DateSerial(2023, 5, 1), env, false, msg));
+        EXPECT_EQ(msg, QStringLiteral("Environment information is not correct"));
+        EXPECT_EQ(env.Tc, -99);
+        t.envInfo(1, 1) = -1;
+        try {
+            tarv::ReadAllEnvironmentInfo(t.Lookup(), t.envInfo);
+            ADD_FAILURE() << "unit " << unit << " column " << column;
+        } catch (const rt::RuntimeError &e) {
+            EXPECT_EQ(e.description(), "Environment information is not correct");
         }
+        EXPECT_EQ(t.envInfo(1, 1), -1);
+        // Without environment the table is not read at all.
+        EXPECT_TRUE(tarv::GetEnvironmentInfo(t.Lookup(), rt::DateSerial(2023, 5, 1), env, true, msg));
+        EXPECT_EQ(env.Tc, 0);
     }
 }
 

@@ -72,7 +72,8 @@ TEST(RationGroupList, CountsAndLayouts)
         {"two groups, three feeds", ListText("2", "3", "#TRUE#", ","), true, 2},
         {"one field a line", ListText("2", "3", "#TRUE#", "\r\n"), true, 2},
         {"no groups", ListText("0", "4", "#TRUE#", ","), true, 0},
-        {"16 groups without feeds", ListText("16", "0", "#TRUE#", ","), true, 16},
+        {"16 groups without feeds", ListText("16", "0", "#TRUE#", ","), false, 16},
+        {"15 groups without feeds", ListText("15", "0", "#TRUE#", ","), true, 15},
         {"16 groups with one feed", ListText("16", "1", "#TRUE#", ","), false, 16},
         {"2.5 groups round to 2", ListText("2.5", "1", "#FALSE#", ","), true, 2},
         {"quoted counts", ListText("\"2\"", "\"1\"", "#FALSE#", ","), true, 2},
@@ -248,6 +249,37 @@ TEST(RationGroupList, CopyAGroupIntoAPeriod)
         for (int slot = 4; slot <= 8; ++slot)
             for (int a = Feed::Name; a <= Feed::Price; ++a)
                 EXPECT_TRUE(w.Feed(2, a, slot).isEmpty()) << slot;
+    }
+}
+
+TEST(RationGroupList, ACountNoPeriodCanHoldIsRefusedAndChangesNothing)
+{
+    const struct {
+        const char *days, *animals;
+        QString message;
+    } cases[] = {
+        {"1E10", "50",
+         QStringLiteral("The KVEST information of 'Big' cannot be copied: its number of days (10000000000) is more than "
+                        "a period can hold.")},
+        {"120", "-3E9",
+         QStringLiteral("The KVEST information of 'Big' cannot be copied: its number of animals (-3000000000) is more "
+                        "than a period can hold.")},
+    };
+    for (const auto &c : cases) {
+        ScriptedUi ui;
+        Loaded w(QByteArray("1,1,#TRUE#,\"Big\",\"B1\",") + c.days + "," + c.animals +
+                 ",.2,95,2.8,5,1.1,2,\"Corn\",\"100\",\".2\"\r\n");
+        ASSERT_EQ(w.state.KVESTList, QStringList{"Big"});
+        const tarv::GridState grid = w.state.FG1;
+        const auto feeds = w.state.PeriodFeeds;
+        const auto days = w.state.PeriodDays;
+        ui.answers.enqueue(MsgResult::Yes);
+        w.controller.Command12_Click();
+        EXPECT_EQ(ui.messages(), QStringList{c.message});
+        EXPECT_EQ(ui.prompts.last().icon, MsgIcon::Critical);
+        EXPECT_EQ(w.state.FG1.cells, grid.cells);
+        EXPECT_EQ(w.state.PeriodFeeds, feeds);
+        EXPECT_EQ(w.state.PeriodDays, days);
     }
 }
 
@@ -445,7 +477,7 @@ TEST(RationGroupList, AListNamedOnTheCommandLineIsLoadedWithTheWindow)
         EXPECT_EQ(state.KVESTList, c.list) << c.path.toStdString();
         EXPECT_EQ(ui.messages(), c.messages) << c.path.toStdString();
         EXPECT_EQ(state.Control(QStringLiteral("KVESTList")).enabled, c.messages.isEmpty());
-        EXPECT_EQ(state.RationFileName, c.messages.isEmpty() ? c.path : QString());
+        EXPECT_EQ(state.RationFileName, c.path);   // kept also when the list cannot be read
     }
 }
 

@@ -9,6 +9,7 @@
 #include "common/TARVModule.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -392,6 +393,29 @@ TEST(ScenarioFile, AFailedOrRefusedSaveLeavesTheFileAsItWas)
     w.controller.Save_Click();
     EXPECT_EQ(ui.messages().last(), Saved(path));
     EXPECT_TRUE(tarv::IsScenarioFirstItem(QString::fromLatin1(FileBytes(path).mid(1, 7))));
+}
+
+TEST(ScenarioFile, SavingThroughALinkReplacesTheFileItLeadsTo)
+{
+    ScriptedUi ui;
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("real")));
+    const QString real = dir.filePath(QStringLiteral("real/Pen 4.TRH"));
+    const QString link = dir.filePath(QStringLiteral("Pen 4.TRH"));
+    WriteBytes(real, "\"Growing\"\r\n");
+    ASSERT_TRUE(QFile::link(QStringLiteral("real/Pen 4.TRH"), link));
+
+    ScenarioWindow w;
+    ui.files.enqueue(link);
+    ui.answers.enqueue(MsgResult::Yes);   // overwrite
+    w.controller.Save_Click();
+    EXPECT_EQ(ui.messages().last(), Saved(link));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), QFileInfo(real).absoluteFilePath());
+    EXPECT_GT(FileBytes(real).size(), 100);
+    EXPECT_TRUE(tarv::IsScenarioFirstItem(QString::fromLatin1(FileBytes(real).mid(1, 7))));
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("real"))).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("Pen 4.TRH")});
 }
 
 TEST(ScenarioFile, SaveAsAndLongPaths)

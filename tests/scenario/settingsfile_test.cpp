@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 using tarv::SettingsFiles;
@@ -147,6 +149,32 @@ TEST(ModelSettings, ApplyingAndSavingTakeTheGrid)
     EXPECT_DOUBLE_EQ(later.state.ModelSettings[Item::StandardReferenceWeight], 500.5);
     EXPECT_DOUBLE_EQ(open.state.ModelSettings[Item::InchesToCentimetres], 2.54);
     EXPECT_DOUBLE_EQ(open.state.ModelSettings[Item::StandardReferenceWeight], 478);
+}
+
+TEST(ModelSettings, EverySavedItemReadsBackAsItWas)
+{
+    // Items that 15 digits cannot carry: the largest double (whose 15-digit text overflows), the
+    // smallest subnormal and a 17-digit fraction. Ordinary items keep their short lines.
+    ScriptedUi ui;
+    QTemporaryDir dir;
+    const SettingsFiles files{dir.filePath(QStringLiteral("Settings.DAT")), tarv::StandardSettingsFiles().installed};
+    ScenarioWindow w(files);
+    w.controller.SetGridCell(w.state.Fg3, 6, 1, QStringLiteral("1.7976931348623157e308"));
+    w.controller.SetGridCell(w.state.Fg3, 12, 1, QStringLiteral("-1.7976931348623157e308"));
+    w.controller.SetGridCell(w.state.Fg3, 1, 2, QStringLiteral("4.9e-324"));
+    w.controller.SetGridCell(w.state.Fg3, 2, 1, QStringLiteral("0.12345678901234567"));
+    EXPECT_TRUE(w.controller.ClickButton(QStringLiteral("Command18")));
+    EXPECT_TRUE(ui.prompts.isEmpty());
+    EXPECT_EQ(w.state.ModelSettings[Item::StandardReferenceWeight], std::numeric_limits<double>::max());
+
+    tarv::ModelSettingsArray read{};
+    ASSERT_TRUE(tarv::ReadModelSettings(files.user, read));
+    for (int item = 0; item < Item::Count; ++item)
+        EXPECT_EQ(read[size_t(item)], w.state.ModelSettings[size_t(item)]) << "item " << item;
+    const QList<QByteArray> lines = ReadAll(files.user).split('\n');
+    EXPECT_EQ(lines[10], " 1.7976931348623157E+308\r");
+    EXPECT_EQ(lines[16], "-1.7976931348623157E+308\r");
+    EXPECT_EQ(lines[14], " .891\r");
 }
 
 TEST(ModelSettings, AFailedSaveNamesTheFileAndKeepsTheOldOne)

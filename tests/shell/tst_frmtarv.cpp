@@ -9,6 +9,9 @@
 #include "scenario/frmGrow.h"
 #include "common/ShellState.h"
 #include "shell/frmTARV.h"
+#include "individual_db/DatabaseFiles.h"
+#include "windows/TableEditor.h"
+#include "windows/frmDatabase.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -20,10 +23,12 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QRadioButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -32,6 +37,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 using tarv::frmGrow;
 using tarv::frmTARV;
@@ -455,6 +461,87 @@ private slots:
         QCOMPARE(ui.messages().size(), 3);   // each window asked once
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(main.ScenarioWindows().isEmpty());
+    }
+
+    void quitQuestionsShowNoIcon()
+    {
+        ScriptedUi ui;
+        frmTARV main;
+        main.Form_Load({QString(), nullptr, {1, 0, 33}, false});
+        main.mFileNew_Click();
+        ui.answers = QQueue<MsgResult>({MsgResult::Yes, MsgResult::No});
+        QVERIFY(!main.close());
+        QCOMPARE(ui.messages(), QStringList({QStringLiteral("Do you want to quit the Tarvane?"),
+                                             QStringLiteral("Do you want to quit this simulation?")}));
+        for (const auto &prompt : ui.prompts) {
+            QCOMPARE(prompt.icon, tarv::MsgIcon::None);
+            QCOMPARE(prompt.title, QStringLiteral("Exit?"));
+        }
+    }
+
+    // A table editor with an unsaved edit, at quit: Cancel keeps the program running with the editor and
+    // its edit; Yes saves and quits; No quits without saving.
+    void aChildThatRefusesToCloseStopsTheQuit_data()
+    {
+        QTest::addColumn<QList<int>>("answers");   // to the editor's question, until the program ends
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("Cancel, then Yes") << QList<int>{int(MsgResult::Cancel), int(MsgResult::Yes)}
+                                          << QStringLiteral("Changed");
+        QTest::newRow("No") << QList<int>{int(MsgResult::No)} << QStringLiteral("North");
+    }
+    void aChildThatRefusesToCloseStopsTheQuit()
+    {
+        QFETCH(QList<int>, answers);
+        QFETCH(QString, stored);
+        ScriptedUi ui;
+        const QString database = Path(QStringLiteral("quit.mdb"));
+        QFile::remove(database);
+        tarv::db::Error error;
+        QVERIFY2(tarv::CreateDatabaseFromTemplate(database, &error), qPrintable(error.description));
+        {
+            auto c = tarv::db::Connection::Open(database, &error);
+            QVERIFY(c && c->Execute(QStringLiteral("INSERT INTO Pen (PenName) VALUES ('North')"), {}, &error));
+        }
+        auto penName = [&] {
+            auto c = tarv::db::Connection::Open(database);
+            const auto rows = c ? c->Select(QStringLiteral("SELECT PenName FROM Pen")) : std::nullopt;
+            return rows && !rows->Empty() ? rows->At(0).Value(0).toString() : QString();
+        };
+
+        frmTARV main;
+        main.Form_Load({QString(), nullptr, {1, 0, 33}, false});
+        main.show();
+        frmGrow *grow = main.mFileNew_Click();
+        auto editor = std::make_unique<tarv::TableEditor>();
+        QVERIFY(editor->Open(database, {QStringLiteral("Pen"), {QStringLiteral("PenRecord")}}, &error));
+        QPointer<tarv::frmDatabase> window = tarv::frmDatabase::Show(std::move(editor), grow);
+        QAbstractItemModel *model = window->grdDataGrid->model();
+        QVERIFY(model->setData(model->index(0, 2), QStringLiteral("Changed")));
+        QSignalSpy ended(&main, &frmTARV::shutDown);
+
+        for (int code : answers) {
+            const auto answer = MsgResult(code);
+            ui.prompts.clear();
+            ui.answers = QQueue<MsgResult>({MsgResult::Yes, answer, MsgResult::Yes});
+            const bool closed = main.close();
+            QCOMPARE(ui.messages().value(1).section(QLatin1Char('\n'), 0, 0),
+                     QStringLiteral("The table Pen has changes that are not saved yet."));
+            if (answer == MsgResult::Cancel) {
+                QVERIFY(!closed);
+                QCOMPARE(ended.size(), 0);
+                QCOMPARE(ui.messages().size(), 2);   // no scenario window was asked
+                QVERIFY(window && window->isVisible());
+                QCOMPARE(model->data(model->index(0, 2)).toString(), QStringLiteral("Changed"));
+                QCOMPARE(main.ScenarioWindows().size(), 1);
+                QCOMPARE(penName(), QStringLiteral("North"));
+            } else {
+                QVERIFY(closed);
+                QCOMPARE(ended.size(), 1);
+            }
+        }
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!window);
+        QCOMPARE(penName(), stored);
     }
 
     void closeButtonAndEscapeAskFirst()

@@ -1,6 +1,8 @@
 #include "windows/frmMEandNE.h"
 #include "windows/WindowSupport.h"
 
+#include "ScriptedUi.h"
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +19,8 @@ private slots:
     void neToMe_data();
     void neToMe();
     void ignoredInput();
+    void extremeNe_data();
+    void extremeNe();
 };
 
 void TestMEandNE::startsEmpty()
@@ -93,6 +97,45 @@ void TestMEandNE::ignoredInput()
     w.Text2->setText(QStringLiteral("abc"));
     w.Option1[1]->click();
     QCOMPARE(w.Text2->text(), QStringLiteral("abc"));
+}
+
+void TestMEandNE::extremeNe_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("unit");
+    QTest::addColumn<QString>("ne");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("maintenance 1e307") << 3 << 0 << QStringLiteral("1e307") << true;
+    QTest::newRow("growth 1e308") << 2 << 0 << QStringLiteral("1e308") << true;
+    QTest::newRow("maintenance largest") << 3 << 0 << QStringLiteral("1.7976931348623157e308") << true;
+    QTest::newRow("growth largest per lb") << 2 << 1 << QStringLiteral("1.7976931348623157e308") << true;
+    QTest::newRow("maintenance subnormal") << 3 << 0 << QStringLiteral("4.9e-324") << false;
+    QTest::newRow("growth 1e300") << 2 << 0 << QStringLiteral("1e300") << false;
+}
+
+void TestMEandNE::extremeNe()
+{
+    QFETCH(int, type);
+    QFETCH(int, unit);
+    QFETCH(QString, ne);
+    QFETCH(bool, refused);
+    tarv::test::ScriptedUi ui;
+    frmMEandNE w;
+    w.Option1[type]->click();
+    w.Option1[unit]->click();
+    w.Text1->setText(QStringLiteral("1.0"));
+    const QString before = w.Label3->text();
+    w.Text1->setText(ne);
+    if (refused) {
+        QCOMPARE(ui.messages(), QStringList{QStringLiteral("The NE value is too large: no ME can be found for it.")});
+        QCOMPARE(w.Label3->text(), before);
+    } else {
+        QVERIFY(ui.prompts.isEmpty());
+        QVERIFY(w.Label3->text() != before);
+    }
+    // The window goes on working.
+    w.Text1->setText(QStringLiteral("1.0"));
+    QCOMPARE(w.Label3->text(), before);
 }
 
 QTEST_MAIN(TestMEandNE)
