@@ -303,6 +303,13 @@ constexpr OtherDefault OtherDefaults[] = {
     {"DataResult", "", true, true},   // the database tab's results view
     {"DTFText", "", true, true},
     {"ResultReport", "", true, true},
+    // The database tab's buttons that the window enables and disables with its pages.
+    {"Command21", "", true, true},
+    {"Command2", "", true, true},
+    {"Command16", "", true, true},
+    {"Command17", "", true, true},
+    {"Command22", "", true, true},
+    {"Command23", "", true, true},
 };
 
 } // namespace

@@ -7,7 +7,7 @@
 #include "RuntimeError.h"
 #include "ScriptedUi.h"
 #include "TestApplication.h"
-#include "individual_db/DatabaseTab.h"
+#include "scenario/DatabaseTab.h"
 #include "individual_db/DatabaseTabCommands.h"
 #include "individual_db/RecordRoutines.h"
 #include "scenario/GrowState.h"

@@ -17,6 +17,7 @@
 #include "group_projection/PrintScenario.h"
 #include "group_projection/Report.h"
 #include "individual_run/IndividualRun.h"
+#include "scenario/DatabaseTabInputs.h"
 #include "scenario/GrowController.h"
 
 #include "VbDate.h"
@@ -368,7 +369,7 @@ TEST(Characterisation, PenDatabaseRunRecordsAndPrintout)
         g.Tick(QStringLiteral("Check15(1)"), 0);                    // no compaction: the file stays comparable
         g.state.Control(QStringLiteral("Text3")).text = QStringLiteral("0");
         QStringList log;
-        IndividualRun run(g.controller, ProcessGrowthModel());
+        IndividualRun run(IndividualRunWindowOf(g.controller), ProcessGrowthModel());
         run.today = [] { return rt::DateSerial(2024, 9, 1); };
         run.showLog = [&log](const QString &text) { log << text.split(QLatin1Char('\n')); };
         run.CalculateIndividualManagement();
