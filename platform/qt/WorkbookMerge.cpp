@@ -1341,6 +1341,15 @@ void Merge(const PackageWrite &w)
     QSet<QString> relIds;
     for (const Rel &rel : plan.workbookRels)
         relIds.insert(rel.id);
+    // A part of the written workbook that the old one lacks: carried over under a free name and tied to
+    // the workbook.
+    auto addWorkbookPart = [&](const QString &preferredName, const QString &freshPart, const QString &type,
+                               const QString &relType) {
+        const QString name = FreePartName(preferredName, taken);
+        added.emplace_back(name, fresh.Read(freshPart));
+        addedTypes.emplace_back(name, type);
+        newRels.push_back({FreeRelId(relIds), relType, QLatin1Char('/') + name});
+    };
 
     // Styles.
     std::vector<int> xf;
@@ -1353,10 +1362,7 @@ void Merge(const PackageWrite &w)
             xf = m.xf;
             xfMap = &xf;
         } else {
-            const QString name = FreePartName(QStringLiteral("xl/styles.xml"), taken);
-            added.emplace_back(name, fresh.Read(f.stylesPart));
-            addedTypes.emplace_back(name, StylesType);
-            newRels.push_back({FreeRelId(relIds), StylesRel, QLatin1Char('/') + name});
+            addWorkbookPart(QStringLiteral("xl/styles.xml"), f.stylesPart, StylesType, StylesRel);
         }
     }
     // Shared strings.
@@ -1368,10 +1374,7 @@ void Merge(const PackageWrite &w)
             replacedParts[Lower(plan.stringsPart)] =
                 MergeStrings(oldStrings, plan.stringsPart, stringOffset, ReadTree(fresh.Read(f.stringsPart), f.stringsPart));
         } else {
-            const QString name = FreePartName(QStringLiteral("xl/sharedStrings.xml"), taken);
-            added.emplace_back(name, fresh.Read(f.stringsPart));
-            addedTypes.emplace_back(name, SharedStringsType);
-            newRels.push_back({FreeRelId(relIds), SharedStringsRel, QLatin1Char('/') + name});
+            addWorkbookPart(QStringLiteral("xl/sharedStrings.xml"), f.stringsPart, SharedStringsType, SharedStringsRel);
         }
     }
     // Shape blocks of the comments the workbook keeps.

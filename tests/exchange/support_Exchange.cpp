@@ -1,6 +1,8 @@
 #include "support_Exchange.h"
 
+#include "ScriptedUi.h"
 #include "TestApplication.h"
+#include "exchange/ExportCommand.h"
 #include "individual_db/DatabaseFiles.h"
 
 #include <QFile>
@@ -74,6 +76,18 @@ QString LogicalDump(const QString &path)
 {
     auto c = db::Connection::Open(path);
     return c ? LogicalDump(*c) : QString();
+}
+
+QStringList RunExportCommand(const exchange::ExchangeOptions &options, exchange::ExchangeProgress &progress,
+                             const QString &chosenFile,
+                             const QList<MsgResult> &answers)
+{
+    ScriptedUi ui;
+    ui.files.enqueue(chosenFile);
+    for (MsgResult a : answers)
+        ui.answers.enqueue(a);
+    exchange::ExportCommand(options, progress);
+    return ui.messages();
 }
 
 QByteArray FileBytes(const QString &path)

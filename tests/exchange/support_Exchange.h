@@ -3,7 +3,9 @@
 // a logical dump of the six input tables, and a progress window that records what it was told.
 
 #include "Database.h"
+#include "UiServices.h"
 #include "exchange/ExchangeProgress.h"
+#include "exchange/ImpExpWindow.h"
 
 #include <QString>
 #include <QStringList>
@@ -36,6 +38,12 @@ public:
     void ProcessEvents() override {}
     void Unload() override { calls << QStringLiteral("unload"); }
 };
+
+// The export command as the window runs it: the file dialog answered with chosenFile and the questions
+// with answers, in order; the messages shown.
+QStringList RunExportCommand(const exchange::ExchangeOptions &options, exchange::ExchangeProgress &progress,
+                             const QString &chosenFile,
+                             const QList<MsgResult> &answers);
 
 // The bytes of a file (empty when it cannot be read).
 QByteArray FileBytes(const QString &path);

@@ -45,12 +45,7 @@ struct TextExport {
     // The export command as the window runs it, answering the file dialog; the messages shown.
     QStringList Run(QList<MsgResult> answers = {})
     {
-        ScriptedUi ui;
-        ui.files.enqueue(target);
-        for (MsgResult a : answers)
-            ui.answers.enqueue(a);
-        ExportCommand(options, progress);
-        return ui.messages();
+        return test::RunExportCommand(options, progress, target, answers);
     }
     QByteArray Text() const { return test::FileBytes(target); }
 };

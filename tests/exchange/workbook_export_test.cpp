@@ -45,12 +45,7 @@ struct WorkbookExport {
     }
     QStringList Run(const QString &chosen = {}, QList<MsgResult> answers = {})
     {
-        ScriptedUi ui;
-        ui.files.enqueue(chosen.isEmpty() ? target : chosen);
-        for (MsgResult a : answers)
-            ui.answers.enqueue(a);
-        ExportCommand(options, progress);
-        return ui.messages();
+        return test::RunExportCommand(options, progress, chosen.isEmpty() ? target : chosen, answers);
     }
     xlsx::Workbook Read() const
     {

@@ -43,12 +43,7 @@ struct Export {
     }
     QStringList Run(QList<MsgResult> answers = {})
     {
-        ScriptedUi ui;
-        ui.files.enqueue(target);
-        for (MsgResult a : answers)
-            ui.answers.enqueue(a);
-        ExportCommand(options, progress);
-        return ui.messages();
+        return test::RunExportCommand(options, progress, target, answers);
     }
 };
 
