@@ -339,7 +339,7 @@ void GrowController::SetSettingsGrid()
 void GrowController::SetResultGrid()
 {
     // The daily results: the heading row alone until a run fills it.
-    SetResultGridLabels(s);
+    SetResultGridLabels(s.ResultGrid, s.IsMetric);
 }
 
 void GrowController::SetInputText(int index, const QString &text)
@@ -398,7 +398,7 @@ void GrowController::SetCheck(const QString &name, int value)
     else if (name == QLatin1String("Check21"))
         Check21_Click();
     else if (name == QLatin1String("Check1"))
-        Check1_Click(s);
+        s.ResultGrid.fixedCols = s.Control(QStringLiteral("Check1")).value == 1 ? 2 : 1;   // "Fix date column?"
     else if (name == QLatin1String("Check26")) {
         if (value == 1 &&
             Ui().Message(QStringLiteral("Changing the contents of the Settings may change the performance of the TARV "

@@ -9,14 +9,17 @@
 #include "windows/WindowPictures.h"
 #include "windows/FloatingCellEditor.h"
 #include "group_projection/GroupRun.h"
-#include "group_projection/PrintScenario.h"
-#include "group_projection/ResultCopy.h"
+#include "scenario/ScenarioInputs.h"
+#include "scenario/ScenarioPrint.h"
+#include "windows/frmPrintGrowth.h"
+#include "scenario/ResultCopy.h"
 #include "individual_run/IndividualRun.h"
-#include "individual_run/RunStatusWindow.h"
+#include "windows/RunStatusWindow.h"
 #include "group_projection/ResultGridView.h"
 #include "windows/frmInfo.h"
 #include "individual_db/DatabaseTabCommands.h"
 #include "individual_db/EconomicSummary.h"
+#include "windows/EconomicSummaryWindow.h"
 #include "individual_db/ResultGrid.h"
 #include "individual_db/UpdateDataResult.h"
 #include "windows/frmDatabase.h"
@@ -1278,7 +1281,7 @@ void frmGrow::Calculate_Click()
 {
     CommitEditors();
     QTableWidget *results = grids_.value(QStringLiteral("ResultGrid"));
-    GroupRun run(controller, growthModel ? *growthModel : ProcessGrowthModel());
+    GroupRun run = WindowGroupRun(controller, growthModel ? *growthModel : ProcessGrowthModel());
     run.textWidth = [results](const QString &text) {
         return PixelsToTwips(results->fontMetrics().horizontalAdvance(text));
     };
