@@ -7,13 +7,15 @@
 
 #include "RuntimeError.h"
 #include "individual_db/DatabaseTabCommands.h"
+#include "windows/DatabaseTableEditor.h"
 #include "scenario/DatabaseTab.h"
 #include "scenario/GrowController.h"
 
 #include <QDir>
-#include <functional>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 

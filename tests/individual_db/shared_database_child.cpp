@@ -20,6 +20,7 @@
 #include "group_projection/GrowthModel.h"
 #include "individual_db/DatabaseFiles.h"
 #include "individual_db/DatabaseTabCommands.h"
+#include "windows/DatabaseTableEditor.h"
 #include "individual_run/IndividualRun.h"
 #include "scenario/DatabaseTab.h"
 #include "scenario/DatabaseTabInputs.h"
