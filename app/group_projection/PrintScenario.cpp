@@ -45,7 +45,37 @@ void ReportPrintFailure(PrintJob &job, const QString &description)
     }
 }
 
+// The shown tab's caption, naming a page printed without a printout of its own.
+QString ShownTabCaption(const GrowState &s)
+{
+    switch (s.SSTab1) {
+    case Tab::Animal:
+        switch (s.SSTab2) {
+        case Tab::Inputs: return QStringLiteral("Inputs");
+        case Tab::Simulation: return QStringLiteral("Simulation");
+        case Tab::Report: return QStringLiteral("Report");
+        default: return QStringLiteral("Group Management");
+        }
+    case Tab::Database:
+        return s.SSTab3 == Tab::DatabaseResults ? QStringLiteral("Simulation Result") : QStringLiteral("Simulation Settings");
+    case Tab::Economics: return QStringLiteral("Economics");
+    case Tab::Environment: return QStringLiteral("Environment");
+    default: return QStringLiteral("Settings");
+    }
+}
+
 } // namespace
+
+QString PrintDocumentName(const GrowState &s)
+{
+    QString kind;
+    switch (PrintoutOfTabs(s)) {
+    case Printout::ResultGrid: kind = QStringLiteral("Growth simulation"); break;
+    case Printout::IndividualResults: kind = QStringLiteral("Individual Management Report"); break;
+    default: kind = ShownTabCaption(s); break;
+    }
+    return s.Caption + QStringLiteral(" - ") + kind;
+}
 
 Printout PrintoutOfTabs(const GrowState &s)
 {
@@ -67,9 +97,10 @@ Printout PrintoutOfTabs(const GrowState &s)
 void PrintScenarioWindow(GrowController &window, const PrintRequest &request)
 {
     const Printout printout = PrintoutOfTabs(window.s);
-    if (printout == Printout::None)
-        return;
     PrintJob job(Printer());
+    // A batch names its document before its first printout.
+    if (!request.batchPrinting)
+        job.printer.SetDocumentName(PrintDocumentName(window.s));
     try {
         window.CommitOpenEditors();
         const GrowState &s = window.s;
@@ -90,7 +121,7 @@ void PrintScenarioWindow(GrowController &window, const PrintRequest &request)
             if (!PrintIndividualResults(job.printer, IndividualResultsPrintOf(s), request.now, [&job] { job.Busy(); }))
                 return;
             break;
-        case Printout::None: return;
+        case Printout::None: break;   // only the common ending: a blank page
         }
         // The common ending.
         job.SendText();

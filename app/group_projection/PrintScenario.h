@@ -18,6 +18,8 @@ struct GrowState;
 // Which printout the shown tabs select.
 enum class Printout { None, Inputs, ResultGrid, Report, Economics, Environment, IndividualResults };
 Printout PrintoutOfTabs(const GrowState &window);
+// The name of the printer document of the shown tabs: the window's caption and the printout's kind.
+QString PrintDocumentName(const GrowState &window);
 
 // Lets the user choose the result grid's columns and rows: fills the selection with the grid's headings
 // and its last row, shows it and reads it back.
@@ -33,7 +35,8 @@ struct PrintRequest {
 };
 
 // Prints what the shown tabs select, after committing open cell editors. A tab without a printout
-// prints nothing. Any failure shows its description and ends the document with what was sent.
+// prints only the common ending (a blank page). Any failure shows its description and ends the
+// document with what was sent.
 void PrintScenarioWindow(GrowController &window, const PrintRequest &request);
 
 // Ends the document that a batch left open; a failure shows its description.

@@ -2,6 +2,7 @@
 // result grid, read back with pdftotext. With TARV_PRINT_PICTURE set to a file name, page 1 of the grid's
 // PDF is rendered there (PNG) to be looked at.
 
+#include "PdfQueue.h"
 #include "ScriptedUi.h"
 
 #include "scenario/frmGrow.h"
@@ -24,7 +25,7 @@
 #include <algorithm>
 
 using namespace tarv;
-using tarv::test::ScriptedUi;
+using namespace tarv::test;
 
 namespace {
 
@@ -158,9 +159,18 @@ private slots:
         QCOMPARE(ui.clipboard, QStringLiteral("GROWTH REPORT\n"));
         Click(w, "View");
         QCOMPARE(ui.opened.size(), 1);
-        // The settings tab prints nothing.
+        // The settings tab prints a blank page.
         ShowTab(w, 4, 0);
-        Click(w, "Print");
+        {
+            QTemporaryDir folder;
+            const QString blank = folder.filePath(QStringLiteral("blank.pdf"));
+            PdfQueue queue(blank, QueuePage(QPageSize::A4, 18));
+            Click(w, "Print");
+            const QList<PdfPage> pages = ReadPdf(blank);
+            QCOMPARE(pages.size(), 1);
+            QVERIFY(pages[0].words.isEmpty());
+            QCOMPARE(PdfTitle(blank), QStringLiteral("Growing/Finishing Cattle - Settings"));
+        }
         QCOMPARE(ui.prompts.size(), 3);
     }
 
