@@ -77,28 +77,31 @@ PrintQueue DesktopQueue()
 // A queue's answer to a job: why it refuses jobs now, empty when it takes them.
 QString QueueRefusal(const QString &queue)
 {
-    const QStringList parts = queue.split(QLatin1Char('/'));
-    const QByteArray name = parts.value(0).toLocal8Bit();
-    const QByteArray instance = parts.value(1).toLocal8Bit();
-    cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), instance.isEmpty() ? nullptr : instance.constData());
-    if (!dest)
-        return QStringLiteral("it cannot be found (%1)").arg(QString::fromUtf8(cupsLastErrorString()));
-    auto option = [dest](const char *key) {
-        const char *value = cupsGetOption(key, dest->num_options, dest->options);
-        return value ? QString::fromUtf8(value) : QString();
-    };
+    const QByteArray name = queue.section(QLatin1Char('/'), 0, 0).toUtf8();
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s", name.constData());
+    ipp_t *request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    static const char *const wanted[] = {"printer-is-accepting-jobs", "printer-state-message"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
+    ipp_t *response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");   // takes the request
     QString refusal;
-    if (option("printer-is-accepting-jobs") == QLatin1String("false")) {
-        refusal = option("printer-state-message");
-        if (refusal.isEmpty())
-            refusal = QStringLiteral("it is set to reject jobs");
+    if (!response || cupsLastError() >= IPP_STATUS_ERROR_BAD_REQUEST) {
+        refusal = QString::fromUtf8(cupsLastErrorString());
+    } else if (ipp_attribute_t *accepting = ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
+               accepting && !ippGetBoolean(accepting, 0)) {
+        ipp_attribute_t *message = ippFindAttribute(response, "printer-state-message", IPP_TAG_TEXT);
+        const char *text = message ? ippGetString(message, 0, nullptr) : nullptr;
+        refusal = text && *text ? QString::fromUtf8(text) : QStringLiteral("it is set to reject jobs");
     }
-    cupsFreeDests(1, dest);
+    ippDelete(response);
     return refusal;
 }
 
-[[noreturn]] void RefusedBy(const QString &queue, const QString &why)
+[[noreturn]] void RefusedBy(const QString &queue, QString why)
 {
+    while (why.endsWith(QLatin1Char('.')))
+        why.chop(1);
     PrinterFailure(QStringLiteral("The printer \"%1\" does not accept the document: %2. Nothing was printed.").arg(queue, why));
 }
 
