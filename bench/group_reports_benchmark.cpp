@@ -74,7 +74,7 @@ void Calculate(benchmark::State &state, bool reports)
         state.PauseTiming();
         SetQuickSummaryText(QString());
         state.ResumeTiming();
-        GroupRun run(w.c, ProcessGrowthModel());
+        GroupRun run = WindowGroupRun(w.c, ProcessGrowthModel());
         run.CalculateGroupManagement();
         benchmark::DoNotOptimize(w.s.Run.SimulationDays);
     }
@@ -100,7 +100,7 @@ void BareModelCall365Days(benchmark::State &state)
 void EveryReportFromA365DayRun(benchmark::State &state)
 {
     Window w(true);
-    GroupRun(w.c, ProcessGrowthModel()).CalculateGroupManagement();
+    WindowGroupRun(w.c, ProcessGrowthModel()).CalculateGroupManagement();
     const std::vector<GroupReport> reports = ScenarioReports(&rt::Now, [](const QuickSummaryLines &lines) {
         benchmark::DoNotOptimize(lines.line.size());
     });
