@@ -24,12 +24,49 @@ double BoxNumber(const QString &text, const char *what)
     }
 }
 
-QVariant Field(const db::Record &row, const char *field, const QString &whose)
+Whose Whose::Animal(qlonglong record, const QString &id)
 {
-    const QString name = QString::fromLatin1(field);
-    const int i = row.columns ? row.columns->IndexOf(name) : -1;
+    Whose w;
+    w.kind_ = Kind::Animal;
+    w.record_ = record;
+    w.text_ = id;
+    return w;
+}
+
+Whose Whose::Diet(const db::Record &dietRow)
+{
+    Whose w;
+    w.kind_ = Kind::Diet;
+    w.dietRow_ = &dietRow;
+    return w;
+}
+
+QString Whose::Text() const
+{
+    switch (kind_) {
+    case Kind::Animal:
+        return AnimalName(record_, text_);
+    case Kind::Diet:
+        return DietName(*dietRow_);
+    case Kind::Text:
+        break;
+    }
+    return text_;
+}
+
+QVariant Field(const db::Record &row, const char *field, const Whose &whose)
+{
+    // The columns by name in any letter case, as Columns::IndexOf finds them, without making a text.
+    const QLatin1StringView name(field);
+    int i = -1;
+    if (row.columns) {
+        const QStringList &names = row.columns->names;
+        for (qsizetype c = 0; c < names.size() && i < 0; ++c)
+            if (names.at(c).compare(name, Qt::CaseInsensitive) == 0)
+                i = int(c);
+    }
     if (i < 0)
-        Fail(ErrItemNotFound, QStringLiteral("The rows of ") + whose + QStringLiteral(" have no field ") + name +
+        Fail(ErrItemNotFound, QStringLiteral("The rows of ") + whose.Text() + QStringLiteral(" have no field ") + name +
                                   QLatin1Char('.'));
     return row.values.value(i);
 }
@@ -51,16 +88,16 @@ std::optional<double> NumberOrNothing(const QVariant &value)
     return number;
 }
 
-double Number(const db::Record &row, const char *field, const QString &whose)
+double Number(const db::Record &row, const char *field, const Whose &whose)
 {
     const QVariant value = Field(row, field, whose);
     if (IsNull(value))
-        Fail(ErrInvalidUseOfNull, QStringLiteral("Invalid use of Null: ") + whose + QStringLiteral(" has no ") +
+        Fail(ErrInvalidUseOfNull, QStringLiteral("Invalid use of Null: ") + whose.Text() + QStringLiteral(" has no ") +
                                       QString::fromLatin1(field) + QLatin1Char('.'));
     const auto number = NumberOrNothing(value);
     if (!number)
         Fail(rt::ErrTypeMismatch, QStringLiteral("Type mismatch: the ") + QString::fromLatin1(field) +
-                                      QStringLiteral(" of ") + whose + QStringLiteral(" is not a number."));
+                                      QStringLiteral(" of ") + whose.Text() + QStringLiteral(" is not a number."));
     return *number;
 }
 
@@ -70,20 +107,20 @@ bool YesNoOrNo(const QVariant &value)
     return number && *number != 0;
 }
 
-bool YesNo(const db::Record &row, const char *field, const QString &whose)
+bool YesNo(const db::Record &row, const char *field, const Whose &whose)
 {
     const QVariant value = Field(row, field, whose);
     if (IsNull(value))
-        Fail(ErrInvalidUseOfNull, QStringLiteral("Invalid use of Null: ") + whose + QStringLiteral(" has no ") +
+        Fail(ErrInvalidUseOfNull, QStringLiteral("Invalid use of Null: ") + whose.Text() + QStringLiteral(" has no ") +
                                       QString::fromLatin1(field) + QStringLiteral(" (Yes or No)."));
     const auto number = NumberOrNothing(value);
     if (!number)
         Fail(rt::ErrTypeMismatch, QStringLiteral("Type mismatch: the ") + QString::fromLatin1(field) +
-                                      QStringLiteral(" of ") + whose + QStringLiteral(" is not Yes or No."));
+                                      QStringLiteral(" of ") + whose.Text() + QStringLiteral(" is not Yes or No."));
     return *number != 0;
 }
 
-std::optional<double> Date(const db::Record &row, const char *field, const QString &whose)
+std::optional<double> Date(const db::Record &row, const char *field, const Whose &whose)
 {
     const QVariant value = Field(row, field, whose);
     if (IsNull(value))
@@ -91,7 +128,7 @@ std::optional<double> Date(const db::Record &row, const char *field, const QStri
     const QDate date = QDate::fromString(value.toString().left(10), Qt::ISODate);
     if (!date.isValid())
         Fail(rt::ErrTypeMismatch, QStringLiteral("Type mismatch: the ") + QString::fromLatin1(field) +
-                                      QStringLiteral(" of ") + whose + QStringLiteral(" is not a date."));
+                                      QStringLiteral(" of ") + whose.Text() + QStringLiteral(" is not a date."));
     return rt::DateSerial(date.year(), date.month(), date.day());
 }
 
