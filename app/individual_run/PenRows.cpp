@@ -3,7 +3,8 @@
 namespace tarv {
 
 const char *const PenPeriodsSql =
-    "SELECT Period.*, Period.Metric AS \"Period.Metric\", Animal.OwnerRecord AS OwnerRecord, Animal.Sex AS Sex, "
+    "SELECT Period.PeriodRecord, Period.AnimalRecord, Period.PerDate, Period.PerBW, Period.IspBWShrunk, Period.Metric, "
+    "Period.Metric AS \"Period.Metric\", Animal.OwnerRecord AS OwnerRecord, Animal.Sex AS Sex, "
     "Animal.Metric AS \"animal.metric\", Animal.iDate AS \"Animal.iDate\" "
     "FROM Period INNER JOIN Animal ON Animal.AnimalRecord = Period.AnimalRecord "
     "WHERE Animal.PenID = :PenID "

@@ -14,7 +14,8 @@
 namespace tarv {
 
 // The SQL of the pen's rows, each with the parameter :PenID.
-// The weighings of the pen's animals, by animal in the order of their dates.
+// The weighings of the pen's animals, by animal in the order of their dates: the fields that the passes
+// and the growth curve read.
 extern const char *const PenPeriodsSql;
 // The diets of the pen that apply to each of its animals (those still fed on or after its first day).
 extern const char *const PenDietsSql;
