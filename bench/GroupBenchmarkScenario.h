@@ -4,6 +4,7 @@
 #include "SteerScenario.h"
 
 #include "group_projection/GroupRun.h"
+#include "scenario/ScenarioInputs.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -65,7 +66,7 @@ public:
 inline void BareModelCalls(benchmark::State &state, GrowController &c)
 {
     CapturingModel captured;
-    GroupRun(c, captured).CalculateGroupManagement();
+    WindowGroupRun(c, captured).CalculateGroupManagement();
     GrowthModel &model = ProcessGrowthModel();
     const double initial = captured.DataOutArray(1, 0);
     rt::DoubleArray bw;

@@ -21,7 +21,7 @@ void GroupCalculate365Days(benchmark::State &state)
     GrowController c(s);
     Prepare365Days(s, c, EnvironmentFile(dir));
     for (auto _ : state) {
-        GroupRun run(c, ProcessGrowthModel());
+        GroupRun run = WindowGroupRun(c, ProcessGrowthModel());
         run.CalculateGroupManagement();
         benchmark::DoNotOptimize(s.Run.SimulationDays);
     }

@@ -27,7 +27,7 @@ public:
         ++questions;
         return MsgResult::Yes;
     }
-    QString InputBox(const QString &, const QString &, const QString &) override { return {}; }
+    QString InputBox(const QString &, const QString &, const QString &, bool) override { return {}; }
     QString OpenFileName(const FileDialogRequest &) override { return {}; }
     QStringList OpenFileNames(const FileDialogRequest &) override { return {}; }
     QString SaveFileName(const FileDialogRequest &) override { return {}; }
@@ -74,7 +74,7 @@ void Calculate(benchmark::State &state, bool reports)
         state.PauseTiming();
         SetQuickSummaryText(QString());
         state.ResumeTiming();
-        GroupRun run(w.c, ProcessGrowthModel());
+        GroupRun run = WindowGroupRun(w.c, ProcessGrowthModel());
         run.CalculateGroupManagement();
         benchmark::DoNotOptimize(w.s.Run.SimulationDays);
     }
@@ -100,14 +100,15 @@ void BareModelCall365Days(benchmark::State &state)
 void EveryReportFromA365DayRun(benchmark::State &state)
 {
     Window w(true);
-    GroupRun(w.c, ProcessGrowthModel()).CalculateGroupManagement();
+    WindowGroupRun(w.c, ProcessGrowthModel()).CalculateGroupManagement();
     const std::vector<GroupReport> reports = ScenarioReports(&rt::Now, [](const QuickSummaryLines &lines) {
         benchmark::DoNotOptimize(lines.line.size());
     });
+    const ScenarioSheet sheet = ScenarioSheetOf(w.s);
     qsizetype size = 0;
     for (auto _ : state) {
         QString text;
-        ReportContext context{w.s, w.s.Run, text};
+        ReportContext context{sheet, w.s.Run, text};
         for (const GroupReport &report : reports)
             report.write(context);
         size = text.size();

@@ -4,9 +4,7 @@
 
 #include "common/TARVModule.h"
 #include "feeding/ModelArguments.h"
-#include "scenario/EnvironmentLookup.h"
-#include "scenario/ScenarioInputs.h"
-#include "windows/WindowSupport.h"
+#include "WaitCursor.h"
 
 #include "UiServices.h"
 #include "RuntimeError.h"
@@ -64,6 +62,7 @@ std::vector<GroupReport> GroupReports()
 // One attempt's results, kept apart from the window until the attempt gets through.
 struct GroupRun::Work {
     GroupRunInputs inputs;
+    ScenarioSheet sheet;
     ProjectionRunState run;
     int periods = 0;
     bool environmentUsed = false;
@@ -79,15 +78,14 @@ struct GroupRun::Work {
     std::optional<WaitCursor> busy;
 };
 
-GroupRun::GroupRun(GrowController &window, GrowthModel &model) : window_(window), s(window.s), model_(model)
-{
-    readInputs = [this] { return GroupRunInputsOf(s); };
-}
+GroupRun::GroupRun(GrowthModel &model) : model_(model) {}
 
 void GroupRun::CalculateGroupManagement()
 {
-    window_.CommitOpenEditors();
-    if (!InputsGiven() || !SettingsUsable())
+    if (commitEdits)
+        commitEdits();
+    const ScenarioSheet sheet = readSheet();
+    if (!InputsGiven(sheet) || !SettingsUsable(sheet))
         return;
     for (;;) {
         Work w;
@@ -101,10 +99,10 @@ void GroupRun::CalculateGroupManagement()
     }
 }
 
-bool GroupRun::InputsGiven()
+bool GroupRun::InputsGiven(const ScenarioSheet &sheet)
 {
-    if (TextToDouble(s.InputCell(Input::InitialWeight).text) > 0 && TextToDouble(s.InputCell(Input::AdjustedFinalWeight).text) > 0 &&
-        TextToDouble(s.InputCell(Input::PeriodCount).text) > 0)
+    if (TextToDouble(sheet.initialWeight) > 0 && TextToDouble(sheet.adjustedFinalWeight) > 0 &&
+        TextToDouble(sheet.periodCount) > 0)
         return true;
     Ui().Message(QStringLiteral("The model requires:\n   (1) Initial weight,\n   (2) Final weight,\n"
                                 "   (3) at least one growth period"),
@@ -112,11 +110,11 @@ bool GroupRun::InputsGiven()
     return false;
 }
 
-bool GroupRun::SettingsUsable()
+bool GroupRun::SettingsUsable(const ScenarioSheet &sheet)
 {
     // Items 0 to 17: multipliers, model constants and unit factors; the price interval may be anything.
     for (int item = 0; item < SettingsItem::ProfitPriceInterval; ++item) {
-        if (!(s.ModelSettings[size_t(item)] > 0)) {
+        if (!(sheet.modelSettings[size_t(item)] > 0)) {
             Ui().Message(QStringLiteral("The model settings are not usable: every value in the Settings tab must be "
                                         "above 0.\nOpen or enter the settings in the Settings tab, apply them and "
                                         "calculate again."),
@@ -144,9 +142,9 @@ GroupRun::Outcome GroupRun::Attempt(Work &w)
         if (!ConfirmUnmetEndPoints(w))
             return Outcome::Done;
         ApplyDressing(w);
-        SetResultGridLabels(w.grid, s.IsMetric);
+        SetResultGridLabels(w.grid, w.sheet.metric);
         w.grid.Resize(w.run.SimulationDays + 2, ResultGridColumns);
-        w.dtfText = SetResults(s, w.run, w.grid,
+        w.dtfText = SetResults(w.sheet, w.run, w.grid,
                                textWidth ? textWidth : [](const QString &t) { return 90 * int(t.size()); });
         WriteReports(w);
         Commit(w);
@@ -167,9 +165,9 @@ GroupRun::Outcome GroupRun::Attempt(Work &w)
 
 bool GroupRun::Prepare(Work &w)
 {
-    window_.GetAnimalDietInfo();
     if (!ReadEnvironmentOption(w))
         return false;
+    w.sheet = readSheet();
     w.inputs = readInputs();
     if (w.inputs.readError)
         throw rt::RuntimeError(w.inputs.readError->number, w.inputs.readError->description, w.inputs.readError->source);
@@ -187,8 +185,8 @@ bool GroupRun::Prepare(Work &w)
 
     // The environment switches reach the model only when the environment is used.
     ModelSwitches switches;
-    switches.beef = s.IsBeef;
-    switches.dairy = s.IsDairy;
+    switches.beef = w.sheet.beef;
+    switches.dairy = w.sheet.dairy;
     switches.ebfBias = in.UseEBFBias;
     switches.environmentIntake = w.environmentUsed && inputs.environmentAdjustsIntake;
     switches.coldStress = w.environmentUsed && inputs.environmentAdjustsNEm;
@@ -203,11 +201,11 @@ bool GroupRun::Prepare(Work &w)
     items.implantDmi = in.ImplantDMIMultiplier;
     items.holsteinDmi = in.HolsteinDMIMultiplier;
     items.ionophoreDmi = in.IonophoreDMIMultiplier;
-    items.standardReferenceWeight = s.ModelSettings[SettingsItem::StandardReferenceWeight];
+    items.standardReferenceWeight = w.sheet.modelSettings[SettingsItem::StandardReferenceWeight];
     items.finalShrunkWeight = in.AFSBW;
     items.ionophoreNEm = in.IonophoreNEmMultiplier;
-    items.fatEfficiency = s.ModelSettings[SettingsItem::FatEfficiency];
-    items.proteinEfficiency = s.ModelSettings[SettingsItem::ProteinEfficiency];
+    items.fatEfficiency = w.sheet.modelSettings[SettingsItem::FatEfficiency];
+    items.proteinEfficiency = w.sheet.modelSettings[SettingsItem::ProteinEfficiency];
     // The mean-body-weight mode's weight (0 when the mode or the sale-weight end point is off).
     items.meanWeight = inputs.meanShrunkWeightKg;
     w.InVar.Dim(0, 15);
@@ -220,8 +218,7 @@ bool GroupRun::Prepare(Work &w)
 
 bool GroupRun::ReadEnvironmentOption(Work &w)
 {
-    const EnvironmentOption option =
-        CheckEnvironmentOption(s, [](QString &path) { return FileExistsOrLocate(path, true); });
+    const EnvironmentOption option = prepareAttempt ? prepareAttempt() : EnvironmentOption::NotUsed;
     w.environmentUsed = option == EnvironmentOption::Used;
     return option != EnvironmentOption::Refused;
 }
@@ -240,11 +237,12 @@ bool GroupRun::ExpandDays(Work &w)
     w.busy.emplace();
     ProjectionRunState &run = w.run;
     // The run expands a copy of the periods' days, so the window's own stay as typed.
-    const int n = std::min(w.periods, int(s.PeriodDays.size()) - 1);
+    const ScenarioPeriods &periods = w.sheet.periods;
+    const int n = std::min(w.periods, int(periods.days.size()) - 1);
     run.PeriodDays.assign(size_t(std::max(n, 0)) + 1, 0);
     long long total = 0;
     for (int i = 1; i <= n; ++i) {
-        run.PeriodDays[size_t(i)] = std::max(0, s.PeriodDays[size_t(i)]);   // a negative count adds no days
+        run.PeriodDays[size_t(i)] = std::max(0, periods.days[size_t(i)]);   // a negative count adds no days
         if (i == 1)
             run.PeriodDays[1] += 1;   // day 0 belongs to period 1
         total += run.PeriodDays[size_t(i)];
@@ -260,7 +258,7 @@ bool GroupRun::ExpandDays(Work &w)
         w.busy.reset();
         // A period without days is the likelier mistake: it is named first.
         for (int i = 1; i <= n; ++i) {
-            if (s.PeriodDays[size_t(i)] <= 0) {
+            if (periods.days[size_t(i)] <= 0) {
                 Ui().Message(QStringLiteral("The number of days of period %1 is not above 0.").arg(i), MsgButtons::OK,
                              MsgIcon::Critical);
                 return false;
@@ -277,20 +275,22 @@ bool GroupRun::ExpandDays(Work &w)
     run.DailyResults.Dim(days);
 
     DailyInputArrays &daily = run.DailyInputs;
-    const EnvironmentTable environment{s.Fg2, w.inputs.environmentTableMetric, s.ModelSettings};
-    const bool metric = s.IsMetric;
+    const EnvironmentTable environment{w.sheet.environmentTable, w.inputs.environmentTableMetric,
+                                       w.sheet.modelSettings};
+    const bool metric = w.sheet.metric;
+    // A value per lb becomes the same value per kg.
     auto perKg = [&](double value, int decimals) {
-        return metric ? value : rt::Round(window_.UnitConv(value, UnitCode::KilogramsToPounds), decimals);
+        return metric ? value : rt::Round(UnitConv(w.sheet.modelSettings, value, UnitCode::KilogramsToPounds), decimals);
     };
     // Gives day k the values of period i and the weather of its lookup date.
     auto fillDay = [&](int k, int i) {
         const size_t p = size_t(i);
         daily.DailyPeriod(k) = short(i);
-        daily.DailyAnimals(k) = s.PeriodAnimals[p];
-        daily.DailyRDMI(k) = s.PeriodRDMI[p];
-        daily.DailyBCS(k) = s.PeriodBCS[p];
-        daily.DailyActivity(k) = s.PeriodActivity[p];
-        daily.DailyHideCode(k) = s.PeriodHideCode[p];
+        daily.DailyAnimals(k) = periods.animals[p];
+        daily.DailyRDMI(k) = periods.relativeDmi[p];
+        daily.DailyBCS(k) = periods.bcs[p];
+        daily.DailyActivity(k) = periods.activity[p];
+        daily.DailyHideCode(k) = periods.hideCode[p];
         if (w.environmentUsed) {
             // Days 0 and 1 both take the first date.
             const double lookup = run.FirstSimulationDate + (k == 0 ? 0 : k - 1);
@@ -310,10 +310,10 @@ bool GroupRun::ExpandDays(Work &w)
             daily.DailyHairDepth(k) = day.HairDepth;
             daily.DailyHairCoat(k) = day.HairCoat;
         }
-        daily.DailyME(k) = perKg(s.PeriodME[p], 3);
-        daily.DailyNEm(k) = perKg(s.PeriodNEm[p], 3);
-        daily.DailyNEg(k) = perKg(s.PeriodNEg[p], 3);
-        daily.DailyDietCost(k) = perKg(s.PeriodCost[p], 2);
+        daily.DailyME(k) = perKg(periods.me[p], 3);
+        daily.DailyNEm(k) = perKg(periods.nem[p], 3);
+        daily.DailyNEg(k) = perKg(periods.neg[p], 3);
+        daily.DailyDietCost(k) = perKg(periods.dietCost[p], 2);
         return true;
     };
     int k = 0, lastPeriod = 0;
@@ -436,13 +436,13 @@ void GroupRun::ApplyDressing(Work &w)
 void GroupRun::WriteReports(Work &w)
 {
     for (const GroupReport &report : reports) {
-        if (s.Control(report.checkBox).value != 1 || !report.write)
+        if (!w.sheet.ReportChosen(report.kind) || !report.write)
             continue;
         const qsizetype start = w.report.size();
         int number = 0;
         QString description, source;
         try {
-            ReportContext context{s, w.run, w.report};
+            ReportContext context{w.sheet, w.run, w.report};
             report.write(context);
             continue;
         } catch (const rt::RuntimeError &e) {
@@ -459,7 +459,7 @@ void GroupRun::WriteReports(Work &w)
         if (answer != MsgResult::Ignore)
             throw AttemptEnds{Outcome::Done};
         w.busy.emplace();
-        ReportContext context{s, w.run, w.report};
+        ReportContext context{w.sheet, w.run, w.report};
         context.Report(QStringLiteral("***** ") + report.title + QStringLiteral(" was not written: ") + description +
                        QStringLiteral(" *****"));
         context.Report(QString());
@@ -468,19 +468,8 @@ void GroupRun::WriteReports(Work &w)
 
 void GroupRun::Commit(Work &w)
 {
-    GridState &grid = s.ResultGrid;
-    const int fixedColumns = grid.fixedCols;
-    const int dayColumnWidth = grid.colWidth.empty() ? 0 : grid.colWidth.front();
-    const unsigned long long revision = grid.revision;
-    grid = std::move(w.grid);
-    grid.fixedCols = fixedColumns;
-    grid.colWidth.front() = dayColumnWidth;   // the day column keeps the control's width
-    grid.revision = revision + 1;
-    s.Run = std::move(w.run);
-    s.Control(QStringLiteral("DTFText")).text = w.dtfText;
-    s.Control(QStringLiteral("ResultReport")).text = w.report;
-    if (s.Control(QStringLiteral("Check27")).value != 1)
-        s.SSTab2 = 2;   // the "Report" page
+    if (commit)
+        commit(GroupRunResult{std::move(w.run), std::move(w.grid), std::move(w.dtfText), std::move(w.report)});
 }
 
 } // namespace tarv

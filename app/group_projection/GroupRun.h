@@ -1,14 +1,17 @@
 #pragma once
-// The group-management run behind "Calculate": the window's inputs become one call of the growth model
+// The group-management run behind "Calculate": the scenario's inputs become one call of the growth model
 // over the whole feeding span; the results give the end-point days, the dressing shift, the result grid,
-// the end-point text and the reports. The window changes only when a run gets through: a run that stops
-// at a message, a "No" or an aborted error leaves its grid, texts and run state as they were.
+// the end-point text and the reports. The run reads its scenario and hands its results back through the
+// window's hooks (scenario/ScenarioInputs.h wires them): the window changes only when a run gets through,
+// so that a run that stops at a message, a "No" or an aborted error leaves its grid, texts and run state
+// as they were.
 
 #include "GrowthModel.h"
 #include "feeding/GroupRunInputs.h"
+#include "feeding/EnvironmentTable.h"
 #include "feeding/ProjectionRunState.h"
+#include "feeding/ScenarioSheet.h"
 #include "ResultGrid.h"
-#include "scenario/GrowController.h"
 
 #include <QString>
 
@@ -19,23 +22,41 @@ namespace tarv {
 
 // A report written into the report text by a run, when its check box is ticked.
 struct ReportContext {
-    const GrowState &window;
+    const ScenarioSheet &scenario;
     const ProjectionRunState &run;
     QString &text;
     // Appends one line.
     void Report(const QString &line);
 };
 struct GroupReport {
-    QString checkBox;   // "Check6(3)"
+    GroupReportKind kind;   // written when the scenario ticks it
     QString title;
     std::function<void(ReportContext &)> write;
 };
-// The reports of a group run, in the order they are written.
+// The reports of a group run, in the order they are written (without a quick-summary window).
 std::vector<GroupReport> GroupReports();
+
+// What a run that got through leaves for the window.
+struct GroupRunResult {
+    ProjectionRunState run;
+    GridState grid;    // the result grid: its heading row and a row for each day
+    QString dtfText;   // the end points' days and dates
+    QString report;    // the reports' text
+};
 
 class GroupRun {
 public:
-    GroupRun(GrowController &window, GrowthModel &model);
+    explicit GroupRun(GrowthModel &model);
+
+    // The window's hooks. Ends the window's open cell edits before anything is read.
+    std::function<void()> commitEdits;
+    // The scenario as the window shows it now.
+    std::function<ScenarioSheet()> readSheet;
+    // At the start of each attempt: the window reads its diet rows into its periods and checks its
+    // environment option (a refused option has said why).
+    std::function<EnvironmentOption()> prepareAttempt;
+    // Takes the results of a run that got through.
+    std::function<void(GroupRunResult &&)> commit;
 
     // Shows the model's messages in a new text window; set by the window.
     std::function<void(const QString &text)> showModelMessages;
@@ -43,7 +64,7 @@ public:
     TextWidthTwips textWidth;
     // The reports the run writes.
     std::vector<GroupReport> reports = GroupReports();
-    // Reads the run's inputs from the window (after its editors are committed and its diet rows read).
+    // Reads the run's inputs from the window (after prepareAttempt).
     std::function<GroupRunInputs()> readInputs;
 
     // The "Calculate" action.
@@ -57,8 +78,8 @@ private:
         Outcome outcome;
     };
 
-    bool InputsGiven();
-    bool SettingsUsable();
+    bool InputsGiven(const ScenarioSheet &sheet);
+    bool SettingsUsable(const ScenarioSheet &sheet);
     Outcome Attempt(Work &w);
     bool Prepare(Work &w);
     bool ReadEnvironmentOption(Work &w);
@@ -73,8 +94,6 @@ private:
     void Commit(Work &w);
     Outcome AskAfterError(int number, const QString &description, const QString &source);
 
-    GrowController &window_;
-    GrowState &s;
     GrowthModel &model_;
 };
 

@@ -5,18 +5,12 @@
 #include "PrintScenario.h"
 
 #include "common/TARVModule.h"
-#include "scenario/GrowControls.h"
-#include "scenario/GrowState.h"
 
 #include "VbText.h"
 
 namespace tarv {
 
 namespace {
-
-QString BoxText(const GrowState &s, int index) { return s.InputCell(index).text; }
-
-int Value(const GrowState &s, const QString &name) { return s.Control(name).value; }
 
 // A label for a price per kg or per lb: "$/cwt" in the label becomes the unit, and blanks before the
 // colon keep the label's width.
@@ -34,75 +28,68 @@ QString PriceLabel(const char *label, bool metric)
 
 } // namespace
 
-void PrintEconomics(PrintJob &job, const GrowState &s)
+void PrintEconomics(PrintJob &job, const ScenarioSheet &s)
 {
-    const bool metric = s.IsMetric;
-    const bool carcass = Value(s, QStringLiteral("Check6(0)")) == 1;
-    auto field = [&s](int index, int decimals = 2) { return FormatFixedNumber(BoxText(s, index), 6, decimals); };
-    auto yieldGrade = [&s](int index) { return QString::fromStdString(rt::Format(BoxText(s, index).toStdString(), "0.0")); };
+    const bool metric = s.metric;
+    const bool carcass = s.carcassBasis;
+    auto field = [](const QString &typed, int decimals = 2) { return FormatFixedNumber(typed, 6, decimals); };
+    auto yieldGrade = [](const QString &typed) { return QString::fromStdString(rt::Format(typed.toStdString(), "0.0")); };
 
     job.Setup(std::nullopt);
     job.SendHeading(QStringLiteral("***** ECONOMICAL PARAMETERS *****"));
     job.text.clear();
     job.Line(Rule(79));
     job.Line((metric ? QStringLiteral("Purchase, $/kg               : ") : QStringLiteral("Purchase, $/lb               : ")) +
-             field(Input::PurchasePrice) + QStringLiteral("     Daily yardage charge, $/hd/d : ") + field(Input::Yardage));
-    job.Line(QStringLiteral("In trucking cost, $/hd       : ") + field(Input::InTruckingCost) +
-             QStringLiteral("     Sale cost, $/hd              : ") + field(Input::SaleCost));
-    job.Line(QStringLiteral("In processing cost, $/hd     : ") + field(Input::InProcessingCost) +
-             QStringLiteral("     Expected death loss, %       : ") + field(Input::DeathLoss));
+             field(s.purchasePrice) + QStringLiteral("     Daily yardage charge, $/hd/d : ") + field(s.yardage));
+    job.Line(QStringLiteral("In trucking cost, $/hd       : ") + field(s.inTruckingCost) +
+             QStringLiteral("     Sale cost, $/hd              : ") + field(s.saleCost));
+    job.Line(QStringLiteral("In processing cost, $/hd     : ") + field(s.inProcessingCost) +
+             QStringLiteral("     Expected death loss, %       : ") + field(s.deathLossPercent));
     // Interest rates are kept per year.
-    job.Line(QStringLiteral("Interest rate on catte, %/yr : ") + field(Input::CattleInterestRate) +
-             QStringLiteral("     Days to estimate death loss  : ") + field(Input::DeathLossDays));
-    job.Line(QStringLiteral("Interest rate on feed, %/yr  : ") + field(Input::FeedInterestRate));
+    job.Line(QStringLiteral("Interest rate on catte, %/yr : ") + field(s.cattleInterestRate) +
+             QStringLiteral("     Days to estimate death loss  : ") + field(s.deathLossDays));
+    job.Line(QStringLiteral("Interest rate on feed, %/yr  : ") + field(s.feedInterestRate));
     job.Line(Rule(79));
-    job.Line(QStringLiteral("Background lot/stocker days  : ") + field(Input::BackgroundLotDays) +
-             QStringLiteral("     Yield grade end point        : ") + field(Input::YieldGradeEndPoint));
+    job.Line(QStringLiteral("Background lot/stocker days  : ") + field(s.backgroundLotDays) +
+             QStringLiteral("     Yield grade end point        : ") + field(s.yieldGradeEndPoint));
     job.Line((metric ? QStringLiteral("Live SBW, kg                 : ") : QStringLiteral("Live SBW, lb                 : ")) +
-             field(Input::DesiredSaleWeight, 1));
+             field(s.desiredSaleWeight, 1));
     // Sale prices are per kg or per lb; discounts per cwt.
     job.Line(PriceLabel(carcass ? "Select price, $/cwt carcass  : " : "Select price, $/cwt SBW      : ", metric) +
-             field(Input::SelectPrice) +
+             field(s.selectPrice) +
              PriceLabel(carcass ? "     Choice price, $/cwt carcass  : " : "     Choice price, $/cwt SBW      : ", metric) +
-             field(Input::LowChoicePrice));
-    job.Line(PriceLabel("Background lot/stocker, $/cwt: ", metric) + field(Input::BackgroundPrice) +
+             field(s.lowChoicePrice));
+    job.Line(PriceLabel("Background lot/stocker, $/cwt: ", metric) + field(s.backgroundPrice) +
              PriceLabel(carcass ? "     Yield grade, $/cwt carcass   : " : "     Yield grade, $/cwt SBW       : ", metric) +
-             field(Input::YieldGradePrice));
-    int dressing = -1;
-    switch (s.Selected(QStringLiteral("Option8"))) {
-    case 0: dressing = Input::SelectDressing; break;
-    case 1: dressing = Input::LowChoiceDressing; break;
-    case 2: dressing = Input::SaleWeightDressing; break;
-    default: break;
-    }
+             field(s.yieldGradePrice));
     job.Line(PriceLabel(carcass ? "Sale SBW, $/cwt              : " : "Sale SBW, $/cwt SBW          : ", metric) +
-             field(Input::DesiredWeightPrice) + QStringLiteral("     Expected dressing, %         : ") +
-             (dressing < 0 ? FormatFixedNumber(QString(), 6, 2) : field(dressing)));
+             field(s.desiredWeightPrice) + QStringLiteral("     Expected dressing, %         : ") +
+             field(s.dressingPercent));
     job.Line(QString());
     job.Line(QStringLiteral("Discounts: "));
     // The yield-grade limits are the window's own on either basis.
-    job.Line(QStringLiteral("YG < ") + yieldGrade(Input::MinDesiredYieldGrade) +
+    job.Line(QStringLiteral("YG < ") + yieldGrade(s.minDesiredYieldGrade) +
              (carcass ? QStringLiteral(", $/cwt carcass      : ") : QStringLiteral(", $/cwt SBW          : ")) +
-             field(Input::LowerYgDiscount) + QStringLiteral("     YG >= ") + yieldGrade(Input::MaxDesiredYieldGrade) +
+             field(s.lowerYgDiscount) + QStringLiteral("     YG >= ") + yieldGrade(s.maxDesiredYieldGrade) +
              (carcass ? QStringLiteral(", $/cwt carcass     : ") : QStringLiteral(", $/cwt SBW         : ")) +
-             field(Input::GreaterYgDiscount));
+             field(s.greaterYgDiscount));
     job.Line((carcass ? QStringLiteral("Underweight, $/cwt carcass   : ") : QStringLiteral("Underweight, $/cwt SBW       : ")) +
-             field(Input::UnderweightDiscount) +
+             field(s.underweightDiscount) +
              (carcass ? QStringLiteral("     Overweight, $/cwt carcass    : ") : QStringLiteral("     Overweight, $/cwt SBW        : ")) +
-             field(Input::OverweightDiscount));
+             field(s.overweightDiscount));
     job.Line(Rule(79));
 }
 
-void PrintEnvironment(PrintJob &job, const GrowState &s)
+void PrintEnvironment(PrintJob &job, const ScenarioSheet &s)
 {
-    const bool metric = s.Selected(QStringLiteral("Option5")) == 0;
+    const bool metric = s.environmentTableMetric;
     const QString system = metric ? QStringLiteral("(Metric)") : QStringLiteral("(English)");
 
     job.Setup(std::nullopt);
     job.SendHeading(QStringLiteral("***** ENVIRONMENT *****"));
     job.text.clear();
-    if (Value(s, QStringLiteral("Check13")) == 1) {
-        QString path = BoxText(s, Input::EnvironmentFile);
+    if (s.monthlyEnvironment) {
+        QString path = s.environmentFile;
         if (path.isEmpty()) {
             job.Line(QStringLiteral("Monthly Average - Environment file %1: N/A").arg(system));
         } else {
@@ -114,7 +101,7 @@ void PrintEnvironment(PrintJob &job, const GrowState &s)
                         : QStringLiteral("Month  Tc, oF  Tp, oF  RH, %   HRS, h  Wind, mph  Mud, in  Hair Depth, in  Hair Coat Code"));
         job.Line(Rule(89));
         static constexpr int Widths[] = {6, 6, 6, 6, 9, 7, 14, 14};   // columns 1 to 8
-        const GridState &table = s.Fg2;
+        const GridState &table = s.environmentTable;
         for (int r = 1; r <= 12; ++r) {
             auto cell = [&table](int row, int col) {
                 return row < table.rows && col < table.cols ? table.Cell(row, col) : QString();
@@ -125,7 +112,7 @@ void PrintEnvironment(PrintJob &job, const GrowState &s)
             job.Line(line);
         }
     } else {
-        const QString path = BoxText(s, Input::WeatherFile);
+        const QString path = s.weatherFile;
         if (path.isEmpty()) {
             job.Line(QStringLiteral("Weather data - Environment file %1: N/A").arg(system));
         } else {
@@ -134,8 +121,8 @@ void PrintEnvironment(PrintJob &job, const GrowState &s)
         }
     }
     job.Line(Rule(89));
-    job.Line(QStringLiteral("Adjust NEm to heat/cold stress: ") + YesNoText(Value(s, QStringLiteral("Check9"))));
-    job.Line(QStringLiteral("Adjust DMI due to environment effect: ") + YesNoText(Value(s, QStringLiteral("Check10"))));
+    job.Line(QStringLiteral("Adjust NEm to heat/cold stress: ") + YesNoText(s.adjustNEmForStress));
+    job.Line(QStringLiteral("Adjust DMI due to environment effect: ") + YesNoText(s.adjustDmiForEnvironment));
 }
 
 } // namespace tarv

@@ -4,8 +4,6 @@
 #include "PrintScenario.h"
 
 #include "common/TARVModule.h"
-#include "scenario/GrowControls.h"
-#include "scenario/GrowState.h"
 
 #include "RuntimeError.h"
 #include "VbDate.h"
@@ -31,11 +29,9 @@ double PeriodValue(const std::vector<T> &values, int period)
 
 } // namespace
 
-void PrintInputs(PrintJob &job, const GrowState &s, double now)
+void PrintInputs(PrintJob &job, const ScenarioSheet &s, double now)
 {
-    auto box = [&s](int index) { return s.InputCell(index).text; };
-    auto ticked = [&s](int index) { return s.Control(QStringLiteral("Check5"), index).value; };
-    const bool metric = s.IsMetric;
+    const bool metric = s.metric;
 
     job.Busy();
     job.Setup(PageOrientation::Portrait);
@@ -49,12 +45,12 @@ void PrintInputs(PrintJob &job, const GrowState &s, double now)
     job.SendHeading(title);
 
     // Basic inputs.
-    const bool initialShrunk = ticked(Check5Box::InitialWeightShrunk) != 0;
-    const bool finalShrunk = ticked(Check5Box::FinalWeightShrunk) != 0;
+    const bool initialShrunk = s.initialWeightShrunk;
+    const bool finalShrunk = s.finalWeightShrunk;
     job.Line(Rule(47));
     job.Line((metric ? QStringLiteral("Initial Date                      : ")
-                     : QStringLiteral("Initial date                      : ")) + box(Input::FirstDate));
-    job.Line(QStringLiteral("Initial Age, months               : ") + Number(box(Input::AgeMonths), 10, 1));
+                     : QStringLiteral("Initial date                      : ")) + s.firstDate);
+    job.Line(QStringLiteral("Initial Age, months               : ") + Number(s.ageMonths, 10, 1));
     QString initialLabel;
     if (metric)
         initialLabel = initialShrunk ? QStringLiteral("Initial Shrunk Body Weight, kg           : ")
@@ -62,27 +58,27 @@ void PrintInputs(PrintJob &job, const GrowState &s, double now)
     else
         initialLabel = initialShrunk ? QStringLiteral("Initial Shrunk Body Weight, lb    : ")
                                      : QStringLiteral("Initial Full Body Weight, lb      : ");
-    job.Line(initialLabel + Number(box(Input::InitialWeight), 10, 2));
+    job.Line(initialLabel + Number(s.initialWeight, 10, 2));
     const QString unit = metric ? QStringLiteral("kg") : QStringLiteral("lb");
     job.Line((finalShrunk ? QStringLiteral("Final Shrunk Body Weight, %1      : ")
                           : QStringLiteral("Final Full Body Weight, %1        : "))
                  .arg(unit) +
-             Number(box(Input::AdjustedFinalWeight), 10, 2));
-    job.Line(QStringLiteral("Minimum Carcass Weight, %1        : ").arg(unit) + Number(box(Input::CarcassWeightMin), 10, 2));
-    job.Line(QStringLiteral("Maximum Carcass Weight, %1        : ").arg(unit) + Number(box(Input::CarcassWeightMax), 10, 2));
+             Number(s.adjustedFinalWeight, 10, 2));
+    job.Line(QStringLiteral("Minimum Carcass Weight, %1        : ").arg(unit) + Number(s.carcassWeightMin, 10, 2));
+    job.Line(QStringLiteral("Maximum Carcass Weight, %1        : ").arg(unit) + Number(s.carcassWeightMax, 10, 2));
     if (metric) {
-        job.Line(QStringLiteral("Minimum Shrunk Body Weight, kg    : ") + Number(box(Input::SaleWeightMin), 10, 2));
-        job.Line(QStringLiteral("Maximum Shrunk Body Weight, kg    : ") + Number(box(Input::SaleWeightMax), 10, 2));
+        job.Line(QStringLiteral("Minimum Shrunk Body Weight, kg    : ") + Number(s.saleWeightMin, 10, 2));
+        job.Line(QStringLiteral("Maximum Shrunk Body Weight, kg    : ") + Number(s.saleWeightMax, 10, 2));
     }
-    job.Line(QStringLiteral("Number of Growth Periods          : ") + box(Input::PeriodCount));
-    job.Line(QStringLiteral("Implants ?: ") + YesNoText(ticked(Check5Box::Implants)));
-    job.Line(QStringLiteral("Holstein breed ?: ") + YesNoText(ticked(Check5Box::Holstein)));
-    job.Line(QStringLiteral("Diet ionophore ?: ") + YesNoText(ticked(Check5Box::Ionophore)));
+    job.Line(QStringLiteral("Number of Growth Periods          : ") + s.periodCount);
+    job.Line(QStringLiteral("Implants ?: ") + YesNoText(s.implants));
+    job.Line(QStringLiteral("Holstein breed ?: ") + YesNoText(s.holstein));
+    job.Line(QStringLiteral("Diet ionophore ?: ") + YesNoText(s.ionophore));
     job.Line(Rule(47));
     job.SendText();
 
     // The period count as typed; a text that is no number fails here.
-    const int periods = rt::CLng((QStringLiteral("0") + box(Input::PeriodCount).trimmed()).toStdString());
+    const int periods = rt::CLng((QStringLiteral("0") + s.periodCount.trimmed()).toStdString());
 
     job.SendHeading(QStringLiteral("***** DIET *****"));
     job.Line(Rule(84));
@@ -91,11 +87,11 @@ void PrintInputs(PrintJob &job, const GrowState &s, double now)
                     : QStringLiteral("                             ($/lb DM)  (Mcal/lb)  (Mcal/lb)  (Mcal/lb)      (%)"));
     job.Line(Rule(84));
     for (int i = 1; i <= periods; ++i)
-        job.Line(Number(i, 3, 0) + Blanks(7) + Number(PeriodValue(s.PeriodDays, i), 5, 0) + Blanks(5) +
-                 Number(PeriodValue(s.PeriodAnimals, i), 5, 0) + Blanks(5) + Number(PeriodValue(s.PeriodCost, i), 5, 2) +
-                 Blanks(7) + Number(PeriodValue(s.PeriodME, i), 5, 2) + Blanks(6) +
-                 Number(PeriodValue(s.PeriodNEm, i), 5, 2) + Blanks(6) + Number(PeriodValue(s.PeriodNEg, i), 5, 2) +
-                 Blanks(6) + Number(PeriodValue(s.PeriodRDMI, i), 6, 2));
+        job.Line(Number(i, 3, 0) + Blanks(7) + Number(PeriodValue(s.periods.days, i), 5, 0) + Blanks(5) +
+                 Number(PeriodValue(s.periods.animals, i), 5, 0) + Blanks(5) + Number(PeriodValue(s.periods.dietCost, i), 5, 2) +
+                 Blanks(7) + Number(PeriodValue(s.periods.me, i), 5, 2) + Blanks(6) +
+                 Number(PeriodValue(s.periods.nem, i), 5, 2) + Blanks(6) + Number(PeriodValue(s.periods.neg, i), 5, 2) +
+                 Blanks(6) + Number(PeriodValue(s.periods.relativeDmi, i), 6, 2));
     job.Line(Rule(84));
     job.SendText();
 
@@ -105,9 +101,9 @@ void PrintInputs(PrintJob &job, const GrowState &s, double now)
     job.Line(Rule(46));
     // No period has a compensatory growth of its own.
     for (int i = 1; i <= periods; ++i)
-        job.Line(Number(i, 3, 0) + Blanks(4) + Number(PeriodValue(s.PeriodBCS, i), 5, 2) + Blanks(3) +
-                 Number(PeriodValue(s.PeriodActivity, i), 5, 2) + Blanks(6) +
-                 Number(PeriodValue(s.PeriodHideCode, i), 5, 0) + Blanks(4) + QStringLiteral("No"));
+        job.Line(Number(i, 3, 0) + Blanks(4) + Number(PeriodValue(s.periods.bcs, i), 5, 2) + Blanks(3) +
+                 Number(PeriodValue(s.periods.activity, i), 5, 2) + Blanks(6) +
+                 Number(PeriodValue(s.periods.hideCode, i), 5, 0) + Blanks(4) + QStringLiteral("No"));
     job.Line(Rule(46));
     job.SendText();
 }

@@ -4,7 +4,7 @@
 // after it, so a block ending with CR LF is followed by an empty line on paper.
 
 #include "Printer.h"
-#include "windows/WindowSupport.h"
+#include "WaitCursor.h"
 
 #include <QString>
 

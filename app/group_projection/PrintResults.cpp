@@ -5,7 +5,6 @@
 
 #include "RuntimeError.h"
 #include "common/TARVModule.h"
-#include "scenario/GrowState.h"
 
 #include <algorithm>
 #include <vector>
@@ -168,11 +167,10 @@ bool IsTableCaption(const QStringList &lines, qsizetype i)
 
 } // namespace
 
-void PrintReport(PrintJob &job, const GrowState &s)
+void PrintReport(PrintJob &job, const QString &text)
 {
     job.Busy();
     job.Setup(PageOrientation::Portrait);
-    const QString text = s.Control(QStringLiteral("ResultReport")).text;
     // The text line by line: a form feed starts a new page (its line prints nothing), and a table that
     // would start in the last few lines of a page starts on the next one.
     const QStringList lines = text.split(QLatin1Char('\n'));

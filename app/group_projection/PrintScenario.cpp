@@ -2,10 +2,6 @@
 
 #include "PrintJob.h"
 
-#include "individual_db/ResultsPrintout.h"
-#include "scenario/DatabaseTabInputs.h"
-#include "scenario/GrowController.h"
-#include "scenario/GrowState.h"
 
 #include "RuntimeError.h"
 #include "UiServices.h"
@@ -17,21 +13,6 @@
 namespace tarv {
 
 namespace {
-
-// Pages of SSTab1 and SSTab2.
-namespace Tab {
-constexpr int Animal = 0, Database = 1, Economics = 2, Environment = 3;
-constexpr int Inputs = 0, Simulation = 1, Report = 2;
-constexpr int DatabaseResults = 0;
-} // namespace Tab
-
-PrintGrowthSelection ChooseInDialog(const QStringList &headings, long lastRow)
-{
-    frmPrintGrowth &dialog = frmPrintGrowth::Instance();
-    dialog.Prepare(headings, lastRow);
-    dialog.ExecModal();
-    return dialog.Selection();
-}
 
 // The error path: the description in a message, and whatever was sent so far is printed.
 void ReportPrintFailure(PrintJob &job, const QString &description)
@@ -47,47 +28,29 @@ void ReportPrintFailure(PrintJob &job, const QString &description)
 
 } // namespace
 
-Printout PrintoutOfTabs(const GrowState &s)
+void PrintScenarioPrintout(Printout printout, const PrintSources &sources, const PrintRequest &request)
 {
-    switch (s.SSTab1) {
-    case Tab::Animal:
-        switch (s.SSTab2) {
-        case Tab::Inputs: return Printout::Inputs;
-        case Tab::Simulation: return Printout::ResultGrid;
-        case Tab::Report: return Printout::Report;
-        default: return Printout::None;
-        }
-    case Tab::Database: return s.SSTab3 == Tab::DatabaseResults ? Printout::IndividualResults : Printout::None;
-    case Tab::Economics: return Printout::Economics;
-    case Tab::Environment: return Printout::Environment;
-    default: return Printout::None;
-    }
-}
-
-void PrintScenarioWindow(GrowController &window, const PrintRequest &request)
-{
-    const Printout printout = PrintoutOfTabs(window.s);
     if (printout == Printout::None)
         return;
     PrintJob job(Printer());
     try {
-        window.CommitOpenEditors();
-        const GrowState &s = window.s;
+        if (sources.commitEdits)
+            sources.commitEdits();
         switch (printout) {
         case Printout::Inputs:
-            window.GetAnimalDietInfo();
-            PrintInputs(job, s, request.now != 0 ? request.now : rt::Now());
+            PrintInputs(job, sources.scenario(true), request.now != 0 ? request.now : rt::Now());
             break;
         case Printout::ResultGrid:
-            if (!PrintResultGrid(job, s.ResultGrid, request.chooseGridPrint ? request.chooseGridPrint : ChooseInDialog))
+            if (!PrintResultGrid(job, sources.resultGrid(),
+                                 request.chooseGridPrint ? request.chooseGridPrint : sources.chooseGridPrint))
                 return;
             break;
-        case Printout::Report: PrintReport(job, s); break;
-        case Printout::Economics: PrintEconomics(job, s); break;
-        case Printout::Environment: PrintEnvironment(job, s); break;
+        case Printout::Report: PrintReport(job, sources.reportText()); break;
+        case Printout::Economics: PrintEconomics(job, sources.scenario(false)); break;
+        case Printout::Environment: PrintEnvironment(job, sources.scenario(false)); break;
         case Printout::IndividualResults:
             // A missing database, no records or No to its question: nothing is sent, nothing ended.
-            if (!PrintIndividualResults(job.printer, IndividualResultsPrintOf(s), request.now, [&job] { job.Busy(); }))
+            if (!PrintIndividualResults(job.printer, sources.individualResults(), request.now, [&job] { job.Busy(); }))
                 return;
             break;
         case Printout::None: return;

@@ -1,8 +1,12 @@
 #pragma once
-// The scenario window's "Pr&int": the printout of the tab shown (inputs, result grid, report text,
-// economics, environment, the individual-management results), the common ending and the error path.
+// The scenario's printouts (inputs, result grid, report text, economics, environment, the
+// individual-management results), the common ending and the error path. The scenario window chooses the
+// printout by its tabs and hands over what it prints (scenario/ScenarioPrint.h).
 
-#include "windows/frmPrintGrowth.h"
+#include "GridPrintSelection.h"
+#include "feeding/GridState.h"
+#include "feeding/ScenarioSheet.h"
+#include "individual_db/ResultsPrintout.h"
 
 #include <QString>
 #include <QStringList>
@@ -11,13 +15,8 @@
 
 namespace tarv {
 
-class GrowController;
-struct GridState;
-struct GrowState;
-
-// Which printout the shown tabs select.
+// The printouts of the scenario window's tabs.
 enum class Printout { None, Inputs, ResultGrid, Report, Economics, Environment, IndividualResults };
-Printout PrintoutOfTabs(const GrowState &window);
 
 // Lets the user choose the result grid's columns and rows: fills the selection with the grid's headings
 // and its last row, shows it and reads it back.
@@ -32,9 +31,21 @@ struct PrintRequest {
     GridPrintChooser chooseGridPrint;
 };
 
-// Prints what the shown tabs select, after committing open cell editors. A tab without a printout
-// prints nothing. Any failure shows its description and ends the document with what was sent.
-void PrintScenarioWindow(GrowController &window, const PrintRequest &request);
+// What a printout reads, asked for once the document is started (a failure in any of them takes the
+// error path).
+struct PrintSources {
+    std::function<void()> commitEdits;   // ends the window's open cell edits first
+    // The scenario; withDietRows: the diet rows are read into the periods first (the inputs printout).
+    std::function<ScenarioSheet(bool withDietRows)> scenario;
+    std::function<const GridState &()> resultGrid;
+    std::function<QString()> reportText;
+    std::function<IndividualResultsPrint()> individualResults;
+    GridPrintChooser chooseGridPrint;    // the dialog of the window
+};
+
+// Prints the printout. Nothing happens for Printout::None. Any failure shows its description and ends
+// the document with what was sent.
+void PrintScenarioPrintout(Printout printout, const PrintSources &sources, const PrintRequest &request);
 
 // Ends the document that a batch left open; a failure shows its description.
 void EndPrintDocument();
@@ -42,10 +53,10 @@ void EndPrintDocument();
 // The printouts, each up to the common ending. The result grid printout gives false when the user
 // chose nothing to print (the document is not touched then).
 class PrintJob;
-void PrintInputs(PrintJob &job, const GrowState &window, double now);
+void PrintInputs(PrintJob &job, const ScenarioSheet &scenario, double now);
 bool PrintResultGrid(PrintJob &job, const GridState &grid, const GridPrintChooser &choose);
-void PrintReport(PrintJob &job, const GrowState &window);
-void PrintEconomics(PrintJob &job, const GrowState &window);
-void PrintEnvironment(PrintJob &job, const GrowState &window);
+void PrintReport(PrintJob &job, const QString &reportText);
+void PrintEconomics(PrintJob &job, const ScenarioSheet &scenario);
+void PrintEnvironment(PrintJob &job, const ScenarioSheet &scenario);
 
 } // namespace tarv

@@ -29,9 +29,9 @@ struct GainFigures {
 
 // The number of growth periods the growth report walks: the typed count, at most the periods the run
 // expanded, and cut before the first period without days.
-int ReportedPeriods(const GrowState &window, const ProjectionRunState &run)
+int ReportedPeriods(const ScenarioSheet &scenario, const ProjectionRunState &run)
 {
-    int periods = rt::CLng((QStringLiteral("0") + BoxText(window, Input::PeriodCount).trimmed()).toStdString());
+    int periods = rt::CLng((QStringLiteral("0") + scenario.periodCount.trimmed()).toStdString());
     periods = std::min(periods, int(run.PeriodDays.size()) - 1);
     for (int p = 1; p <= periods; ++p)
         if (run.PeriodDays[size_t(p)] <= 0)
@@ -41,11 +41,11 @@ int ReportedPeriods(const GrowState &window, const ProjectionRunState &run)
 
 void WriteGrowthSection(ReportContext &r, int endPoint)
 {
-    const GrowState &w = r.window;
+    const ScenarioSheet &w = r.scenario;
     const ProjectionRunState &run = r.run;
     const DailyResultArrays &out = run.DailyResults;
-    const bool metric = w.IsMetric;
-    auto weight = [&](Figure kg) { return Weight(kg, metric, w.ModelSettings); };
+    const bool metric = w.metric;
+    auto weight = [&](Figure kg) { return Weight(kg, metric, w.modelSettings); };
 
     const int E = run.EndPointDays[size_t(endPoint)];
     // A day that is not in the run (an unmet end point) leaves every figure of the section missing.
@@ -84,7 +84,7 @@ void WriteGrowthSection(ReportContext &r, int endPoint)
                Fixed(weight(g.shrunkGain), 6, 2) + Blanks(1) + Fixed(g.shrunkConversion, 5, 2) + Blanks(4) +
                Fixed(weight(g.carcassIn), 6, 2) + Blanks(4) + Fixed(weight(g.carcassOut), 6, 2) + Blanks(2) +
                Fixed(weight(g.carcassGain), 5, 2) + Blanks(1) + Fixed(g.carcassConversion, 5, 2) + Blanks(2) +
-               Fixed(PerWeight(g.feedCost, metric, w.ModelSettings), 4, 2);
+               Fixed(PerWeight(g.feedCost, metric, w.modelSettings), 4, 2);
     };
 
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -148,19 +148,19 @@ void GrowthReportBeef(ReportContext &r, double now)
 {
     r.Report(Blanks(31) + QStringLiteral("-*-*- GROWTH REPORT -*-*-") + Blanks(14) + TitleDate(now));
     for (int endPoint = EndPoint::Select; endPoint <= EndPoint::SaleWeight; ++endPoint)
-        if (Ticked(r.window, "Check7", endPoint - 1))
+        if (r.scenario.endPointShown[size_t(endPoint - 1)])
             WriteGrowthSection(r, endPoint);
     r.Report(QStringLiteral("\f"));
 }
 
 void FeedEfficiencyReportBeef(ReportContext &r, double now)
 {
-    const GrowState &w = r.window;
+    const ScenarioSheet &w = r.scenario;
     const ProjectionRunState &run = r.run;
     const DailyResultArrays &out = run.DailyResults;
-    const bool metric = w.IsMetric;
+    const bool metric = w.metric;
     const double afsbw = run.ProjectionInputs.AFSBW;
-    auto weight = [&](Figure kg) { return Weight(kg, metric, w.ModelSettings); };
+    auto weight = [&](Figure kg) { return Weight(kg, metric, w.modelSettings); };
 
     // Days 0 to the latest of the five end points are examined.
     int E = 0;
@@ -227,7 +227,7 @@ void FeedEfficiencyReportBeef(ReportContext &r, double now)
                  Fixed(g.shrunkConversion, 5, 2) + Blanks(3) + Fixed(weight(g.carcassIn), 6, 2) + Blanks(4) +
                  Fixed(weight(g.carcassOut), 6, 2) + Blanks(2) + Fixed(weight(g.carcassGain), 6, 2) + Blanks(1) +
                  Fixed(g.carcassConversion, 5, 2) + Blanks(2) +
-                 Fixed(PerWeight(g.feedCost, metric, w.ModelSettings), 4, 2));
+                 Fixed(PerWeight(g.feedCost, metric, w.modelSettings), 4, 2));
     }
     r.Report(Rule('-', 91));
 
@@ -243,11 +243,11 @@ void FeedEfficiencyReportBeef(ReportContext &r, double now)
 std::vector<GroupReport> ScenarioReports(ReportClock clock, QuickSummaryWriter quickSummary)
 {
     return {
-        {QStringLiteral("Check6(3)"), QStringLiteral("Growth report"),
+        {GroupReportKind::Growth, QStringLiteral("Growth report"),
          [clock](ReportContext &r) { GrowthReportBeef(r, clock()); }},
-        {QStringLiteral("Check6(4)"), QStringLiteral("Adjusted feed efficiency report"),
+        {GroupReportKind::FeedEfficiency, QStringLiteral("Adjusted feed efficiency report"),
          [clock](ReportContext &r) { FeedEfficiencyReportBeef(r, clock()); }},
-        {QStringLiteral("Check6(5)"), QStringLiteral("Summary report"),
+        {GroupReportKind::Summary, QStringLiteral("Summary report"),
          [clock, quickSummary](ReportContext &r) { SummaryReportBeef(r, clock(), quickSummary); }},
     };
 }

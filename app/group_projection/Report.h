@@ -39,13 +39,8 @@ using QuickSummaryWriter = std::function<void(const QuickSummaryLines &)>;
 // sensitivity page of the -30 d and +30 d columns, then the quick summary when it is ticked.
 void SummaryReportBeef(ReportContext &report, double now, const QuickSummaryWriter &quickSummary);
 
-// Appends the quick summary to the shared text window: the header first when its text is empty, and then
-// the window is widened, kept on top and shown, and the active window gets the focus back.
-void AppendQuickSummary(const QuickSummaryLines &lines);
-
 // The three reports in the order a run writes them, titled by the given clock; the summary hands its
-// quick summary to `quickSummary`.
-std::vector<GroupReport> ScenarioReports(ReportClock clock = &rt::Now,
-                                         QuickSummaryWriter quickSummary = &AppendQuickSummary);
+// quick summary to `quickSummary` (the window's text window: windows/QuickSummary.h).
+std::vector<GroupReport> ScenarioReports(ReportClock clock = &rt::Now, QuickSummaryWriter quickSummary = {});
 
 } // namespace tarv

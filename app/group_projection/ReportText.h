@@ -1,9 +1,9 @@
 #pragma once
-// What the report writers share: the window's ticks and boxes, figures that may be missing ("n/a" in
-// the text), rules, blanks and the title's date.
+// What the report writers share: figures that may be missing ("n/a" in the text), rules, blanks and the
+// title's date.
 
 #include "common/TARVModule.h"
-#include "scenario/GrowState.h"
+#include "feeding/ScenarioSheet.h"
 #include "feeding/UnitConversion.h"
 
 #include "VbDate.h"
@@ -14,16 +14,6 @@
 #include <optional>
 
 namespace tarv::reporttext {
-
-// A check box or option button of the window is ticked (value 1).
-inline bool Ticked(const GrowState &window, const QString &name) { return window.Control(name).value == 1; }
-inline bool Ticked(const GrowState &window, const char *array, int index)
-{
-    return Ticked(window, GrowState::Member(QString::fromLatin1(array), index));
-}
-
-// The text of a numbered input box of the window.
-inline QString BoxText(const GrowState &window, int index) { return window.InputCell(index).text; }
 
 // A figure of a report; missing where it cannot be computed (a division by zero, a day outside the run).
 using Figure = std::optional<double>;

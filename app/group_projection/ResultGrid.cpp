@@ -2,7 +2,7 @@
 
 #include "common/TARVModule.h"
 #include "feeding/UnitConversion.h"
-#include "windows/WindowSupport.h"
+#include "WaitCursor.h"
 
 #include "VbDate.h"
 #include "VbText.h"
@@ -170,16 +170,14 @@ void SetResultGridLabels(GridState &grid, bool metric)
     grid.Touch();
 }
 
-void SetResultGridLabels(GrowState &window) { SetResultGridLabels(window.ResultGrid, window.IsMetric); }
-
-QString SetResults(const GrowState &window, ProjectionRunState &run, GridState &grid, const TextWidthTwips &textWidth)
+QString SetResults(const ScenarioSheet &scenario, ProjectionRunState &run, GridState &grid, const TextWidthTwips &textWidth)
 {
     WaitCursor wait;
-    const std::string dateText = window.InputCell(Input::FirstDate).text.toStdString();
+    const std::string dateText = scenario.firstDate.toStdString();
     const std::optional<double> date = rt::ParseDate(dateText);
     run.FirstSimulationDate = date ? *date : rt::Now();
 
-    const bool metric = window.IsMetric;
+    const bool metric = scenario.metric;
     const int days = run.SimulationDays;
     for (int d = 0; d <= days; ++d) {
         std::vector<QString> &row = grid.cells.at(size_t(d) + 1);
@@ -189,7 +187,7 @@ QString SetResults(const GrowState &window, ProjectionRunState &run, GridState &
             const ResultColumn &column = DataColumns[c];
             double value = column.value(run, d);
             if (!metric && column.display == English::Convert)
-                value = UnitConv(window.ModelSettings, value, column.code);
+                value = UnitConv(scenario.modelSettings, value, column.code);
             row.at(size_t(FirstDataColumn + c)) = FormatTwoDecimals(value);
         }
     }
@@ -221,11 +219,6 @@ QString DTFText(const ProjectionRunState &run)
                 DateText(run.FirstSimulationDate + day) + QLatin1Char(')');
     }
     return text;
-}
-
-void Check1_Click(GrowState &window)
-{
-    window.ResultGrid.fixedCols = window.Control(QStringLiteral("Check1")).value == 1 ? 2 : 1;
 }
 
 } // namespace tarv

@@ -3,7 +3,7 @@
 // rows below, and the fixed columns (the day, and with "Fix date column?" the date) kept in view when
 // the table scrolls sideways. The cells are written only when the grid changed since they were shown.
 
-#include "scenario/GrowState.h"
+#include "feeding/GridState.h"
 
 #include <QObject>
 

@@ -7,12 +7,9 @@
 #include "ReportText.h"
 #include "RunEconomics.h"
 
-#include "windows/QuickSummary.h"
-#include "windows/frmInfo.h"
 
 #include "VbText.h"
 
-#include <QApplication>
 
 #include <array>
 #include <cmath>
@@ -93,7 +90,7 @@ using Columns = std::array<SummaryColumn, LastColumn + 1>;
 
 // Everything a page and the quick summary read.
 struct SummaryInputs {
-    const GrowState &window;
+    const ScenarioSheet &scenario;
     const ProjectionRunState &run;
     const Columns &columns;
     Switches switches;
@@ -101,8 +98,8 @@ struct SummaryInputs {
     double now = 0;
 
     const ProjectionInputValues &inputs() const { return run.ProjectionInputs; }
-    Figure Weight(Figure kg) const { return reporttext::Weight(kg, metric, window.ModelSettings); }
-    Figure PerWeight(Figure perKg) const { return reporttext::PerWeight(perKg, metric, window.ModelSettings); }
+    Figure Weight(Figure kg) const { return reporttext::Weight(kg, metric, scenario.modelSettings); }
+    Figure PerWeight(Figure perKg) const { return reporttext::PerWeight(perKg, metric, scenario.modelSettings); }
     double SaleWeight(const SummaryColumn &c) const { return run.DailyResults.DailySBW(c.day); }
 };
 
@@ -151,7 +148,7 @@ using S = const SummaryInputs &;
 using C = const SummaryColumn &;
 
 const SummaryRow BasicInformationRows[] = {
-    {"Purchase date", nullptr, [](S in, C) { return PurchaseDateCell(BoxText(in.window, Input::FirstDate)); }},
+    {"Purchase date", nullptr, [](S in, C) { return PurchaseDateCell(in.scenario.firstDate); }},
     {"Expected sale date", nullptr, [](S in, C c) { return DateCell(in.run.FirstSimulationDate + c.day); }},
     {"Animals purchased", nullptr, [](S in, C c) { return Cell(double(in.run.DailyInputs.DailyAnimals(c.day))); }},
     {"Animals sold", nullptr, [](S in, C c) { return Cell(AnimalsSold(in, c)); }},
@@ -278,12 +275,9 @@ void WritePage(ReportContext &r, const SummaryInputs &in, bool sensitivity)
 }
 
 // The breakeven end point chosen (1 to 5), or 0 for "None".
-int BreakevenColumn(const GrowState &window)
+int BreakevenColumn(const ScenarioSheet &scenario)
 {
-    for (int option = 0; option < LastEndPointColumn; ++option)
-        if (Ticked(window, "Option4", option))
-            return option + 1;
-    return 0;
+    return scenario.breakevenEndPoint >= 1 && scenario.breakevenEndPoint <= LastEndPointColumn ? scenario.breakevenEndPoint : 0;
 }
 
 QString BreakevenLabel(const SummaryInputs &in, int column)
@@ -304,7 +298,7 @@ void WriteProfitTable(ReportContext &r, const SummaryInputs &in, int breakeven)
     const ProjectionRunState &run = in.run;
     const ProjectionInputValues &p = run.ProjectionInputs;
     const SummaryColumn &c = in.columns[size_t(breakeven)];
-    const ModelSettingsArray &settings = in.window.ModelSettings;
+    const ModelSettingsArray &settings = in.scenario.modelSettings;
     const double step = settings[SettingsItem::ProfitPriceInterval];
     const double firstSale = run.SalePrices[size_t(breakeven)] - 10 * step;
     const double firstPurchase = p.PurchasePrice - 4 * step;
@@ -353,17 +347,17 @@ const char *const QuickLongTitles[] = {"",
 
 QuickSummaryLines QuickSummaryOf(const SummaryInputs &in)
 {
-    const GrowState &w = in.window;
-    const bool metric = Ticked(w, QStringLiteral("Unit(0)"));
-    const bool shortForm = Ticked(w, QStringLiteral("Option14(0)"));
+    const ScenarioSheet &w = in.scenario;
+    const bool metric = w.metricUnitChosen;
+    const bool shortForm = w.quickSummaryShort;
     QString first = QStringLiteral("ID#---------- -iBW- -Age- -AFBW- ");
     QString second = metric ? QStringLiteral("               kg     mo    kg   ") : QStringLiteral("               lb     mo    lb   ");
     QString third = Blanks(33);
 
     // The animal's ID as typed, cut or padded to 13 characters.
-    QString line = BoxText(w, Input::AnimalId).left(13).leftJustified(13) + Blanks(1) + FormatFixedNumber(BoxText(w, Input::InitialWeight), 5, 1) +
-                   Blanks(1) + FormatFixedNumber(BoxText(w, Input::AgeMonths), 4, 0) + Blanks(2) +
-                   FormatFixedNumber(BoxText(w, Input::AdjustedFinalWeight), 6, 1) + Blanks(1);
+    QString line = w.animalId.left(13).leftJustified(13) + Blanks(1) + FormatFixedNumber(w.initialWeight, 5, 1) +
+                   Blanks(1) + FormatFixedNumber(w.ageMonths, 4, 0) + Blanks(2) +
+                   FormatFixedNumber(w.adjustedFinalWeight, 6, 1) + Blanks(1);
     for (int column = 1; column <= LastEndPointColumn; ++column) {
         const SummaryColumn &c = in.columns[size_t(column)];
         if (!c.included)
@@ -374,7 +368,7 @@ QuickSummaryLines QuickSummaryOf(const SummaryInputs &in)
         third += shortForm ? units : units + QStringLiteral("       $/hd     $/hd  ");
 
         auto known = [&c](Figure value) { return c.computed ? value : std::nullopt; };
-        auto weight = [&](Figure kg) { return reporttext::Weight(kg, metric, w.ModelSettings); };
+        auto weight = [&](Figure kg) { return reporttext::Weight(kg, metric, w.modelSettings); };
         line += Fixed(known(c.day), 5, 0) + Blanks(1) + Fixed(known(weight(Ratio(c.totalDmi, c.day))), 5, 2) +
                 Blanks(1) + Fixed(known(weight(c.adg)), 5, 2) + Blanks(1);
         if (!shortForm)
@@ -389,16 +383,16 @@ QuickSummaryLines QuickSummaryOf(const SummaryInputs &in)
 
 void SummaryReportBeef(ReportContext &r, double now, const QuickSummaryWriter &quickSummary)
 {
-    const GrowState &w = r.window;
+    const ScenarioSheet &w = r.scenario;
     Switches switches;
-    switches.carcassBasis = Ticked(w, "Check6", 0);
-    switches.carcassDiscounts = Ticked(w, QStringLiteral("Check3"));
-    switches.yieldGradeDiscounts = Ticked(w, QStringLiteral("Check4"));
+    switches.carcassBasis = w.carcassBasis;
+    switches.carcassDiscounts = w.carcassDiscounts;
+    switches.yieldGradeDiscounts = w.yieldGradeDiscounts;
 
     Columns columns{};
     for (int endPoint = 1; endPoint <= LastEndPointColumn; ++endPoint)
-        columns[size_t(endPoint)].included = Ticked(w, "Check7", endPoint - 1);
-    const bool minus30 = Ticked(w, "Check14", 0), plus30 = Ticked(w, "Check14", 1);
+        columns[size_t(endPoint)].included = w.endPointShown[size_t(endPoint - 1)];
+    const bool minus30 = w.sensitivityMinus30, plus30 = w.sensitivityPlus30;
     columns[EndPoint::SelectMinus30].included = columns[EndPoint::Select].included && minus30;
     columns[EndPoint::ChoiceMinus30].included = columns[EndPoint::Choice].included && minus30;
     columns[EndPoint::SelectPlus30].included = columns[EndPoint::Select].included && plus30;
@@ -411,7 +405,7 @@ void SummaryReportBeef(ReportContext &r, double now, const QuickSummaryWriter &q
         if (columns[size_t(column)].included || column == breakeven)
             ComputeColumn(r.run, switches, column, columns[size_t(column)]);
 
-    const SummaryInputs in{w, r.run, columns, switches, w.IsMetric, now};
+    const SummaryInputs in{w, r.run, columns, switches, w.metric, now};
     WritePage(r, in, false);
     if (breakeven != 0)
         WriteProfitTable(r, in, breakeven);
@@ -421,26 +415,8 @@ void SummaryReportBeef(ReportContext &r, double now, const QuickSummaryWriter &q
     if (sensitivity)
         WritePage(r, in, true);
 
-    if (Ticked(w, QStringLiteral("Check27")) && quickSummary)
+    if (w.quickSummary && quickSummary)
         quickSummary(QuickSummaryOf(in));
-}
-
-void AppendQuickSummary(const QuickSummaryLines &lines)
-{
-    if (!QuickSummaryText().isEmpty()) {
-        frmInfo::Default().AppendText(lines.line);
-        return;
-    }
-    QWidget *active = QApplication::activeWindow();
-    frmInfo &info = frmInfo::Default();
-    info.AppendText(lines.header + lines.line);
-    info.SetOuterSize(12600, info.state().height);
-    info.SetCheck2(1);
-    info.SetCheck3(1);
-    info.ShowModeless();
-    // The scenario window keeps the focus.
-    if (active && active != &info)
-        active->activateWindow();
 }
 
 } // namespace tarv

@@ -6,7 +6,6 @@
 #include "VbText.h"
 #include "WaitCursor.h"
 #include "common/TARVModule.h"
-#include "windows/WindowSupport.h"
 
 #include <sqlite3.h>
 
@@ -109,36 +108,6 @@ void ShowQueryError(const db::Error &error)
 }
 
 } // namespace
-
-const TableSource &SourceOf(EditorTable table)
-{
-    static const TableSource sources[] = {
-        {QStringLiteral("Pen"), {QStringLiteral("PenRecord")}},
-        {QStringLiteral("Owner"), {QStringLiteral("OwnerRecord")}},
-        {QStringLiteral("Diet"), {QStringLiteral("DietRecord")}},
-        {QStringLiteral("Feed"), {QStringLiteral("DietRecord"), QStringLiteral("FeedRecord")}},
-        {QStringLiteral("Animal"), {QStringLiteral("AnimalRecord")}},
-        {QStringLiteral("Period"), {QStringLiteral("PeriodRecord")}},
-        {QStringLiteral("Marbling"), {QStringLiteral("MrbRecord")}},
-    };
-    return sources[int(table)];
-}
-
-std::unique_ptr<TableEditor> OpenTableEditor(const QString &path, EditorTable table)
-{
-    QString found = path;
-    if (path.isEmpty() || !FileExistsOrLocate(found, false)) {
-        Ui().Message(ResourceString(InvalidFileString), MsgButtons::OK, MsgIcon::Critical);
-        return nullptr;
-    }
-    auto editor = std::make_unique<TableEditor>();
-    db::Error error;
-    if (!editor->Open(path, SourceOf(table), &error)) {
-        Ui().Message(QStringLiteral("Data error event hit err:") + error.description, MsgButtons::OK, MsgIcon::None);
-        return nullptr;
-    }
-    return editor;
-}
 
 void ShowDatabaseSummary(const QString &databasePath)
 {

@@ -1,31 +1,18 @@
 #pragma once
 // The commands of the scenario window's "Individual Management" tab that work on the chosen database
-// (its path as the window shows it when a command starts) without running the growth model: the seven
-// table editors, "DB Summary" and "DB Query"; and the text of the calculation error box.
+// (its path as the window shows it when a command starts) without running the growth model: "DB Summary"
+// and "DB Query"; and the text of the calculation error box. The table editors are in
+// windows/DatabaseTableEditor.h.
 
 #include "Database.h"
-#include "windows/TableEditor.h"
 
 #include <QString>
-
-#include <memory>
 
 namespace rt {
 class RuntimeError;
 }
 
 namespace tarv {
-
-// The tables that an editor opens: a fixed list, never a text.
-enum class EditorTable { Pen, Owner, Diet, Feed, Animal, Period, Marbling };
-
-// The table, and the key fields that order its records ("Feed": DietRecord, FeedRecord).
-const TableSource &SourceOf(EditorTable table);
-
-// A table button: an editor on the table of the database, opened and ready to be shown. With no path or
-// no such file, message 101 and no editor; a file whose table cannot be read gets the data error
-// message and no editor.
-std::unique_ptr<TableEditor> OpenTableEditor(const QString &databasePath, EditorTable table);
 
 // "DB Summary": the records of Animal, Period, Feed, Diet, Owner and Pen in one message; nothing at all
 // when the file is missing. A table that cannot be counted shows "n/a".

@@ -1,7 +1,6 @@
 #include "EconomicSummary.h"
 
 #include "common/TARVModule.h"
-#include "windows/frmInfo.h"
 
 #include <functional>
 
@@ -79,17 +78,6 @@ QString EconomicSummaryText(int dayCount, const rt::DoubleArray &dietCost, const
 QString EconomicSummaryCaption(const QString &animalId)
 {
     return QStringLiteral("Economic Summary for Animal ID# ") + animalId;
-}
-
-frmInfo *ShowEconomicsProc(const QString &animalId, int dayCount, const rt::DoubleArray &dietCost,
-                           const rt::DoubleArray &dmi, const CumulativeResults &results)
-{
-    const QString text = EconomicSummaryText(dayCount, dietCost, dmi, results);
-    auto *window = new frmInfo();
-    window->SetText(text);
-    window->SetCaption(EconomicSummaryCaption(animalId));
-    window->ShowModeless();
-    return window;
 }
 
 } // namespace tarv

@@ -1,6 +1,6 @@
 #pragma once
-// The economic summary window of one animal's model pass: its daily economics as a fixed-width table of
-// 172 characters a line in a text window of its own.
+// The economic summary of one animal's model pass: its daily economics as a fixed-width table of 172
+// characters a line (shown in a text window of its own by windows/EconomicSummaryWindow.h).
 
 #include "AutoArray.h"
 #include "common/CumulativeResults.h"
@@ -8,8 +8,6 @@
 #include <QString>
 
 namespace tarv {
-
-class frmInfo;
 
 // Width of a line of the table, without its CR LF.
 inline constexpr int EconomicSummaryLineWidth = 172;
@@ -22,10 +20,5 @@ QString EconomicSummaryText(int dayCount, const rt::DoubleArray &dietCost, const
 
 // "Economic Summary for Animal ID# " and the animal's identifier.
 QString EconomicSummaryCaption(const QString &animalId);
-
-// ShowEconomicsProc: a new text window holding the table, shown without waiting. A failure (an array too
-// short) is raised before any window is made.
-frmInfo *ShowEconomicsProc(const QString &animalId, int dayCount, const rt::DoubleArray &dietCost,
-                           const rt::DoubleArray &dmi, const CumulativeResults &results);
 
 } // namespace tarv

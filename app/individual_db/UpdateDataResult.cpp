@@ -6,7 +6,6 @@
 #include "RuntimeError.h"
 #include "WaitCursor.h"
 #include "common/TARVModule.h"
-#include "windows/WindowSupport.h"
 
 namespace tarv {
 namespace {

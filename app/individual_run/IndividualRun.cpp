@@ -22,7 +22,7 @@
 #include "individual_db/GrowthAnalysis.h"
 #include "individual_db/RecordRoutines.h"
 #include "individual_db/RunOptions.h"
-#include "windows/WindowSupport.h"
+#include "WaitCursor.h"
 
 #include <QElapsedTimer>
 

@@ -6,7 +6,7 @@
 #include "VbDate.h"
 #include "VbText.h"
 #include "common/TARVModule.h"
-#include "scenario/EnvironmentLookup.h"
+#include "feeding/EnvironmentTable.h"
 
 namespace tarv {
 

@@ -6,6 +6,7 @@
 
 #include "individual_db/AfsbwComputation.h"
 #include "individual_db/DatabaseTabCommands.h"
+#include "windows/DatabaseTableEditor.h"
 #include "individual_db/ResultQueryBinding.h"
 #include "individual_db/UpdateDataResult.h"
 

@@ -1,5 +1,10 @@
 #include "ScenarioInputs.h"
 
+#include "EnvironmentLookup.h"
+#include "GrowController.h"
+#include "group_projection/Report.h"
+#include "windows/QuickSummary.h"
+
 #include "common/TARVModule.h"
 
 #include "RuntimeError.h"
@@ -128,6 +133,131 @@ GroupRunInputs GroupRunInputsOf(const GrowState &s)
         inputs.dressingPercent = TextToDouble(s.InputCell(DressingBox[basis]).text);
     }
     return inputs;
+}
+
+ScenarioSheet ScenarioSheetOf(const GrowState &s)
+{
+    ScenarioSheet sheet;
+    auto value = [&](const QString &name) { return s.Control(name).value; };
+    auto member = [&](const char *name, int index) { return s.Control(QString::fromLatin1(name), index).value; };
+    auto box = [&](int index) { return s.InputCell(index).text; };
+
+    sheet.metric = s.IsMetric;
+    sheet.metricUnitChosen = value(QStringLiteral("Unit(0)")) == 1;
+    sheet.beef = s.IsBeef;
+    sheet.dairy = s.IsDairy;
+    sheet.modelSettings = s.ModelSettings;
+
+    sheet.animalId = box(Input::AnimalId);
+    sheet.firstDate = box(Input::FirstDate);
+    sheet.ageMonths = box(Input::AgeMonths);
+    sheet.initialWeight = box(Input::InitialWeight);
+    sheet.adjustedFinalWeight = box(Input::AdjustedFinalWeight);
+    sheet.carcassWeightMin = box(Input::CarcassWeightMin);
+    sheet.carcassWeightMax = box(Input::CarcassWeightMax);
+    sheet.saleWeightMin = box(Input::SaleWeightMin);
+    sheet.saleWeightMax = box(Input::SaleWeightMax);
+    sheet.periodCount = box(Input::PeriodCount);
+    // A greyed box counts as ticked here, as in the inputs printout.
+    sheet.initialWeightShrunk = member("Check5", Check5Box::InitialWeightShrunk) != 0;
+    sheet.finalWeightShrunk = member("Check5", Check5Box::FinalWeightShrunk) != 0;
+    sheet.implants = member("Check5", Check5Box::Implants) != 0;
+    sheet.holstein = member("Check5", Check5Box::Holstein) != 0;
+    sheet.ionophore = member("Check5", Check5Box::Ionophore) != 0;
+
+    ScenarioPeriods &periods = sheet.periods;
+    periods.days = s.PeriodDays;
+    periods.animals = s.PeriodAnimals;
+    periods.dietCost = s.PeriodCost;
+    periods.relativeDmi = s.PeriodRDMI;
+    periods.me = s.PeriodME;
+    periods.nem = s.PeriodNEm;
+    periods.neg = s.PeriodNEg;
+    periods.bcs = s.PeriodBCS;
+    periods.activity = s.PeriodActivity;
+    periods.hideCode = s.PeriodHideCode;
+
+    sheet.purchasePrice = box(Input::PurchasePrice);
+    sheet.yardage = box(Input::Yardage);
+    sheet.inTruckingCost = box(Input::InTruckingCost);
+    sheet.saleCost = box(Input::SaleCost);
+    sheet.inProcessingCost = box(Input::InProcessingCost);
+    sheet.deathLossPercent = box(Input::DeathLoss);
+    sheet.cattleInterestRate = box(Input::CattleInterestRate);
+    sheet.deathLossDays = box(Input::DeathLossDays);
+    sheet.feedInterestRate = box(Input::FeedInterestRate);
+    sheet.backgroundLotDays = box(Input::BackgroundLotDays);
+    sheet.yieldGradeEndPoint = box(Input::YieldGradeEndPoint);
+    sheet.desiredSaleWeight = box(Input::DesiredSaleWeight);
+    sheet.selectPrice = box(Input::SelectPrice);
+    sheet.lowChoicePrice = box(Input::LowChoicePrice);
+    sheet.backgroundPrice = box(Input::BackgroundPrice);
+    sheet.yieldGradePrice = box(Input::YieldGradePrice);
+    sheet.desiredWeightPrice = box(Input::DesiredWeightPrice);
+    sheet.minDesiredYieldGrade = box(Input::MinDesiredYieldGrade);
+    sheet.maxDesiredYieldGrade = box(Input::MaxDesiredYieldGrade);
+    sheet.lowerYgDiscount = box(Input::LowerYgDiscount);
+    sheet.greaterYgDiscount = box(Input::GreaterYgDiscount);
+    sheet.underweightDiscount = box(Input::UnderweightDiscount);
+    sheet.overweightDiscount = box(Input::OverweightDiscount);
+    const int basis = s.Selected(QStringLiteral("Option8"));
+    if (basis >= 0 && basis < int(std::size(DressingBox)))
+        sheet.dressingPercent = box(DressingBox[basis]);
+    sheet.carcassBasis = member("Check6", 0) == 1;
+    sheet.carcassDiscounts = value(QStringLiteral("Check3")) == 1;
+    sheet.yieldGradeDiscounts = value(QStringLiteral("Check4")) == 1;
+
+    for (int k = 0; k < int(sheet.endPointShown.size()); ++k)
+        sheet.endPointShown[size_t(k)] = member("Check7", k) == 1;
+    sheet.sensitivityMinus30 = member("Check14", 0) == 1;
+    sheet.sensitivityPlus30 = member("Check14", 1) == 1;
+    for (int option = 0; option < int(sheet.endPointShown.size()) && sheet.breakevenEndPoint == 0; ++option)
+        if (member("Option4", option) == 1)
+            sheet.breakevenEndPoint = option + 1;
+    sheet.quickSummary = value(QStringLiteral("Check27")) == 1;
+    sheet.quickSummaryShort = member("Option14", 0) == 1;
+    sheet.reportChosen[size_t(GroupReportKind::Growth)] = member("Check6", 3) == 1;
+    sheet.reportChosen[size_t(GroupReportKind::FeedEfficiency)] = member("Check6", 4) == 1;
+    sheet.reportChosen[size_t(GroupReportKind::Summary)] = member("Check6", 5) == 1;
+
+    sheet.environmentTableMetric = s.Selected(QStringLiteral("Option5")) == 0;
+    sheet.monthlyEnvironment = value(QStringLiteral("Check13")) == 1;
+    sheet.environmentFile = box(Input::EnvironmentFile);
+    sheet.weatherFile = box(Input::WeatherFile);
+    sheet.environmentTable = s.Fg2;
+    sheet.adjustNEmForStress = value(QStringLiteral("Check9")) != 0;
+    sheet.adjustDmiForEnvironment = value(QStringLiteral("Check10")) != 0;
+    return sheet;
+}
+
+GroupRun WindowGroupRun(GrowController &window, GrowthModel &model)
+{
+    GroupRun run(model);
+    GrowState &s = window.s;
+    run.commitEdits = [&window] { window.CommitOpenEditors(); };
+    run.readSheet = [&s] { return ScenarioSheetOf(s); };
+    run.prepareAttempt = [&window] {
+        window.GetAnimalDietInfo();
+        return CheckEnvironmentOption(window.s, [](QString &path) { return FileExistsOrLocate(path, true); });
+    };
+    run.readInputs = [&s] { return GroupRunInputsOf(s); };
+    run.reports = ScenarioReports(&rt::Now, &AppendQuickSummary);
+    run.commit = [&s](GroupRunResult &&result) {
+        GridState &grid = s.ResultGrid;
+        const int fixedColumns = grid.fixedCols;
+        const int dayColumnWidth = grid.colWidth.empty() ? 0 : grid.colWidth.front();
+        const unsigned long long revision = grid.revision;
+        grid = std::move(result.grid);
+        grid.fixedCols = fixedColumns;
+        grid.colWidth.front() = dayColumnWidth;   // the day column keeps the control's width
+        grid.revision = revision + 1;
+        s.Run = std::move(result.run);
+        s.Control(QStringLiteral("DTFText")).text = result.dtfText;
+        s.Control(QStringLiteral("ResultReport")).text = result.report;
+        if (s.Control(QStringLiteral("Check27")).value != 1)
+            s.SSTab2 = 2;   // the "Report" page
+    };
+    return run;
 }
 
 } // namespace tarv

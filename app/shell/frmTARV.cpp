@@ -19,7 +19,7 @@
 #include "windows/frmUSDA.h"
 #include "UiServices.h"
 #include "scenario/ScenarioFile.h"
-#include "group_projection/PrintScenario.h"
+#include "scenario/ScenarioPrint.h"
 #include "scenario/frmGrow.h"
 
 #include <QApplication>

@@ -2,6 +2,8 @@
 
 #include "frmInfo.h"
 
+#include <QApplication>
+
 namespace tarv {
 
 QString QuickSummaryText()
@@ -11,5 +13,23 @@ QString QuickSummaryText()
 }
 
 void SetQuickSummaryText(const QString &text) { frmInfo::Default().SetText(text); }
+
+void AppendQuickSummary(const QuickSummaryLines &lines)
+{
+    if (!QuickSummaryText().isEmpty()) {
+        frmInfo::Default().AppendText(lines.line);
+        return;
+    }
+    QWidget *active = QApplication::activeWindow();
+    frmInfo &info = frmInfo::Default();
+    info.AppendText(lines.header + lines.line);
+    info.SetOuterSize(12600, info.state().height);
+    info.SetCheck2(1);
+    info.SetCheck3(1);
+    info.ShowModeless();
+    // The scenario window keeps the focus.
+    if (active && active != &info)
+        active->activateWindow();
+}
 
 } // namespace tarv

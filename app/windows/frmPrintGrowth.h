@@ -6,6 +6,8 @@
 // Opener (the result grid's print): frmPrintGrowth::Instance(), Prepare(headings, lastDay),
 // ExecModal(), then Selection().
 
+#include "group_projection/GridPrintSelection.h"
+
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -28,17 +30,6 @@ struct PrintGrowthItem {
 struct PrintGrowthState {
     QList<PrintGrowthItem> items;               // List1
     std::array<QString, 2> inputCell = {QStringLiteral("0"), QString()};   // first and last day
-};
-
-// What the opener prints: the ticked items (indexes into the list) over days first to last.
-struct PrintGrowthSelection {
-    bool print = false;          // false: nothing is printed ("&Cancel", or an empty day range)
-    long firstDay = 1;
-    long lastDay = 0;
-    QList<int> columns;
-    // A day box whose text is not a whole number: the run-time error of reading it (13 "Type mismatch",
-    // 6 "Overflow"), 0 when both boxes read well.
-    int dayError = 0;
 };
 
 class PrintGrowthController {

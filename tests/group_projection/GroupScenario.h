@@ -7,6 +7,7 @@
 #include "SteerScenario.h"
 
 #include "group_projection/GroupRun.h"
+#include "scenario/ScenarioInputs.h"
 
 #include <QStringList>
 
@@ -41,7 +42,7 @@ struct GroupScenario {
 
     void Calculate(GrowthModel *other = nullptr)
     {
-        GroupRun run(controller, other ? *other : model);
+        GroupRun run = WindowGroupRun(controller, other ? *other : model);
         run.showModelMessages = [this](const QString &text) { shownMessages << text; };
         run.reports = reports;
         run.CalculateGroupManagement();

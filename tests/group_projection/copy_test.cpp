@@ -2,7 +2,7 @@
 
 #include "GroupScenario.h"
 
-#include "group_projection/ResultCopy.h"
+#include "scenario/ResultCopy.h"
 #include "group_projection/ResultGrid.h"
 
 #include <QFile>

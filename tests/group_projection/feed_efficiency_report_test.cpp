@@ -82,7 +82,8 @@ TEST(FeedEfficiencyReport, BandsBetweenTheDaysOfEachMaturityDegree)
     GrowState english = g.state;
     english.IsMetric = false;
     QString text;
-    ReportContext context{english, g.Run(), text};
+    const ScenarioSheet sheet = ScenarioSheetOf(english);
+    ReportContext context{sheet, g.Run(), text};
     FeedEfficiencyReportBeef(context, ReportTime);
     const QStringList lines = Lines(text);
     EXPECT_EQ(lines.mid(0, 8), Heading(false));

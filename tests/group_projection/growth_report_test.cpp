@@ -39,7 +39,8 @@ void TwoPeriodsToDay45(ReportScenario &g)
 QStringList GrowthReport(const GrowState &window, const ProjectionRunState &run)
 {
     QString text;
-    ReportContext context{window, run, text};
+    const ScenarioSheet sheet = ScenarioSheetOf(window);
+    ReportContext context{sheet, run, text};
     GrowthReportBeef(context, ReportTime);
     return Lines(text);
 }

@@ -5,7 +5,8 @@
 #include "RecordingPrinter.h"
 
 #include "common/TARVModule.h"
-#include "group_projection/PrintScenario.h"
+#include "scenario/ScenarioPrint.h"
+#include "windows/frmPrintGrowth.h"
 
 #include "VbDate.h"
 

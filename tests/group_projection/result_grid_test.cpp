@@ -58,7 +58,7 @@ Filled Fill(bool metric, const QString &firstDate = QStringLiteral("Mar/01/2024"
     Filled f;
     SetResultGridLabels(f.grid, metric);
     f.grid.Resize(f.run.SimulationDays + 2, ResultGridColumns);
-    f.endPoints = SetResults(window, f.run, f.grid, textWidth);
+    f.endPoints = SetResults(ScenarioSheetOf(window), f.run, f.grid, textWidth);
     return f;
 }
 

@@ -58,9 +58,14 @@ struct WindowResults {
     }
 };
 
+// A report of the run, written when the window ticks its box ("Check6(3)" to "Check6(5)").
 GroupReport Report(const char *checkBox, const char *title, std::function<void(ReportContext &)> write)
 {
-    return {QString::fromLatin1(checkBox), QString::fromLatin1(title), std::move(write)};
+    const QString box = QString::fromLatin1(checkBox);
+    const GroupReportKind kind = box == QLatin1String("Check6(3)")   ? GroupReportKind::Growth
+                                 : box == QLatin1String("Check6(4)") ? GroupReportKind::FeedEfficiency
+                                                                     : GroupReportKind::Summary;
+    return {kind, QString::fromLatin1(title), std::move(write)};
 }
 
 } // namespace

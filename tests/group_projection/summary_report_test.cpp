@@ -65,7 +65,8 @@ struct TwoDayRun {
     QStringList Write()
     {
         QString text;
-        ReportContext context{window, run, text};
+        const ScenarioSheet sheet = ScenarioSheetOf(window);
+        ReportContext context{sheet, run, text};
         SummaryReportBeef(context, ReportTime, [this](const QuickSummaryLines &lines) { quickSummaries.push_back(lines); });
         return Lines(text);
     }

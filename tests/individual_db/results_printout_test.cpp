@@ -9,7 +9,7 @@
 #include "common/TARVModule.h"
 #include "individual_db/RecordRoutines.h"
 #include "individual_db/ResultQueryBinding.h"
-#include "group_projection/PrintScenario.h"
+#include "scenario/ScenarioPrint.h"
 #include "individual_db/ResultsPrintout.h"
 #include "scenario/DatabaseTab.h"
 #include "scenario/DatabaseTabInputs.h"

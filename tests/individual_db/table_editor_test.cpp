@@ -7,6 +7,7 @@
 #include "support_TabDatabase.h"
 
 #include "individual_db/DatabaseTabCommands.h"
+#include "windows/DatabaseTableEditor.h"
 #include "scenario/DatabaseTab.h"
 #include "scenario/GrowController.h"
 #include "windows/TableEditor.h"

@@ -14,7 +14,8 @@
 
 #include "Database.h"
 #include "group_projection/GroupRun.h"
-#include "group_projection/PrintScenario.h"
+#include "scenario/ScenarioInputs.h"
+#include "scenario/ScenarioPrint.h"
 #include "group_projection/Report.h"
 #include "individual_run/IndividualRun.h"
 #include "scenario/DatabaseTabInputs.h"
@@ -145,7 +146,7 @@ struct Scenario {
 
     void Calculate()
     {
-        GroupRun run(controller, ProcessGrowthModel());
+        GroupRun run = WindowGroupRun(controller, ProcessGrowthModel());
         run.showModelMessages = [this](const QString &text) { quickSummaries << QStringLiteral("model: ") + text; };
         run.reports = ScenarioReports([] { return Stamp; }, [this](const QuickSummaryLines &lines) {
             quickSummaries << lines.header << lines.line;

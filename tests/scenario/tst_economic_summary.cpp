@@ -3,6 +3,7 @@
 
 #include "common/TARVModule.h"
 #include "individual_db/EconomicSummary.h"
+#include "windows/EconomicSummaryWindow.h"
 #include "windows/frmInfo.h"
 
 #include <QApplication>

@@ -14,6 +14,7 @@
 #include "common/TARVModule.h"
 #include "individual_db/DatabaseFiles.h"
 #include "individual_db/EconomicSummary.h"
+#include "windows/EconomicSummaryWindow.h"
 #include "individual_db/RecordRoutines.h"
 #include "scenario/DatabaseTab.h"
 #include "scenario/DatabaseTabInputs.h"

@@ -23,6 +23,10 @@ using tarv::test::ScriptedUi;
 
 namespace {
 
+// How long a step may take before the test gives up: generous, so that a loaded machine (a parallel
+// build beside the tests) does not fail a test that would pass.
+constexpr int LoadedMachineWaitMs = 30000;
+
 QByteArray Archive()
 {
     QByteArray data(300 * 1024, '\0');
@@ -94,7 +98,7 @@ private slots:
 
         client.StartDownload();
         QVERIFY(!client.Finished());
-        QVERIFY(completed.wait(10000));
+        QVERIFY(completed.wait(LoadedMachineWaitMs));
         QVERIFY(client.Finished());
         QCOMPARE(errors.count(), 0);
         QCOMPARE(events, (QStringList{"ContactingServer", "Connected", "SendingServerRequest", "SendCompleted",
@@ -126,21 +130,21 @@ private slots:
         QSignalSpy disconnected(&client, &DownloadClient::Disconnected);
 
         client.StartDownload();   // not on the server
-        QVERIFY(errors.wait(10000));
+        QVERIFY(errors.wait(LoadedMachineWaitMs));
         QCOMPARE(errors.first().at(0).toLongLong(), 404);
         QCOMPARE(errors.first().at(1).toString(), QStringLiteral("DownloadClient"));
         QVERIFY(client.Finished());
 
         server.setSilent(true);
         client.StartDownload();
-        QTRY_VERIFY(!server.requests.isEmpty() && server.requests.size() == 2);
+        QTRY_VERIFY_WITH_TIMEOUT(!server.requests.isEmpty() && server.requests.size() == 2, LoadedMachineWaitMs);
         client.StopDownload();
         QCOMPARE(disconnected.count(), 1);
         QVERIFY(client.Finished());
 
         client.SetRemotePort(tarv::test::ClosedPort());
         client.StartDownload();
-        QVERIFY(errors.wait(10000));
+        QVERIFY(errors.wait(LoadedMachineWaitMs));
         QCOMPARE(errors.count(), 2);
         QCOMPARE(completed.count(), 0);
         QCOMPARE(ReadAll(target), QByteArray("earlier"));
@@ -164,7 +168,7 @@ private slots:
         tarv::UpdateCheck check(options);
         QSignalSpy done(&check, &tarv::UpdateCheck::Done);
         check.Start();
-        QVERIFY(done.wait(10000));
+        QVERIFY(done.wait(LoadedMachineWaitMs));
         frmWebUpdate *window = check.DownloadWindow();
         QVERIFY(window);
         QCOMPARE(window->windowTitle(), QStringLiteral("TARV WebUpdate"));
@@ -173,7 +177,7 @@ private slots:
         QStringList statuses;
         connect(window->Download(), &DownloadClient::DownloadProgress, this,
                 [&] { statuses << window->lblStatus->text(); });
-        QTRY_COMPARE_WITH_TIMEOUT(window->lblStatus->text(), QStringLiteral("Download Complete"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(window->lblStatus->text(), QStringLiteral("Download Complete"), LoadedMachineWaitMs);
         QVERIFY(!statuses.isEmpty());
         QCOMPARE(statuses.last(), QStringLiteral("Downloading Data...300.00Kb / 300.00Kb (100.0%)"));
 
@@ -192,11 +196,11 @@ private slots:
                  (QStringList{"GET /download/update.txt", "GET /download/tarv_setup.zip"}));
 
         window->Form_Activate();
-        QTRY_COMPARE(window->lblFileLength->text(), QStringLiteral("300.00 Kb"));
+        QTRY_COMPARE_WITH_TIMEOUT(window->lblFileLength->text(), QStringLiteral("300.00 Kb"), LoadedMachineWaitMs);
         QCOMPARE(server.requests.last(), QStringLiteral("HEAD /download/tarv_setup.zip"));
         QCOMPARE(server.requests.count(QStringLiteral("GET /download/tarv_setup.zip")), 1);
         window->Command1_Click();
-        QTRY_VERIFY(!check.DownloadWindow());
+        QTRY_VERIFY_WITH_TIMEOUT(!check.DownloadWindow(), LoadedMachineWaitMs);
     }
 
     // A download folder that no program can open is named in a message after the completion's own.
@@ -214,7 +218,7 @@ private slots:
         QCOMPARE(ui.opened, QStringList{updateFolder()});
         QVERIFY(!window->Downloading());
         window->Command1_Click();
-        QTRY_VERIFY(!window);
+        QTRY_VERIFY_WITH_TIMEOUT(!window, LoadedMachineWaitMs);
     }
 
     // Stop and transfer errors in the window; the user may start again.
@@ -241,7 +245,7 @@ private slots:
         window->cmdStart_Click();
         QVERIFY(window->Downloading());
         QVERIFY(!window->ProgressBar1->isHidden());
-        QTRY_COMPARE(window->lblStatus->text(), QStringLiteral("Send Complete"));
+        QTRY_COMPARE_WITH_TIMEOUT(window->lblStatus->text(), QStringLiteral("Send Complete"), LoadedMachineWaitMs);
         window->Form_Activate();   // changes nothing while downloading
         window->cmdCancel_Click();
         QCOMPARE(window->lblStatus->text(), QStringLiteral("Disconnected"));
@@ -250,7 +254,7 @@ private slots:
 
         server.setSilent(false);   // the archive is not on the server
         window->cmdStart_Click();
-        QTRY_VERIFY(!window->Downloading());
+        QTRY_VERIFY_WITH_TIMEOUT(!window->Downloading(), LoadedMachineWaitMs);
         QCOMPARE(ui.messages().size(), 1);
         QVERIFY(ui.messages().first().startsWith(QStringLiteral("ERROR: 404 - ")));
         QCOMPARE(ui.prompts.first().icon, tarv::MsgIcon::Critical);
@@ -258,7 +262,7 @@ private slots:
         QVERIFY(ui.opened.isEmpty());
         QVERIFY(!QFile::exists(updateFolder() + QStringLiteral("tarv_setup.zip")));
         window->Command1_Click();
-        QTRY_VERIFY(!window);
+        QTRY_VERIFY_WITH_TIMEOUT(!window, LoadedMachineWaitMs);
     }
 };
 

@@ -1,8 +1,8 @@
 #include "ResultCopy.h"
 
-#include "scenario/GrowState.h"
+#include "GrowState.h"
 #include "windows/SharedText.h"
-#include "windows/WindowSupport.h"
+#include "WaitCursor.h"
 
 #include "UiServices.h"
 

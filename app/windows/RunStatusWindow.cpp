@@ -1,7 +1,7 @@
 #include "RunStatusWindow.h"
 
 #include "UiServices.h"
-#include "windows/frmStatus.h"
+#include "frmStatus.h"
 
 namespace tarv {
 

@@ -1,0 +1,19 @@
+#pragma once
+// The scenario window's "Pr&int": the printout that the shown tabs select, printed from the window's
+// state.
+
+#include "GrowState.h"
+#include "group_projection/PrintScenario.h"
+
+namespace tarv {
+
+class GrowController;
+
+// Which printout the shown tabs select.
+Printout PrintoutOfTabs(const GrowState &window);
+
+// Prints what the shown tabs select, after committing open cell editors. A tab without a printout
+// prints nothing. Any failure shows its description and ends the document with what was sent.
+void PrintScenarioWindow(GrowController &window, const PrintRequest &request);
+
+} // namespace tarv
