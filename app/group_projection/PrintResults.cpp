@@ -36,7 +36,8 @@ QString Field(const QString &text, int column)
 
 // The chosen columns in blocks that fit across the page (lineWidth characters; 0: one block): every
 // block starts with the chosen day columns ("DOF" and "Date") and takes as many of the others, in
-// order, as fit, at least one.
+// order, as fit, at least one. A block's line counts the blanks after its last column: the rule under
+// the heading is as long as the whole line.
 std::vector<std::vector<int>> ColumnBlocks(const std::vector<int> &columns, int lineWidth)
 {
     std::vector<int> days, others;
@@ -46,7 +47,7 @@ std::vector<std::vector<int>> ColumnBlocks(const std::vector<int> &columns, int 
         int width = 0;
         for (int c : block)
             width += ColumnWidth(c) + 2;
-        return width - 2;   // the blanks after the last column need no room
+        return width;
     };
     if (lineWidth <= 0 || others.empty() || widthOf(columns) <= lineWidth)
         return {columns};

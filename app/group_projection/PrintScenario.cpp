@@ -30,9 +30,9 @@ void ReportPrintFailure(PrintJob &job, const QString &description)
 
 void PrintScenarioPrintout(Printout printout, const PrintSources &sources, const PrintRequest &request)
 {
-    if (printout == Printout::None)
-        return;
     PrintJob job(Printer());
+    if (!request.batchPrinting)
+        job.printer.SetDocumentName(sources.documentName);
     try {
         if (sources.commitEdits)
             sources.commitEdits();
@@ -53,7 +53,7 @@ void PrintScenarioPrintout(Printout printout, const PrintSources &sources, const
             if (!PrintIndividualResults(job.printer, sources.individualResults(), request.now, [&job] { job.Busy(); }))
                 return;
             break;
-        case Printout::None: return;
+        case Printout::None: break;   // only the common ending: a blank page
         }
         // The common ending.
         job.SendText();

@@ -41,10 +41,11 @@ struct PrintSources {
     std::function<QString()> reportText;
     std::function<IndividualResultsPrint()> individualResults;
     GridPrintChooser chooseGridPrint;    // the dialog of the window
+    QString documentName;                // the printer document's name (a batch names its own)
 };
 
-// Prints the printout. Nothing happens for Printout::None. Any failure shows its description and ends
-// the document with what was sent.
+// Prints the printout; Printout::None prints only the common ending (a blank page). Any failure shows
+// its description and ends the document with what was sent.
 void PrintScenarioPrintout(Printout printout, const PrintSources &sources, const PrintRequest &request);
 
 // Ends the document that a batch left open; a failure shows its description.

@@ -18,8 +18,14 @@ const QString LineEnd = QStringLiteral("\r\n");
 // What the page heading's title line holds besides the blanks and the date: the title (36), the page
 // label (12) and room for the page number.
 constexpr int TitleLineFixedWidth = 54;
+// "mmm/dd/yyyy hh:mm"
+constexpr int DateStampWidth = 17;
 // "Database name: "
 constexpr int DatabaseLabelWidth = 15;
+// Lines of a page besides its records: the page heading (three empty lines, the title, an empty line,
+// the database name and the block heading's three lines) and the closing rule.
+constexpr int PageHeadingLines = 9;
+constexpr int PageClosingLines = 1;
 
 QString Blanks(int count) { return QString(std::max(count, 0), QLatin1Char(' ')); }
 
@@ -116,6 +122,16 @@ ResultsPrintLayout ResultsPrintLayoutOf(bool smallFont)
     return smallFont ? ResultsPrintLayout{8, 11, 160, 59} : ResultsPrintLayout{10, 9, 125, 44};
 }
 
+ResultsPrintLayout FitResultsLayout(ResultsPrintLayout layout, int linesPerPage, int charactersPerLine)
+{
+    // L counts the records and one line more.
+    if (linesPerPage > 0)
+        layout.pageLength = std::clamp(linesPerPage - PageHeadingLines - PageClosingLines + 1, 2, layout.pageLength);
+    if (charactersPerLine > 0)
+        layout.lineWidth = std::clamp(charactersPerLine, TitleLineFixedWidth + DateStampWidth, layout.lineWidth);
+    return layout;
+}
+
 std::vector<ResultsPrintBlock> PlanResultsBlocks(const db::Rows &rows, const ResultsPrintLayout &layout)
 {
     const int fields = int(rows.columns->names.size());
@@ -158,16 +174,22 @@ bool PrintIndividualResults(PrinterDevice &printer, const IndividualResultsPrint
     const std::shared_ptr<const db::Rows> rows = results.rows;
     if (!rows || rows->Empty())
         return false;
-    const ResultsPrintLayout layout = ResultsPrintLayoutOf(results.smallFont);
+    // The page count asked about is that of the landscape page the printer gives; No leaves the
+    // printer's orientation as it was.
+    const PageOrientation before = printer.Orientation();
+    printer.SetOrientation(PageOrientation::Landscape);
+    printer.SetFont(QString::fromLatin1(PrintFontName), ResultsPrintLayoutOf(results.smallFont).fontSize);
+    const ResultsPrintLayout layout =
+        FitResultsLayout(ResultsPrintLayoutOf(results.smallFont), printer.LinesPerPage(), printer.CharactersPerLine());
     const int pages = ResultsPageCount(*rows, layout);
     if (Ui().Message(QStringLiteral("The report will have ") + QString::fromStdString(rt::Str(pages)) +
                          QStringLiteral(" pages. Do you want to proceed?"),
-                     MsgButtons::YesNo, MsgIcon::None, ProgramTitle()) != MsgResult::Yes)
+                     MsgButtons::YesNo, MsgIcon::None, ProgramTitle()) != MsgResult::Yes) {
+        printer.SetOrientation(before);
         return false;
+    }
     if (started)
         started();
-    printer.SetOrientation(PageOrientation::Landscape);
-    printer.SetFont(QString::fromLatin1(PrintFontName), layout.fontSize);
     ResultsPrintout(printer, *rows, path, layout, now).Print();
     return true;
 }

@@ -23,6 +23,10 @@ struct ResultsPrintLayout {
     int pageLength;      // lines counted, L: a page holds L - 1 records
 };
 ResultsPrintLayout ResultsPrintLayoutOf(bool smallFont);
+// The layout cut to the page the printer gives (0: not known): L so that the page heading, L - 1
+// records and the closing rule fill no more than the lines of the printable height, W no wider than a
+// line of the printable width.
+ResultsPrintLayout FitResultsLayout(ResultsPrintLayout layout, int linesPerPage, int charactersPerLine);
 
 // One column of a block: the field's position, its width (the longer of its name and its widest value
 // text) and the decimals its numbers are shown with, as in the grid.
@@ -47,7 +51,8 @@ struct IndividualResultsPrint {
     bool smallFont = true;                  // "Use small font to print the simulation results"
 };
 
-// The printout of the grid's records, in the layout of the font choice. Returns false, having sent
+// The printout of the grid's records, in the layout of the font choice fitted to the printer's landscape
+// page, so that the question's page count is the pages printed. Returns false, having sent
 // nothing, when the database file is missing, the grid holds no record, or the user answers No to "The
 // report will have  N pages. Do you want to proceed?". Otherwise sends every page, up to the common ending
 // of the window's printouts (the caller sends the rest of the print text and ends the document). now: the

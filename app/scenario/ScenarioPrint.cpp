@@ -24,7 +24,37 @@ PrintGrowthSelection ChooseInDialog(const QStringList &headings, long lastRow)
     return dialog.Selection();
 }
 
+// The shown tab's caption, naming a page printed without a printout of its own.
+QString ShownTabCaption(const GrowState &s)
+{
+    switch (s.SSTab1) {
+    case Tab::Animal:
+        switch (s.SSTab2) {
+        case Tab::Inputs: return QStringLiteral("Inputs");
+        case Tab::Simulation: return QStringLiteral("Simulation");
+        case Tab::Report: return QStringLiteral("Report");
+        default: return QStringLiteral("Group Management");
+        }
+    case Tab::Database:
+        return s.SSTab3 == Tab::DatabaseResults ? QStringLiteral("Simulation Result") : QStringLiteral("Simulation Settings");
+    case Tab::Economics: return QStringLiteral("Economics");
+    case Tab::Environment: return QStringLiteral("Environment");
+    default: return QStringLiteral("Settings");
+    }
+}
+
 } // namespace
+
+QString PrintDocumentName(const GrowState &s)
+{
+    QString kind;
+    switch (PrintoutOfTabs(s)) {
+    case Printout::ResultGrid: kind = QStringLiteral("Growth simulation"); break;
+    case Printout::IndividualResults: kind = QStringLiteral("Individual Management Report"); break;
+    default: kind = ShownTabCaption(s); break;
+    }
+    return s.Caption + QStringLiteral(" - ") + kind;
+}
 
 Printout PrintoutOfTabs(const GrowState &s)
 {
@@ -57,6 +87,7 @@ void PrintScenarioWindow(GrowController &window, const PrintRequest &request)
     sources.reportText = [&s] { return s.Control(QStringLiteral("ResultReport")).text; };
     sources.individualResults = [&s] { return IndividualResultsPrintOf(s); };
     sources.chooseGridPrint = ChooseInDialog;
+    sources.documentName = PrintDocumentName(s);
     PrintScenarioPrintout(PrintoutOfTabs(s), sources, request);
 }
 

@@ -11,9 +11,12 @@ class GrowController;
 
 // Which printout the shown tabs select.
 Printout PrintoutOfTabs(const GrowState &window);
+// The name of the printer document of the shown tabs: the window's caption and the printout's kind.
+QString PrintDocumentName(const GrowState &window);
 
 // Prints what the shown tabs select, after committing open cell editors. A tab without a printout
-// prints nothing. Any failure shows its description and ends the document with what was sent.
+// prints only the common ending (a blank page). Any failure shows its description and ends the
+// document with what was sent.
 void PrintScenarioWindow(GrowController &window, const PrintRequest &request);
 
 } // namespace tarv

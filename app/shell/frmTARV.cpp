@@ -549,6 +549,7 @@ void frmTARV::mnuReportPrintEconEnviron_Click()
         return;
     ShellState &shell = Shell();
     shell.BatchPrinting = true;
+    Printer().SetDocumentName(grow->state.Caption + QStringLiteral(" - Economics & Environment"));
     ReportPrint(2, -1);
     Ui().ProcessEvents();
     ReportPrint(3, -1);

@@ -133,6 +133,7 @@ void InfoController::Print()
     WaitCursor wait;
     PrinterDevice &printer = Printer();
     try {
+        printer.SetDocumentName(QStringLiteral("TARV - ") + state_.caption);
         printer.SetFont(QStringLiteral("Courier New"), 10);
         // Each block ends with the printer's own line break after the two of the heading.
         printer.WriteLine(QStringLiteral("TARV - ") + state_.caption + QStringLiteral(" on") + DateTimeText(now())

@@ -8,192 +8,468 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPrintDialog>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QStandardPaths>
 
-#include <memory>
+#include <cups/cups.h>
+
+#include <algorithm>
 
 namespace tarv {
 namespace {
 
-[[noreturn]] void PrinterFailure(const char *description)
+[[noreturn]] void PrinterFailure(const QString &description)
 {
-    rt::Raise(ErrPrinter, description, "Printer");
+    rt::Raise(ErrPrinter, description.toStdString(), "Printer");
 }
 
-// Prints through Qt: to the printer chosen in the setup dialog, else the desktop's default
-// printer, else to a PDF file that the user names when the document starts.
-class DesktopPrinter final : public PrinterDevice {
-public:
-    bool ChoosePrinter() override
+QPageLayout::Orientation QtOrientation(PageOrientation orientation)
+{
+    return orientation == PageOrientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+}
+
+// The key under which the queue's own job options (pages per sheet, banners, page set) travel with a
+// printer's settings.
+constexpr auto QueueJobOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+
+// Copies what printer setup chooses from one printer's settings to another's.
+void CopySettings(QPrinter &from, QPrinter &to)
+{
+    to.setOutputFormat(from.outputFormat());
+    if (from.outputFormat() == QPrinter::NativeFormat)
+        to.setPrinterName(from.printerName());
+    else
+        to.setOutputFileName(from.outputFileName());
+    to.setPageLayout(from.pageLayout());
+    to.setCopyCount(from.copyCount());
+    to.setCollateCopies(from.collateCopies());
+    to.setDuplex(from.duplex());
+    to.setColorMode(from.colorMode());
+    to.setPageOrder(from.pageOrder());
+    if (const QVariant options = from.printEngine()->property(QueueJobOptions); options.isValid())
+        to.printEngine()->setProperty(QueueJobOptions, options);
+}
+
+// The default paper of a queue in portrait, with the printable area the queue gives for it.
+QPageLayout QueueDefaultPage(const QString &queue)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::NativeFormat);
+    printer.setPrinterName(queue);
+    const QPageSize paper = QPrinterInfo::printerInfo(queue).defaultPageSize();
+    if (paper.isValid())
+        printer.setPageSize(paper);
+    printer.setPageOrientation(QPageLayout::Portrait);
+    return printer.pageLayout();
+}
+
+PrintQueue DesktopQueue()
+{
+    const QPrinterInfo standard = QPrinterInfo::defaultPrinter();
+    if (standard.isNull())
+        return {};
+    return {standard.printerName(), QString(), QueueDefaultPage(standard.printerName())};
+}
+
+// A queue's answer to a job: why it refuses jobs now, empty when it takes them.
+QString QueueRefusal(const QString &queue)
+{
+    const QByteArray name = queue.section(QLatin1Char('/'), 0, 0).toUtf8();
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s", name.constData());
+    ipp_t *request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    static const char *const wanted[] = {"printer-is-accepting-jobs", "printer-state-message"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
+    ipp_t *response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");   // takes the request
+    QString refusal;
+    if (!response || cupsLastError() >= IPP_STATUS_ERROR_BAD_REQUEST) {
+        refusal = QString::fromUtf8(cupsLastErrorString());
+    } else if (ipp_attribute_t *accepting = ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
+               accepting && !ippGetBoolean(accepting, 0)) {
+        ipp_attribute_t *message = ippFindAttribute(response, "printer-state-message", IPP_TAG_TEXT);
+        const char *text = message ? ippGetString(message, 0, nullptr) : nullptr;
+        refusal = text && *text ? QString::fromUtf8(text) : QStringLiteral("it is set to reject jobs");
+    }
+    ippDelete(response);
+    return refusal;
+}
+
+[[noreturn]] void RefusedBy(const QString &queue, QString why)
+{
+    while (why.endsWith(QLatin1Char('.')))
+        why.chop(1);
+    PrinterFailure(QStringLiteral("The printer \"%1\" does not accept the document: %2. Nothing was printed.").arg(queue, why));
+}
+
+// A line of text wider than the printable width by no more than this share is drawn narrower to fit.
+constexpr qreal LeastCondensing = 0.85;
+
+} // namespace
+
+struct QtPrinter::State {
+    std::function<PrintQueue()> defaultQueue;
+    // What setup chose (made on first use); never shown in a dialog itself.
+    mutable std::unique_ptr<QPrinter> chosenSettings;
+    bool chosen = false;        // setup chose a printer or a PDF file
+    bool paperChosen = false;   // setup chose a paper other than the queue's default
+    PageOrientation orientation = PageOrientation::Portrait;
+    QFont font{QStringLiteral("Courier New"), 10};
+    QString documentName;
+    // The page of the next document in portrait, known until that document ends or setup changes.
+    mutable std::optional<PrintQueue> next;
+    mutable std::unique_ptr<QPrinter> measuring;   // measures text before a document starts
+
+    std::unique_ptr<QPrinter> printer;   // the open document's
+    std::unique_ptr<QPainter> painter;
+    qreal x = 0;
+    qreal y = 0;
+    qreal lineHeight = 0;
+    qreal ascent = 0;
+
+    QPrinter &Settings() const
     {
-        const std::unique_ptr<QPrintDialog> dialog(NewPrinterSetupDialog(&settings()));
-        if (dialog->exec() != QDialog::Accepted)
-            return false;
-        chosen_ = true;
-        return true;
+        if (!chosenSettings)
+            chosenSettings = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        return *chosenSettings;
     }
 
-    void SetOrientation(PageOrientation orientation) override { orientation_ = orientation; }
-    PageOrientation Orientation() const override { return orientation_; }
-
-    void SetFont(const QString &name, double pointSize, bool bold) override
+    // Where the next document goes and its page: the chosen printer or file, else the default queue.
+    const PrintQueue &Next() const
     {
-        font_ = QFont(name);
-        font_.setStyleHint(QFont::TypeWriter, QFont::PreferMatch);
-        font_.setPointSizeF(pointSize > 0 ? pointSize : 10);
-        font_.setBold(bold);
-        if (painter_)
-            applyFont();
-    }
-
-    void Write(const QString &text) override
-    {
-        begin();
-        QString plain = text;
-        plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        plain.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        const QStringList pieces = plain.split(QLatin1Char('\n'));
-        for (qsizetype i = 0; i < pieces.size(); ++i) {
-            if (i > 0) {
-                x_ = 0;
-                y_ += lineHeight_;
-            }
-            if (!pieces[i].isEmpty()) {
-                breakPageIfFull();
-                painter_->drawText(QPointF(x_, y_ + ascent_), pieces[i]);
-                x_ += QFontMetricsF(painter_->font(), printer_.get()).horizontalAdvance(pieces[i]);
-            }
-        }
-    }
-
-    void NewPage() override
-    {
-        begin();
-        startPage();
-    }
-
-    int LinesPerPage() const override
-    {
-        if (!painter_ || lineHeight_ <= 0)
-            return 0;
-        return int(printer_->pageLayout().paintRectPixels(printer_->resolution()).height() / lineHeight_);
-    }
-
-    int CharactersPerLine() const override
-    {
-        QPrinter &printer = const_cast<DesktopPrinter *>(this)->settings();
-        QPageLayout layout = printer.pageLayout();
-        layout.setOrientation(orientation_ == PageOrientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-        const qreal width = layout.paintRectPixels(printer.resolution()).width();
-        const qreal advance = QFontMetricsF(QFont(font_, &printer), &printer).horizontalAdvance(QLatin1Char('0'));
-        return advance > 0 ? int(width / advance) : 0;
-    }
-    void EndDoc() override
-    {
-        if (!painter_)
-            return;
-        const bool ended = painter_->end();
-        painter_.reset();
-        if (!ended)
-            PrinterFailure("The printer could not finish the document");
-    }
-
-    void KillDoc() override
-    {
-        if (!painter_)
-            return;
-        printer_->abort();
-        painter_->end();
-        painter_.reset();
-    }
-
-private:
-    QPrinter &settings()
-    {
-        if (!printer_)
-            printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        return *printer_;
-    }
-
-    void begin()
-    {
-        if (painter_)
-            return;
-        QPrinter &printer = settings();
-        if (!chosen_) {
-            const QPrinterInfo standard = QPrinterInfo::defaultPrinter();
-            if (!standard.isNull()) {
-                printer.setOutputFormat(QPrinter::NativeFormat);
-                printer.setPrinterName(standard.printerName());
+        if (!next) {
+            PrintQueue queue;
+            if (chosen) {
+                QPrinter &settings = Settings();
+                const bool native = settings.outputFormat() == QPrinter::NativeFormat;
+                queue.name = native ? settings.printerName() : QString();
+                queue.page = native && !paperChosen ? QueueDefaultPage(queue.name) : settings.pageLayout();
             } else {
-                FileDialogRequest request;
-                request.title = QStringLiteral("Print to PDF file");
-                request.folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-                request.filter = QStringLiteral("PDF Files (*.pdf)");
-                QString file = Ui().SaveFileName(request);
-                if (file.isEmpty())
-                    PrinterFailure("No printer is installed and no PDF file was chosen");
-                if (!file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
-                    file += QLatin1String(".pdf");
-                printer.setOutputFormat(QPrinter::PdfFormat);
-                printer.setOutputFileName(file);
+                queue = defaultQueue ? defaultQueue() : DesktopQueue();
             }
+            if (queue.page.isValid())
+                queue.page.setOrientation(QPageLayout::Portrait);
+            next = queue;
         }
-        printer.setPageOrientation(orientation_ == PageOrientation::Landscape ? QPageLayout::Landscape
-                                                                               : QPageLayout::Portrait);
-        auto painter = std::make_unique<QPainter>();
-        if (!painter->begin(&printer))
-            PrinterFailure("The printer could not start the document");
-        painter_ = std::move(painter);
-        applyFont();
-        x_ = 0;
-        y_ = 0;
+        return *next;
     }
 
-    void applyFont()
+    // The page of the open document, else of the next, in the current orientation.
+    QPageLayout Page() const
     {
-        painter_->setFont(QFont(font_, printer_.get()));
-        const QFontMetricsF metrics(painter_->font(), printer_.get());
-        lineHeight_ = metrics.lineSpacing();
-        ascent_ = metrics.ascent();
+        QPageLayout page;
+        if (printer)
+            page = printer->pageLayout();
+        else if (Next().page.isValid())
+            page = Next().page;
+        else
+            page = Measuring().pageLayout();
+        page.setOrientation(QtOrientation(orientation));
+        return page;
     }
 
-    void startPage()
+    QPrinter &Measuring() const
     {
-        printer_->setPageOrientation(orientation_ == PageOrientation::Landscape ? QPageLayout::Landscape
-                                                                                : QPageLayout::Portrait);
-        if (!printer_->newPage())
-            PrinterFailure("The printer could not start a new page");
-        x_ = 0;
-        y_ = 0;
+        if (!measuring) {
+            measuring = std::make_unique<QPrinter>(QPrinter::HighResolution);
+            measuring->setOutputFormat(QPrinter::PdfFormat);
+        }
+        return *measuring;
     }
 
-    void breakPageIfFull()
+    // The printable area of the page in the device's pixels and the font's metrics on the device.
+    struct TextArea {
+        QRectF area;
+        qreal lineHeight = 0;
+        qreal advance = 0;
+    };
+    TextArea Area() const
     {
-        const qreal bottom = printer_->pageLayout().paintRectPixels(printer_->resolution()).height();
-        if (y_ > 0 && y_ + lineHeight_ > bottom)
-            startPage();
+        QPrinter &device = printer ? *printer : Measuring();
+        const QFontMetricsF metrics(QFont(font, &device), &device);
+        return {Page().paintRectPixels(device.resolution()), metrics.lineSpacing(), metrics.horizontalAdvance(QLatin1Char('0'))};
     }
 
-    std::unique_ptr<QPrinter> printer_;
-    std::unique_ptr<QPainter> painter_;
-    QFont font_{QStringLiteral("Courier New"), 10};
-    PageOrientation orientation_ = PageOrientation::Portrait;
-    bool chosen_ = false;
-    qreal x_ = 0;
-    qreal y_ = 0;
-    qreal lineHeight_ = 0;
-    qreal ascent_ = 0;
+    void Begin()
+    {
+        if (painter)
+            return;
+        const PrintQueue &queue = Next();
+        auto document = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        if (chosen) {
+            CopySettings(Settings(), *document);
+        } else if (!queue.name.isEmpty()) {
+            document->setOutputFormat(QPrinter::NativeFormat);
+            document->setPrinterName(queue.name);
+        } else if (!queue.file.isEmpty()) {
+            document->setOutputFormat(QPrinter::PdfFormat);
+            document->setOutputFileName(queue.file);
+        } else {
+            FileDialogRequest request;
+            request.title = QStringLiteral("Print to PDF file");
+            request.folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+            request.filter = QStringLiteral("PDF Files (*.pdf)");
+            QString file = Ui().SaveFileName(request);
+            if (file.isEmpty())
+                PrinterFailure(QStringLiteral("No printer is installed and no PDF file was chosen"));
+            if (!file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+                file += QLatin1String(".pdf");
+            document->setOutputFormat(QPrinter::PdfFormat);
+            document->setOutputFileName(file);
+        }
+        if (document->outputFormat() == QPrinter::NativeFormat)
+            if (const QString why = QueueRefusal(document->printerName()); !why.isEmpty())
+                RefusedBy(document->printerName(), why);
+        if (queue.page.isValid())
+            document->setPageLayout(queue.page);
+        document->setPageOrientation(QtOrientation(orientation));
+        if (!documentName.isEmpty())
+            document->setDocName(documentName);
+        auto started = std::make_unique<QPainter>();
+        if (!started->begin(document.get()))
+            PrinterFailure(QStringLiteral("The printer could not start the document"));
+        printer = std::move(document);
+        painter = std::move(started);
+        ApplyFont();
+        x = 0;
+        y = 0;
+    }
+
+    void ApplyFont()
+    {
+        painter->setFont(QFont(font, printer.get()));
+        const QFontMetricsF metrics(painter->font(), printer.get());
+        lineHeight = metrics.lineSpacing();
+        ascent = metrics.ascent();
+    }
+
+    qreal Width(const QString &text) const { return QFontMetricsF(painter->font(), printer.get()).horizontalAdvance(text); }
+    qreal Right() const { return printer->pageLayout().paintRectPixels(printer->resolution()).width(); }
+
+    void StartPage()
+    {
+        printer->setPageOrientation(QtOrientation(orientation));
+        if (!printer->newPage())
+            PrinterFailure(QStringLiteral("The printer could not start a new page"));
+        x = 0;
+        y = 0;
+    }
+
+    void NextLine()
+    {
+        x = 0;
+        y += lineHeight;
+    }
+
+    void BreakPageIfFull()
+    {
+        const qreal bottom = printer->pageLayout().paintRectPixels(printer->resolution()).height();
+        if (y > 0 && y + lineHeight > bottom)
+            StartPage();
+    }
+
+    // Draws a piece of one line at the current position, inside the printable width.
+    void DrawPiece(QString rest)
+    {
+        while (!rest.isEmpty()) {
+            BreakPageIfFull();
+            QString visible = rest;
+            while (visible.endsWith(QLatin1Char(' ')))
+                visible.chop(1);
+            if (visible.isEmpty()) {
+                x += Width(rest);
+                return;
+            }
+            const qreal width = Width(visible);
+            const qreal room = Right() - x;
+            if (width <= room + 0.5) {
+                painter->drawText(QPointF(x, y + ascent), visible);
+                x += Width(rest);
+                return;
+            }
+            if (room >= width * LeastCondensing) {
+                painter->save();
+                painter->translate(x, y + ascent);
+                painter->scale(room / width, 1);
+                painter->drawText(QPointF(0, 0), visible);
+                painter->restore();
+                x += room;
+                return;
+            }
+            // Too wide to squeeze: the words that fit here (or the characters, when one word is wider
+            // than the line), the rest from the next line.
+            qsizetype fit = 0;
+            while (fit < visible.size() && Width(visible.left(fit + 1)) <= room + 0.5)
+                ++fit;
+            if (fit == 0 && x > 0) {
+                NextLine();
+                continue;
+            }
+            fit = std::max<qsizetype>(fit, 1);
+            qsizetype next = fit;
+            if (const qsizetype blank = visible.left(fit + 1).lastIndexOf(QLatin1Char(' ')); blank > 0) {
+                fit = blank;
+                next = blank + 1;
+            }
+            painter->drawText(QPointF(x, y + ascent), visible.left(fit));
+            rest = rest.mid(next);
+            NextLine();
+        }
+    }
+
+    void Close()
+    {
+        painter.reset();
+        printer.reset();
+        next.reset();
+    }
 };
+
+QtPrinter::QtPrinter(std::function<PrintQueue()> defaultQueue) : d_(std::make_unique<State>())
+{
+    d_->defaultQueue = std::move(defaultQueue);
+    d_->font.setStyleHint(QFont::TypeWriter, QFont::PreferMatch);
+}
+
+QtPrinter::~QtPrinter() = default;
+
+bool QtPrinter::ChoosePrinter()
+{
+    // The dialog edits a copy: Cancel leaves the printer as it was.
+    QPrinter copy(QPrinter::HighResolution);
+    if (d_->chosen) {
+        CopySettings(d_->Settings(), copy);
+    } else if (const PrintQueue &queue = d_->Next(); !queue.name.isEmpty()) {
+        copy.setOutputFormat(QPrinter::NativeFormat);
+        copy.setPrinterName(queue.name);
+    }
+    if (const PrintQueue &next = d_->Next(); next.page.isValid())
+        copy.setPageLayout(next.page);
+    copy.setPageOrientation(QtOrientation(d_->orientation));
+    const QPageSize shown = copy.pageLayout().pageSize();
+    const std::unique_ptr<QPrintDialog> dialog(NewPrinterSetupDialog(&copy));
+    if (dialog->exec() != QDialog::Accepted)
+        return false;
+    CopySettings(copy, d_->Settings());
+    d_->chosen = true;
+    if (!copy.pageLayout().pageSize().isEquivalentTo(shown))
+        d_->paperChosen = true;
+    d_->orientation = copy.pageLayout().orientation() == QPageLayout::Landscape ? PageOrientation::Landscape
+                                                                                  : PageOrientation::Portrait;
+    d_->next.reset();
+    return true;
+}
+
+void QtPrinter::SetOrientation(PageOrientation orientation) { d_->orientation = orientation; }
+
+PageOrientation QtPrinter::Orientation() const { return d_->orientation; }
+
+void QtPrinter::SetFont(const QString &name, double pointSize, bool bold)
+{
+    QFont &font = d_->font;
+    font = QFont(name);
+    font.setStyleHint(QFont::TypeWriter, QFont::PreferMatch);
+    font.setPointSizeF(pointSize > 0 ? pointSize : 10);
+    font.setBold(bold);
+    if (d_->painter)
+        d_->ApplyFont();
+}
+
+void QtPrinter::SetDocumentName(const QString &name)
+{
+    if (!d_->painter)
+        d_->documentName = name;
+}
+
+void QtPrinter::Write(const QString &text)
+{
+    d_->Begin();
+    QString plain = text;
+    plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    plain.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QStringList pieces = plain.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        if (i > 0)
+            d_->NextLine();
+        d_->DrawPiece(pieces[i]);
+    }
+}
+
+void QtPrinter::NewPage()
+{
+    d_->Begin();
+    d_->StartPage();
+}
+
+int QtPrinter::LinesPerPage() const
+{
+    const State::TextArea text = d_->Area();
+    return text.lineHeight > 0 ? int(text.area.height() / text.lineHeight) : 0;
+}
+
+int QtPrinter::CharactersPerLine() const
+{
+    const State::TextArea text = d_->Area();
+    return text.advance > 0 ? int(text.area.width() / text.advance) : 0;
+}
+
+void QtPrinter::EndDoc()
+{
+    if (!d_->painter)
+        return;
+    const bool queued = d_->printer->outputFormat() == QPrinter::NativeFormat;
+    const QString queue = d_->printer->printerName();
+    if (queued) {
+        // The queue may have stopped taking jobs since the document started.
+        if (const QString why = QueueRefusal(queue); !why.isEmpty()) {
+            KillDoc();
+            RefusedBy(queue, why);
+        }
+    }
+    const bool ended = d_->painter->end();
+    // The queue's answer to the job is the last one the print service gave on this thread.
+    const ipp_status_t answer = cupsLastError();
+    const QString why = QString::fromUtf8(cupsLastErrorString());
+    d_->Close();
+    d_->documentName.clear();
+    if (!ended)
+        PrinterFailure(QStringLiteral("The printer could not finish the document"));
+    if (queued && answer >= IPP_STATUS_ERROR_BAD_REQUEST)
+        RefusedBy(queue, why);
+}
+
+void QtPrinter::KillDoc()
+{
+    if (!d_->painter)
+        return;
+    d_->printer->abort();
+    d_->painter->end();
+    d_->Close();
+    d_->documentName.clear();
+}
+
+QString QtPrinter::ChosenPrinterName() const
+{
+    return d_->chosen && d_->Settings().outputFormat() == QPrinter::NativeFormat ? d_->Settings().printerName() : QString();
+}
+
+QString QtPrinter::ChosenFileName() const
+{
+    return d_->chosen && d_->Settings().outputFormat() == QPrinter::PdfFormat ? d_->Settings().outputFileName() : QString();
+}
+
+QPageLayout QtPrinter::NextPage() const { return d_->Page(); }
+
+namespace {
 
 PrinterDevice *current = nullptr;
 
 PrinterDevice &Desktop()
 {
-    static DesktopPrinter desktop;
+    static QtPrinter desktop;
     return desktop;
 }
 

@@ -5,10 +5,15 @@
 //
 // Text is written at the current position; a line break ("\n", "\r\n") in the text moves to the
 // start of the next line, and a line that would pass the bottom of the page starts a new page.
-// Failures (no printer, a printer that cannot start the document) raise rt::RuntimeError 482
-// "Printer error" with a description in the program's own words.
+// Failures (no printer, a printer that cannot start the document, a queue that refuses the job)
+// raise rt::RuntimeError 482 "Printer error" with a description in the program's own words.
 
+#include <QPageLayout>
 #include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
 
 class QPrintDialog;
 class QPrinter;
@@ -22,8 +27,8 @@ class PrinterDevice {
 public:
     virtual ~PrinterDevice() = default;
 
-    // Printer setup dialog: chooses the printer (or a PDF file) for the documents that follow.
-    // False when cancelled; nothing changes then.
+    // Printer setup dialog: chooses the printer (or a PDF file), the paper and the orientation for the
+    // documents that follow. False when cancelled; nothing changes then.
     virtual bool ChoosePrinter() = 0;
 
     // Applies to the document being started (before its first text) and to the pages that follow.
@@ -33,6 +38,10 @@ public:
     // The font of the text that follows. Point sizes may be fractional.
     virtual void SetFont(const QString &name, double pointSize, bool bold = false) = 0;
 
+    // The name of the next document (the print job's title, a PDF file's title). Ignored while a
+    // document is open.
+    virtual void SetDocumentName(const QString &name) = 0;
+
     // Writes text at the current position (a document starts with the first text).
     virtual void Write(const QString &text) = 0;
     // Writes text and a line break.
@@ -40,16 +49,59 @@ public:
 
     // Ends the current page; the next text starts on a new one.
     virtual void NewPage() = 0;
-    // Lines of the current font that a page of the open document holds; 0 when not known (no document
-    // open yet, or a page without an end).
+    // Lines of the current font that the printable height of a page holds in the current orientation,
+    // also before the document starts; 0 when not known (a page without an end).
     virtual int LinesPerPage() const = 0;
-    // Characters of the current (fixed-pitch) font that a line holds across the page in the current
-    // orientation, also before the document starts; 0 when not known (a line without an end).
+    // Characters of the current (fixed-pitch) font that the printable width of a page holds in the
+    // current orientation, also before the document starts; 0 when not known (a line without an end).
     virtual int CharactersPerLine() const = 0;
     // Ends the document and sends it to the printer (or file). Without any text it does nothing.
     virtual void EndDoc() = 0;
     // Abandons the document being written.
     virtual void KillDoc() = 0;
+};
+
+// The queue that documents go to while printer setup has chosen none, and the page it gives: its paper
+// in portrait with the printable area as margins (points).
+struct PrintQueue {
+    QString name;       // empty: no queue, documents go to a PDF file
+    QString file;       // that PDF file; empty: the user names one for each document
+    QPageLayout page;   // invalid: the paper Qt chooses for a PDF file
+};
+
+// The desktop's printer through Qt. Printer setup edits a copy of the settings, which replace the
+// printer's own only on OK. A document gets the paper chosen in setup, else its queue's default paper;
+// text that would pass the right edge of the printable area is drawn slightly narrower when that
+// makes it fit, else goes on at the start of the next line.
+class QtPrinter final : public PrinterDevice {
+public:
+    // defaultQueue: the queue while setup has chosen none; empty: the desktop's default queue.
+    explicit QtPrinter(std::function<PrintQueue()> defaultQueue = {});
+    ~QtPrinter() override;
+    QtPrinter(const QtPrinter &) = delete;
+    QtPrinter &operator=(const QtPrinter &) = delete;
+
+    bool ChoosePrinter() override;
+    void SetOrientation(PageOrientation orientation) override;
+    PageOrientation Orientation() const override;
+    void SetFont(const QString &name, double pointSize, bool bold = false) override;
+    void SetDocumentName(const QString &name) override;
+    void Write(const QString &text) override;
+    void NewPage() override;
+    int LinesPerPage() const override;
+    int CharactersPerLine() const override;
+    void EndDoc() override;
+    void KillDoc() override;
+
+    // What setup has chosen: the printer (empty: none, or a PDF file), the PDF file, and the page of the
+    // next document in the current orientation.
+    QString ChosenPrinterName() const;
+    QString ChosenFileName() const;
+    QPageLayout NextPage() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> d_;
 };
 
 // The printer setup dialog over a printer's settings, owned by the caller. Setup chooses the printer

@@ -148,19 +148,51 @@ TEST(PrintInputs, PeriodWithZerosPrintsBlanksAndAnEmptyCountPrintsNoRows)
     EXPECT_EQ(empty.at(diet + 4), QString(84, QLatin1Char('-')));
 }
 
-TEST(PrintDispatch, TabsWithoutAPrintoutPrintNothing)
+TEST(PrintDispatch, TabsWithoutAPrintoutPrintABlankPage)
 {
     const struct {
         int tab1, tab2;
-    } cases[] = {{4, 0}, {1, 0}, {1, 1}, {0, 3}};
+        const char *name;   // the document's name after the window's caption
+    } cases[] = {{4, 0, "Settings"}, {1, 1, "Simulation Settings"}, {0, 3, "Group Management"}};
     for (const auto &c : cases) {
         PrintScenario g;
         g.state.SSTab3 = c.tab2;
         g.Print(c.tab1, c.tab2);
-        EXPECT_TRUE(g.printer.documents.isEmpty()) << c.tab1 << "/" << c.tab2;
+        ASSERT_EQ(g.printer.documents.size(), 1) << c.tab1 << "/" << c.tab2;
         EXPECT_FALSE(g.printer.documentOpen) << c.tab1 << "/" << c.tab2;
+        EXPECT_EQ(g.Lines(), QStringList{QString()}) << c.tab1 << "/" << c.tab2;
+        EXPECT_EQ(g.printer.documents[0].name, QStringLiteral("Growing/Finishing Cattle - ") + QString::fromLatin1(c.name));
         EXPECT_TRUE(g.ui.prompts.isEmpty());
     }
+    // The results page without its database prints nothing at all.
+    PrintScenario g;
+    g.state.SSTab3 = 0;
+    g.Print(1, 0);
+    EXPECT_TRUE(g.printer.documents.isEmpty());
+    EXPECT_FALSE(g.printer.documentOpen);
+}
+
+TEST(PrintDispatch, EachDocumentIsNamedByTheWindowAndItsPrintout)
+{
+    const struct {
+        int tab1, tab2;
+        const char *name;
+    } cases[] = {{0, 0, "Inputs"}, {0, 2, "Report"}, {2, 0, "Economics"}, {3, 0, "Environment"}};
+    for (const auto &c : cases) {
+        PrintScenario g;
+        g.state.Caption = QStringLiteral("Steers 2024.grw");
+        g.Print(c.tab1, c.tab2);
+        ASSERT_EQ(g.printer.documents.size(), 1) << c.name;
+        EXPECT_EQ(g.printer.documents[0].name, QStringLiteral("Steers 2024.grw - ") + QString::fromLatin1(c.name));
+    }
+    // A batch keeps the name its menu gave the document.
+    PrintScenario g;
+    g.printer.SetDocumentName(QStringLiteral("Both"));
+    g.Print(2, 0, true);
+    g.Print(3, 0, true);
+    g.printer.EndDoc();
+    ASSERT_EQ(g.printer.documents.size(), 1);
+    EXPECT_EQ(g.printer.documents[0].name, QStringLiteral("Both"));
 }
 
 TEST(PrintDispatch, OpenPeriodCellEditorIsCommittedBeforePrinting)

@@ -2,17 +2,25 @@
 // result grid, read back with pdftotext. With TARV_PRINT_PICTURE set to a file name, page 1 of the grid's
 // PDF is rendered there (PNG) to be looked at.
 
+#include "PdfQueue.h"
 #include "ScriptedUi.h"
 
 #include "scenario/frmGrow.h"
 #include "common/ShellState.h"
+#include "individual_db/ResultsPrintout.h"
 #include "windows/frmPrintGrowth.h"
+
+#include "Database.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPrinterInfo>
+#include <QRadioButton>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -24,7 +32,7 @@
 #include <algorithm>
 
 using namespace tarv;
-using tarv::test::ScriptedUi;
+using namespace tarv::test;
 
 namespace {
 
@@ -128,6 +136,37 @@ double FirstPageWidth(const QString &pdf)
     return m.hasMatch() ? m.captured(1).toDouble() : 0;
 }
 
+// The first word of any page outside the page's printable area (margin points from each edge); empty
+// when there is none.
+QString OutsidePrintableArea(const QList<PdfPage> &pages, double margin)
+{
+    for (qsizetype p = 0; p < pages.size(); ++p)
+        for (const PdfWord &word : pages[p].words)
+            if (word.left < margin - 0.5 || word.right > pages[p].width - margin + 0.5 || word.top < margin - 0.5 ||
+                word.bottom > pages[p].height - margin + 0.5)
+                return QStringLiteral("page %1: \"%2\" %3-%4 of %5").arg(p + 1).arg(word.text).arg(word.left).arg(word.right).arg(pages[p].width);
+    return QString();
+}
+
+// Printer setup, answered with OK once a PDF file and the orientation are chosen in it.
+bool SetupWith(QtPrinter &printer, const QString &file, QPageLayout::Orientation orientation)
+{
+    QTimer::singleShot(0, [file, orientation] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *dialog = qobject_cast<QPrintDialog *>(top); dialog && dialog->isVisible()) {
+                if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("filename")))
+                    name->setText(file);
+                dialog->printer()->setOutputFileName(file);
+                dialog->printer()->setPageOrientation(orientation);
+                const char *name = orientation == QPageLayout::Landscape ? "landscape" : "portrait";
+                for (auto *button : dialog->findChildren<QRadioButton *>(QString::fromLatin1(name)))
+                    button->setChecked(true);
+                dialog->accept();
+            }
+    });
+    return printer.ChoosePrinter();
+}
+
 } // namespace
 
 class PrintPdfTest : public QObject {
@@ -158,9 +197,18 @@ private slots:
         QCOMPARE(ui.clipboard, QStringLiteral("GROWTH REPORT\n"));
         Click(w, "View");
         QCOMPARE(ui.opened.size(), 1);
-        // The settings tab prints nothing.
+        // The settings tab prints a blank page.
         ShowTab(w, 4, 0);
-        Click(w, "Print");
+        {
+            QTemporaryDir folder;
+            const QString blank = folder.filePath(QStringLiteral("blank.pdf"));
+            PdfQueue queue(blank, QueuePage(QPageSize::A4, 18));
+            Click(w, "Print");
+            const QList<PdfPage> pages = ReadPdf(blank);
+            QCOMPARE(pages.size(), 1);
+            QVERIFY(pages[0].words.isEmpty());
+            QCOMPARE(PdfTitle(blank), QStringLiteral("Growing/Finishing Cattle - Settings"));
+        }
         QCOMPARE(ui.prompts.size(), 3);
     }
 
@@ -262,6 +310,134 @@ private slots:
             QVERIFY(render.waitForFinished(60000) && render.exitCode() == 0);
         }
         frmPrintGrowth::Unload();
+    }
+
+    // On an A4 queue with printable margins of 18 points: the inputs (portrait) and every grid column
+    // (landscape) stay inside the printable area, each document named for the window and its printout.
+    void inputsAndEveryGridColumnInsideThePrintableArea()
+    {
+        ScriptedUi ui;
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("queue.pdf"));
+        PdfQueue queue(file, QueuePage(QPageSize::A4, 18));
+        frmGrow w;
+        Prepare(w, 19, 100);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+
+        ShowTab(w, 0, 0);
+        Click(w, "Print");
+        QVERIFY2(ui.messages().isEmpty(), qPrintable(ui.messages().join(QLatin1Char('|'))));
+        QList<PdfPage> pages = ReadPdf(file);
+        QCOMPARE(pages.size(), 1);
+        QCOMPARE(qRound(pages[0].width), 595);
+        QVERIFY2(OutsidePrintableArea(pages, 18).isEmpty(), qPrintable(OutsidePrintableArea(pages, 18)));
+        QVERIFY(pages[0].lines().value(0).startsWith(QStringLiteral("GROWING/FINISHING ANIMALS ")));
+        QCOMPARE(PdfTitle(file), w.state.Caption + QStringLiteral(" - Inputs"));
+
+        Click(w, "Calculate");
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top != &w && top->isVisible() && top->inherits("tarv::frmInfo"))
+                top->close();
+        ShowTab(w, 0, 1);
+        QTimer::singleShot(0, this, [] {
+            frmPrintGrowth &dialog = frmPrintGrowth::Instance();
+            dialog.controller().SelectAll();
+            dialog.Command3->click();   // "&Ok"
+        });
+        Click(w, "Print");
+        QVERIFY2(ui.messages().isEmpty(), qPrintable(ui.messages().join(QLatin1Char('|'))));
+        pages = ReadPdf(file);
+        QVERIFY(pages.size() >= 6);
+        QCOMPARE(qRound(pages[0].width), 842);
+        QVERIFY2(OutsidePrintableArea(pages, 18).isEmpty(), qPrintable(OutsidePrintableArea(pages, 18)));
+        // Every page under its heading and rule.
+        for (const PdfPage &page : pages) {
+            const QStringList lines = page.lines();
+            QVERIFY(lines.value(0).startsWith(QStringLiteral("DOF Date ")));
+            QVERIFY(lines.value(1).startsWith(QStringLiteral("-----")));
+        }
+        QCOMPARE(PdfTitle(file), w.state.Caption + QStringLiteral(" - Growth simulation"));
+        frmPrintGrowth::Unload();
+    }
+
+    // The orientation chosen in printer setup is the one of printouts that set none (economics,
+    // environment) until a printout sets its own; those that set one keep it.
+    void setupOrientationIsUsedUntilAPrintoutSetsItsOwn()
+    {
+        ScriptedUi ui;
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("queue.pdf"));
+        PdfQueue queue(file, QueuePage(QPageSize::A4, 18));
+        frmGrow w;
+        Prepare(w, 19, 100);
+        auto widthOfPrint = [&](const QString &pdf, int tab1, int tab2) {
+            ShowTab(w, tab1, tab2);
+            Click(w, "Print");
+            const QList<PdfPage> pages = ReadPdf(pdf);
+            return pages.isEmpty() ? 0 : qRound(pages[0].width);
+        };
+        QCOMPARE(widthOfPrint(file, 2, 0), 595);   // nothing chosen yet: portrait
+        // Setup chooses a PDF file of its own: the documents go there from now on.
+        const QString chosen = folder.filePath(QStringLiteral("chosen.pdf"));
+        QVERIFY(SetupWith(queue.printer, chosen, QPageLayout::Landscape));
+        QCOMPARE(queue.printer.ChosenFileName(), chosen);
+        QCOMPARE(widthOfPrint(chosen, 2, 0), 842);   // economics in the setup's landscape
+        QCOMPARE(widthOfPrint(chosen, 3, 0), 842);   // and the environment
+        QCOMPARE(widthOfPrint(chosen, 0, 0), 595);   // the inputs are portrait
+        QCOMPARE(widthOfPrint(chosen, 2, 0), 595);   // economics as the printout before
+        QVERIFY(SetupWith(queue.printer, chosen, QPageLayout::Landscape));
+        QCOMPARE(widthOfPrint(chosen, 3, 0), 842);
+        QVERIFY2(ui.messages().isEmpty(), qPrintable(ui.messages().join(QLatin1Char('|'))));
+    }
+
+    // The individual-management results on an A4 landscape page with printable margins of half an inch,
+    // which holds fewer lines than the layout's pages: the question's page count is the pages printed,
+    // and every page carries its heading and number.
+    void individualResultsPagesAsAskedEachUnderItsHeading()
+    {
+        for (const bool smallFont : {true, false}) {
+            ScriptedUi ui;
+            ui.answers.enqueue(MsgResult::Yes);
+            QTemporaryDir folder;
+            const QString file = folder.filePath(QStringLiteral("results.pdf"));
+            const QString database = folder.filePath(QStringLiteral("Pens.MDB"));
+            QFile made(database);
+            QVERIFY(made.open(QIODevice::WriteOnly));
+            made.close();
+            auto rows = std::make_shared<db::Rows>();
+            auto columns = std::make_shared<db::Columns>();
+            for (int f = 1; f <= 40; ++f)
+                columns->names << QStringLiteral("Field%1").arg(f, 2, 10, QLatin1Char('0'));
+            rows->columns = columns;
+            for (int r = 1; r <= 100; ++r) {
+                QVariantList values;
+                for (int f = 1; f <= 40; ++f)
+                    values << QVariant(QStringLiteral("%1.%2").arg(r).arg(f));
+                rows->rows.push_back(values);
+            }
+            PdfQueue queue(file, QueuePage(QPageSize::A4, 36));
+            QVERIFY(PrintIndividualResults(Printer(), {database, rows, smallFont}));
+            Printer().EndDoc();
+            const QList<PdfPage> pages = ReadPdf(file);
+            static const QRegularExpression asked(QStringLiteral("have  ([0-9]+) pages"));
+            QCOMPARE(asked.match(ui.messages().value(0)).captured(1).toInt(), int(pages.size()));
+            QVERIFY(pages.size() > (smallFont ? 8 : 10));   // more than the layout's pages of 58 and 43
+            QCOMPARE(qRound(pages[0].width), 842);
+            int records = 0;
+            for (qsizetype p = 0; p < pages.size(); ++p) {
+                const QStringList lines = pages[p].lines();
+                QVERIFY2(lines.value(0).startsWith(QStringLiteral("*** Individual Management Report ***")), qPrintable(lines.value(0)));
+                QVERIFY2(lines.value(0).endsWith(QStringLiteral("Page: %1").arg(p + 1)), qPrintable(lines.value(0)));
+                QVERIFY(lines.value(1).startsWith(QStringLiteral("Database name: ")));
+                QVERIFY(lines.value(3).startsWith(QStringLiteral("Field")));
+                for (const QString &line : lines)
+                    if (line.contains(QLatin1Char('.')) && line.front().isDigit())
+                        ++records;
+            }
+            QCOMPARE(records % 100, 0);
+            QVERIFY2(OutsidePrintableArea(pages, 36).isEmpty(), qPrintable(OutsidePrintableArea(pages, 36)));
+        }
     }
 
     void everyGridColumnAndEveryReportPageAsPdf()

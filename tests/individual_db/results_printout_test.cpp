@@ -18,6 +18,8 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using namespace tarv;
@@ -178,6 +180,44 @@ TEST(ResultsPrintout, NormalFontBlocksOfNineFieldsAndFewerWhenTheyWouldPassTheLi
     }
 }
 
+TEST(ResultsPrintout, PagesFitThePrinterAndTheQuestionCountsThem)
+{
+    struct Case {
+        bool smallFont;
+        int lines, characters;       // what the printer's page holds
+        int recordsPerPage, width;   // L - 1 and W of the printout
+    } const cases[] = {
+        {true, 60, 150, 50, 150},    // a page shorter and narrower than the layout
+        {false, 40, 200, 30, 125},   // wider than the layout: W stays
+        {true, 200, 300, 58, 160},   // bigger: the layout as it is
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.lines);
+        Window w(Records(100, 40), c.smallFont);
+        ScriptedUi ui;
+        ui.answers.enqueue(MsgResult::Yes);
+        RecordingPrinter printer;
+        printer.linesPerPage = c.lines;
+        printer.charactersPerLine = c.characters;
+        ASSERT_TRUE(PrintIndividualResults(printer, IndividualResultsPrintOf(w.s), Noon));
+        const PrintedDocument &doc = printer.open;
+        EXPECT_EQ(ui.messages().value(0),
+                  QStringLiteral("The report will have  %1 pages. Do you want to proceed?").arg(doc.pages.size()));
+        int page = 0;
+        for (const auto &lines : doc.pages) {
+            ++page;
+            ASSERT_GE(lines.size(), 10);
+            EXPECT_LE(lines.size(), c.lines) << page;
+            EXPECT_EQ(lines.at(3).text.right(QString::number(page).size() + 1), QLatin1Char(' ') + QString::number(page));
+            EXPECT_EQ(lines.at(6).text, QString(c.width, QLatin1Char('='))) << page;
+            for (const PrintedLine &line : lines)
+                EXPECT_LE(line.text.size(), c.width) << page;
+        }
+        const QList<int> records = RecordsPerPage(doc);
+        EXPECT_EQ(*std::max_element(records.begin(), records.end()), c.recordsPerPage);
+    }
+}
+
 TEST(ResultsPrintout, NullPrintsBlanksAndAWideValueWidensItsColumn)
 {
     auto rows = std::make_shared<db::Rows>();
@@ -271,13 +311,14 @@ TEST(ResultsPrintout, PrintButtonOnTheResultsPageEndsTheDocument)
     PrintRequest request;
     request.now = Noon;
     {
-        // The options page prints nothing.
+        // The options page prints a blank page.
         w.s.SSTab3 = 1;
         ScriptedUi ui;
         RecordingPrinter printer;
         PrintScenarioWindow(window, request);
         EXPECT_TRUE(ui.prompts.isEmpty());
-        EXPECT_TRUE(printer.documents.isEmpty());
+        ASSERT_EQ(printer.documents.size(), 1);
+        EXPECT_EQ(printer.documents[0].lines(), QStringList{QString()});
         EXPECT_FALSE(printer.documentOpen);
     }
     w.s.SSTab3 = 0;

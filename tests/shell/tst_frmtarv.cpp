@@ -588,10 +588,17 @@ private slots:
         QVERIFY(lines.indexOf(QStringLiteral("***** ENVIRONMENT *****")) > economics);
         QCOMPARE(grow->state.SSTab1, 3);
         QVERIFY(!tarv::Shell().BatchPrinting);
+        QCOMPARE(printer.documents[0].name, grow->state.Caption + QStringLiteral(" - Economics & Environment"));
         // A single item prints its tab and ends its own document.
         main.mReportPrintEconomics->trigger();
         QCOMPARE(printer.documents.size(), 2);
         QCOMPARE(printer.documents[1].lines().first(), QStringLiteral("***** ECONOMICAL PARAMETERS *****"));
+        QCOMPARE(printer.documents[1].name, grow->state.Caption + QStringLiteral(" - Economics"));
+        // Individual management > Options: the options page has no printout of its own, a blank page.
+        main.mReportPrintOptions->trigger();
+        QCOMPARE(printer.documents.size(), 3);
+        QCOMPARE(printer.documents[2].lines(), QStringList{QString()});
+        QCOMPARE(grow->state.SSTab3, 1);
     }
 
     void openTextFileHandsThePathOverAsOneArgument()

@@ -15,7 +15,16 @@ QStringList PrintedDocument::lines() const
 
 bool RecordingPrinter::ChoosePrinter()
 {
-    return setupAnswers.isEmpty() ? false : setupAnswers.dequeue();
+    const bool ok = setupAnswers.isEmpty() ? false : setupAnswers.dequeue();
+    if (ok && setupOrientation)
+        orientation_ = *setupOrientation;
+    return ok;
+}
+
+void RecordingPrinter::SetDocumentName(const QString &name)
+{
+    if (!documentOpen)
+        name_ = name;
 }
 
 void RecordingPrinter::SetOrientation(PageOrientation orientation)
@@ -51,6 +60,7 @@ void RecordingPrinter::begin()
         return;
     open = PrintedDocument{};
     open.orientation = orientation_;
+    open.name = name_;
     open.pages.append(QList<PrintedLine>());
     documentOpen = true;
     lineOpen_ = false;
@@ -97,6 +107,7 @@ void RecordingPrinter::EndDoc()
     documents.append(open);
     open = PrintedDocument{};
     documentOpen = false;
+    name_.clear();
 }
 
 void RecordingPrinter::KillDoc()
@@ -106,6 +117,7 @@ void RecordingPrinter::KillDoc()
     ++killed;
     open = PrintedDocument{};
     documentOpen = false;
+    name_.clear();
 }
 
 } // namespace tarv::test

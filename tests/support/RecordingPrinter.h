@@ -8,6 +8,8 @@
 #include <QQueue>
 #include <QStringList>
 
+#include <optional>
+
 namespace tarv::test {
 
 struct PrintedLine {
@@ -19,6 +21,7 @@ struct PrintedLine {
 
 struct PrintedDocument {
     PageOrientation orientation = PageOrientation::Portrait;
+    QString name;                       // the job's title
     QList<QList<PrintedLine>> pages;   // each page's lines; a line ends at a line break
     QStringList lines() const;          // every line's text, pages joined
 };
@@ -35,11 +38,14 @@ public:
     bool documentOpen = false;
     int killed = 0;
     QQueue<bool> setupAnswers;          // answers of ChoosePrinter (false when empty)
+    // The orientation that printer setup chooses on OK; none: setup leaves it.
+    std::optional<PageOrientation> setupOrientation;
     // When not empty, the next Write or EndDoc raises a printer error with this description, once
     // writesBeforeFailure more writes have gone through.
     QString failWith;
     int writesBeforeFailure = 0;
-    // Lines a page holds (0: no end); the recorder starts no page by itself.
+    // Lines a page holds (0: no end), also before a document starts; the recorder starts no page by
+    // itself.
     int linesPerPage = 0;
     // Characters a line holds (0: no end); the recorder cuts no line by itself.
     int charactersPerLine = 0;
@@ -50,7 +56,8 @@ public:
     void SetFont(const QString &name, double pointSize, bool bold = false) override;
     void Write(const QString &text) override;
     void NewPage() override;
-    int LinesPerPage() const override { return documentOpen ? linesPerPage : 0; }
+    void SetDocumentName(const QString &name) override;
+    int LinesPerPage() const override { return linesPerPage; }
     int CharactersPerLine() const override { return charactersPerLine; }
     void EndDoc() override;
     void KillDoc() override;
@@ -65,6 +72,7 @@ private:
     double fontSize_ = 10;
     bool bold_ = false;
     bool lineOpen_ = false;
+    QString name_;
 };
 
 } // namespace tarv::test

@@ -1,12 +1,18 @@
 // The printer: the recording double's pages and lines, the setup dialog, and the desktop printer
-// writing a PDF file when no printer is installed.
+// writing a PDF file when no printer is installed or on a queue that writes PDF files: setup's Cancel and
+// OK, the queue's paper, text kept inside the printable area and the document's title.
 
+#include "PdfQueue.h"
 #include "Printer.h"
 #include "RecordingPrinter.h"
 #include "RuntimeError.h"
 #include "ScriptedUi.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QFile>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -14,13 +20,50 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
 
 using namespace tarv;
-using tarv::test::RecordingPrinter;
-using tarv::test::ScriptedUi;
+using namespace tarv::test;
+
+namespace {
+
+// The printer setup dialog that is showing.
+QPrintDialog *ShownSetup()
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *dialog = qobject_cast<QPrintDialog *>(top); dialog && dialog->isVisible())
+            return dialog;
+    return nullptr;
+}
+
+// Runs what the user does in printer setup once it shows.
+void InSetup(const std::function<void(QPrintDialog &)> &user)
+{
+    QTimer::singleShot(0, [user] {
+        QPrintDialog *dialog = ShownSetup();
+        if (!dialog)
+            return;
+        user(*dialog);
+    });
+}
+
+// Every word of every page lies inside the page's printable area (margin points from each edge).
+bool InsidePrintableArea(const QList<PdfPage> &pages, double margin, QString *outside)
+{
+    for (qsizetype p = 0; p < pages.size(); ++p)
+        for (const PdfWord &word : pages[p].words)
+            if (word.left < margin - 0.5 || word.right > pages[p].width - margin + 0.5 || word.top < margin - 0.5 ||
+                word.bottom > pages[p].height - margin + 0.5) {
+                *outside = QStringLiteral("page %1: %2 at %3-%4").arg(p + 1).arg(word.text).arg(word.left).arg(word.right);
+                return false;
+            }
+    return true;
+}
+
+} // namespace
 
 class PrinterTest : public QObject {
     Q_OBJECT
@@ -82,6 +125,125 @@ private slots:
         const QList<QPushButton *> all = dialog->findChildren<QPushButton *>();
         QVERIFY(std::none_of(all.begin(), all.end(), [](QPushButton *b) { return b->text().contains(QStringLiteral("Print")); }));
         dialog->reject();
+    }
+
+    // Cancel leaves the printer as it was, whatever the dialog changed; OK takes the printer, the paper
+    // and the orientation chosen there.
+    void setupCancelKeepsThePrinterAndOkTakesItsChoices()
+    {
+        QTemporaryDir folder;
+        const QString queueFile = folder.filePath(QStringLiteral("queue.pdf"));
+        const QString chosenFile = folder.filePath(QStringLiteral("chosen.pdf"));
+        PdfQueue queue(queueFile, QueuePage(QPageSize::A4, 18));
+        QtPrinter &printer = queue.printer;
+
+        InSetup([&chosenFile](QPrintDialog &dialog) {
+            // What the dialog's own controls would do to the settings it edits.
+            QPrinter *edited = dialog.printer();
+            edited->setOutputFileName(chosenFile);
+            edited->setPageSize(QPageSize(QPageSize::Letter));
+            edited->setPageOrientation(QPageLayout::Landscape);
+            edited->setCopyCount(3);
+            dialog.reject();
+        });
+        QVERIFY(!printer.ChoosePrinter());
+        QCOMPARE(printer.Orientation(), PageOrientation::Portrait);
+        QVERIFY(printer.ChosenFileName().isEmpty());
+        QVERIFY(printer.ChosenPrinterName().isEmpty());
+        QCOMPARE(printer.NextPage().pageSize().id(), QPageSize::A4);
+        QCOMPARE(printer.NextPage().orientation(), QPageLayout::Portrait);
+        printer.WriteLine(QStringLiteral("after Cancel"));
+        printer.EndDoc();
+        QVERIFY(!QFile::exists(chosenFile));
+        QList<PdfPage> pages = ReadPdf(queueFile);
+        QCOMPARE(pages.size(), 1);
+        QCOMPARE(qRound(pages[0].width), 595);
+        QCOMPARE(pages[0].lines(), QStringList{QStringLiteral("after Cancel")});
+
+        // OK: landscape Letter to a file of one's own, through the dialog's controls.
+        bool shown = false;
+        InSetup([&](QPrintDialog &dialog) {
+            shown = true;
+            if (auto *file = dialog.findChild<QLineEdit *>(QStringLiteral("filename")))
+                file->setText(chosenFile);
+            dialog.printer()->setOutputFileName(chosenFile);
+            dialog.printer()->setPageSize(QPageSize(QPageSize::Letter));
+            dialog.printer()->setPageOrientation(QPageLayout::Landscape);
+            for (auto *combo : dialog.findChildren<QComboBox *>(QStringLiteral("pageSizeCombo")))
+                if (const int letter = combo->findText(QStringLiteral("Letter"), Qt::MatchStartsWith); letter >= 0)
+                    combo->setCurrentIndex(letter);
+            for (auto *landscape : dialog.findChildren<QRadioButton *>(QStringLiteral("landscape")))
+                landscape->setChecked(true);
+            dialog.accept();
+        });
+        QVERIFY(printer.ChoosePrinter());
+        QVERIFY(shown);
+        QCOMPARE(printer.ChosenFileName(), chosenFile);
+        QCOMPARE(printer.Orientation(), PageOrientation::Landscape);
+        QCOMPARE(printer.NextPage().pageSize().id(), QPageSize::Letter);
+        printer.WriteLine(QStringLiteral("after OK"));
+        printer.EndDoc();
+        pages = ReadPdf(chosenFile);
+        QCOMPARE(pages.size(), 1);
+        QCOMPARE(qRound(pages[0].width), 792);
+        QCOMPARE(qRound(pages[0].height), 612);
+    }
+
+    // A document takes the queue's paper; the lines and characters a page holds, known before the
+    // document starts, are those that fit the printable area, and text that would pass its right edge
+    // stays inside it: a little too wide drawn narrower, far too wide on the next line.
+    void pageFollowsTheQueueAndTextStaysInsideThePrintableArea()
+    {
+        const struct {
+            QPageSize::PageSizeId paper;
+            PageOrientation orientation;
+            double margin;
+            int width, height;   // points
+        } cases[] = {
+            {QPageSize::Letter, PageOrientation::Portrait, 18, 612, 792},
+            {QPageSize::A4, PageOrientation::Landscape, 12, 842, 595},
+        };
+        for (const auto &c : cases) {
+            QTemporaryDir folder;
+            const QString file = folder.filePath(QStringLiteral("page.pdf"));
+            PdfQueue queue(file, QueuePage(c.paper, c.margin));
+            QtPrinter &printer = queue.printer;
+            printer.SetOrientation(c.orientation);
+            printer.SetFont(QStringLiteral("Courier New"), 10);
+            const int lines = printer.LinesPerPage();
+            const int characters = printer.CharactersPerLine();
+            // Courier New 10 advances 6 points a character (a hair more on some fonts that stand in for it).
+            const int wide = int((c.width - 2 * c.margin) / 6);
+            QVERIFY2(characters == wide || characters == wide - 1, qPrintable(QString::number(characters)));
+            QVERIFY(lines > 30 && lines < (c.height - 2 * c.margin) / 10);
+
+            printer.SetDocumentName(QStringLiteral("Steers - Inputs"));
+            const QString slightly = QStringLiteral("A") + QString(characters + 2, QLatin1Char('b')) + QStringLiteral("Z");
+            QString far;
+            for (int i = 0; i < 3 * characters / 10; ++i)
+                far += QStringLiteral("%1").arg(i, 9, 10, QLatin1Char('0')) + QLatin1Char(' ');
+            printer.WriteLine(slightly);
+            printer.WriteLine(far);
+            for (int i = 3; i <= lines; ++i)   // the far line takes more than one line: the page is full
+                printer.WriteLine(QStringLiteral("line %1").arg(i));
+            printer.EndDoc();
+
+            const QList<PdfPage> pages = ReadPdf(file);
+            QCOMPARE(pages.size(), 2);
+            QCOMPARE(qRound(pages[0].width), c.width);
+            QCOMPARE(qRound(pages[0].height), c.height);
+            QString outside;
+            QVERIFY2(InsidePrintableArea(pages, c.margin, &outside), qPrintable(outside));
+            const QStringList first = pages[0].lines();
+            QCOMPARE(first.value(0), slightly);
+            QStringList numbers;
+            for (const PdfWord &word : pages[0].words)
+                if (word.text.size() == 9 && word.text.front().isDigit())
+                    numbers << word.text;
+            QCOMPARE(numbers.join(QLatin1Char(' ')) + QLatin1Char(' '), far);
+            QCOMPARE(int(first.size()), lines);
+            QCOMPARE(PdfTitle(file), QStringLiteral("Steers - Inputs"));
+        }
     }
 
     void desktopPrinterWritesPdfWithoutAPrinter()
