@@ -1,4 +1,5 @@
 #include "shell/frmTARV.h"
+#include "windows/LockWaitWindow.h"
 
 #include "ProgramApplication.h"
 #include "ProgramLook.h"
@@ -18,6 +19,9 @@ int main(int argc, char *argv[])
     QStringList args = QApplication::arguments();
     args.removeFirst();
     const QString commandLine = args.join(QLatin1Char(' '));
+
+    // A database that another program or window holds is waited for in the progress window, with Cancel.
+    tarv::LockWaitWindow lockWait;
 
     tarv::SingleInstance instance(QStringLiteral("TARV"));
     tarv::frmTARV main;

@@ -1,6 +1,6 @@
 // The individual-management database: "Compute" (AFSBW, default options) over 10,000 animals against
 // the same statements run bare through the SQLite C interface in one transaction, and compaction in
-// place against a bare VACUUM INTO and rename.
+// place against a bare VACUUM of the file.
 //
 //   scripts/build bench && build/bench/bench/database_benchmark
 
@@ -19,7 +19,6 @@
 #include <sqlite3.h>
 
 #include <cstdio>
-#include <filesystem>
 
 namespace {
 
@@ -132,26 +131,22 @@ void BM_CompactDatabaseFile(benchmark::State &state)
 }
 BENCHMARK(BM_CompactDatabaseFile)->Unit(benchmark::kMillisecond);
 
-void BM_VacuumIntoBare(benchmark::State &state)
+void BM_VacuumBare(benchmark::State &state)
 {
     EnsureBenchmarkApplication();
     QTemporaryDir dir;
     for (auto _ : state) {
         state.PauseTiming();
         const QString path = Copy(dir, QStringLiteral("Vacuum.MDB"));
-        const std::string work = QFile::encodeName(dir.filePath(QStringLiteral("Work.MDB"))).toStdString();
-        std::remove(work.c_str());
         state.ResumeTiming();
         sqlite3 *db = nullptr;
         sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        const std::string sql = "VACUUM INTO '" + work + "'";
-        const bool ok = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        const bool ok = sqlite3_exec(db, "VACUUM", nullptr, nullptr, nullptr) == SQLITE_OK;
         sqlite3_close(db);
-        std::filesystem::rename(work, QFile::encodeName(path).toStdString());
         if (!ok)
-            state.SkipWithError("VACUUM INTO failed");
+            state.SkipWithError("VACUUM failed");
     }
 }
-BENCHMARK(BM_VacuumIntoBare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VacuumBare)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -8,6 +8,8 @@
 
 #include <QFileInfo>
 
+#include <sqlite3.h>
+
 #include <memory>
 #include <optional>
 
@@ -89,7 +91,49 @@ std::optional<QString> ChooseTextFile()
     return file;
 }
 
+ExchangeError ReadingError(const db::Connection &connection, const db::Error &error)
+{
+    if (db::IsBusy(error))
+        return {db::BusyMessage()};
+    return {QStringLiteral("The database '") + connection.Path() + QStringLiteral("' cannot be read: ") + error.description};
+}
+
 } // namespace
+
+ExportReading::ExportReading(db::Connection &connection, bool withResults) : connection_(connection)
+{
+    if (!sqlite3_get_autocommit(connection.Handle()))
+        return;
+    db::Error error;
+    if (!connection.BeginRead(&error))
+        throw ReadingError(connection, error);
+    open_ = true;
+    if (!withResults)
+        return;
+    const auto made = connection.Select(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND "
+                                                       "name = 'ResultTemp' COLLATE NOCASE"),
+                                        {}, &error);
+    if (!made) {
+        connection.EndRead();
+        open_ = false;
+        throw ReadingError(connection, error);
+    }
+    if (!made->Empty())
+        return;
+    // A read lock is never turned into the write lock while another connection may be waiting for
+    // this one's: the reading starts again under the write lock.
+    connection.EndRead();
+    open_ = false;
+    if (!connection.Begin(&error))
+        throw ReadingError(connection, error);
+    open_ = true;
+}
+
+ExportReading::~ExportReading()
+{
+    if (open_)
+        connection_.EndRead();
+}
 
 QString ExportSummary(const QString &file, const ExportCounts &counts)
 {

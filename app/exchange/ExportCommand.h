@@ -27,7 +27,26 @@ void ExportCommand(const ExchangeOptions &options, ExchangeProgress &progress);
 // The summary text of a finished export.
 QString ExportSummary(const QString &file, const ExportCounts &counts);
 
-// The two writers, on an open database; ExchangeError when they fail (the target is then unchanged).
+// One state of the database for a whole export: a read transaction from before the first record to after
+// the last, so that another program's changes meanwhile wait for its end and no file shows two states.
+// Exporting the results of a database that has never had its results step needs the write lock for the
+// results' work table, made empty for the read and taken away again, never written to the file. Inside a
+// transaction of the caller it does nothing. ExchangeError when the database cannot be read: one that
+// another connection holds longer than the wait gets db::BusyMessage().
+class ExportReading {
+public:
+    ExportReading(db::Connection &connection, bool withResults);
+    ~ExportReading();
+    ExportReading(const ExportReading &) = delete;
+    ExportReading &operator=(const ExportReading &) = delete;
+
+private:
+    db::Connection &connection_;
+    bool open_ = false;
+};
+
+// The two writers, on an open database, each in one ExportReading; ExchangeError when they fail (the
+// target is then unchanged).
 ExportCounts WriteExchangeWorkbook(db::Connection &connection, const ExchangeOptions &options,
                                    const QString &target, ExchangeProgress &progress);
 ExportCounts WriteExchangeText(db::Connection &connection, const ExchangeOptions &options, const QString &target,

@@ -63,6 +63,7 @@ ExportCounts WriteExchangeText(db::Connection &connection, const ExchangeOptions
                                ExchangeProgress &progress)
 {
     ExportCounts counts;
+    const ExportReading reading(connection, !options.noResults);
     rt::SeqWriter out(target.toStdString());
     try {
     double base = 0;

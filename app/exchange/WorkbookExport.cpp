@@ -281,6 +281,7 @@ ExportCounts WriteExchangeWorkbook(db::Connection &connection, const ExchangeOpt
     try {
         xlsx::PackageWrite write;
         {
+            const ExportReading reading(connection, !options.noResults);
             WorkbookFile file(sheetsFile.string());
             Formats formats(file.book, options.autoFormat);
 

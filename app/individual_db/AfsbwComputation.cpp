@@ -13,13 +13,17 @@
 
 namespace tarv {
 
+namespace {
+
+bool HasMethod(const AfsbwOptions &options) { return options.orderedChain == 1 || options.method != AfsbwMethod::None; }
+
+} // namespace
+
 AfsbwOutcome ComputeAfsbw(const QString &databasePath, const AfsbwOptions &options, const AfsbwStepHook &hook)
 {
     AfsbwOutcome out;
-    const bool chain = options.orderedChain == 1;
-    const AfsbwMethod method = options.method;
     // Without a method nothing is cleared.
-    if (!chain && method == AfsbwMethod::None) {
+    if (!HasMethod(options)) {
         out.noMethod = true;
         return out;
     }
@@ -35,9 +39,37 @@ AfsbwOutcome ComputeAfsbw(const QString &databasePath, const AfsbwOptions &optio
         return out;
     }
     if (!database->Begin(&error)) {
-        out.failures << QStringLiteral("Opening the database: ") + error.description;
+        if (db::IsBusy(error))
+            out.busy = true;
+        else
+            out.failures << QStringLiteral("Opening the database: ") + error.description;
         return out;
     }
+    out = ComputeAfsbw(*database, options, hook);
+    if (!database->Commit(&error)) {
+        database->Rollback();
+        if (db::IsBusy(error)) {
+            out.busy = true;
+            out.steps.clear();
+            out.failures.clear();
+        } else {
+            out.failures << QStringLiteral("Saving the computation: ") + error.description;
+        }
+    }
+    return out;
+}
+
+AfsbwOutcome ComputeAfsbw(db::Connection &connection, const AfsbwOptions &options, const AfsbwStepHook &hook)
+{
+    AfsbwOutcome out;
+    const bool chain = options.orderedChain == 1;
+    const AfsbwMethod method = options.method;
+    if (!HasMethod(options)) {
+        out.noMethod = true;
+        return out;
+    }
+    WaitCursor wait;
+    db::Connection *const database = &connection;
 
     const QString savepoint = QStringLiteral("afsbw_step");
     // One step: undone alone when it fails.
@@ -123,11 +155,6 @@ AfsbwOutcome ComputeAfsbw(const QString &databasePath, const AfsbwOptions &optio
     const double factor = TextToDouble(options.factor);
     if (factor > 0)
         statement(QStringLiteral("UPDATE Animal SET cAFSBW=cAFSBW*:factor"), {{QStringLiteral("factor"), factor}});
-
-    if (!database->Commit(&error)) {
-        database->Rollback();
-        out.failures << QStringLiteral("Saving the computation: ") + error.description;
-    }
     return out;
 }
 

@@ -3,7 +3,10 @@
 // animal, and EBF and CF where the method needs them, by one of five methods or by the ordered chain,
 // then multiplies every weight by the factor. All of it is one transaction on the database, each step
 // in a savepoint of its own: a step that fails is undone alone, the next steps run, and the failures
-// are told once at the end.
+// are told once at the end. A database that another connection holds longer than the wait is left as it
+// was (busy).
+
+#include "Database.h"
 
 #include <QString>
 #include <QStringList>
@@ -27,6 +30,7 @@ struct AfsbwOptions {
 struct AfsbwOutcome {
     bool noMethod = false;   // refused before anything changed
     bool noDatabase = false; // empty path or no such file: nothing done
+    bool busy = false;       // another connection held the database longer than the wait: nothing done
     QStringList steps;       // stored queries and statements run, in order
     QStringList failures;    // the steps that failed, with the engine's description
 };
@@ -37,5 +41,8 @@ using AfsbwStepHook = std::function<void(const QString &step)>;
 // Runs the computation on the database file at path, with the hourglass pointer from the opening of the
 // database to the end.
 AfsbwOutcome ComputeAfsbw(const QString &databasePath, const AfsbwOptions &options, const AfsbwStepHook &hook = {});
+// The same steps on an open database inside the caller's transaction, which the caller commits (the
+// run's "Calculate", which holds the write lock from the computation to the end of its passes).
+AfsbwOutcome ComputeAfsbw(db::Connection &database, const AfsbwOptions &options, const AfsbwStepHook &hook = {});
 
 } // namespace tarv

@@ -14,7 +14,6 @@
 #include <sqlite3.h>
 
 #include <filesystem>
-#include <map>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -73,16 +72,17 @@ QString UnusedName(const QString &folder, const QString &base)
     return QDir(folder).filePath(name);
 }
 
-// The work file of the compaction of the database at path, beside it: "CompactedDB." and the database's
-// file name. The same name every time, so that what a killed compaction left is found again.
+// The work file that earlier versions of the program compacted the database at path into, beside it:
+// "CompactedDB." and the database's file name.
 QString CompactionWorkName(const QString &path)
 {
     const QFileInfo info(path);
     return info.absoluteDir().filePath(QStringLiteral("CompactedDB.") + info.fileName());
 }
 
-// Removes what an earlier compaction of the same database left when it was killed: its work file and
-// the engine's side files of that name. Nothing else is touched.
+// Removes what a compaction of the same database by an earlier version of the program (which wrote a
+// compacted copy beside the database) left when it was killed: its work file and the engine's side
+// files of that name. Nothing else is touched.
 bool RemoveCompactionLeftovers(const QString &work, db::Error *error)
 {
     for (const char *suffix : {"", "-journal", "-wal", "-shm"}) {
@@ -131,32 +131,6 @@ void CallHook(const StepHook &hook, const char *step)
 {
     if (hook)
         hook(step);
-}
-
-// Row counts of every table of the file, by table name; false when it cannot be read.
-bool TableCounts(db::Connection &c, std::map<QString, qlonglong> &counts, db::Error *error)
-{
-    const auto tables = c.Select(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
-                                                "AND name NOT LIKE 'sqlite_%' ORDER BY name"),
-                                 {}, error);
-    if (!tables)
-        return false;
-    for (size_t i = 0; i < tables->Count(); ++i) {
-        const QString name = tables->At(i).Value(0).toString();
-        QString quoted = name;
-        quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-        const auto n = c.Select(QStringLiteral("SELECT COUNT(*) FROM \"") + quoted + QLatin1Char('"'), {}, error);
-        if (!n)
-            return false;
-        counts[name] = n->At(0).Value(0).toLongLong();
-    }
-    return true;
-}
-
-qlonglong SchemaVersionOf(db::Connection &c)
-{
-    const auto rows = c.Select(QStringLiteral("PRAGMA user_version"));
-    return rows && !rows->Empty() ? rows->At(0).Value(0).toLongLong() : -1;
 }
 
 } // namespace
@@ -314,17 +288,8 @@ bool CompactDatabaseFile(const QString &path, bool showMessages, bool quiet, con
     }
     WaitCursor wait;
     Ui().ProcessEvents();
-    const QString work = CompactionWorkName(path);
-    bool workMade = false;
-    qlonglong version = -1;
-    std::map<QString, qlonglong> counts;
-    auto removeWork = [&] {
-        if (workMade)
-            RemoveCompactionLeftovers(work, nullptr);
-        workMade = false;
-    };
-    enum Step { Examine, Release, Compact, Check, Replace, Done };
-    const char *const stepNames[] = {"examine", "release", "compact", "check", "replace"};
+    enum Step { Examine, Compact, Check, Done };
+    const char *const stepNames[] = {"examine", "compact", "check"};
     auto run = [&](Step step, db::Error &e) -> bool {
         switch (step) {
         case Examine: {
@@ -335,47 +300,32 @@ bool CompactDatabaseFile(const QString &path, bool showMessages, bool quiet, con
             e = {SQLITE_NOTADB, path + QStringLiteral(": ") + why, ProgramSource};
             return false;
         }
-        case Release: {
-            QString refusal;
-            if (db::ReleaseConnections(path, &refusal))
-                return true;
-            e = {rt::ErrPermissionDenied, refusal, ProgramSource};
-            return false;
-        }
         case Compact: {
-            // What an earlier compaction of this database left when it was killed goes first.
-            workMade = false;
-            if (!RemoveCompactionLeftovers(work, &e))
+            // The file is compacted where it is, under the engine's locking: every other connection to
+            // it, in this program or another, keeps working on the same file, waits while the
+            // compaction holds it and then sees the compacted file. A work file that a compaction of an
+            // earlier version was killed with goes first.
+            if (!RemoveCompactionLeftovers(CompactionWorkName(path), &e))
                 return false;
             const auto c = db::Connection::Open(path, &e);
             if (!c)
                 return false;
-            version = SchemaVersionOf(*c);
-            counts.clear();
-            if (!TableCounts(*c, counts, &e))
-                return false;
-            workMade = true;
-            return db::VacuumInto(*c, work, &e);
+            if (db::Vacuum(*c, &e))
+                return true;
+            if (db::IsBusy(e))
+                e.description = db::BusyMessage();
+            return false;
         }
         case Check: {
-            const auto c = db::Connection::Open(work, &e, db::Connection::Access::ReadOnly);
+            const auto c = db::Connection::Open(path, &e, db::Connection::Access::ReadOnly);
             if (!c)
                 return false;
-            std::map<QString, qlonglong> copied;
-            if (db::IntegrityCheck(*c) != QLatin1String("ok") || SchemaVersionOf(*c) != version ||
-                !TableCounts(*c, copied, &e) || copied != counts) {
-                e = {SQLITE_CORRUPT, QStringLiteral("The compacted copy does not hold the database whole."), ProgramSource};
+            if (db::IntegrityCheck(*c) != QLatin1String("ok")) {
+                e = {SQLITE_CORRUPT, QStringLiteral("The compacted database is not whole."), ProgramSource};
                 return false;
             }
             return true;
         }
-        case Replace:
-            QFile::setPermissions(work, QFile::permissions(path));
-            db::SyncFile(work);
-            if (!Rename(work, path, &e))
-                return false;
-            workMade = false;
-            return true;
         case Done:
             break;
         }
@@ -388,10 +338,8 @@ bool CompactDatabaseFile(const QString &path, bool showMessages, bool quiet, con
             ++step;
             continue;
         }
-        if (!showMessages) {
-            removeWork();
+        if (!showMessages)
             return false;
-        }
         const MsgResult answer =
             Ui().Message(QStringLiteral("There was an error in the compactation") + Crlf + QStringLiteral("   Code: ") +
                              NumberText(e.code) + Crlf + QStringLiteral("   Description: ") + e.description + Crlf +
@@ -400,7 +348,6 @@ bool CompactDatabaseFile(const QString &path, bool showMessages, bool quiet, con
         if (answer == MsgResult::Retry)
             continue;
         // Abort or Ignore: the database stays as it was, not compacted.
-        removeWork();
         return answer != MsgResult::Abort;
     }
     CallHook(hook, "done");
@@ -418,8 +365,7 @@ void CompactDatabaseOnClosing(const QString &path, const std::function<void(cons
             status(text, progress);
     };
     show(0);
-    // The results grid lets go of the file; nothing else is bound to it any more.
-    db::ReleaseConnections(path);
+    // Compaction never replaces the file: table editors that other windows keep open on it stay.
     show(0.3);
     show(0.6);
     CompactDatabaseFile(path, false, true);

@@ -3,8 +3,8 @@
 // test whether a file is a working database, making a new one from the template, compaction in place
 // and the compaction of a closing scenario window.
 //
-// A file is never replaced half-made: new databases and compacted copies are written beside their
-// target under a work name, checked, and renamed over the target only when whole.
+// A file is never replaced half-made: a new database is written beside its target under a work name,
+// checked, and renamed over the target only when whole. Compaction never replaces the file.
 
 #include "Database.h"
 
@@ -39,8 +39,8 @@ bool IsWorkingDatabase(const QString &path, QString *why = nullptr);
 QString InvalidDatabaseMessage(const QString &path, const QString &why);
 
 // Called with the name of each step of the file operations before it starts ("copy", "unmark", "sync",
-// "replace"; compaction: "examine", "release", "compact", "check", "replace"), and with "done" when the
-// file has been replaced. Both operations show the hourglass pointer while they work.
+// "replace"; compaction: "examine", "compact", "check"), and with "done" when the operation has
+// succeeded. Both operations show the hourglass pointer while they work.
 using StepHook = std::function<void(const char *step)>;
 
 // Makes target a new working database: a copy of the template without its mark. The program's own
@@ -51,17 +51,19 @@ bool CreateDatabaseFromTemplate(const QString &target, db::Error *error = nullpt
 // Compacts the database file in place, keeping its path. A missing file or an empty path shows
 // "Database not found" when showMessages is set and still gives true. Only a working database (as
 // IsWorkingDatabase says) is compacted; any other file fails the first step, with the path and why, and
-// is left alone. The compacted copy is made under a work name in the database's folder ("CompactedDB."
-// and the database's file name; what a killed compaction of the same database left under that name is
-// removed first), checked (integrity, schema version, rows of every table) and renamed over the
-// database. Any failure leaves the database as it was and removes the work file: with showMessages the
-// error box lets the user retry the step, abort (false) or ignore (true, not compacted); without it the
-// result is false. Unless quiet, success shows "Database compacted successfully". The hourglass pointer
-// is shown from the start of the work to the end.
+// is left alone. The file is compacted where it is, by the engine under its own locking, never replaced:
+// connections to it that stay open (table editors of this program, other programs on the same file)
+// wait while it works and then see the compacted file; a connection that holds the file longer than the
+// wait makes the compaction give up with db::BusyMessage(). It is then checked (integrity). A failure
+// leaves the database as it was: with showMessages the error box lets the user retry the step, abort
+// (false) or ignore (true, not compacted); without it the result is false. Unless quiet, success shows
+// "Database compacted successfully". The hourglass pointer is shown from the start of the work to the
+// end. A work file "CompactedDB." and the database's file name beside it, which earlier versions of the
+// program compacted into and a killed compaction left, is removed first.
 bool CompactDatabaseFile(const QString &path, bool showMessages, bool quiet, const StepHook &hook = {});
 
-// The compaction of a scenario window's closing: releases the program's connections to the file,
-// compacts it quietly and shows each stage through status (its text and progress 0, 0.3, 0.6, 1.0),
+// The compaction of a scenario window's closing: compacts the file quietly (the table editors that
+// other windows keep open on it stay open) and shows each stage through status (its text and progress 0, 0.3, 0.6, 1.0),
 // then closeStatus. Reports nothing; the database stays as it was when compaction fails.
 void CompactDatabaseOnClosing(const QString &path, const std::function<void(const QString &text, double progress)> &status,
                               const std::function<void()> &closeStatus);

@@ -103,6 +103,10 @@ bool EngineFailure(sqlite3 *handle, db::Error *error)
 
 void ShowQueryError(const db::Error &error)
 {
+    if (db::IsBusy(error)) {
+        Ui().Message(db::BusyMessage(), MsgButtons::OK, MsgIcon::None, QStringLiteral("DB Query"));
+        return;
+    }
     Ui().Message(QStringLiteral("Found an error !\n\nError #") + Str(error.code) + QLatin1Char('\n') + error.description,
                  MsgButtons::OK, MsgIcon::Critical, QStringLiteral("DB Query"));
 }
@@ -117,16 +121,28 @@ void ShowDatabaseSummary(const QString &databasePath)
     // Counted in this order, shown in another.
     const char *const tables[] = {"Animal", "Period", "Diet", "Feed", "Owner", "Pen"};
     std::map<QString, QString> counts;
+    bool busy = false;
     {
         WaitCursor wait;
         auto connection = db::Connection::Open(path, nullptr, db::Connection::Access::ReadOnly);
+        // The counts of one state of the database.
+        db::Error error;
+        const bool reading = connection && connection->BeginRead(&error);
+        busy = connection && !reading && db::IsBusy(error);
         for (const char *table : tables) {
             const QString name = QString::fromLatin1(table);
             std::optional<db::Rows> rows;
-            if (connection)
-                rows = connection->Select(QStringLiteral("SELECT COUNT(*) FROM \"") + name + QLatin1Char('"'));
+            if (connection && !busy)
+                rows = connection->Select(QStringLiteral("SELECT COUNT(*) FROM \"") + name + QLatin1Char('"'), {}, &error);
+            busy = busy || (!rows && db::IsBusy(error));
             counts[name] = rows && !rows->Empty() ? Str(double(rows->At(0).Value(0).toLongLong())) : QStringLiteral("n/a");
         }
+        if (reading)
+            connection->EndRead();
+    }
+    if (busy) {
+        Ui().Message(db::BusyMessage(), MsgButtons::OK, MsgIcon::None);
+        return;
     }
     Ui().Message(QStringLiteral("The following database contains:\n") + path + QStringLiteral("\n\n") +
                      QStringLiteral("Animals: ") + counts[QStringLiteral("Animal")] + QLatin1Char('\n') +
@@ -177,9 +193,16 @@ bool RunTypedStatement(db::Connection &connection, const QString &sql, db::Error
         return Refuse(error, QStringLiteral("A SELECT query only shows records and cannot be run here. Type an INSERT, "
                                             "UPDATE, DELETE or table statement."));
     }
-    if (sqlite3_exec(handle, "SAVEPOINT tarv_typed", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    // On its own the statement takes the write lock before it reads anything, so that it waits for
+    // another program's change instead of failing halfway; inside a caller's transaction it is a
+    // savepoint of it.
+    const bool own = sqlite3_get_autocommit(handle) != 0;
+    db::Error begun;
+    if (own ? !connection.Begin(&begun) : !connection.Savepoint(QStringLiteral("tarv_typed"), &begun)) {
         sqlite3_finalize(stmt);
-        return EngineFailure(handle, error);
+        if (error)
+            *error = {begun.code & 0xff, begun.description, begun.source};
+        return false;
     }
     int rc = SQLITE_ROW;
     while (rc == SQLITE_ROW)
@@ -188,6 +211,17 @@ bool RunTypedStatement(db::Connection &connection, const QString &sql, db::Error
     if (!ok)
         EngineFailure(handle, error);
     sqlite3_finalize(stmt);
+    if (own) {
+        db::Error e;
+        if (ok && !connection.Commit(&e)) {
+            ok = false;
+            if (error)
+                *error = {e.code & 0xff, e.description, e.source};
+        }
+        if (!ok)
+            connection.Rollback();
+        return ok;
+    }
     if (!ok)
         sqlite3_exec(handle, "ROLLBACK TO tarv_typed", nullptr, nullptr, nullptr);
     if (sqlite3_exec(handle, "RELEASE tarv_typed", nullptr, nullptr, nullptr) != SQLITE_OK && ok) {

@@ -12,9 +12,11 @@ namespace {
 
 const QString Crlf = QStringLiteral("\r\n");
 
+// A database that another connection held longer than the wait is said in the program's words: the
+// step is one transaction, so nothing of it was saved.
 [[noreturn]] void RaiseDatabaseError(const db::Error &e)
 {
-    rt::Raise(e.code, e.description.toStdString(), e.source.toStdString());
+    rt::Raise(e.code, (db::IsBusy(e) ? db::BusyMessage() : e.description).toStdString(), e.source.toStdString());
 }
 
 // The fields in which the run keeps its own economics. A database made before they existed gets them,

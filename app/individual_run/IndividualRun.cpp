@@ -250,7 +250,9 @@ void IndividualRun::PreparationStep(Work &w, const std::function<void()> &step)
         error = {rt::ErrInvalidCall, QString::fromLocal8Bit(e.what()), QString()};
     }
     w.busy.reset();
-    Ui().Message(QStringLiteral("Error number: ") + QString::number(error.code) + QLatin1Char('\r') + error.description,
+    Ui().Message(db::IsBusy(error) ? db::BusyMessage()
+                                   : QStringLiteral("Error number: ") + QString::number(error.code) + QLatin1Char('\r') +
+                                         error.description,
                  MsgButtons::OK, MsgIcon::None);
     throw RunEnds{Ending::PreparationFailed};
 }
@@ -258,23 +260,27 @@ void IndividualRun::PreparationStep(Work &w, const std::function<void()> &step)
 void IndividualRun::Prepare(Work &w)
 {
     PreparationStep(w, [&] {
-        if (computeAfsbw)
-            computeAfsbw();
-    });
-    w.busy.emplace();
-    PreparationStep(w, [&] {
         db::Error e;
         w.database = db::Connection::Open(w.window.databasePath, &e);
         if (!w.database)
             throw e;
-        // The whole run is one transaction. Its changed pages stay in memory until the commit, so that
-        // other connections of the program (open grids and editors) can read the file meanwhile.
+        // The whole run, from the AFSBW computation on, is one transaction: nothing of another program
+        // lands between its steps. Its changed pages stay in memory until the commit, so that other
+        // connections (open grids and editors) can read the file meanwhile.
         if (!w.database->Execute(QStringLiteral("PRAGMA cache_spill = OFF"), {}, &e) || !w.database->Begin(&e)) {
             w.database.reset();
             throw e;
         }
         w.inTransaction = true;
     });
+    PreparationStep(w, [&] {
+        if (computeAfsbw)
+            computeAfsbw(*w.database);
+        db::Error e;
+        if (!w.database->KeepSoFar(&e))
+            throw e;
+    });
+    w.busy.emplace();
     auto stored = [&](const char *name) {
         PreparationStep(w, [&] { CheckANDExecuteDB(w.Database(), QString::fromLatin1(name)); });
     };

@@ -5,9 +5,11 @@
 //
 // A run takes the window's options once when it starts (nothing can change them while it runs) and
 // owns all of its state. It knows the window only through IndividualRunWindow: typed inputs in, typed
-// results back for the window to apply. Its work on the database (the diet costs, the removal of earlier projections
-// and the passes) is one transaction, with a savepoint per animal: committed after the last pen, rolled
-// back by every early end. An animal skipped after a failure leaves nothing of its own behind.
+// results back for the window to apply. Its work on the database (the AFSBW computation, the diet costs, the
+// removal of earlier projections and the passes) is one transaction, with a savepoint per animal: committed
+// after the last pen, rolled back by every early end but for the AFSBW computation, which stays. A database
+// that another connection holds longer than the wait ends the run before anything is done, with
+// db::BusyMessage(). An animal skipped after a failure leaves nothing of its own behind.
 // However it ends, the database is closed, the progress window closed and the pointer restored.
 
 #include "ResultRecord.h"
@@ -36,8 +38,9 @@ struct IndividualRunWindow {
     // "Use observed DOF as background days": the animal's observed days on feed, as the run types them,
     // become the end point "Bkgnd d" and its value, as a click on "Bkgnd d" and typing into its box would.
     std::function<void(const QString &backgroundDays)> takeBackgroundDays;
-    // The AFSBW computation before the database is opened ("Compute").
-    std::function<void()> computeAfsbw;
+    // The AFSBW computation ("Compute") on the run's database, first in the run's transaction: the run
+    // holds the write lock from it to the end of its passes. Kept when the passes are rolled back.
+    std::function<void(db::Connection &database)> computeAfsbw;
     // The results step at the normal finish; failures raise rt::RuntimeError.
     std::function<void()> updateDataResult;
     // The passes are done and committed: the window's results are no longer out of date.
@@ -81,7 +84,7 @@ public:
     std::function<void(const QString &text)> showLog;
     // The results step at the normal finish and the AFSBW computation, as the window gave them.
     std::function<void()> updateDataResult;
-    std::function<void()> computeAfsbw;
+    std::function<void(db::Connection &database)> computeAfsbw;
     // Today's date: day 0 of a whole-span animal without a first day.
     std::function<double()> today;
     // The progress window's picture: 2 while an intake search runs, 1 after each requirement pass.

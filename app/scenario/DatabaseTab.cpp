@@ -171,10 +171,13 @@ std::optional<EditorTable> EditorTableOfButton(const QString &button)
     return std::nullopt;
 }
 
-AfsbwOutcome Command21_Click(GrowState &s)
+namespace {
+
+AfsbwOutcome ReportAfsbw(GrowState &s, const AfsbwOutcome &out)
 {
-    const AfsbwOutcome out = ComputeAfsbw(DatabasePathOf(s), AfsbwOptionsOf(s));
-    if (out.noMethod) {
+    if (out.busy) {
+        Ui().Message(db::BusyMessage(), MsgButtons::OK, MsgIcon::Exclamation);
+    } else if (out.noMethod) {
         Ui().Message(QStringLiteral("You have to select a method to compute AFSBW"), MsgButtons::OK, MsgIcon::Critical);
         s.SSTab4 = OptionsPage;
     } else if (!out.failures.isEmpty()) {
@@ -183,6 +186,15 @@ AfsbwOutcome Command21_Click(GrowState &s)
                      MsgButtons::OK, MsgIcon::Exclamation);
     }
     return out;
+}
+
+} // namespace
+
+AfsbwOutcome Command21_Click(GrowState &s) { return ReportAfsbw(s, ComputeAfsbw(DatabasePathOf(s), AfsbwOptionsOf(s))); }
+
+AfsbwOutcome Command21_Click(GrowState &s, db::Connection &database)
+{
+    return ReportAfsbw(s, ComputeAfsbw(database, AfsbwOptionsOf(s)));
 }
 
 void ResultQueryBinding(GrowState &s, const RunOptions &options, const TextWidth &textWidth)

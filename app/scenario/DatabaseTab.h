@@ -42,8 +42,11 @@ void DatabasePath_LostFocus(GrowState &s);
 std::optional<EditorTable> EditorTableOfButton(const QString &button);
 
 // The "Compute" button (Command21): computes AFSBW on the database of InputCell(40). Without a method it
-// says so and shows the page "Options" (SSTab4 = 2); failed steps are told in one message at the end.
+// says so and shows the page "Options" (SSTab4 = 2); failed steps are told in one message at the end; a
+// database held by another connection longer than the wait gets db::BusyMessage() and is left as it was.
 AfsbwOutcome Command21_Click(GrowState &s);
+// The same inside the transaction of "Calculate" on its database.
+AfsbwOutcome Command21_Click(GrowState &s, db::Connection &database);
 
 // ResultQueryBinding: binds the grid to the database in InputCell(40) and the query of the options (the
 // record source stays when none is chosen); with no "Sort by ?" box ticked, "Animal" is ticked first as a

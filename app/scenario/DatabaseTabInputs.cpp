@@ -207,7 +207,7 @@ IndividualRunWindow IndividualRunWindowOf(GrowController &c)
         c.SelectOption(QStringLiteral("Option11"), int(ProjectionEndPoint::BackgroundDays));
         c.SetInputText(Input::DesiredBackgroundDays, backgroundDays);
     };
-    window.computeAfsbw = [&c] { Command21_Click(c.s); };
+    window.computeAfsbw = [&c](db::Connection &database) { Command21_Click(c.s, database); };
     window.updateDataResult = [&c] { UpdateDataResult(c.s, c.resultsDisplay); };
     window.resultsCurrent = [&c] { c.s.CalculationPending = false; };
     return window;

@@ -463,7 +463,7 @@ bool TableEditor::Update()
         return false;
     }
     if (!Reload(&error)) {
-        Ui().Message(error.description, MsgButtons::OK, MsgIcon::None);
+        ShowReadFailure(error);
         return true;
     }
     return true;
@@ -491,13 +491,16 @@ void TableEditor::ShowWriteFailure(const db::Error &error, int failedRow)
                                           error.description + QStringLiteral(". Nothing was saved."));
         return;
     }
-    if ((error.code & 0xff) == SQLITE_BUSY || (error.code & 0xff) == SQLITE_LOCKED) {
-        Ui().Message(QStringLiteral("The database is in use by another program or window; nothing was saved. "
-                                    "Try again in a moment."),
-                     MsgButtons::OK, MsgIcon::None);
+    if (db::IsBusy(error)) {
+        Ui().Message(db::BusyMessage(), MsgButtons::OK, MsgIcon::None);
         return;
     }
     Ui().Message(error.description, MsgButtons::OK, MsgIcon::None);
+}
+
+void TableEditor::ShowReadFailure(const db::Error &error)
+{
+    Ui().Message(db::IsBusy(error) ? db::BusyMessage() : error.description, MsgButtons::OK, MsgIcon::None);
 }
 
 void TableEditor::Delete()
@@ -529,7 +532,7 @@ void TableEditor::Refresh()
         return;
     db::Error error;
     if (!Reload(&error))
-        Ui().Message(error.description, MsgButtons::OK, MsgIcon::None);
+        ShowReadFailure(error);
 }
 
 bool TableEditor::QueryClose()

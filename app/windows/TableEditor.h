@@ -147,6 +147,8 @@ private:
     // Asks whether to save pending edits; false when the user cancels or saving failed.
     bool SaveOrDropPendingEdits();
     void ShowWriteFailure(const db::Error &error, int failedRow);
+    // A failed reading of the records; a database held by another connection gets db::BusyMessage().
+    static void ShowReadFailure(const db::Error &error);
     static void ShowDataError(const QString &description);
     QString MisfitDescription(int row, int column) const;
 

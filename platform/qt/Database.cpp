@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <iterator>
 #include <map>
@@ -24,8 +26,25 @@
 namespace tarv::db {
 namespace {
 
-constexpr int BusyTimeoutMs = 5000;
 const QString EngineSource = QStringLiteral("SQLite");
+// How long the engine sleeps between two looks at another connection's lock.
+constexpr int LockPollMs = 20;
+
+LockWait *&ProgramLockWait()
+{
+    static LockWait *wait = nullptr;
+    return wait;
+}
+
+qint64 MonotonicMs()
+{
+    static QElapsedTimer clock = [] {
+        QElapsedTimer c;
+        c.start();
+        return c;
+    }();
+    return clock.elapsed();
+}
 
 std::map<QString, std::vector<Connection *>> &Register()
 {
@@ -394,7 +413,7 @@ std::unique_ptr<Connection> Connection::Open(const QString &path, Error *error, 
             *error = {SQLITE_ERROR, QStringLiteral("The database driver gave no connection."), EngineSource};
         return nullptr;
     }
-    sqlite3_busy_timeout(c->handle_, BusyTimeoutMs);
+    sqlite3_busy_handler(c->handle_, &Connection::OnBusy, c.get());
     sqlite3_db_config(c->handle_, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
     c->rules_ = std::make_unique<StoredSqlRules>();
     sqlite3_set_authorizer(c->handle_, Authorize, c->rules_.get());
@@ -415,6 +434,7 @@ std::unique_ptr<Connection> Connection::Open(const QString &path, Error *error, 
 
 Connection::~Connection()
 {
+    WaitOver();
     // Statements still held by their users are finalized before the connection closes.
     for (Statement *statement : statements_) {
         sqlite3_finalize(statement->stmt_);
@@ -512,6 +532,7 @@ bool Connection::Run(const QString &sql, const Params &params, Rows *rows, Error
             sqlite3_exec(handle_, "ROLLBACK TO tarv_statements", nullptr, nullptr, nullptr);
         sqlite3_exec(handle_, "RELEASE tarv_statements", nullptr, nullptr, nullptr);
     }
+    WaitOver();
     return ok;
 }
 
@@ -530,12 +551,78 @@ std::optional<Rows> Connection::Select(const QString &sql, const Params &params,
 
 int Connection::Changes() const { return sqlite3_changes(handle_); }
 
-bool Connection::Begin(Error *error) { return Execute(QStringLiteral("BEGIN IMMEDIATE"), {}, error); }
-bool Connection::Commit(Error *error) { return Execute(QStringLiteral("COMMIT"), {}, error); }
+bool Connection::Begin(Error *error)
+{
+    kept_ = false;
+    return Execute(QStringLiteral("BEGIN IMMEDIATE"), {}, error);
+}
+
+bool Connection::Commit(Error *error)
+{
+    if (!Execute(QStringLiteral("COMMIT"), {}, error))
+        return false;
+    kept_ = false;
+    return true;
+}
+
 void Connection::Rollback()
 {
-    if (!sqlite3_get_autocommit(handle_))
-        sqlite3_exec(handle_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (!sqlite3_get_autocommit(handle_)) {
+        // What was kept is committed; should that fail, nothing of the transaction stays.
+        if (!kept_ || sqlite3_exec(handle_, "ROLLBACK TO tarv_kept", nullptr, nullptr, nullptr) != SQLITE_OK ||
+            sqlite3_exec(handle_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            sqlite3_exec(handle_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    kept_ = false;
+    WaitOver();
+}
+
+bool Connection::KeepSoFar(Error *error)
+{
+    if (sqlite3_get_autocommit(handle_))
+        return Fail(error, SQLITE_MISUSE, QStringLiteral("No transaction is open."));
+    if (kept_ && !Execute(QStringLiteral("RELEASE tarv_kept"), {}, error))
+        return false;
+    kept_ = Execute(QStringLiteral("SAVEPOINT tarv_kept"), {}, error);
+    return kept_;
+}
+
+bool Connection::BeginRead(Error *error)
+{
+    // The first read takes the read lock; until then a deferred transaction holds none.
+    if (!Execute(QStringLiteral("BEGIN DEFERRED"), {}, error))
+        return false;
+    if (!Select(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"), {}, error)) {
+        Rollback();
+        return false;
+    }
+    return true;
+}
+
+void Connection::EndRead() { Rollback(); }
+
+int Connection::OnBusy(void *connection, int count)
+{
+    auto *c = static_cast<Connection *>(connection);
+    const qint64 now = MonotonicMs();
+    if (count == 0 || c->waitStarted_ < 0)
+        c->waitStarted_ = now;
+    const int waited = int(std::min<qint64>(now - c->waitStarted_, INT_MAX));
+    LockWait *wait = ProgramLockWait();
+    const bool goOn = wait ? wait->Wait(waited) : waited < DefaultLockWaitMs;
+    if (!goOn)
+        return 0;
+    sqlite3_sleep(LockPollMs);
+    return 1;
+}
+
+void Connection::WaitOver()
+{
+    if (waitStarted_ < 0)
+        return;
+    waitStarted_ = -1;
+    if (LockWait *wait = ProgramLockWait())
+        wait->Ended();
 }
 bool Connection::Savepoint(const QString &name, Error *error)
 {
@@ -621,6 +708,7 @@ std::unique_ptr<Statement> Connection::Prepare(const QString &sql, Error *error,
     Confine(kind);
     const int rc = sqlite3_prepare_v3(handle_, text.constData(), int(text.size()) + 1, SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
     Confine(StoredSql::Trusted);
+    WaitOver();
     if (rc != SQLITE_OK) {
         Fail(error, FailureCode(kind), FailureText(kind));
         return nullptr;
@@ -750,12 +838,14 @@ bool Statement::Run(const Params &params, Rows *rows, Error *error)
             break;
         if (rc != SQLITE_ROW) {
             connection_->Confine(StoredSql::Trusted);
+            connection_->WaitOver();
             return fail(connection_->FailureCode(kind_), connection_->FailureText(kind_));
         }
         if (rows)
             rows->rows.push_back(RowValues(stmt_));
     }
     connection_->Confine(StoredSql::Trusted);
+    connection_->WaitOver();
     sqlite3_reset(stmt_);
     sqlite3_clear_bindings(stmt_);
     return true;
@@ -828,6 +918,28 @@ void FetchAll(QSqlQueryModel &model)
 bool VacuumInto(Connection &connection, const QString &target, Error *error)
 {
     return connection.Execute(QStringLiteral("VACUUM INTO :target"), {{QStringLiteral("target"), target}}, error);
+}
+
+bool Vacuum(Connection &connection, Error *error) { return connection.Execute(QStringLiteral("VACUUM"), {}, error); }
+
+static bool IsBusyCode(int code)
+{
+    const int primary = code & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+bool IsBusy(const Error &error) { return error.source == EngineSource && IsBusyCode(error.code); }
+
+QString BusyMessage()
+{
+    return QStringLiteral("The database is in use by another program or window; nothing was saved. Try again in a moment.");
+}
+
+LockWait *SetLockWait(LockWait *wait)
+{
+    LockWait *previous = ProgramLockWait();
+    ProgramLockWait() = wait;
+    return previous;
 }
 
 QString IntegrityCheck(Connection &connection)

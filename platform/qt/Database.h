@@ -2,8 +2,11 @@
 // The program's database files: SQLite 3 through Qt SQL.
 //
 // - One connection per operation: a Connection is opened when the operation starts and closed when it
-//   ends. Opening never creates a file, keeps the rollback journal (no side files left beside the
-//   database) and waits a while for a lock held by another connection.
+//   ends. Opening never creates a file and keeps the rollback journal (no side files left beside the
+//   database).
+// - Another connection's lock (of this program or of another program on the same file) is waited for
+//   as the program's LockWait says; a statement that gives up fails busy, and the command behind it
+//   says BusyMessage() and changes nothing.
 // - Statements run with their parameters bound by name; a text of several statements runs whole or not
 //   at all. Values are QVariants; Null is an invalid QVariant, apart from 0 and "".
 // - Stored queries: parameterless selects are views; every other stored query is named SQL kept in the
@@ -148,10 +151,19 @@ public:
     // Rows changed by the last statement.
     int Changes() const;
 
-    // A transaction and savepoints inside it (names made by the caller from letters and digits).
+    // A transaction and savepoints inside it (names made by the caller from letters and digits). Begin
+    // takes the write lock at once, so that a transaction never fails halfway for want of it.
     bool Begin(Error *error = nullptr);
     bool Commit(Error *error = nullptr);
     void Rollback();
+    // Inside a transaction: what it has done so far is kept even when the rest is rolled back. Rollback
+    // then undoes only what came after, commits the rest and so ends the transaction; the write lock is
+    // held from Begin to the end.
+    bool KeepSoFar(Error *error = nullptr);
+    // A read transaction: every select until EndRead sees one state of the file, which other
+    // connections cannot change meanwhile (they wait to commit). The read lock is taken at once.
+    bool BeginRead(Error *error = nullptr);
+    void EndRead();
     bool Savepoint(const QString &name, Error *error = nullptr);
     bool Release(const QString &name, Error *error = nullptr);
     void RollbackTo(const QString &name);
@@ -201,6 +213,13 @@ private:
     std::function<void()> release_;
     std::vector<Statement *> statements_;
     std::unique_ptr<StoredSqlRules> rules_;
+    bool kept_ = false;          // a KeepSoFar point stands in the transaction
+    qint64 waitStarted_ = -1;    // when the statement at hand began to wait for a lock (ms), -1 when it does not
+
+    // The engine's wait for another connection's lock.
+    static int OnBusy(void *connection, int count);
+    // The statement that waited goes on: the program's wait hears of it.
+    void WaitOver();
 
     friend class Statement;
     friend bool ReleaseConnections(const QString &, QString *);
@@ -214,11 +233,35 @@ int OpenConnectionCount(const QString &path);
 // releases nothing when a window has unsaved edits or an operation has the file open.
 bool ReleaseConnections(const QString &path, QString *refusal = nullptr);
 
+// Whether a failure of the engine is another connection's lock that the wait did not outlast (busy or
+// locked); the program's own numbers of the same value are not.
+bool IsBusy(const Error &error);
+// What every command that gives up on a busy database says; it has changed nothing.
+QString BusyMessage();
+
+// The wait for a lock that another connection holds, for the whole program. Without one of the
+// program's own a statement waits DefaultLockWaitMs and then gives up.
+class LockWait {
+public:
+    virtual ~LockWait() = default;
+    // Called about every 20 ms while a statement waits, with the time it has waited (ms); false gives up.
+    virtual bool Wait(int waitedMs) = 0;
+    // The statement that waited has its lock, or has given up.
+    virtual void Ended() = 0;
+};
+inline constexpr int DefaultLockWaitMs = 5000;
+// Installs the program's wait (null: the default); returns the one it replaces.
+LockWait *SetLockWait(LockWait *wait);
+
 // Reads every row into a data-bound model, so that it holds no lock on its file while it is shown.
 void FetchAll(QSqlQueryModel &model);
 
 // Copies the database into a new file (VACUUM INTO): a compacted copy; the target must not exist.
 bool VacuumInto(Connection &connection, const QString &target, Error *error = nullptr);
+// Compacts the database file itself (VACUUM) under the engine's locking: it waits for the other
+// connections, of this program and of others, to end their transactions, holds every one of them off
+// while it works, and is undone whole when it fails. Connections that stay open see the compacted file.
+bool Vacuum(Connection &connection, Error *error = nullptr);
 
 // Integrity of the whole file ("ok" when whole).
 QString IntegrityCheck(Connection &connection);

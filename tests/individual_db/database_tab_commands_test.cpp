@@ -1,17 +1,21 @@
 // "DB Summary", "DB Query" and "Results" of the database tab, on real database files.
 
 #include "ScriptedUi.h"
+#include "ShortLockWait.h"
 #include "TestApplication.h"
 #include "support_TabDatabase.h"
 
 #include "RuntimeError.h"
 #include "individual_db/DatabaseTabCommands.h"
+#include "windows/DatabaseTableEditor.h"
 #include "scenario/DatabaseTab.h"
 #include "scenario/GrowController.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -270,6 +274,51 @@ TEST_F(DatabaseTabCommandsTest, ResultsButtonRunsTheResultsStepAndDisablesCompac
     EXPECT_FALSE(state.Control(QStringLiteral("Compact")).enabled);
     EXPECT_EQ(closed, 1);
     EXPECT_TRUE(ui.prompts.isEmpty()) << ui.messages().join(QStringLiteral("|")).toStdString();
+}
+
+// ----- a database that another connection holds
+
+TEST_F(DatabaseTabCommandsTest, EveryCommandOnAHeldDatabaseSaysItIsInUseAndChangesNothing)
+{
+    const QString table = QStringLiteral("Animal");
+    const struct {
+        const char *command;
+        std::function<void(DatabaseTabCommandsTest &)> run;
+        QString shown;   // the message as the user reads it
+    } commands[] = {
+        {"DB Summary", [](DatabaseTabCommandsTest &t) { t.controller.Command16_Click(); }, db::BusyMessage()},
+        {"DB Query",
+         [](DatabaseTabCommandsTest &t) {
+             t.ui.inputs.enqueue(QStringLiteral("UPDATE Animal SET Age = 15"));
+             t.controller.Command23_Click();
+         },
+         db::BusyMessage()},
+        {"table editor", [](DatabaseTabCommandsTest &t) { EXPECT_FALSE(OpenTableEditor(t.path, EditorTable::Animal)); },
+         db::BusyMessage()},
+        {"Compute", [](DatabaseTabCommandsTest &t) { Command21_Click(t.state); }, db::BusyMessage()},
+        {"Results",
+         [](DatabaseTabCommandsTest &t) {
+             t.ui.answers.enqueue(MsgResult::Abort);
+             RefreshResults(t.state, [&](GrowState &s) { UpdateDataResult(s, {}); }, {});
+         },
+         QStringLiteral("There was an error in the calculation\r\n   Code:  5\r\n   Description: ") + db::BusyMessage() +
+             QStringLiteral("\r\n   Source: SQLite")},
+    };
+    const QStringList before = Dump(path, table);
+    // Another program writes: not even reading is possible meanwhile.
+    auto holder = Connect(path);
+    ASSERT_TRUE(holder->Execute(QStringLiteral("BEGIN EXCLUSIVE")));
+    ShortLockWait wait(100);
+    for (const auto &c : commands) {
+        SCOPED_TRACE(c.command);
+        ui.prompts.clear();
+        c.run(*this);
+        QStringList shown = ui.messages();
+        EXPECT_EQ(shown, QStringList{c.shown});
+        EXPECT_GT(wait.looks, 0);
+    }
+    holder->Rollback();
+    EXPECT_EQ(Dump(path, table), before);
 }
 
 } // namespace

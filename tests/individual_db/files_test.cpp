@@ -4,6 +4,7 @@
 #include "support_Fixture.h"
 
 #include "ScriptedUi.h"
+#include "ShortLockWait.h"
 #include "TestApplication.h"
 #include "common/TARVModule.h"
 #include "individual_db/DatabaseFiles.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QLocale>
 #include <QProcess>
+#include <QSqlError>
 #include <QSqlTableModel>
 #include <QTemporaryDir>
 
@@ -418,7 +420,33 @@ TEST(DatabaseFiles, CompactionFailuresLeaveTheDatabaseAsItWas)
     EXPECT_TRUE(CompactDatabaseFile(dir.filePath(QStringLiteral("None.MDB")), false, false));
     EXPECT_TRUE(ui.prompts.isEmpty());
 
-    // A table editor with unsaved edits holds the file.
+    // Another connection's transaction holds the file longer than the wait: the compaction gives up
+    // with the program's words and leaves the file as it was.
+    const QByteArray before = ReadFile(pens);
+    {
+        ShortLockWait wait(200);
+        auto writer = db::Connection::Open(pens);
+        ASSERT_TRUE(writer->Begin());
+        ASSERT_TRUE(writer->Execute(QStringLiteral("UPDATE Animal SET AnimalID = 'held' WHERE AnimalRecord = 1")));
+        EXPECT_FALSE(CompactDatabaseFile(pens, false, false));
+        EXPECT_TRUE(ui.prompts.isEmpty());
+        ui.answers.enqueue(MsgResult::Abort);
+        EXPECT_FALSE(CompactDatabaseFile(pens, true, false));
+        ASSERT_EQ(ui.messages().size(), 1);
+        EXPECT_EQ(ui.messages()[0], QStringLiteral("There was an error in the compactation\r\n   Code:  5\r\n   Description: ") +
+                                        db::BusyMessage() + QStringLiteral("\r\n   Source: SQLite"));
+        EXPECT_EQ(ui.prompts[0].buttons, MsgButtons::AbortRetryIgnore);
+        ui.prompts.clear();
+        ui.answers.enqueue(MsgResult::Retry);
+        ui.answers.enqueue(MsgResult::Ignore);
+        EXPECT_TRUE(CompactDatabaseFile(pens, true, false));
+        EXPECT_EQ(ui.messages().size(), 2);   // the error twice, no success
+        writer->Rollback();
+    }
+    EXPECT_EQ(ReadFile(pens), before);
+
+    // A table editor with unsaved edits keeps its connection: the file is compacted where it is, and
+    // the edits saved afterwards are in the compacted file.
     auto editor = db::Connection::Open(pens);
     auto model = std::make_unique<QSqlTableModel>(nullptr, editor->Database());
     model->setTable(QStringLiteral("Animal"));
@@ -432,29 +460,16 @@ TEST(DatabaseFiles, CompactionFailuresLeaveTheDatabaseAsItWas)
                           model.reset();
                           editor.reset();
                       });
-    const QByteArray before = ReadFile(pens);
-    EXPECT_FALSE(CompactDatabaseFile(pens, false, false));
-    EXPECT_TRUE(ui.prompts.isEmpty());
-    ui.answers.enqueue(MsgResult::Abort);
-    EXPECT_FALSE(CompactDatabaseFile(pens, true, false));
-    ASSERT_EQ(ui.messages().size(), 1);
-    EXPECT_TRUE(ui.messages()[0].startsWith(QStringLiteral("There was an error in the compactation\r\n   Code:  70\r\n   Description: ")));
-    EXPECT_EQ(ui.prompts[0].buttons, MsgButtons::AbortRetryIgnore);
-    ui.prompts.clear();
-    ui.answers.enqueue(MsgResult::Retry);
-    ui.answers.enqueue(MsgResult::Ignore);
-    EXPECT_TRUE(CompactDatabaseFile(pens, true, false));
-    EXPECT_EQ(ui.messages().size(), 2);   // the error twice, no success
-    EXPECT_EQ(ReadFile(pens), before);
-    EXPECT_EQ(released, 0);
-    // Saved: the editor lets go of the file and the compaction goes through.
-    ASSERT_TRUE(model->submitAll());
     ui.prompts.clear();
     EXPECT_TRUE(CompactDatabaseFile(pens, true, false));
-    EXPECT_EQ(released, 1);
     EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("Database compacted successfully")});
+    EXPECT_EQ(released, 0);
+    ASSERT_TRUE(model->submitAll()) << model->lastError().text().toStdString();
+    model.reset();
+    editor.reset();
     auto c = db::Connection::Open(pens);
     EXPECT_EQ(FieldOf(*c, "Animal", 1, "AnimalID").toString(), QStringLiteral("renamed"));
+    EXPECT_EQ(db::IntegrityCheck(*c), QStringLiteral("ok"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Pens.MDB")});
 }
 
@@ -586,23 +601,20 @@ TEST(DatabaseFiles, CompactionLeavesAloneWhatIsNoWorkingDatabase)
     EXPECT_EQ(left, (QStringList{"Empty.MDB", "Foreign.MDB"}));
 }
 
-TEST(DatabaseFiles, CompactionRemovesWhatKilledCompactionsOfTheSameDatabaseLeft)
+TEST(DatabaseFiles, CompactionRemovesWhatKilledCompactionsOfEarlierVersionsLeft)
 {
     EnsureCoreApplication();
     QTemporaryDir dir;
     const QString pens = dir.filePath(QStringLiteral("Pens.MDB"));
     MakeFixtureDatabase(pens);
-    // Two compactions killed after their copy was made, and the journal of a copy cut off in its middle.
-    ASSERT_TRUE(KilledAt("compact", "check", pens));
-    ASSERT_TRUE(KilledAt("compact", "check", pens));
-    QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
-    ASSERT_GT(left.size(), 1);
-    const QString work = left.filter(QStringLiteral("CompactedDB")).value(0);
-    ASSERT_FALSE(work.isEmpty());
+    // What a compaction into a copy beside the database left when it was killed: the copy, and the
+    // journal of a copy cut off in its middle.
+    const QString work = QStringLiteral("CompactedDB.Pens.MDB");
+    ASSERT_TRUE(QFile::copy(pens, dir.filePath(work)));
     WriteFile(dir.filePath(work + QStringLiteral("-journal")), QByteArray(4096, 'j'));
     // Files that only look alike stay: another database's work file, the old fixed name, the user's own.
     MakeFixtureDatabase(dir.filePath(QStringLiteral("Other.MDB")));
-    ASSERT_TRUE(KilledAt("compact", "check", dir.filePath(QStringLiteral("Other.MDB"))));
+    ASSERT_TRUE(QFile::copy(pens, dir.filePath(QStringLiteral("CompactedDB.Other.MDB"))));
     WriteFile(dir.filePath(QStringLiteral("CompactedDB.MDB")), "someone else's");
     WriteFile(dir.filePath(QStringLiteral("Pens.MDB.bak")), "a copy of mine");
     QStringList others = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
@@ -612,7 +624,7 @@ TEST(DatabaseFiles, CompactionRemovesWhatKilledCompactionsOfTheSameDatabaseLeft)
     ScriptedUi ui;
     EXPECT_TRUE(CompactDatabaseFile(pens, true, false));
     EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("Database compacted successfully")});
-    left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
     left.sort();
     others.sort();
     EXPECT_EQ(left, others);
@@ -625,7 +637,7 @@ TEST(DatabaseFiles, AProcessKilledAtAnyStepLeavesTheDatabaseWhole)
     EnsureCoreApplication();
     QTemporaryDir dir;
     const struct { const char *operation; std::vector<const char *> steps; } operations[] = {
-        {"compact", {"examine", "release", "compact", "check", "replace", "done"}},
+        {"compact", {"examine", "compact", "check", "done"}},
         {"new", {"copy", "unmark", "sync", "replace", "done"}},
     };
     for (const auto &op : operations) {

@@ -77,11 +77,17 @@ struct RunDriverTest : ::testing::Test, HerdWindow {
             days.push_back(int(call->InVar(0)));
         return days;
     }
-    // The database as a run that changes nothing leaves it: the AFSBW step, which runs before the
-    // run's own transaction, stays.
+    // The database as a run that changes nothing leaves it: the AFSBW step, which the run keeps when it
+    // rolls back its passes, stays.
     QStringList DumpAfterAfsbw()
     {
-        run.computeAfsbw();
+        auto c = db::Connection::Open(path);
+        EXPECT_TRUE(c && c->Begin());
+        if (c) {
+            run.computeAfsbw(*c);
+            EXPECT_TRUE(c->Commit());
+        }
+        c.reset();
         return DumpDatabase(path);
     }
     // The Projection records without their keys, by animal.
@@ -640,7 +646,7 @@ TEST_F(RunDriverTest, APreparationFailureShowsItsOwnErrorOnceAndChangesNothing)
 
     // A failure of another kind shows its own number and description the same way.
     ui.prompts.clear();
-    run.computeAfsbw = [] { rt::Raise(rt::ErrInvalidCall, "Command21_Click"); };
+    run.computeAfsbw = [](db::Connection &) { rt::Raise(rt::ErrInvalidCall, "Command21_Click"); };
     Run();
     EXPECT_EQ(run.LastEnding(), IndividualRun::Ending::PreparationFailed);
     EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("Error number: 5\rInvalid procedure call or argument")});

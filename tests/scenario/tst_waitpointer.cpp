@@ -50,7 +50,7 @@ private slots:
         QVERIFY(!QGuiApplication::overrideCursor());
         Watch watch;
         QVERIFY(CompactDatabaseFile(path, true, false, [&](const char *step) { watch(QString::fromLatin1(step)); }));
-        QCOMPARE(watch.steps, (QStringList{"examine", "release", "compact", "check", "replace", "done"}));
+        QCOMPARE(watch.steps, (QStringList{"examine", "compact", "check", "done"}));
         QVERIFY(watch.hourglassThroughout);
         QVERIFY(!QGuiApplication::overrideCursor());
 

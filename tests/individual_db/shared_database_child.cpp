@@ -1,0 +1,148 @@
+// A second program on the same database file, for the tests of two programs sharing one database: it
+// runs one command of the program on the file and reports on its standard output, line by line:
+//   ready          it holds what the test waits for (an open table editor, a write transaction)
+//   committing     (hold) it is about to commit
+//   message: ...   every message box the command showed, line breaks as "|"
+//   ending: ...    how the command ended
+// Where it says ready it waits for a line "go" on its standard input.
+//
+//   shared_database_child calculate|results|editor|hold|compact <database> [text]
+//
+// editor: changes AnimalID of the first Animal record to text and saves; hold: runs the SQL text in a
+// transaction and commits it after "go". TARV_LOCK_WAIT_MS gives the wait for a lock (else the
+// program's default).
+
+#include "PenDatabaseGenerator.h"
+#include "ScriptedUi.h"
+#include "ShortLockWait.h"
+
+#include "Database.h"
+#include "group_projection/GrowthModel.h"
+#include "individual_db/DatabaseFiles.h"
+#include "individual_db/DatabaseTabCommands.h"
+#include "windows/DatabaseTableEditor.h"
+#include "individual_run/IndividualRun.h"
+#include "scenario/DatabaseTab.h"
+#include "scenario/DatabaseTabInputs.h"
+#include "scenario/GrowController.h"
+#include "scenario/GrowState.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+
+using namespace tarv;
+
+namespace {
+
+void Say(const QString &line)
+{
+    std::cout << line.toStdString() << std::endl;
+}
+
+void WaitForGo()
+{
+    Say(QStringLiteral("ready"));
+    std::string line;
+    while (std::getline(std::cin, line) && line != "go") {
+    }
+}
+
+const ModelSettingsArray Settings = {1.12, 1, 1.12, 1, 0.96, 1, 1, 0.92, 1.08, 1,
+                                     478,  0.75, 0.2, 0.96, 0.891, 0.4536, 2.54, 1.609344, 0.05};
+
+// A scenario window on the database set for gain projection over the whole span to day 200, each
+// animal sold after 200 background days, without environment.
+struct Window {
+    GrowState s = DesignState();
+    GrowController c{s};
+    explicit Window(const QString &path)
+    {
+        s.ModelSettings = Settings;
+        s.InputCell(40).text = path;
+        c.SelectOption(QStringLiteral("Option1"), 0);
+        c.SetCheck(QStringLiteral("Check28"), 0);
+        s.Control(QStringLiteral("Text3")).text = QStringLiteral("200");
+        c.SelectOption(QStringLiteral("Option11"), 3);
+        s.InputCell(7).text = QStringLiteral("200");
+        s.CalculationPending = false;
+    }
+};
+
+QString EndingName(IndividualRun::Ending ending)
+{
+    switch (ending) {
+    case IndividualRun::Ending::Finished: return QStringLiteral("finished");
+    case IndividualRun::Ending::PreparationFailed: return QStringLiteral("preparation failed");
+    case IndividualRun::Ending::Aborted: return QStringLiteral("aborted");
+    default: return QStringLiteral("other %1").arg(int(ending));
+    }
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() < 3) {
+        std::fprintf(stderr, "usage: shared_database_child calculate|results|editor|hold|compact <database> [text]\n");
+        return 2;
+    }
+    const QString operation = args[1], path = args[2], text = args.value(3);
+    std::optional<test::ShortLockWait> wait;
+    if (qEnvironmentVariableIsSet("TARV_LOCK_WAIT_MS"))
+        wait.emplace(qEnvironmentVariableIntValue("TARV_LOCK_WAIT_MS"));
+    test::ScriptedUi ui;
+    QString ending;
+
+    if (operation == QLatin1String("calculate")) {
+        Window window(path);
+        IndividualRun run(IndividualRunWindowOf(window.c), ProcessGrowthModel());
+        run.CalculateIndividualManagement();
+        ending = EndingName(run.LastEnding());
+    } else if (operation == QLatin1String("results")) {
+        Window window(path);
+        RefreshResults(window.s, [&](GrowState &s) { UpdateDataResult(s, window.c.resultsDisplay); }, {});
+        ending = QStringLiteral("done");
+    } else if (operation == QLatin1String("editor")) {
+        auto editor = OpenTableEditor(path, EditorTable::Animal);
+        if (editor) {
+            WaitForGo();
+            const int column = editor->Model().Columns().IndexOf(QStringLiteral("AnimalID"));
+            editor->Model().SetText(0, column, text);
+            ending = editor->Update() ? QStringLiteral("saved") : QStringLiteral("not saved");
+        } else {
+            ending = QStringLiteral("not opened");
+        }
+    } else if (operation == QLatin1String("hold")) {
+        db::Error error;
+        auto c = db::Connection::Open(path, &error);
+        if (!c || !c->Begin(&error) || !c->Execute(text, {}, &error)) {
+            ending = QStringLiteral("failed: ") + error.description;
+        } else {
+            WaitForGo();
+            Say(QStringLiteral("committing"));
+            if (c->Commit(&error)) {
+                ending = QStringLiteral("committed");
+            } else {
+                c->Rollback();
+                ending = db::IsBusy(error) ? QStringLiteral("busy") : QStringLiteral("failed: ") + error.description;
+            }
+        }
+    } else if (operation == QLatin1String("compact")) {
+        ending = CompactDatabaseFile(path, true, false) ? QStringLiteral("true") : QStringLiteral("false");
+    } else {
+        std::fprintf(stderr, "unknown operation\n");
+        return 2;
+    }
+    for (QString message : ui.messages())
+        Say(QStringLiteral("message: ") + message.replace(QLatin1String("\r\n"), QLatin1String("|")).replace(QLatin1Char('\n'), QLatin1Char('|')).replace(QLatin1Char('\r'), QLatin1Char('|')));
+    Say(QStringLiteral("ending: ") + ending);
+    return 0;
+}

@@ -1,0 +1,403 @@
+// Two programs on one database file: the test and a second process of the program's own code
+// (shared_database_child) work on the same file at once. Whatever the timing, both end whole or one of
+// them gives up with the busy message and changes nothing; compaction never takes the file from under
+// the other; an export shows one state of the file.
+
+#include "support_Fixture.h"
+
+#include "PenDatabaseGenerator.h"
+#include "ScriptedUi.h"
+#include "ShortLockWait.h"
+#include "TestApplication.h"
+
+#include "exchange/ExchangeSource.h"
+#include "exchange/ExportCommand.h"
+#include "individual_db/DatabaseFiles.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using namespace tarv;
+using namespace tarv::test;
+
+namespace {
+
+// The second program: one command on the file, its report read line by line.
+class Child {
+public:
+    Child(const QString &operation, const QString &path, const QString &text = {}, int lockWaitMs = -1)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (lockWaitMs >= 0)
+            env.insert(QStringLiteral("TARV_LOCK_WAIT_MS"), QString::number(lockWaitMs));
+        process_.setProcessEnvironment(env);
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start(QStringLiteral(SHARED_DATABASE_CHILD), {operation, path, text});
+        EXPECT_TRUE(process_.waitForStarted(10000));
+    }
+    ~Child()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(10000);
+        }
+    }
+
+    // Reads until the child says the line; false when it ends first or takes longer than a minute.
+    bool WaitFor(const QString &line)
+    {
+        while (!lines_.contains(line)) {
+            if (!process_.waitForReadyRead(60000) && process_.state() == QProcess::NotRunning)
+                return ReadLines().contains(line);
+            ReadLines();
+        }
+        return true;
+    }
+    void Go()
+    {
+        process_.write("go\n");
+        process_.waitForBytesWritten(10000);
+    }
+    // Waits for the end; true when the child ended normally.
+    bool Finish()
+    {
+        const bool ended = process_.waitForFinished(120000);
+        ReadLines();
+        return ended && process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
+    }
+    QStringList Messages() const
+    {
+        QStringList messages;
+        for (const QString &line : lines_)
+            if (line.startsWith(QLatin1String("message: ")))
+                messages << line.mid(9);
+        return messages;
+    }
+    QString Ending() const
+    {
+        for (const QString &line : lines_)
+            if (line.startsWith(QLatin1String("ending: ")))
+                return line.mid(8);
+        return {};
+    }
+    QString Report() const { return lines_.join(QLatin1Char('\n')); }
+
+private:
+    const QStringList &ReadLines()
+    {
+        buffer_ += process_.readAllStandardOutput();
+        int end;
+        while ((end = buffer_.indexOf('\n')) >= 0) {
+            lines_ << QString::fromUtf8(buffer_.left(end));
+            buffer_.remove(0, end + 1);
+        }
+        return lines_;
+    }
+
+    QProcess process_;
+    QByteArray buffer_;
+    QStringList lines_;
+};
+
+// A fixture database with room to compact: rows written and deleted again.
+void MakeLooseDatabase(const QString &path)
+{
+    auto c = NewDatabase(path);
+    FillFixture(*c);
+    ASSERT_TRUE(c->Execute(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) "
+        "INSERT INTO Period (AnimalRecord, PerDate, PerBW) SELECT 1, '2024-06-01', i FROM n; "
+        "DELETE FROM Period WHERE PerBW > 10 AND PeriodRecord > 5")));
+}
+
+QString Owners(const QString &path)
+{
+    auto c = db::Connection::Open(path, nullptr, db::Connection::Access::ReadOnly);
+    const auto rows = c ? c->Select(QStringLiteral("SELECT group_concat(OwnerName, ',') FROM "
+                                                   "(SELECT OwnerName FROM Owner ORDER BY OwnerRecord)"))
+                        : std::nullopt;
+    return rows && !rows->Empty() ? rows->At(0).Value(0).toString() : QString();
+}
+
+QString Integrity(const QString &path)
+{
+    auto c = db::Connection::Open(path, nullptr, db::Connection::Access::ReadOnly);
+    return c ? db::IntegrityCheck(*c) : QStringLiteral("cannot be opened");
+}
+
+TEST(SharedDatabase, CompactionUnderAnotherProgramsOpenTableEditorLosesNothing)
+{
+    EnsureCoreApplication();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Pens.MDB"));
+    MakeLooseDatabase(path);
+    const qint64 before = QFileInfo(path).size();
+
+    // The other program's table editor is open on the file (its records read) and saves afterwards.
+    Child editor(QStringLiteral("editor"), path, QStringLiteral("saved after compaction"));
+    ASSERT_TRUE(editor.WaitFor(QStringLiteral("ready"))) << editor.Report().toStdString();
+    ScriptedUi ui;
+    EXPECT_TRUE(CompactDatabaseFile(path, true, false));
+    EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("Database compacted successfully")});
+    EXPECT_LT(QFileInfo(path).size(), before);
+    editor.Go();
+    ASSERT_TRUE(editor.Finish());
+    EXPECT_EQ(editor.Ending(), QStringLiteral("saved")) << editor.Report().toStdString();
+    EXPECT_TRUE(editor.Messages().isEmpty()) << editor.Report().toStdString();
+
+    // The save is in the compacted file, under its path.
+    auto c = db::Connection::Open(path);
+    EXPECT_EQ(FieldOf(*c, QStringLiteral("Animal"), MetricSteer, QStringLiteral("AnimalID")).toString(),
+              QStringLiteral("saved after compaction"));
+    EXPECT_EQ(db::IntegrityCheck(*c), QStringLiteral("ok"));
+    EXPECT_EQ(CountOf(*c, QStringLiteral("SELECT COUNT(*) FROM Animal")), 8);
+}
+
+TEST(SharedDatabase, CompactionDuringAnotherProgramsWriteWaitsForItOrRefusesAndSaysSo)
+{
+    EnsureCoreApplication();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Pens.MDB"));
+    MakeLooseDatabase(path);
+    const QString owners = Owners(path);
+
+    // The other program's write holds the file longer than the wait: the compaction refuses in the
+    // program's words, and the other program's commit is not lost.
+    {
+        Child writer(QStringLiteral("hold"), path, QStringLiteral("INSERT INTO Owner (OwnerName) VALUES ('first')"));
+        ASSERT_TRUE(writer.WaitFor(QStringLiteral("ready"))) << writer.Report().toStdString();
+        ShortLockWait wait(300);
+        ScriptedUi ui;
+        ui.answers.enqueue(MsgResult::Abort);
+        const QByteArray bytes = [&] { QFile f(path); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+        EXPECT_FALSE(CompactDatabaseFile(path, true, false));
+        ASSERT_EQ(ui.messages().size(), 1);
+        EXPECT_TRUE(ui.messages()[0].contains(db::BusyMessage())) << ui.messages()[0].toStdString();
+        EXPECT_EQ([&] { QFile f(path); f.open(QIODevice::ReadOnly); return f.readAll(); }(), bytes);
+        writer.Go();
+        ASSERT_TRUE(writer.Finish());
+        EXPECT_EQ(writer.Ending(), QStringLiteral("committed")) << writer.Report().toStdString();
+        EXPECT_EQ(Owners(path), owners + QStringLiteral(",first"));
+    }
+
+    // The other program commits while the compaction waits: the compaction goes on after it and keeps it.
+    {
+        const qint64 before = QFileInfo(path).size();
+        Child writer(QStringLiteral("hold"), path, QStringLiteral("INSERT INTO Owner (OwnerName) VALUES ('second')"));
+        ASSERT_TRUE(writer.WaitFor(QStringLiteral("ready"))) << writer.Report().toStdString();
+        ShortLockWait wait(60000);
+        bool released = false;
+        wait.waiting = [&](int) {
+            if (!released) {
+                released = true;
+                writer.Go();
+            }
+        };
+        ScriptedUi ui;
+        EXPECT_TRUE(CompactDatabaseFile(path, true, false));
+        EXPECT_TRUE(released);
+        EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("Database compacted successfully")});
+        ASSERT_TRUE(writer.Finish());
+        EXPECT_EQ(writer.Ending(), QStringLiteral("committed")) << writer.Report().toStdString();
+        EXPECT_EQ(Owners(path), owners + QStringLiteral(",first,second"));
+        EXPECT_LT(QFileInfo(path).size(), before);
+        EXPECT_EQ(Integrity(path), QStringLiteral("ok"));
+    }
+}
+
+// A small generated pen database whose animals have no adjusted final weight yet.
+QString MakePens(const QTemporaryDir &dir)
+{
+    const QString path = dir.filePath(QStringLiteral("Pens.MDB"));
+    PenDatabaseShape shape;
+    shape.pens = 3;
+    shape.animalsPerPen = 8;
+    QString error;
+    EXPECT_TRUE(GeneratePenDatabase(path, shape, nullptr, &error)) << error.toStdString();
+    auto c = db::Connection::Open(path);
+    EXPECT_TRUE(c && c->Execute(QStringLiteral("UPDATE Animal SET cAFSBW = NULL")));
+    return path;
+}
+
+qlonglong Count(const QString &path, const char *sql)
+{
+    auto c = db::Connection::Open(path, nullptr, db::Connection::Access::ReadOnly);
+    return c ? CountOf(*c, QString::fromLatin1(sql)) : -1;
+}
+
+// The endings a command may have when another program holds the file: whole, or the busy message alone.
+void ExpectWholeOrBusy(const Child &child, const QString &whole)
+{
+    const bool busy = child.Messages() == QStringList{db::BusyMessage()};
+    EXPECT_TRUE((child.Ending() == whole && child.Messages().isEmpty()) || busy) << child.Report().toStdString();
+}
+
+TEST(SharedDatabase, CalculateOnALockedDatabaseEndsBeforeAnythingIsDone)
+{
+    EnsureCoreApplication();
+    QTemporaryDir dir;
+    const QString path = MakePens(dir);
+    Child writer(QStringLiteral("hold"), path, QStringLiteral("UPDATE Pen SET PenID = PenID"));
+    ASSERT_TRUE(writer.WaitFor(QStringLiteral("ready"))) << writer.Report().toStdString();
+    Child run(QStringLiteral("calculate"), path, {}, 300);
+    ASSERT_TRUE(run.Finish());
+    EXPECT_EQ(run.Ending(), QStringLiteral("preparation failed"));
+    EXPECT_EQ(run.Messages(), QStringList{db::BusyMessage()});
+    writer.Go();
+    ASSERT_TRUE(writer.Finish());
+    // Not even the AFSBW step ran.
+    EXPECT_EQ(Count(path, "SELECT COUNT(*) FROM Animal WHERE cAFSBW IS NOT NULL"), 0);
+    EXPECT_EQ(Count(path, "SELECT COUNT(*) FROM Projection"), 0);
+}
+
+TEST(SharedDatabase, TwoProgramsAtOnceEndWholeOrWithTheBusyMessage)
+{
+    EnsureCoreApplication();
+    const struct {
+        const char *first, *second;
+        const char *firstWhole, *secondWhole;
+        int lockWaitMs;   // -1: the program's default wait
+    } pairs[] = {
+        {"calculate", "calculate", "finished", "finished", -1},
+        {"calculate", "calculate", "finished", "finished", 100},
+        {"calculate", "results", "finished", "done", -1},
+        {"calculate", "results", "finished", "done", 100},
+        {"results", "editor", "done", "saved", -1},
+        {"results", "editor", "done", "saved", 100},
+    };
+    for (const auto &p : pairs) {
+        SCOPED_TRACE(std::string(p.first) + " + " + p.second + " wait " + std::to_string(p.lockWaitMs));
+        QTemporaryDir dir;
+        const QString path = MakePens(dir);
+        // Results need a run before them.
+        if (QLatin1String(p.first) == QLatin1String("results")) {
+            Child run(QStringLiteral("calculate"), path);
+            ASSERT_TRUE(run.Finish());
+            ASSERT_EQ(run.Ending(), QStringLiteral("finished")) << run.Report().toStdString();
+        }
+        Child first(QString::fromLatin1(p.first), path, QStringLiteral("edited"), p.lockWaitMs);
+        Child second(QString::fromLatin1(p.second), path, QStringLiteral("edited"), p.lockWaitMs);
+        if (QLatin1String(p.second) == QLatin1String("editor")) {
+            ASSERT_TRUE(second.WaitFor(QStringLiteral("ready")) || second.Messages() == QStringList{db::BusyMessage()})
+                << second.Report().toStdString();
+            second.Go();
+        }
+        ASSERT_TRUE(first.Finish());
+        ASSERT_TRUE(second.Finish());
+        ExpectWholeOrBusy(first, QString::fromLatin1(p.firstWhole));
+        ExpectWholeOrBusy(second, QString::fromLatin1(p.secondWhole));
+        EXPECT_EQ(Integrity(path), QStringLiteral("ok"));
+        // A run that finished left one record for every animal; none that gave up left any.
+        const bool ran = first.Ending() == QLatin1String("finished") || second.Ending() == QLatin1String("finished") ||
+                         QLatin1String(p.first) == QLatin1String("results");
+        EXPECT_EQ(Count(path, "SELECT COUNT(*) FROM Projection"), ran ? 24 : 0);
+        if (second.Ending() == QLatin1String("saved")) {
+            EXPECT_EQ(Count(path, "SELECT COUNT(*) FROM Animal WHERE AnimalID = 'edited'"), 1);
+        }
+    }
+}
+
+// Lets the other program try to commit at the first record of the export, and waits until it does.
+class CommitDuringExport final : public exchange::ExchangeProgress {
+public:
+    explicit CommitDuringExport(Child &writer) : writer_(writer) {}
+    void Show() override {}
+    void SetValue(double) override {}
+    void SetText(const QString &) override {}
+    void SetTextVisible(bool) override {}
+    void Unload() override {}
+    void ProcessEvents() override
+    {
+        if (released)
+            return;
+        released = true;
+        writer_.Go();
+        EXPECT_TRUE(writer_.WaitFor(QStringLiteral("committing")));
+    }
+    bool released = false;
+
+private:
+    Child &writer_;
+};
+
+TEST(SharedDatabase, AnExportDuringAnotherProgramsWriteShowsOneState)
+{
+    EnsureCoreApplication();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Pens.MDB"));
+    MakeFixtureDatabase(path);
+    {
+        // Its results step has made the results' work table.
+        auto c = db::Connection::Open(path);
+        const auto make = c->FindStored(QStringLiteral("CreatePerformanceResultTemp"));
+        ASSERT_TRUE(make && c->ExecuteStored(*make));
+    }
+    // The other program changes the first table the export writes and a later one.
+    Child writer(QStringLiteral("hold"), path,
+                 QStringLiteral("UPDATE Animal SET AnimalID = 'changed'; UPDATE Owner SET OwnerName = 'changed'"));
+    ASSERT_TRUE(writer.WaitFor(QStringLiteral("ready"))) << writer.Report().toStdString();
+    exchange::ExchangeOptions options;
+    options.databasePath = path;
+    options.workbook = false;
+    const QString target = dir.filePath(QStringLiteral("export.txt"));
+    CommitDuringExport progress(writer);
+    {
+        auto c = db::Connection::Open(path);
+        ASSERT_TRUE(c);
+        const exchange::ExportCounts counts = exchange::WriteExchangeText(*c, options, target, progress);
+        EXPECT_EQ(counts[exchange::ExchangeTable::Animal], 8);
+    }
+    EXPECT_TRUE(progress.released);
+    ASSERT_TRUE(writer.Finish());
+    EXPECT_EQ(writer.Ending(), QStringLiteral("committed")) << writer.Report().toStdString();
+    // The file shows the database as it was before the other program's commit, whole.
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_FALSE(text.contains("changed"));
+    EXPECT_EQ(Owners(path).split(QLatin1Char(',')).count(QStringLiteral("changed")), Count(path, "SELECT COUNT(*) FROM Owner"));
+}
+
+TEST(SharedDatabase, AnExportOfADatabaseHeldLongerThanTheWaitSaysItIsBusy)
+{
+    EnsureCoreApplication();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Pens.MDB"));
+    MakeFixtureDatabase(path);
+    {
+        // Its results were never made: their empty work table needs the write lock, which the other
+        // program holds.
+        auto c = db::Connection::Open(path);
+        c->Execute(QStringLiteral("DROP TABLE IF EXISTS ResultTemp"));
+    }
+    Child writer(QStringLiteral("hold"), path, QStringLiteral("UPDATE Owner SET OwnerName = 'changed'"));
+    ASSERT_TRUE(writer.WaitFor(QStringLiteral("ready"))) << writer.Report().toStdString();
+    ShortLockWait wait(200);
+    exchange::ExchangeOptions options;
+    options.databasePath = path;
+    options.workbook = false;
+    const QString target = dir.filePath(QStringLiteral("export.txt"));
+    exchange::NoProgress progress;
+    auto c = db::Connection::Open(path);
+    try {
+        exchange::WriteExchangeText(*c, options, target, progress);
+        ADD_FAILURE() << "the export went through";
+    } catch (const exchange::ExchangeError &e) {
+        EXPECT_EQ(e.description, db::BusyMessage());
+    }
+    EXPECT_FALSE(QFileInfo::exists(target));
+    c.reset();
+    writer.Go();
+    ASSERT_TRUE(writer.Finish());
+    EXPECT_EQ(writer.Ending(), QStringLiteral("committed"));
+}
+
+} // namespace
