@@ -209,6 +209,28 @@ TEST(PrintDispatch, OpenPeriodCellEditorIsCommittedBeforePrinting)
     EXPECT_TRUE(g.Lines().contains(QStringLiteral("  1           7        50      0.18        2.60       1.69       1.08      100.00")));
 }
 
+TEST(PrintErrors, RefusedJobSaysSoAndCanBePrintedAgain)
+{
+    const QString refusal = QStringLiteral("The printer \"Office\" does not accept the document: Rejecting Jobs. Nothing was printed.");
+    const struct {
+        int tab1, tab2;
+    } cases[] = {{0, 0}, {0, 2}, {2, 0}, {4, 0}};
+    for (const auto &c : cases) {
+        PrintScenario g;
+        const QStringList before = ControlTexts(g.state);
+        g.printer.refuseWith = refusal;
+        g.Print(c.tab1, c.tab2);
+        EXPECT_EQ(g.ui.messages(), QStringList{refusal}) << c.tab1 << "/" << c.tab2;
+        EXPECT_TRUE(g.printer.documents.isEmpty());
+        EXPECT_FALSE(g.printer.documentOpen);
+        EXPECT_EQ(ControlTexts(g.state), before);
+        // Once the queue takes jobs again the same click prints it.
+        g.Print(c.tab1, c.tab2);
+        EXPECT_EQ(g.printer.documents.size(), 1) << c.tab1 << "/" << c.tab2;
+        EXPECT_EQ(g.ui.messages().size(), 1);
+    }
+}
+
 TEST(PrintErrors, FailureMidDocumentShowsItsDescriptionAndEndsTheDocument)
 {
     for (const bool batch : {false, true}) {

@@ -104,6 +104,14 @@ void RecordingPrinter::EndDoc()
     failIfAsked();
     if (!documentOpen)
         return;
+    if (!refuseWith.isEmpty()) {
+        const QString description = refuseWith;
+        refuseWith.clear();
+        open = PrintedDocument{};
+        documentOpen = false;
+        name_.clear();
+        rt::Raise(ErrPrinter, description.toStdString(), "Printer");
+    }
     documents.append(open);
     open = PrintedDocument{};
     documentOpen = false;

@@ -44,6 +44,9 @@ public:
     // writesBeforeFailure more writes have gone through.
     QString failWith;
     int writesBeforeFailure = 0;
+    // When not empty, the queue refuses the next document at its end: EndDoc raises a printer error with
+    // this description and the document is gone, as a refusing queue leaves it.
+    QString refuseWith;
     // Lines a page holds (0: no end), also before a document starts; the recorder starts no page by
     // itself.
     int linesPerPage = 0;
