@@ -2,7 +2,7 @@
 // projection over the whole span, minimum 200 days: 201 days a pass, one Projection record each),
 // headless, next to the bare model calls it makes and the same run with a model that does no work; and
 // the feed requirement by mean body weight (one pass up to each of the animals' three weighings, its
-// results written into the Period record).
+// results written into the Period record), and converging on each weighing's observed gain.
 //
 //   scripts/build bench && build/bench/bench/individual_run_benchmark
 
@@ -12,6 +12,7 @@
 
 #include "group_projection/GrowthModel.h"
 #include "individual_run/IndividualRun.h"
+#include "scenario/DatabaseTabInputs.h"
 #include "scenario/GrowController.h"
 
 #include <QCoreApplication>
@@ -44,11 +45,13 @@ const QString &PenDatabase()
 struct RunWindow {
     GrowState s = DesignState();
     GrowController c{s};
-    explicit RunWindow(bool requirement = false)
+    explicit RunWindow(bool requirement = false, bool converging = false)
     {
         s.ModelSettings = Settings;
         s.InputCell(40).text = PenDatabase();
         c.SelectOption(QStringLiteral("Option1"), requirement ? 1 : 0);
+        // The requirement by mean body weight, or converging on the observed gain.
+        c.SelectOption(QStringLiteral("Option2"), converging ? 1 : 0);
         c.SetCheck(QStringLiteral("Check28"), 0);
         s.Control(QStringLiteral("Text3")).text = QStringLiteral("200");
         // Every animal is sold after 200 background days, so that each one gets its record.
@@ -81,10 +84,10 @@ public:
     }
 };
 
-void Run(benchmark::State &state, GrowthModel &model, bool requirement = false)
+void Run(benchmark::State &state, GrowthModel &model, bool requirement = false, bool converging = false)
 {
-    RunWindow window(requirement);
-    IndividualRun run(window.c, model);
+    RunWindow window(requirement, converging);
+    IndividualRun run(IndividualRunWindowOf(window.c), model);
     run.updateDataResult = {};
     for (auto _ : state) {
         run.CalculateIndividualManagement();
@@ -114,6 +117,14 @@ void IndividualRequirement10000Animals(benchmark::State &state)
     CountingModel model;
     Run(state, model, true);
     state.counters["passes/animal"] = double(model.calls) / double(state.iterations()) / (Pens * AnimalsPerPen);
+    state.counters["days/pass"] = double(model.days) / double(model.calls);
+}
+
+void IndividualRequirementConverging10000Animals(benchmark::State &state)
+{
+    CountingModel model;
+    Run(state, model, true, true);
+    state.counters["calls/animal"] = double(model.calls) / double(state.iterations()) / (Pens * AnimalsPerPen);
     state.counters["days/pass"] = double(model.days) / double(model.calls);
 }
 
@@ -167,6 +178,7 @@ void BareModelCalls10000Animals(benchmark::State &state)
 BENCHMARK(IndividualCalculate10000Animals)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BareModelCalls10000Animals)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(IndividualRequirement10000Animals)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(IndividualRequirementConverging10000Animals)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(IndividualCalculateWithoutModelWork)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)

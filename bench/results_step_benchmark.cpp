@@ -13,6 +13,7 @@
 #include "individual_db/AllocationEconomics.h"
 #include "individual_db/PenFeedAllocation.h"
 #include "individual_db/UpdateDataResult.h"
+#include "scenario/DatabaseTabInputs.h"
 #include "scenario/GrowState.h"
 
 #include <QCoreApplication>
@@ -104,7 +105,7 @@ void BM_ResultsStep(benchmark::State &state)
     tarv::ResultsStepDisplay display;
     display.appendLog = [&](const QString &text) { logSize += text.size(); };
     for (auto _ : state)
-        tarv::UpdateDataResult(s, display);
+        tarv::RunResultsStep(tarv::ResultsStepInputsOf(s), display);
     benchmark::DoNotOptimize(logSize);
     state.SetLabel(projection ? "gain projection" : "feed requirement");
 }

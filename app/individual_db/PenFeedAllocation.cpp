@@ -43,9 +43,6 @@ FieldValue NumberOf(const db::Record &r, const char *field) { return NumberIn(r.
 bool FlagOf(const QVariant &v) { return v.isValid() && !v.isNull() && v.toDouble() != 0; }
 bool FlagOf(const db::Record &r, const QString &field) { return FlagOf(r.Value(field)); }
 
-QVariant Bound(const FieldValue &v) { return v ? QVariant(*v) : QVariant(); }
-QVariant BoundWhole(const FieldValue &v) { return v ? QVariant(qlonglong(std::llround(*v))) : QVariant(); }
-
 // The economics fields read from a result record, in the order the reading selects them.
 const char *const EconomicsFields[] = {"DOF", "IntFeed", "TotalCost", "NetReturn", "StartBW", "EndBW", "PurchaseCost",
                                        "grosssale", "FeedCostperGain", "TotalCostperGain", "BrkEven", "SaleBrkEven",
@@ -104,6 +101,22 @@ std::optional<db::Rows> SelectOrRaise(db::Connection &c, const QString &sql, con
     return rows;
 }
 
+// The rows of the pen (the parameter :pen) through the pass's statement of the query, prepared on first use.
+std::optional<db::Rows> SelectOrRaise(ResultsPass &pass, std::unique_ptr<db::Statement> &statement, const QString &sql,
+                                      qlonglong penId)
+{
+    db::Error e;
+    if (!statement) {
+        statement = pass.database.Prepare(sql, &e);
+        if (!statement)
+            RaiseDatabaseError(e);
+    }
+    auto rows = statement->Select({{QStringLiteral("pen"), penId}}, &e);
+    if (!rows)
+        RaiseDatabaseError(e);
+    return rows;
+}
+
 void RequireColumns(const db::Rows &rows, const QString &query, std::initializer_list<const char *> names)
 {
     for (const char *name : names)
@@ -121,7 +134,7 @@ std::vector<PenRow> ProjectionRows(ResultsPass &pass, qlonglong penId)
                        "FROM Projection INNER JOIN Animal ON Animal.AnimalRecord = Projection.AnimalRecord "
                        "WHERE Animal.PenID = :pen AND EXISTS (SELECT 1 FROM Pen WHERE Pen.PenID = Animal.PenID) "
                        "ORDER BY Animal.AnimalRecord, Projection.ProjectionRecord");
-    const auto rows = SelectOrRaise(pass.database, sql, {{QStringLiteral("pen"), penId}});
+    const auto rows = SelectOrRaise(pass, pass.projectionRows, sql, penId);
     const EconomicsPositions positions(*rows->columns);
     std::vector<PenRow> out;
     out.reserve(rows->Count());
@@ -160,7 +173,7 @@ std::vector<PenRow> PeriodRows(ResultsPass &pass, qlonglong penId)
                         EconomicsColumns(QStringLiteral("Period")) +
                         QStringLiteral(" FROM Period INNER JOIN Animal ON Animal.AnimalRecord = Period.AnimalRecord "
                                        "WHERE Animal.PenID = :pen");
-    const auto records = SelectOrRaise(pass.database, sql, {{QStringLiteral("pen"), penId}});
+    const auto records = SelectOrRaise(pass, pass.periodRecords, sql, penId);
     const EconomicsPositions positions(*records->columns);
     QHash<qlonglong, size_t> byKey;
     byKey.reserve(qsizetype(records->Count()));
@@ -203,14 +216,14 @@ db::Statement &UpdateStatement(ResultsPass &pass, bool economics)
         const bool projection = pass.mode == ResultsMode::GainProjection;
         const QString table = projection ? QStringLiteral("Projection") : QStringLiteral("Period");
         const QString key = projection ? QStringLiteral("ProjectionRecord") : QStringLiteral("PeriodRecord");
+        // Bound by position: the key first, the allocation, then the economics.
         QString sql = QStringLiteral("UPDATE ") + table +
-                      QStringLiteral(" SET pPercentDMI = :s, cTotalDMI = :fed, pPercentFeedCost = :t, cFeedCost = :cost");
+                      QStringLiteral(" SET pPercentDMI = ?2, cTotalDMI = ?3, pPercentFeedCost = ?4, cFeedCost = ?5");
         if (economics)
-            sql += QStringLiteral(", IntFeed = :IntFeed, TotalCost = :TotalCost, NetReturn = :NetReturn, "
-                                  "FeedCostperGain = :FeedCostperGain, TotalCostperGain = :TotalCostperGain, BrkEven = :BrkEven, "
-                                  "SaleBrkEven = :SaleBrkEven, PurchaseBrkEven = :PurchaseBrkEven, RunIntFeed = :RunIntFeed, "
-                                  "RunTotalCost = :RunTotalCost, RunNetReturn = :RunNetReturn, RunBrkEven = :RunBrkEven");
-        sql += QStringLiteral(" WHERE ") + key + QStringLiteral(" = :key");
+            sql += QStringLiteral(", IntFeed = ?6, TotalCost = ?7, NetReturn = ?8, FeedCostperGain = ?9, "
+                                  "TotalCostperGain = ?10, BrkEven = ?11, SaleBrkEven = ?12, PurchaseBrkEven = ?13, "
+                                  "RunIntFeed = ?14, RunTotalCost = ?15, RunNetReturn = ?16, RunBrkEven = ?17");
+        sql += QStringLiteral(" WHERE ") + key + QStringLiteral(" = ?1");
         db::Error e;
         slot = pass.database.Prepare(sql, &e);
         if (!slot)
@@ -223,26 +236,29 @@ db::Statement &UpdateStatement(ResultsPass &pass, bool economics)
 int WriteRecord(ResultsPass &pass, qlonglong key, const AllocatedShare &share, const RecordEconomics *economics)
 {
     db::Statement &statement = UpdateStatement(pass, economics != nullptr);
-    db::Params values = {{QStringLiteral("s"), share.pPercentDMI}, {QStringLiteral("fed"), share.cTotalDMI},
-                         {QStringLiteral("t"), share.pPercentFeedCost}, {QStringLiteral("cost"), share.cFeedCost},
-                         {QStringLiteral("key"), key}};
+    statement.BindWhole(1, key);
+    statement.BindNumber(2, share.pPercentDMI);
+    statement.BindNumber(3, share.cTotalDMI);
+    statement.BindNumber(4, share.pPercentFeedCost);
+    statement.BindNumber(5, share.cFeedCost);
     if (economics) {
         const RecordEconomics &e = *economics;
-        values.insert(values.end(), {{QStringLiteral("IntFeed"), Bound(e.IntFeed)},
-                                     {QStringLiteral("TotalCost"), Bound(e.TotalCost)},
-                                     {QStringLiteral("NetReturn"), Bound(e.NetReturn)},
-                                     {QStringLiteral("FeedCostperGain"), Bound(e.FeedCostperGain)},
-                                     {QStringLiteral("TotalCostperGain"), Bound(e.TotalCostperGain)},
-                                     {QStringLiteral("BrkEven"), BoundWhole(e.BrkEven)},
-                                     {QStringLiteral("SaleBrkEven"), Bound(e.SaleBrkEven)},
-                                     {QStringLiteral("PurchaseBrkEven"), Bound(e.PurchaseBrkEven)},
-                                     {QStringLiteral("RunIntFeed"), Bound(e.RunIntFeed)},
-                                     {QStringLiteral("RunTotalCost"), Bound(e.RunTotalCost)},
-                                     {QStringLiteral("RunNetReturn"), Bound(e.RunNetReturn)},
-                                     {QStringLiteral("RunBrkEven"), BoundWhole(e.RunBrkEven)}});
+        const FieldValue *values[] = {&e.IntFeed,         &e.TotalCost,       &e.NetReturn,  &e.FeedCostperGain,
+                                      &e.TotalCostperGain, &e.BrkEven,        &e.SaleBrkEven, &e.PurchaseBrkEven,
+                                      &e.RunIntFeed,      &e.RunTotalCost,    &e.RunNetReturn, &e.RunBrkEven};
+        for (int i = 0; i < int(std::size(values)); ++i) {
+            const FieldValue &v = *values[i];
+            const bool whole = values[i] == &e.BrkEven || values[i] == &e.RunBrkEven;
+            if (!v)
+                statement.BindNull(6 + i);
+            else if (whole)
+                statement.BindWhole(6 + i, qlonglong(std::llround(*v)));
+            else
+                statement.BindNumber(6 + i, *v);
+        }
     }
     db::Error error;
-    if (!statement.Execute(values, &error))
+    if (!statement.ExecuteBound(&error))
         RaiseDatabaseError(error);
     return pass.database.Changes();
 }

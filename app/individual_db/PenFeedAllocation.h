@@ -77,8 +77,8 @@ struct ResultsPass {
     double totalPredictedKg = 0;
     QString lastUnit;
 
-    // One prepared UPDATE per kind of record write, made on first use.
-    std::unique_ptr<db::Statement> allocationUpdate, economicsUpdate;
+    // One prepared UPDATE per kind of record write, and the reads of a pen's records, made on first use.
+    std::unique_ptr<db::Statement> allocationUpdate, economicsUpdate, projectionRows, periodRecords;
 };
 
 // Drops the table when the database has it (any letter case); nothing when it has not.

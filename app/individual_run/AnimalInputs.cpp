@@ -24,7 +24,7 @@ bool ReadAnimalInputs(const db::Record &row, const RunWindowInputs &w, const Run
     const ModelSettingsArray &settings = w.settings;
     animal.record = CheckOn(row, QStringLiteral("AnimalRecord"), 0).toLongLong();
     animal.id = CheckOn(row, QStringLiteral("AnimalID"), QString()).toString();
-    const QString whose = AnimalName(animal.record, animal.id);
+    const Whose whose = Whose::Animal(animal.record, animal.id);
     // A box of the window in metric units: weights (code 0) and values per weight (code 1).
     auto box = [&](const QString &text, int code) {
         const double value = TextToDouble(text);
@@ -90,7 +90,7 @@ bool ReadAnimalInputs(const db::Record &row, const RunWindowInputs &w, const Run
                                         settings[SettingsItem::HolsteinDmiOff]);
     const QVariant sex = Field(row, "Sex", whose);
     if (IsNull(sex))
-        Fail(ErrInvalidUseOfNull, QStringLiteral("Invalid use of Null: ") + whose + QStringLiteral(" has no Sex."));
+        Fail(ErrInvalidUseOfNull, QStringLiteral("Invalid use of Null: ") + whose.Text() + QStringLiteral(" has no Sex."));
     animal.bull = sex.toString().left(1).toUpper() == QLatin1String("B");
 
     in.UseEBFBias = w.ebfBiasAdjustment;

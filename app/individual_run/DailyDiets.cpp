@@ -32,7 +32,10 @@ struct WalkDay {
 std::vector<WalkDay> Walk(const db::Rows &diets, PassMode mode, double startDate, int lastDay, int simulationDays)
 {
     const size_t count = diets.Count();
-    auto firstDayOf = [&](size_t row) { return Date(diets.At(row), "Diet.iDate", DietName(diets.At(row))); };
+    auto firstDayOf = [&](size_t row) {
+        const db::Record r = diets.At(row);
+        return Date(r, "Diet.iDate", Whose::Diet(r));
+    };
     std::vector<WalkDay> days;
     days.reserve(size_t(lastDay) + 1);
     size_t current = 0;
@@ -96,7 +99,7 @@ DietDay ReadDietDay(const db::Record &row, const RunOptions &options, const Mode
                     const PassValues &pass)
 {
     DietDay day;
-    const QString whose = DietName(row);
+    const Whose whose = Whose::Diet(row);
     const bool metric = YesNoOrNo(Field(row, "Diet.Metric", whose));
     // Energies and cost per kg of dry matter; an English row gives them per lb.
     auto perKg = [&](double value) { return metric ? value : UnitConv(settings, value, UnitCode::KilogramsToPounds); };
@@ -106,14 +109,14 @@ DietDay ReadDietDay(const db::Record &row, const RunOptions &options, const Mode
     const double neg = perKg(orZero("NEg"));
     if (!(me > 0 || nem > 0 || neg > 0))
         Fail(rt::ErrInvalidCall,
-             QStringLiteral("The energy of ") + whose + QStringLiteral(" is missing: ME, NEm and NEg are all empty or 0."));
+             QStringLiteral("The energy of ") + whose.Text() + QStringLiteral(" is missing: ME, NEm and NEg are all empty or 0."));
     const bool ionophore = YesNoOrNo(Field(row, "Ionophore", whose));
     DietEnergy energy;
     try {
         energy = CompleteDietEnergy(
             me, nem, neg, settings[ionophore ? SettingsItem::IonophoreNEmOn : SettingsItem::IonophoreNEmOff]);
     } catch (const rt::RuntimeError &e) {
-        Fail(e.number(), QStringLiteral("The ME of ") + whose + QStringLiteral(" cannot be found from its NEm or NEg: ") +
+        Fail(e.number(), QStringLiteral("The ME of ") + whose.Text() + QStringLiteral(" cannot be found from its NEm or NEg: ") +
                              QString::fromStdString(e.description()) + QLatin1Char('.'));
     }
     day.me = energy.me;
@@ -171,7 +174,7 @@ void FillDailyDiets(const db::Rows &diets, const RunOptions &options, const Mode
     pass.fixedDmi = 0;
     if (pass.mode == PassMode::PerPeriod && options.fixedDmi && !walk.empty()) {
         const db::Record row = diets.At(pass.dietRowOnLastDay);
-        const QString whose = DietName(row);
+        const Whose whose = Whose::Diet(row);
         if (const auto observed = NumberOrNothing(Field(row, "oDMI", whose)))
             pass.fixedDmi = YesNoOrNo(Field(row, "Period.Metric", whose))
                                 ? *observed

@@ -5,6 +5,7 @@
 #include "IntakeConvergence.h"
 #include "ModelCall.h"
 #include "PassSpan.h"
+#include "PenRows.h"
 #include "PostProcessing.h"
 #include "ResultRecord.h"
 #include "RowFields.h"
@@ -92,7 +93,10 @@ struct IndividualRun::Work {
     // The database of the run; its statements are destroyed before it.
     std::unique_ptr<db::Connection> database;
     bool inTransaction = false;
+    // animalPeriods, animalDiets and periodDiets read the rows of a whole pen into penPeriods, penDiets
+    // and penPeriodDiets, once for all of its animals.
     std::unique_ptr<db::Statement> penAnimals, animalPeriods, headCount, animalDiets, periodDiets;
+    PenRows penPeriods, penDiets, penPeriodDiets;
     std::unique_ptr<ResultRecordWriter> records;
     // The requirement pass's observed values of its weighing.
     ObservedValues observed;
@@ -125,6 +129,34 @@ struct IndividualRun::Work {
                 RaiseDatabase(e);
         }
         return *statement;
+    }
+
+    // The animal's weighings, its diets over the whole span and its diets up to a weighing date, from the
+    // rows of its pen (read on the first animal that needs them). Failures raise db::Error.
+    const db::Rows &AnimalPeriods(int pen, qlonglong animal)
+    {
+        if (!penPeriods.IsRead())
+            penPeriods.Read(Prepared(animalPeriods, nullptr, PenPeriodsSql), pen);
+        return penPeriods.Of(animal);
+    }
+    const db::Rows &AnimalDiets(int pen, qlonglong animal)
+    {
+        if (!penDiets.IsRead())
+            penDiets.Read(Prepared(animalDiets, nullptr, PenDietsSql), pen);
+        return penDiets.Of(animal);
+    }
+    const db::Rows &WeighingDiets(int pen, qlonglong animal, const QVariant &date)
+    {
+        if (!penPeriodDiets.IsRead())
+            penPeriodDiets.Read(Prepared(periodDiets, nullptr, PenPeriodDietsSql), pen, "PerDate");
+        return penPeriodDiets.Of(animal, date);
+    }
+    // A new pen: its animals' rows are read anew.
+    void ForgetPenRows()
+    {
+        penPeriods.Forget();
+        penDiets.Forget();
+        penPeriodDiets.Forget();
     }
 };
 
@@ -389,6 +421,7 @@ void IndividualRun::PenLoop(Work &w)
 
 void IndividualRun::AnimalLoop(Work &w, const db::Rows &animals, int penId)
 {
+    w.ForgetPenRows();
     const double count = double(animals.Count());
     for (size_t a = 0; a < animals.Count(); ++a) {
         CancelPoint(w);
@@ -460,13 +493,10 @@ void IndividualRun::GainProjectionHead(Work &w, const db::Record &animal, int pe
         a.record = CheckOn(animal, QStringLiteral("AnimalRecord"), 0).toLongLong();
         a.id = CheckOn(animal, QStringLiteral("AnimalID"), QString()).toString();
         a.flag1 = YesNoOrNo(CheckOn(animal, QStringLiteral("Flag1"), false));
-        observedDof = rt::CSng(NumberOrNothing(Field(animal, "oDOF", AnimalName(a.record, a.id))).value_or(0));
+        observedDof = rt::CSng(NumberOrNothing(Field(animal, "oDOF", Whose::Animal(a.record, a.id))).value_or(0));
     });
     db::Rows periods;
-    Step(w, [&] {
-        periods = SelectOrRaise(w.Prepared(w.animalPeriods, "SelectPenAnimalPeriod"),
-                                {{QStringLiteral("PenRecordID"), penId}, {QStringLiteral("AnimalRecordID"), a.record}});
-    });
+    Step(w, [&] { periods = w.AnimalPeriods(penId, a.record); });
     a.observedDof = observedDof;
     if (!periods.Empty() && !w.options.completePeriodsOnly) {
         for (size_t i = 0; i < periods.Count(); ++i) {
@@ -484,8 +514,7 @@ void IndividualRun::GainProjectionHead(Work &w, const db::Record &animal, int pe
         a.flag1 = YesNoOrNo(CheckOn(animal, QStringLiteral("Flag1"), false));
         // The animal's own relative intake; Null or 0 leaves the window's in force.
         st_.pass.relativeDmiOverride = NumberOrNothing(CheckOn(animal, QStringLiteral("RDMI"), 0)).value_or(0);
-        diets = SelectOrRaise(w.Prepared(w.animalDiets, "SelectPenAnimalDiet"),
-                              {{QStringLiteral("PenRecordID"), penId}, {QStringLiteral("AnimalRecordID"), a.record}});
+        diets = w.AnimalDiets(penId, a.record);
     });
     Pass(w, diets);
 }
@@ -499,26 +528,26 @@ void IndividualRun::RequirementHead(Work &w, const db::Record &animal, int penId
         a.flag1 = YesNoOrNo(CheckOn(animal, QStringLiteral("Flag1"), false));
     });
     db::Rows periods;
-    Step(w, [&] {
-        periods = SelectOrRaise(w.Prepared(w.animalPeriods, "SelectPenAnimalPeriod"),
-                                {{QStringLiteral("PenRecordID"), penId}, {QStringLiteral("AnimalRecordID"), a.record}});
-    });
+    Step(w, [&] { periods = w.AnimalPeriods(penId, a.record); });
+    // The weighing table and the growth-curve rate are the animal's, whichever weighing is at hand: found
+    // on the first weighing, taken again by the others.
+    std::optional<GrowthCurveResult> curve;
     for (size_t i = 0; i < periods.Count(); ++i) {
         const db::Record period = periods.At(i);
         st_.pass.mode = PassMode::Requirement;
         Step(w, [&] {
-            // The weighing table and the growth-curve rate are the animal's, whichever weighing is at hand.
-            const std::optional<double> start = Date(animal, "iDate", AnimalName(a.record, a.id));
+            const std::optional<double> start = Date(animal, "iDate", Whose::Animal(a.record, a.id));
             if (!start)
                 Fail(ErrInvalidUseOfNull,
                      QStringLiteral("Invalid use of Null: ") + AnimalName(a.record, a.id) + QStringLiteral(" has no first day (iDate)."));
-            const rt::DateParts day = rt::SplitDate(*start);
-            const GrowthCurveResult curve = GrowthCurveAnalysis(st_.run.ProjectionInputs.InitialSBW,
-                                                                QDate(day.year, day.month, day.day), periods,
-                                                                w.window.settings);
-            st_.BWMatrix = curve.bwMatrix;
-            st_.GrowthRateK = curve.growthRate;
-            st_.pass.useGrowthCurve = w.options.cubicSplineBodyWeights && curve.useBWMatrix;
+            if (!curve) {
+                const rt::DateParts day = rt::SplitDate(*start);
+                curve = GrowthCurveAnalysis(st_.run.ProjectionInputs.InitialSBW, QDate(day.year, day.month, day.day),
+                                            periods, w.window.settings);
+            }
+            st_.BWMatrix = curve->bwMatrix;
+            st_.GrowthRateK = curve->growthRate;
+            st_.pass.useGrowthCurve = w.options.cubicSplineBodyWeights && curve->useBWMatrix;
         });
         Pass(w, PeriodDiets(w, penId, period), &period);
     }
@@ -529,10 +558,7 @@ db::Rows IndividualRun::PeriodDiets(Work &w, int penId, const db::Record &period
     const AnimalInputs &a = st_.animal;
     db::Rows diets;
     Step(w, [&] {
-        diets = SelectOrRaise(w.Prepared(w.periodDiets, "SelectPenAnimalPeriodDiet"),
-                              {{QStringLiteral("PenRecordID"), penId},
-                               {QStringLiteral("AnimalRecordID"), a.record},
-                               {QStringLiteral("PeriodDate"), Field(period, "PerDate", AnimalName(a.record, a.id))}});
+        diets = w.WeighingDiets(penId, a.record, Field(period, "PerDate", Whose::Animal(a.record, a.id)));
     });
     return diets;
 }
@@ -590,7 +616,7 @@ void IndividualRun::Pass(Work &w, const db::Rows &diets, const db::Record *perio
 void IndividualRun::ReadPassObservedValues(Work &w, const db::Rows &diets)
 {
     const db::Record row = diets.At(std::min(st_.pass.dietRowOnLastDay, diets.Count() - 1));
-    const QString whose = AnimalName(st_.animal.record, st_.animal.id);
+    const Whose whose = Whose::Animal(st_.animal.record, st_.animal.id);
     WeighingRow weighing;
     weighing.bodyWeight = NumberOrNothing(Field(row, "PerBW", whose));
     const QVariant shrunk = Field(row, "IspBWShrunk", whose);
@@ -749,7 +775,7 @@ void IndividualRun::AppendProjectionRecord(Work &w)
     if (economics.day < 1 || economics.day > st_.pass.lastDay)
         return;
     w.Records().AppendProjection(st_.animal.record, w.penId, w.ownerRecord, w.sex, st_.animal.metric,
-                                ResultRecordFields(RecordInputs(w, economics)));
+                                ResultRecordValues(RecordInputs(w, economics)));
 }
 
 void IndividualRun::WritePeriodResults(Work &w, const db::Record &period)
@@ -758,17 +784,16 @@ void IndividualRun::WritePeriodResults(Work &w, const db::Record &period)
     PostProcess(w, economics);
     ResultRecordInputs in = RecordInputs(w, economics);
     // The Period record's own units.
-    in.metric = YesNoOrNo(Field(period, "Metric", AnimalName(st_.animal.record, st_.animal.id)));
-    w.Records().WritePeriod(PeriodKey(period), ResultRecordFields(in));
+    in.metric = YesNoOrNo(Field(period, "Metric", Whose::Animal(st_.animal.record, st_.animal.id)));
+    w.Records().WritePeriod(PeriodKey(period), ResultRecordValues(in));
 }
 
 void IndividualRun::ClearPeriod(Work &w, const db::Record &period) { w.Records().ClearPeriodResults(PeriodKey(period)); }
 
 void IndividualRun::ClearAnimalPeriods(Work &w, const db::Record &animal, int penId)
 {
-    const QVariant record = CheckOn(animal, QStringLiteral("AnimalRecord"), 0);
-    const db::Rows periods = SelectOrRaise(w.Prepared(w.animalPeriods, "SelectPenAnimalPeriod"),
-                                           {{QStringLiteral("PenRecordID"), penId}, {QStringLiteral("AnimalRecordID"), record}});
+    const qlonglong record = CheckOn(animal, QStringLiteral("AnimalRecord"), 0).toLongLong();
+    const db::Rows periods = w.AnimalPeriods(penId, record);
     for (size_t i = 0; i < periods.Count(); ++i)
         ClearPeriod(w, periods.At(i));
 }

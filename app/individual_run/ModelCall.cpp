@@ -2,6 +2,8 @@
 
 #include "feeding/ModelArguments.h"
 
+#include <algorithm>
+
 namespace tarv {
 
 namespace {
@@ -19,6 +21,40 @@ constexpr struct {
     {EWG, &DailyResultArrays::DailyEWG}, {EBF, &DailyResultArrays::DailyEBF},     {YG, &DailyResultArrays::DailyYG},
 };
 
+// Call arrays of other lengths kept for later passes: a few are enough for the weighings of a pen.
+constexpr size_t KeptCallArrays = 8;
+
+bool HasShape(const rt::DoubleArray &a, long rows, long days)
+{
+    return a.Dimensions() == 2 && a.LBound(1) == 0 && a.UBound(1) == rows && a.LBound(2) == 0 && a.UBound(2) == days;
+}
+
+// Gives a call array the shape (0 To rows, 0 To days) with every element 0, on storage of that shape that
+// the run already holds where it can (the array's own or one kept from an earlier pass), so that passes
+// of lengths seen before neither allocate nor give memory back.
+void ZeroedCallArray(rt::DoubleArray &a, std::vector<rt::DoubleArray> &kept, long rows, long days)
+{
+    if (HasShape(a, rows, days)) {
+        a.Fill(0);
+        return;
+    }
+    rt::DoubleArray next;
+    const auto found = std::find_if(kept.begin(), kept.end(), [&](const rt::DoubleArray &k) { return HasShape(k, rows, days); });
+    if (found != kept.end()) {
+        next = std::move(*found);
+        kept.erase(found);
+        next.Fill(0);
+    } else {
+        next.Dim(0, rows, 0, days);
+    }
+    if (a.IsDimensioned()) {
+        kept.push_back(std::move(a));
+        if (kept.size() > KeptCallArrays)
+            kept.erase(kept.begin());
+    }
+    a = std::move(next);
+}
+
 } // namespace
 
 void PackModelCall(IndividualRunState &st, const RunWindowInputs &w, const RunOptions &o)
@@ -32,8 +68,8 @@ void PackModelCall(IndividualRunState &st, const RunWindowInputs &w, const RunOp
     for (int k = EndPoint::Select; k <= EndPoint::SaleWeight; ++k)
         st.run.EndPointDays[size_t(k)] = 0;
 
-    st.DataInArray.Dim(0, 16, 0, n);
-    st.DataOutArray.Dim(0, 34, 0, n);
+    ZeroedCallArray(st.DataInArray, st.keptCallArrays, 16, n);
+    ZeroedCallArray(st.DataOutArray, st.keptCallArrays, 34, n);
     st.run.DailyInputs.PackInto(st.DataInArray, n);
 
     ModelSwitches switches;

@@ -16,16 +16,16 @@ void StartPass(const db::Rows &diets, double observedDof, double minimumSpan, do
                const ModelSettingsArray &settings, IndividualRunState &st)
 {
     PassValues &pass = st.pass;
-    const QString whose = AnimalName(st.animal.record, st.animal.id);
+    const Whose whose = Whose::Animal(st.animal.record, st.animal.id);
     if (diets.Empty())
-        Fail(ErrNoCurrentRecord, QStringLiteral("No current record: no diet of the pen applies to ") + whose +
+        Fail(ErrNoCurrentRecord, QStringLiteral("No current record: no diet of the pen applies to ") + whose.Text() +
                                      (pass.mode == PassMode::WholeSpan ? QStringLiteral(".")
                                                                       : QStringLiteral(" up to this weighing.")));
 
     double total = 0;
     for (size_t i = 0; i < diets.Count(); ++i) {
         const db::Record row = diets.At(i);
-        total = rt::Round(total + Number(row, "Days", DietName(row)));
+        total = rt::Round(total + Number(row, "Days", Whose::Diet(row)));
     }
 
     const bool perWeighing = pass.mode != PassMode::WholeSpan;
@@ -35,14 +35,14 @@ void StartPass(const db::Rows &diets, double observedDof, double minimumSpan, do
         const db::Record last = diets.At(diets.Count() - 1);
         const std::optional<double> weighing = Date(last, "PerDate", whose);
         if (!start || !weighing)
-            Fail(ErrInvalidUseOfNull, QStringLiteral("Invalid use of Null: ") + whose +
+            Fail(ErrInvalidUseOfNull, QStringLiteral("Invalid use of Null: ") + whose.Text() +
                                           (start ? QStringLiteral(" has a weighing without a date.")
                                                  : QStringLiteral(" has no first day (iDate).")));
         pass.daysToWeighing = rt::CLng(*weighing - *start);
         if (pass.mode == PassMode::Requirement && pass.daysToWeighing < 0)
             Fail(rt::ErrInvalidCall, QStringLiteral("The weighing of ") +
                                          QString::fromStdString(rt::FormatDate(*weighing, "yyyy-mm-dd")) +
-                                         QStringLiteral(" lies before the first day of ") + whose + QLatin1Char('.'));
+                                         QStringLiteral(" lies before the first day of ") + whose.Text() + QLatin1Char('.'));
     }
 
     double span = 0;
@@ -64,7 +64,7 @@ void StartPass(const db::Rows &diets, double observedDof, double minimumSpan, do
     st.run.DailyResults.Dim(pass.lastDay);
 
     // Read before the log entry below, so that a repeated pass does not log twice.
-    const bool ionophore = YesNo(first, "Ionophore", DietName(first));
+    const bool ionophore = YesNo(first, "Ionophore", Whose::Diet(first));
     if (start) {
         pass.startDate = *start;
     } else {

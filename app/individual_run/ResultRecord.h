@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -37,9 +38,22 @@ struct ResultRecordInputs {
     ModelSettingsArray settings{};
 };
 
+// A result field's value as the record takes it: Null, a whole number or a number.
+struct ResultValue {
+    enum class Kind : unsigned char { Null, Whole, Number };
+    Kind kind = Kind::Null;
+    double number = 0;
+};
+inline constexpr size_t ResultFieldCount = 44;
+// The values of the fields of ResultFieldNames, in their order.
+using ResultValues = std::array<ResultValue, ResultFieldCount>;
+
+// Every result field's value (Null where nothing is written), the run's own economics included.
+ResultValues ResultRecordValues(const ResultRecordInputs &in);
+
 using ResultFieldList = std::vector<std::pair<QString, QVariant>>;
 
-// Every result field with its value (Null where nothing is written), the run's own economics included.
+// The same values with their field names.
 ResultFieldList ResultRecordFields(const ResultRecordInputs &in);
 
 // The names of the fields of ResultRecordFields, in their order.
@@ -47,14 +61,19 @@ const QStringList &ResultFieldNames();
 // The feed-allocation fields that the results step writes into the same records.
 const QStringList &AllocationFieldNames();
 
-// Writes result records into the run's database with statements prepared once. Failures raise db::Error.
+// Writes result records into the run's database with statements prepared once, their values bound by
+// position. Failures raise db::Error.
 class ResultRecordWriter {
 public:
     explicit ResultRecordWriter(db::Connection &database) : database_(database) {}
     // Appends one Projection record.
     void AppendProjection(qlonglong animalRecord, int penId, const QVariant &ownerRecord, const QVariant &sex,
-                          bool metric, const ResultFieldList &fields);
+                          bool metric, const ResultValues &values);
     // Writes the results into the weighing's Period record.
+    void WritePeriod(qlonglong periodRecord, const ResultValues &values);
+    // The same with the fields of ResultRecordFields (every one, in their order).
+    void AppendProjection(qlonglong animalRecord, int penId, const QVariant &ownerRecord, const QVariant &sex,
+                          bool metric, const ResultFieldList &fields);
     void WritePeriod(qlonglong periodRecord, const ResultFieldList &fields);
     // Empties every result and feed-allocation field of a Period record the run passed over, so that no
     // earlier run's values stay behind in it.
@@ -62,6 +81,9 @@ public:
 
 private:
     db::Statement &Prepared(std::unique_ptr<db::Statement> &statement, const QString &sql);
+    db::Statement &Insert();
+    db::Statement &Update();
+    static void Run(db::Statement &statement);
     db::Connection &database_;
     std::unique_ptr<db::Statement> insert_, update_, clear_;
 };

@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include <optional>
+#include <utility>
 
 namespace tarv::runfields {
 
@@ -21,18 +22,36 @@ inline const char *const RunSource = "CalculateIndividualManagement";
 
 bool IsNull(const QVariant &value);
 
+// Whose row a field belongs to, for the message of a failure: a text, an animal (its record and
+// identifier: "the animal 12 (A12)") or a diet row ("the diet 5"). The text is made only when a message
+// needs it; a diet row must outlive its Whose.
+class Whose {
+public:
+    Whose(QString text) : text_(std::move(text)) {}
+    static Whose Animal(qlonglong record, const QString &id);
+    static Whose Diet(const db::Record &dietRow);
+    QString Text() const;
+
+private:
+    Whose() = default;
+    enum class Kind { Text, Animal, Diet } kind_ = Kind::Text;
+    QString text_;   // the text, or the animal's identifier
+    qlonglong record_ = 0;
+    const db::Record *dietRow_ = nullptr;
+};
+
 // The value of a field of the row; error 3265 when the row has no such field. whose: "the animal 12
 // (A12)", "the diet 5", for the message.
-QVariant Field(const db::Record &row, const char *field, const QString &whose);
+QVariant Field(const db::Record &row, const char *field, const Whose &whose);
 // The field as a number: error 94 when it is Null, 13 when it is a text that is not a number.
-double Number(const db::Record &row, const char *field, const QString &whose);
+double Number(const db::Record &row, const char *field, const Whose &whose);
 // The field as a yes/no value (0 is No, anything else Yes): error 94 when it is Null.
-bool YesNo(const db::Record &row, const char *field, const QString &whose);
+bool YesNo(const db::Record &row, const char *field, const Whose &whose);
 // A yes/no value that counts as No when Null.
 bool YesNoOrNo(const QVariant &value);
 // A date field (yyyy-mm-dd, as the database keeps dates) as an automation date; nothing when Null;
 // error 13 when it is not a date.
-std::optional<double> Date(const db::Record &row, const char *field, const QString &whose);
+std::optional<double> Date(const db::Record &row, const char *field, const Whose &whose);
 // A value as a number when it is one (Null and text that is not a number give nothing).
 std::optional<double> NumberOrNothing(const QVariant &value);
 

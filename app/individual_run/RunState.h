@@ -13,6 +13,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 namespace tarv {
 
@@ -138,6 +139,8 @@ struct IndividualRunState {
     rt::BoolArray blnSettings{0, 10};
     rt::DoubleArray OutVar{0, 7};
     rt::DoubleArray DataInArray, DataOutArray, BWMatrix;
+    // DataInArray and DataOutArray storage of other pass lengths, for the passes to come.
+    std::vector<rt::DoubleArray> keptCallArrays;
     std::string MSG;
     double GrowthRateK = 0;
     IndividualRunLog log;

@@ -861,6 +861,64 @@ std::optional<Rows> Statement::Select(const Params &params, Error *error)
 
 bool Statement::Execute(const Params &params, Error *error) { return Run(params, nullptr, error); }
 
+void Statement::BindNull(int position)
+{
+    const int rc = stmt_ ? sqlite3_bind_null(stmt_, position) : SQLITE_MISUSE;
+    if (rc != SQLITE_OK && !bindFailure_)
+        bindFailure_ = rc;
+}
+
+void Statement::BindNumber(int position, double value)
+{
+    const int rc = stmt_ ? sqlite3_bind_double(stmt_, position, value) : SQLITE_MISUSE;
+    if (rc != SQLITE_OK && !bindFailure_)
+        bindFailure_ = rc;
+}
+
+void Statement::BindWhole(int position, qlonglong value)
+{
+    const int rc = stmt_ ? sqlite3_bind_int64(stmt_, position, value) : SQLITE_MISUSE;
+    if (rc != SQLITE_OK && !bindFailure_)
+        bindFailure_ = rc;
+}
+
+void Statement::BindValue(int position, const QVariant &value)
+{
+    const int rc = stmt_ ? Bind(stmt_, position, value) : SQLITE_MISUSE;
+    if (rc != SQLITE_OK && !bindFailure_)
+        bindFailure_ = rc;
+}
+
+int Statement::ParameterCount() const { return stmt_ ? sqlite3_bind_parameter_count(stmt_) : 0; }
+
+bool Statement::ExecuteBound(Error *error)
+{
+    auto fail = [&](int code, const QString &description) {
+        if (error)
+            *error = {code, description, EngineSource};
+        bindFailure_ = 0;
+        if (stmt_) {
+            sqlite3_reset(stmt_);
+            sqlite3_clear_bindings(stmt_);
+        }
+        return false;
+    };
+    if (!stmt_ || !connection_)
+        return fail(SQLITE_MISUSE, QStringLiteral("The statement's database is closed."));
+    if (bindFailure_)
+        return fail(bindFailure_, QStringLiteral("A value could not be bound: ") + QString::fromUtf8(sqlite3_errstr(bindFailure_)));
+    connection_->Confine(kind_);
+    int rc = SQLITE_ROW;
+    while (rc == SQLITE_ROW)
+        rc = sqlite3_step(stmt_);
+    connection_->Confine(StoredSql::Trusted);
+    if (rc != SQLITE_DONE)
+        return fail(connection_->FailureCode(kind_), connection_->FailureText(kind_));
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    return true;
+}
+
 void Connection::SetHolder(std::function<bool()> hasUnsavedEdits, std::function<void()> release)
 {
     hasUnsavedEdits_ = std::move(hasUnsavedEdits);

@@ -115,6 +115,17 @@ public:
     // Runs the statement with these parameter values; its rows are not kept.
     bool Execute(const Params &params = {}, Error *error = nullptr);
 
+    // Binding by position (1 is the first parameter) with plain values, for a loop that writes many
+    // records through the statement: no names are looked up and no values are wrapped. A parameter left
+    // unbound is Null. ExecuteBound runs the statement once with the values bound so far and clears them;
+    // a value that could not be bound fails it.
+    void BindNull(int position);
+    void BindNumber(int position, double value);
+    void BindWhole(int position, qlonglong value);
+    void BindValue(int position, const QVariant &value);   // as the parameters bound by name
+    bool ExecuteBound(Error *error = nullptr);
+    int ParameterCount() const;
+
 private:
     friend class Connection;
     Statement() = default;
@@ -125,6 +136,7 @@ private:
     StoredSql kind_ = StoredSql::Trusted;   // the rules it runs under
     std::shared_ptr<const Columns> columns_;
     std::vector<QString> parameterNames_;   // without their prefix; empty for a nameless parameter
+    int bindFailure_ = 0;                   // the engine's code of the first failed positional binding
 };
 
 class Connection {
