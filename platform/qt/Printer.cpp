@@ -119,8 +119,6 @@ struct QtPrinter::State {
     PageOrientation orientation = PageOrientation::Portrait;
     QFont font{QStringLiteral("Courier New"), 10};
     QString documentName;
-    // The page of the next document in portrait, known until that document ends or setup changes.
-    mutable std::optional<PrintQueue> next;
     mutable std::unique_ptr<QPrinter> measuring;   // measures text before a document starts
 
     std::unique_ptr<QPrinter> printer;   // the open document's
@@ -137,24 +135,22 @@ struct QtPrinter::State {
         return *chosenSettings;
     }
 
-    // Where the next document goes and its page: the chosen printer or file, else the default queue.
-    const PrintQueue &Next() const
+    // Where the next document goes and its page in portrait: the chosen printer or file, else the
+    // default queue, as they are now.
+    PrintQueue Next() const
     {
-        if (!next) {
-            PrintQueue queue;
-            if (chosen) {
-                QPrinter &settings = Settings();
-                const bool native = settings.outputFormat() == QPrinter::NativeFormat;
-                queue.name = native ? settings.printerName() : QString();
-                queue.page = native && !paperChosen ? QueueDefaultPage(queue.name) : settings.pageLayout();
-            } else {
-                queue = defaultQueue ? defaultQueue() : DesktopQueue();
-            }
-            if (queue.page.isValid())
-                queue.page.setOrientation(QPageLayout::Portrait);
-            next = queue;
+        PrintQueue queue;
+        if (chosen) {
+            QPrinter &settings = Settings();
+            const bool native = settings.outputFormat() == QPrinter::NativeFormat;
+            queue.name = native ? settings.printerName() : QString();
+            queue.page = native && !paperChosen ? QueueDefaultPage(queue.name) : settings.pageLayout();
+        } else {
+            queue = defaultQueue ? defaultQueue() : DesktopQueue();
         }
-        return *next;
+        if (queue.page.isValid())
+            queue.page.setOrientation(QPageLayout::Portrait);
+        return queue;
     }
 
     // The page of the open document, else of the next, in the current orientation.
@@ -163,8 +159,8 @@ struct QtPrinter::State {
         QPageLayout page;
         if (printer)
             page = printer->pageLayout();
-        else if (Next().page.isValid())
-            page = Next().page;
+        else if (const PrintQueue next = Next(); next.page.isValid())
+            page = next.page;
         else
             page = Measuring().pageLayout();
         page.setOrientation(QtOrientation(orientation));
@@ -197,7 +193,7 @@ struct QtPrinter::State {
     {
         if (painter)
             return;
-        const PrintQueue &queue = Next();
+        const PrintQueue queue = Next();
         auto document = std::make_unique<QPrinter>(QPrinter::HighResolution);
         if (chosen) {
             CopySettings(Settings(), *document);
@@ -324,7 +320,6 @@ struct QtPrinter::State {
     {
         painter.reset();
         printer.reset();
-        next.reset();
     }
 };
 
@@ -340,13 +335,14 @@ bool QtPrinter::ChoosePrinter()
 {
     // The dialog edits a copy: Cancel leaves the printer as it was.
     QPrinter copy(QPrinter::HighResolution);
+    const PrintQueue next = d_->Next();
     if (d_->chosen) {
         CopySettings(d_->Settings(), copy);
-    } else if (const PrintQueue &queue = d_->Next(); !queue.name.isEmpty()) {
+    } else if (!next.name.isEmpty()) {
         copy.setOutputFormat(QPrinter::NativeFormat);
-        copy.setPrinterName(queue.name);
+        copy.setPrinterName(next.name);
     }
-    if (const PrintQueue &next = d_->Next(); next.page.isValid())
+    if (next.page.isValid())
         copy.setPageLayout(next.page);
     copy.setPageOrientation(QtOrientation(d_->orientation));
     const QPageSize shown = copy.pageLayout().pageSize();
@@ -359,7 +355,6 @@ bool QtPrinter::ChoosePrinter()
         d_->paperChosen = true;
     d_->orientation = copy.pageLayout().orientation() == QPageLayout::Landscape ? PageOrientation::Landscape
                                                                                   : PageOrientation::Portrait;
-    d_->next.reset();
     return true;
 }
 
