@@ -14,15 +14,17 @@ class RuntimeError;
 
 namespace tarv {
 
-// "DB Summary": the records of Animal, Period, Feed, Diet, Owner and Pen in one message; nothing at all
-// when the file is missing. A table that cannot be counted shows "n/a".
+// "DB Summary": the records of Animal, Period, Feed, Diet, Owner and Pen (one state of the file) in one
+// message; nothing at all when the file is missing. A table that cannot be counted shows "n/a"; a
+// database that another program holds longer than the wait gets db::BusyMessage() alone.
 void ShowDatabaseSummary(const QString &databasePath);
 
 // "DB Query": runs one SQL statement typed by the user on the database. Cancelled or empty text does
-// nothing; failures and refusals go to the "DB Query" error report. No file is ever created.
+// nothing; failures and refusals go to the "DB Query" error report, a database that another program holds
+// longer than the wait to db::BusyMessage(). No file is ever created.
 void RunTypedQuery(const QString &databasePath);
 // The typed statement on an open database: exactly one INSERT, UPDATE, DELETE or table statement
-// (CREATE, DROP, ALTER), run whole or not at all. Anything that only reads, works outside this database
+// (CREATE, DROP, ALTER), run whole or not at all; on its own it takes the write lock first. Anything that only reads, works outside this database
 // (ATTACH, DETACH, VACUUM, PRAGMA, transaction statements, extension loading) or holds more than one
 // statement is refused with *error.
 bool RunTypedStatement(db::Connection &connection, const QString &sql, db::Error *error = nullptr);

@@ -2,6 +2,7 @@
 // by name, and a statement whose connection has closed fails instead of touching freed memory.
 
 #include "Database.h"
+#include "ShortLockWait.h"
 #include "TestApplication.h"
 
 #include <QFile>
@@ -134,6 +135,70 @@ TEST(PreparedStatement, BindsByPositionWithPlainValues)
     c.reset();
     insert->BindWhole(1, 4);
     EXPECT_FALSE(insert->ExecuteBound(&error));
+}
+
+TEST(Transactions, WhatIsKeptSurvivesTheRollbackAndTheLockIsHeldThroughout)
+{
+    QTemporaryDir dir;
+    const QString path = SmallDatabase(dir);
+    auto pens = [&] {
+        auto reader = db::Connection::Open(path, nullptr, db::Connection::Access::ReadOnly);
+        return Names(reader->Select(QStringLiteral("SELECT PenName FROM Pen ORDER BY PenRecord")));
+    };
+    const QStringList before = pens();
+    const struct {
+        bool commit;
+        QStringList after;
+    } cases[] = {
+        {false, before + QStringList{QStringLiteral("kept")}},
+        {true, before + QStringList{QStringLiteral("kept"), QStringLiteral("after")}},
+    };
+    test::ShortLockWait wait(100);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.commit ? "commit" : "rollback");
+        auto writer = db::Connection::Open(path);
+        ASSERT_TRUE(writer->Begin());
+        ASSERT_TRUE(writer->Execute(QStringLiteral("INSERT INTO Pen (PenID, PenName) VALUES (9, 'kept')")));
+        ASSERT_TRUE(writer->KeepSoFar());
+        // Nobody else writes between what is kept and the rest.
+        auto other = db::Connection::Open(path);
+        db::Error error;
+        EXPECT_FALSE(other->Execute(QStringLiteral("INSERT INTO Pen (PenID, PenName) VALUES (9, 'between')"), {}, &error));
+        EXPECT_TRUE(db::IsBusy(error));
+        ASSERT_TRUE(writer->Execute(QStringLiteral("INSERT INTO Pen (PenID, PenName) VALUES (9, 'after')")));
+        if (c.commit)
+            EXPECT_TRUE(writer->Commit());
+        else
+            writer->Rollback();
+        EXPECT_EQ(pens(), c.after);
+        // The transaction is over: the next one begins afresh and its rollback keeps nothing.
+        ASSERT_TRUE(writer->Begin());
+        ASSERT_TRUE(writer->Execute(QStringLiteral("DELETE FROM Pen WHERE PenName IN ('kept', 'after')")));
+        writer->Rollback();
+        EXPECT_EQ(pens(), c.after);
+        ASSERT_TRUE(writer->Execute(QStringLiteral("DELETE FROM Pen WHERE PenName IN ('kept', 'after')")));
+    }
+}
+
+TEST(Transactions, AReadTransactionSeesOneStateAndHoldsWritersOff)
+{
+    QTemporaryDir dir;
+    const QString path = SmallDatabase(dir);
+    auto reader = db::Connection::Open(path, nullptr, db::Connection::Access::ReadOnly);
+    ASSERT_TRUE(reader->BeginRead());
+    test::ShortLockWait wait(100);
+    auto writer = db::Connection::Open(path);
+    db::Error error;
+    EXPECT_FALSE(writer->Execute(QStringLiteral("UPDATE Pen SET PenName = 'changed'"), {}, &error));
+    EXPECT_TRUE(db::IsBusy(error));
+    EXPECT_GT(wait.looks, 0);
+    EXPECT_GT(wait.ended, 0);
+    EXPECT_EQ(Names(reader->Select(QStringLiteral("SELECT PenName FROM Pen ORDER BY PenRecord"))),
+              (QStringList{"North", "South", "Annex"}));
+    reader->EndRead();
+    EXPECT_TRUE(writer->Execute(QStringLiteral("UPDATE Pen SET PenName = 'changed'")));
+    // An engine failure is busy by its code; the program's own number 5 is not.
+    EXPECT_FALSE(db::IsBusy({5, QStringLiteral("Invalid procedure call or argument"), QStringLiteral("TARV")}));
 }
 
 } // namespace
