@@ -32,9 +32,15 @@ struct WalkDay {
 std::vector<WalkDay> Walk(const db::Rows &diets, PassMode mode, double startDate, int lastDay, int simulationDays)
 {
     const size_t count = diets.Count();
+    // A row's first day, read once: the walk asks for the next row's nearly every day.
+    std::vector<std::optional<std::optional<double>>> firstDays(count);
     auto firstDayOf = [&](size_t row) {
-        const db::Record r = diets.At(row);
-        return Date(r, "Diet.iDate", Whose::Diet(r));
+        std::optional<std::optional<double>> &known = firstDays[row];
+        if (!known) {
+            const db::Record r = diets.At(row);
+            known = Date(r, "Diet.iDate", Whose::Diet(r));
+        }
+        return *known;
     };
     std::vector<WalkDay> days;
     days.reserve(size_t(lastDay) + 1);

@@ -190,6 +190,49 @@ TEST(ModelCall, ResultsTakenBack)
     EXPECT_EQ(empty.pass.predictedTotalDmi, 0);
 }
 
+// The call arrays are kept from pass to pass: passes of other lengths in turn get arrays of exactly their
+// own shape, holding nothing of an earlier pass (the model's results and the days beyond a shorter pass).
+TEST(ModelCall, EveryPassGetsFreshArraysOfItsOwnLength)
+{
+    struct Scribbler final : GrowthModel {
+        std::vector<QString> wrong;
+        void QuendalModel(rt::DoubleArray &InVar, rt::DoubleArray &DataInArray, rt::BoolArray &, rt::DoubleArray &,
+                          rt::DoubleArray &DataOutArray, rt::DoubleArray &, std::string &) override
+        {
+            const int days = int(InVar(0));
+            if (DataInArray.UBound(1) != 16 || DataInArray.UBound(2) != days || DataOutArray.UBound(1) != 34 ||
+                DataOutArray.UBound(2) != days)
+                wrong.push_back(QStringLiteral("shape of a pass of %1 days").arg(days));
+            for (int d = 0; d <= days; ++d) {
+                if (DataInArray(0, d) != 0)
+                    wrong.push_back(QStringLiteral("DataInArray(0, %1)").arg(d));
+                for (int c = 0; c <= 34; ++c)
+                    if (DataOutArray(c, d) != (c == 1 && d == 0 ? 288 : 0))
+                        wrong.push_back(QStringLiteral("DataOutArray(%1, %2) of a pass of %3 days").arg(c).arg(d).arg(days));
+            }
+            // Everything written, so that a later pass would see it if it were kept.
+            for (int d = 0; d <= days; ++d) {
+                DataInArray(0, d) = -1;
+                for (int c = 0; c <= 34; ++c)
+                    DataOutArray(c, d) = -1;
+            }
+        }
+    } model;
+    // More lengths than the run keeps arrays for.
+    IndividualRunState st;
+    for (const int lastDay : {9, 4, 9, 4, 12, 1, 2, 3, 5, 6, 7, 8, 10, 11, 9, 13}) {
+        IndividualRunState fresh = ReadyPass(PassMode::Requirement, lastDay);
+        st.run = fresh.run;
+        st.animal = fresh.animal;
+        st.pass = fresh.pass;
+        PackModelCall(st, Window(), RunOptions{});
+        CallGrowthModel(model, st);
+        for (int c = 1; c <= 16; ++c)
+            ASSERT_EQ(st.DataInArray(c, lastDay), 100 * c + lastDay) << lastDay;
+    }
+    EXPECT_EQ(model.wrong, std::vector<QString>{});
+}
+
 TEST(ModelCall, ModelMessagesGoToTheRunLog)
 {
     IndividualRunState st = ReadyPass(PassMode::WholeSpan, 3);

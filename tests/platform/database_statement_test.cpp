@@ -93,6 +93,50 @@ TEST(PreparedStatement, RefusesWhatCannotBePreparedAndOutlivesItsConnection)
     EXPECT_FALSE(error.description.isEmpty());
 }
 
+// Values bound by position keep their kind (a whole number, a number, a text, Null), a parameter left
+// unbound is Null, nothing stays bound for the next run, and a position the statement lacks fails the run
+// without writing anything.
+TEST(PreparedStatement, BindsByPositionWithPlainValues)
+{
+    QTemporaryDir dir;
+    auto c = db::Connection::Open(SmallDatabase(dir));
+    ASSERT_TRUE(c);
+    ASSERT_TRUE(c->Execute(QStringLiteral("CREATE TABLE Mixed (Key INTEGER PRIMARY KEY, A, B, C, D)")));
+    auto insert = c->Prepare(QStringLiteral("INSERT INTO Mixed (Key, A, B, C, D) VALUES (?1, ?2, ?3, ?4, ?5)"));
+    ASSERT_TRUE(insert);
+    EXPECT_EQ(insert->ParameterCount(), 5);
+    db::Error error;
+    insert->BindWhole(1, 1);
+    insert->BindNumber(2, 2.0);
+    insert->BindWhole(3, 3);
+    insert->BindValue(4, QStringLiteral("text"));
+    insert->BindNull(5);
+    ASSERT_TRUE(insert->ExecuteBound(&error)) << error.description.toStdString();
+    insert->BindWhole(1, 2);
+    insert->BindValue(4, QVariant());
+    ASSERT_TRUE(insert->ExecuteBound(&error)) << error.description.toStdString();
+    const auto rows = c->Select(QStringLiteral("SELECT Key, typeof(A) || typeof(B) || typeof(C) || typeof(D) AS kinds "
+                                               "FROM Mixed ORDER BY Key"));
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->Count(), 2u);
+    EXPECT_EQ(rows->At(0).Value(QStringLiteral("kinds")).toString(), QStringLiteral("realintegertextnull"));
+    EXPECT_EQ(rows->At(1).Value(QStringLiteral("kinds")).toString(), QStringLiteral("nullnullnullnull"));
+
+    insert->BindWhole(1, 3);
+    insert->BindNumber(6, 1.5);
+    EXPECT_FALSE(insert->ExecuteBound(&error));
+    EXPECT_EQ(error.code, SQLITE_RANGE);
+    EXPECT_EQ(c->Select(QStringLiteral("SELECT COUNT(*) AS n FROM Mixed"))->At(0).Value(0).toInt(), 2);
+    // The failure is forgotten with it: the next run goes through.
+    insert->BindWhole(1, 3);
+    EXPECT_TRUE(insert->ExecuteBound(&error)) << error.description.toStdString();
+
+    // A statement whose connection is closed fails instead of running.
+    c.reset();
+    insert->BindWhole(1, 4);
+    EXPECT_FALSE(insert->ExecuteBound(&error));
+}
+
 TEST(Transactions, WhatIsKeptSurvivesTheRollbackAndTheLockIsHeldThroughout)
 {
     QTemporaryDir dir;
