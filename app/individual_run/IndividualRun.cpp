@@ -48,9 +48,11 @@ const char *const NullAfsbwMessage = "A null cAFSBW was found. All animals havin
 const char *const HeadCountSql =
     "SELECT MAX(Animals) AS NAnimals FROM Pen INNER JOIN Diet ON Pen.PenRecord = Diet.PenRecord WHERE Pen.PenID = :PenID";
 
+// A database failure as a run-time error; another program holding the database past the wait is said in
+// the program's words.
 [[noreturn]] void RaiseDatabase(const db::Error &e)
 {
-    rt::Raise(e.code, e.description.toStdString(), e.source.toStdString());
+    rt::Raise(e.code, (db::IsBusy(e) ? db::BusyMessage() : e.description).toStdString(), e.source.toStdString());
 }
 
 db::Rows SelectOrRaise(db::Statement &statement, const db::Params &params)
@@ -352,7 +354,7 @@ bool IndividualRun::Step(Work &w, const std::function<void()> &step)
             source = e.source();
         } catch (const db::Error &e) {
             number = e.code;
-            description = e.description.toStdString();
+            description = (db::IsBusy(e) ? db::BusyMessage() : e.description).toStdString();
             source = e.source.toStdString();
         } catch (const std::bad_alloc &) {
             number = rt::ErrOutOfMemory;

@@ -666,3 +666,41 @@ TEST(CalculationErrorBox, CodeStandsBehindItsSignPosition)
 }
 
 } // namespace
+
+namespace {
+
+// A wait for another connection's lock that gives up at once.
+struct GiveUpAtOnce : db::LockWait {
+    bool Wait(int) override { return false; }
+    void Ended() override {}
+};
+
+} // namespace
+
+TEST_F(RunDriverTest, ABusyDatabaseAtTheFinalCommitIsNamedInTheErrorBox)
+{
+    GainProjection();
+    GiveUpAtOnce giveUp;
+    db::LockWait *previous = db::SetLockWait(&giveUp);
+    // Another program starts reading once the heifer is being run, and holds its read lock past the run's
+    // commit.
+    std::unique_ptr<db::Connection> reader;
+    run.cancelRequested = [&] {
+        if (!reader && !CallsOf(HeiferStart).empty()) {
+            reader = db::Connection::Open(path);
+            EXPECT_TRUE(reader && reader->BeginRead());
+        }
+        return false;
+    };
+    ui.answers.enqueue(MsgResult::Abort);
+    Run();
+    db::SetLockWait(previous);
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(run.LastEnding(), IndividualRun::Ending::Aborted);
+    // The fixture's null-AFSBW notice, then the calculation error box of the commit.
+    ASSERT_EQ(ui.prompts.size(), 2);
+    EXPECT_TRUE(ui.prompts[1].text.startsWith(QStringLiteral("There was an error in the calculation")));
+    EXPECT_TRUE(ui.prompts[1].text.contains(QStringLiteral("   Description: ") + db::BusyMessage()))
+        << ui.prompts[1].text.toStdString();
+    reader->EndRead();
+}
