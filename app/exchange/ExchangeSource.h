@@ -20,6 +20,7 @@ namespace tarv::exchange {
 // A failure of an export or import step, in the program's own words.
 struct ExchangeError {
     QString description;
+    bool busy = false;   // another program held the database longer than the wait: db::BusyMessage() alone
 };
 
 class RecordSource {

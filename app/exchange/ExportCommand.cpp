@@ -94,7 +94,7 @@ std::optional<QString> ChooseTextFile()
 ExchangeError ReadingError(const db::Connection &connection, const db::Error &error)
 {
     if (db::IsBusy(error))
-        return {db::BusyMessage()};
+        return {db::BusyMessage(), true};
     return {QStringLiteral("The database '") + connection.Path() + QStringLiteral("' cannot be read: ") + error.description};
 }
 

@@ -23,6 +23,15 @@ namespace {
 const QString LineBreak = QStringLiteral("\r\n");
 constexpr double SheetShare = 0.16;
 
+// The database refused the import's transaction; one that another program held longer than the wait
+// is said in the program's words alone.
+ExchangeError WriteFailure(const db::Error &error)
+{
+    if (db::IsBusy(error))
+        return {db::BusyMessage(), true};
+    return {QStringLiteral("the database cannot be written (") + error.description + QLatin1Char(')')};
+}
+
 enum class FieldType { Integer, Real, YesNo, Date, DateTime, Text, Other };
 
 struct TableField {
@@ -500,7 +509,7 @@ ImportCounts ImportWorkbook(db::Connection &connection, xlsx::WorkbookFile &work
 
     db::Error error;
     if (!connection.Begin(&error))
-        throw ExchangeError{QStringLiteral("the database cannot be written (") + error.description + QLatin1Char(')')};
+        throw WriteFailure(error);
     ImportCounts counts;
     try {
         ImportState state;
@@ -522,7 +531,7 @@ ImportCounts ImportWorkbook(db::Connection &connection, xlsx::WorkbookFile &work
             if (counts.rows[size_t(t)] > 0)
                 CheckTable(connection, ExchangeTable(t));
         if (!connection.Commit(&error))
-            throw ExchangeError{QStringLiteral("the database cannot be written (") + error.description + QLatin1Char(')')};
+            throw WriteFailure(error);
     } catch (...) {
         connection.Rollback();
         throw;
@@ -584,7 +593,7 @@ void ImportCommand(const ExchangeOptions &options, ExchangeProgress &progress)
         const ImportCounts counts = ImportWorkbook(*connection, *workbook, chosen, progress);
         Ui().Message(ImportSummary(file, counts), MsgButtons::OK, MsgIcon::Information);
     } catch (const ExchangeError &e) {
-        Ui().Message(refused + e.description + QLatin1Char('.'));
+        Ui().Message(e.busy ? e.description : refused + e.description + QLatin1Char('.'));
     }
     progress.Unload();
 }

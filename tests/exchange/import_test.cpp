@@ -2,6 +2,7 @@
 // workbooks it refuses, each with its message and the database left as it was.
 
 #include "ScriptedUi.h"
+#include "ShortLockWait.h"
 #include "ZipPackage.h"
 #include "exchange/ExportCommand.h"
 #include "exchange/ImportCommand.h"
@@ -157,6 +158,23 @@ TEST(ExchangeImport, ARoundTripCopiesTheRecordsUnderNewKeysWithTheirReferences)
     EXPECT_EQ(Lines(*b, QStringLiteral("SELECT COUNT(*) FROM Period q JOIN Animal a ON a.AnimalRecord = q.AnimalRecord "
                                        "WHERE (q.PeriodRecord > 14) <> (a.AnimalRecord > 13)")),
               QStringList{"qlonglong:0"});
+}
+
+TEST(ExchangeImport, ADatabaseHeldByAnotherProgramSaysSoAndTakesNothing)
+{
+    Exchange e;
+    e.ExportA();
+    auto b = db::Connection::Open(e.b);
+    const QStringList before = Contents(*b);
+    // Another program writes to B; the import gives up after the wait.
+    auto holder = db::Connection::Open(e.b);
+    ASSERT_TRUE(holder->Begin());
+    test::ShortLockWait wait(100);
+    const QStringList messages = e.ImportInto(e.b, e.workbook);
+    ASSERT_EQ(messages.size(), 3);
+    EXPECT_EQ(messages[2], db::BusyMessage());
+    holder->Rollback();
+    EXPECT_EQ(Contents(*b), before);
 }
 
 TEST(ExchangeImport, ARefusedWorkbookStoresNothing)
