@@ -136,14 +136,16 @@ std::vector<PenRow> ProjectionRows(ResultsPass &pass, qlonglong penId)
                        "ORDER BY Animal.AnimalRecord, Projection.ProjectionRecord");
     const auto rows = SelectOrRaise(pass, pass.projectionRows, sql, penId);
     const EconomicsPositions positions(*rows->columns);
+    const int animalRecord = rows->columns->IndexOf(QStringLiteral("AnimalRecord"));
+    const int animalId = rows->columns->IndexOf(QStringLiteral("AnimalID"));
     std::vector<PenRow> out;
     out.reserve(rows->Count());
     for (size_t i = 0; i < rows->Count(); ++i) {
         const db::Record r = rows->At(i);
         PenRow row;
         row.key = r.Value(0).toLongLong();
-        row.animalRecord = Str(r.Value(QStringLiteral("AnimalRecord")).toDouble());
-        row.animalId = r.Value(QStringLiteral("AnimalID")).toString();
+        row.animalRecord = Str(r.Value(animalRecord).toDouble());
+        row.animalId = r.Value(animalId).toString();
         row.labelMetric = FlagOf(r.Value(1));
         row.input.metric = row.labelMetric;
         const FieldValue intake = NumberIn(r.Value(2), "pTotalDMI");
@@ -359,7 +361,7 @@ void PenFeedAllocation(ResultsPass &pass, qlonglong penId)
     constexpr double NotRead = std::numeric_limits<double>::quiet_NaN();
     double fedKg = NotRead, fedCost = NotRead;
     QString failure;
-    const bool read = GetTotalDMIInThisPen(int(penId), pass.database, fedKg, fedCost, &failure);
+    const bool read = GetTotalDMIInThisPen(int(penId), pass.database, pass.fedSummary, fedKg, fedCost, &failure);
     const QString penLine = (projection ? QStringLiteral("<P> Pen #         : ") : QStringLiteral("<R> Pen #         : ")) +
                             Str(double(penId)) + Crlf;
     pass.lastUnit = unit;

@@ -78,7 +78,7 @@ struct ResultsPass {
     QString lastUnit;
 
     // One prepared UPDATE per kind of record write, and the reads of a pen's records, made on first use.
-    std::unique_ptr<db::Statement> allocationUpdate, economicsUpdate, projectionRows, periodRecords;
+    std::unique_ptr<db::Statement> allocationUpdate, economicsUpdate, projectionRows, periodRecords, fedSummary;
 };
 
 // Drops the table when the database has it (any letter case); nothing when it has not.

@@ -70,12 +70,12 @@ double ConvertToShrunkBW(double bodyWeight, double hotCarcassWeight, bool isShru
     return 0;
 }
 
-bool GetTotalDMIInThisPen(int penId, db::Connection &database, double &totalFeedFed, double &totalFeedFedCost,
-                          QString *failure)
+namespace {
+
+// The totals from the rows of DietFedCostSummary (none and error when it could not be run).
+bool TotalsOf(const std::optional<db::Rows> &rows, const db::Error &error, double &totalFeedFed,
+              double &totalFeedFedCost, QString *failure)
 {
-    db::Error error;
-    const auto rows = database.SelectStored(QStringLiteral("DietFedCostSummary"),
-                                            {{QStringLiteral("PenRecordID"), penId}}, &error);
     auto fail = [&](const QString &why) {
         if (failure)
             *failure = why;
@@ -105,6 +105,29 @@ bool GetTotalDMIInThisPen(int penId, db::Connection &database, double &totalFeed
         }
     }
     return ok ? true : fail(why);
+}
+
+} // namespace
+
+bool GetTotalDMIInThisPen(int penId, db::Connection &database, double &totalFeedFed, double &totalFeedFedCost,
+                          QString *failure)
+{
+    db::Error error;
+    const auto rows = database.SelectStored(QStringLiteral("DietFedCostSummary"),
+                                            {{QStringLiteral("PenRecordID"), penId}}, &error);
+    return TotalsOf(rows, error, totalFeedFed, totalFeedFedCost, failure);
+}
+
+bool GetTotalDMIInThisPen(int penId, db::Connection &database, std::unique_ptr<db::Statement> &summary,
+                          double &totalFeedFed, double &totalFeedFedCost, QString *failure)
+{
+    db::Error error;
+    if (!summary)
+        summary = database.PrepareStored(QStringLiteral("DietFedCostSummary"), &error);
+    std::optional<db::Rows> rows;
+    if (summary)
+        rows = summary->Select({{QStringLiteral("PenRecordID"), penId}}, &error);
+    return TotalsOf(rows, error, totalFeedFed, totalFeedFedCost, failure);
 }
 
 } // namespace tarv

@@ -43,5 +43,9 @@ double ConvertToShrunkBW(double bodyWeight, double hotCarcassWeight, bool isShru
 // error leaves what was not written yet as it was; the result is then false and *failure says why.
 bool GetTotalDMIInThisPen(int penId, db::Connection &database, double &totalFeedFed, double &totalFeedFedCost,
                           QString *failure = nullptr);
+// The same through a statement of DietFedCostSummary kept by the caller for its pens, prepared on first
+// use (and again at the next pen when it could not be).
+bool GetTotalDMIInThisPen(int penId, db::Connection &database, std::unique_ptr<db::Statement> &summary,
+                          double &totalFeedFed, double &totalFeedFedCost, QString *failure = nullptr);
 
 } // namespace tarv
