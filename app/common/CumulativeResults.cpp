@@ -82,32 +82,58 @@ void ComputeCumulativeResults(int n, const CumulativeDailyInputs &daily, const E
     r.breakEvenDay = 0;
     r.headsSold = 0;
 
-    const auto &D = daily.dmi;
-    const auto &U = daily.dietCost;
-    const auto &H = daily.heads;
-    const auto &W = daily.shrunkWeight;
+    // Days 0 to n of the arrays read every day, each checked once; the others as they are read.
+    const auto D = [p = daily.dmi.Run(0, n)](int i) { return p[i]; };
+    const auto U = [p = daily.dietCost.Run(0, n)](int i) { return p[i]; };
+    const auto H = [p = daily.heads.Run(0, n)](int i) { return p[i]; };
+    const auto W = [p = daily.shrunkWeight.Run(0, n)](int i) { return p[i]; };
     const auto &P = daily.carcassPercent;
-    const auto &CW = daily.carcassWeight;
+    const auto CW = [p = daily.carcassWeight.Run(0, n)](int i) { return p[i]; };
     const auto &YG = daily.yieldGrade;
+    struct Days {
+        double *p;
+        double &operator()(int i) const { return p[i]; }
+    };
+    const Days cumulativeDmi{r.cumulativeDmi.Run(0, n)};
+    const Days cumulativeDmiAllHeads{r.cumulativeDmiAllHeads.Run(0, n)};
+    const Days cumulativeFeedCost{r.cumulativeFeedCost.Run(0, n)};
+    const Days cumulativeFeedCostAllHeads{r.cumulativeFeedCostAllHeads.Run(0, n)};
+    const Days gain{r.gain.Run(0, n)};
+    const Days feedConversion{r.feedConversion.Run(0, n)};
+    const Days carcassFeedConversion{r.carcassFeedConversion.Run(0, n)};
+    const Days adg{r.adg.Run(0, n)};
+    const Days carcassAdg{r.carcassAdg.Run(0, n)};
+    const Days deadHeadFeedCost{r.deadHeadFeedCost.Run(0, n)};
+    const Days deadHeadYardage{r.deadHeadYardage.Run(0, n)};
+    const Days deadHeadFeedInterest{r.deadHeadFeedInterest.Run(0, n)};
+    const Days yardage{r.yardage.Run(0, n)};
+    const Days cattleInterest{r.cattleInterest.Run(0, n)};
+    const Days feedInterest{r.feedInterest.Run(0, n)};
+    const Days deathLoss{r.deathLoss.Run(0, n)};
+    const Days carcassWeightDiscount{r.carcassWeightDiscount.Run(0, n)};
+    const Days yieldGradeDiscount{r.yieldGradeDiscount.Run(0, n)};
+    const Days totalCost{r.totalCost.Run(0, n)};
+    const Days grossSales{r.grossSales.Run(0, n)};
+    const Days netReturn{r.netReturn.Run(0, n)};
 
     // Day 0.
-    r.cumulativeDmi(0) = D(0);
-    r.cumulativeDmiAllHeads(0) = H(0) * D(0);
-    r.cumulativeFeedCost(0) = D(0) * U(0);
-    r.cumulativeFeedCostAllHeads(0) = D(0) * U(0) * H(0);
+    cumulativeDmi(0) = D(0);
+    cumulativeDmiAllHeads(0) = H(0) * D(0);
+    cumulativeFeedCost(0) = D(0) * U(0);
+    cumulativeFeedCostAllHeads(0) = D(0) * U(0) * H(0);
 
     // Intake, feed cost, gains and conversions.
     for (int i = 1; i <= n; ++i) {
-        r.cumulativeDmi(i) = D(i) + r.cumulativeDmi(i - 1);
-        r.cumulativeDmiAllHeads(i) = H(i) * D(i) + r.cumulativeDmiAllHeads(i - 1);
-        r.cumulativeFeedCost(i) = U(i) * D(i) + r.cumulativeFeedCost(i - 1);
-        r.cumulativeFeedCostAllHeads(i) = U(i) * D(i) * H(i) + r.cumulativeFeedCostAllHeads(i - 1);
-        r.gain(i) = W(i) - W(0);
-        r.adg(i) = r.gain(i) / i;
-        r.feedConversion(i) = r.gain(i) > 0 ? r.cumulativeDmi(i) / r.gain(i) : 0.0;
+        cumulativeDmi(i) = D(i) + cumulativeDmi(i - 1);
+        cumulativeDmiAllHeads(i) = H(i) * D(i) + cumulativeDmiAllHeads(i - 1);
+        cumulativeFeedCost(i) = U(i) * D(i) + cumulativeFeedCost(i - 1);
+        cumulativeFeedCostAllHeads(i) = U(i) * D(i) * H(i) + cumulativeFeedCostAllHeads(i - 1);
+        gain(i) = W(i) - W(0);
+        adg(i) = gain(i) / i;
+        feedConversion(i) = gain(i) > 0 ? cumulativeDmi(i) / gain(i) : 0.0;
         const double carcassGain = CW(i) - CW(0);
-        r.carcassAdg(i) = carcassGain / i;
-        r.carcassFeedConversion(i) = carcassGain > 0 ? r.cumulativeDmi(i) / carcassGain : 0.0;
+        carcassAdg(i) = carcassGain / i;
+        carcassFeedConversion(i) = carcassGain > 0 ? cumulativeDmi(i) / carcassGain : 0.0;
     }
 
     // Heads sold. With no heads at the end there is nobody to spread the dead heads over.
@@ -127,24 +153,24 @@ void ComputeCumulativeResults(int n, const CumulativeDailyInputs &daily, const E
     const double chargedDays = e.deathLossDays;
 
     for (int j = 1; j <= n; ++j) {
-        const double cumulativeFeedCost = r.cumulativeFeedCost(j);
-        r.deadHeadFeedCost(j) = chargedDays * cumulativeFeedCost / j;
-        r.deadHeadYardage(j) = chargedDays * e.yardage;
-        r.deadHeadFeedInterest(j) = j * cumulativeFeedCost * feedRate / 730.0 * chargedDays / j;
+        const double feedCostSoFar = cumulativeFeedCost(j);
+        deadHeadFeedCost(j) = chargedDays * feedCostSoFar / j;
+        deadHeadYardage(j) = chargedDays * e.yardage;
+        deadHeadFeedInterest(j) = j * feedCostSoFar * feedRate / 730.0 * chargedDays / j;
         r.purchaseCost = W(0) * e.purchasePrice;
-        r.yardage(j) = j * e.yardage;
-        r.cattleInterest(j) = j * (cattleRate * r.purchaseCost) / 365.0 / 100.0;
-        r.feedInterest(j) = j * cumulativeFeedCost * feedRate / 730.0;
+        yardage(j) = j * e.yardage;
+        cattleInterest(j) = j * (cattleRate * r.purchaseCost) / 365.0 / 100.0;
+        feedInterest(j) = j * feedCostSoFar * feedRate / 730.0;
 
         const int deadHeads = H(j) - sold;
         if (noHeadsToSell || deadHeads < 0) {
-            r.deathLoss(j) = 0;
+            deathLoss(j) = 0;
             r.deathLossNotAvailable(j) = true;
         } else {
-            const double deadHeadCost = r.deadHeadFeedCost(j) + r.purchaseCost + r.deadHeadYardage(j) +
-                                        r.deadHeadFeedInterest(j) + e.trucking + e.processing + e.veterinary +
-                                        e.other + r.cattleInterest(j);
-            r.deathLoss(j) = deadHeadCost * deadHeads / sold;
+            const double deadHeadCost = deadHeadFeedCost(j) + r.purchaseCost + deadHeadYardage(j) +
+                                        deadHeadFeedInterest(j) + e.trucking + e.processing + e.veterinary +
+                                        e.other + cattleInterest(j);
+            deathLoss(j) = deadHeadCost * deadHeads / sold;
         }
 
         const double basis = e.carcassBasis ? W(j) * P(j) / 100.0 : W(j);
@@ -152,18 +178,18 @@ void ComputeCumulativeResults(int n, const CumulativeDailyInputs &daily, const E
             double discount = 0;
             if (Discount(CW(j), e.minCarcassWeight, e.maxCarcassWeight, e.underweightDiscount,
                          e.overweightDiscount, basis, discount))
-                r.carcassWeightDiscount(j) = discount;
+                carcassWeightDiscount(j) = discount;
         }
         if (e.yieldGradeDiscount) {
             double discount = 0;
             if (Discount(YG(j), e.minYieldGrade, e.maxYieldGrade, e.belowYieldGradeDiscount,
                          e.aboveYieldGradeDiscount, basis, discount))
-                r.yieldGradeDiscount(j) = discount;
+                yieldGradeDiscount(j) = discount;
         }
 
-        r.totalCost(j) = rt::Finite(cumulativeFeedCost + r.purchaseCost + e.trucking + e.processing +
-                                    e.veterinary + e.other + r.yardage(j) + r.cattleInterest(j) +
-                                    r.feedInterest(j) + e.saleCost + r.deathLoss(j));
+        totalCost(j) = rt::Finite(feedCostSoFar + r.purchaseCost + e.trucking + e.processing +
+                                    e.veterinary + e.other + yardage(j) + cattleInterest(j) +
+                                    feedInterest(j) + e.saleCost + deathLoss(j));
 
         double saleValue;
         if (e.carcassBasis)
@@ -172,8 +198,8 @@ void ComputeCumulativeResults(int n, const CumulativeDailyInputs &daily, const E
         else
             saleValue = W(j) * e.salePrice;
 
-        r.grossSales(j) = rt::Finite(saleValue - r.carcassWeightDiscount(j) - r.yieldGradeDiscount(j));
-        r.netReturn(j) = rt::Finite(r.grossSales(j) - r.totalCost(j));
+        grossSales(j) = rt::Finite(saleValue - carcassWeightDiscount(j) - yieldGradeDiscount(j));
+        netReturn(j) = rt::Finite(grossSales(j) - totalCost(j));
     }
 
     r.breakEvenDay = BreakEvenDay(r.netReturn, n);

@@ -54,14 +54,25 @@ ModelTotals ReadTotals(const rt::DoubleArray &OutVar)
 
 void PackDailyInput(const rt::DoubleArray &daily, InColumn column, int lastDay, rt::DoubleArray &DataInArray)
 {
+    if (lastDay < 0)
+        return;
+    // Both ends checked once; every day of the column lies one stride further on.
+    const double *from = daily.Run(0, lastDay);
+    double *to = DataInArray.Row(column, 0, lastDay);
+    const std::ptrdiff_t stride = DataInArray.Stride();
     for (int d = 0; d <= lastDay; ++d)
-        DataInArray(column, d) = daily(d);
+        to[d * stride] = from[d];
 }
 
 void TakeDailyResult(const rt::DoubleArray &DataOutArray, OutColumn column, int lastDay, rt::DoubleArray &daily)
 {
+    if (lastDay < 0)
+        return;
+    const double *from = DataOutArray.Row(column, 0, lastDay);
+    double *to = daily.Run(0, lastDay);
+    const std::ptrdiff_t stride = DataOutArray.Stride();
     for (int d = 0; d <= lastDay; ++d)
-        daily(d) = DataOutArray(column, d);
+        to[d] = from[d * stride];
 }
 
 void PackInitialWeight(double initialSbw, rt::DoubleArray &DataOutArray) { DataOutArray(SBW, 0) = initialSbw; }

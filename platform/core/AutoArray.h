@@ -98,6 +98,29 @@ public:
     T &operator()(long i, long j) { return data_[index(i, j)]; }
     const T &operator()(long i, long j) const { return data_[index(i, j)]; }
 
+    // Elements first to last of a one-dimensional array: their start, after one check that all of them
+    // exist (error 9 otherwise).
+    T *Run(long first, long last)
+    {
+        if (last < first)
+            Raise(ErrSubscript);
+        (void)index(last);
+        return data_.get() + index(first);
+    }
+    const T *Run(long first, long last) const { return const_cast<AutoArray *>(this)->Run(first, last); }
+    // Elements (i, first) to (i, last) of a two-dimensional array, one row of them: the first one, after one
+    // check that all of them exist (error 9 otherwise); the next is Stride() elements further on.
+    T *Row(long i, long first, long last)
+    {
+        if (last < first)
+            Raise(ErrSubscript);
+        (void)index(i, last);
+        return data_.get() + index(i, first);
+    }
+    const T *Row(long i, long first, long last) const { return const_cast<AutoArray *>(this)->Row(i, first, last); }
+    // The distance from (i, j) to (i, j + 1) of a two-dimensional array, in elements.
+    std::ptrdiff_t Stride() const { return static_cast<std::ptrdiff_t>(upper_[0] - lower_[0] + 1); }
+
     // Elements (first, j) to (last, j) of a two-dimensional array lie side by side (the first subscript
     // varies fastest): their start, after one check that all of them exist (error 9 otherwise).
     T *Run(long first, long last, long j)

@@ -55,6 +55,24 @@ TEST(AutoArray, TwoDimensionsAndMissingArray)
     EXPECT_EQ(ErrorOf([&] { days.Run(1, 34, 6); }), 9);
     EXPECT_EQ(ErrorOf([&] { days.Run(5, 4, 3); }), 9);
 
+    // One first subscript across the second: Stride() apart, checked at both ends.
+    days(7, 2) = 72;
+    days(7, 5) = 75;
+    const double *row = days.Row(7, 2, 5);
+    EXPECT_EQ(row[0], 72);
+    EXPECT_EQ(row[3 * days.Stride()], 75);
+    EXPECT_EQ(ErrorOf([&] { days.Row(7, 2, 6); }), 9);
+    EXPECT_EQ(ErrorOf([&] { days.Row(35, 2, 5); }), 9);
+    EXPECT_EQ(ErrorOf([&] { days.Row(7, 5, 4); }), 9);
+
+    // A one-dimensional run, checked at both ends; a two-dimensional array has none.
+    AutoArray<double> daily(0, 9);
+    daily(9) = 9;
+    EXPECT_EQ(daily.Run(0, 9)[9], 9);
+    EXPECT_EQ(ErrorOf([&] { daily.Run(0, 10); }), 9);
+    EXPECT_EQ(ErrorOf([&] { daily.Run(-1, 9); }), 9);
+    EXPECT_EQ(ErrorOf([&] { days.Run(0, 1); }), 9);
+
     AutoArray<bool> missing;
     EXPECT_FALSE(missing.IsDimensioned());
     EXPECT_EQ(ErrorOf([&] { missing.Run(0, 0, 0); }), 9);
