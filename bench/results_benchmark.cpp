@@ -8,6 +8,7 @@
 #include "PenDatabaseGenerator.h"
 #include "individual_db/RecordRoutines.h"
 #include "individual_db/ResultQueryBinding.h"
+#include "scenario/DatabaseTab.h"
 #include "scenario/GrowState.h"
 
 #include <QFile>
