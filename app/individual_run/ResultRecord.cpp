@@ -205,6 +205,18 @@ void Bind(db::Statement &statement, const ResultFieldList &fields)
         statement.BindValue(int(i) + 1, fields[i].second);
 }
 
+// The animal's own fields of a Projection record, bound after the result fields.
+void BindAnimal(db::Statement &insert, qlonglong animalRecord, int penId, const QVariant &ownerRecord,
+                const QVariant &sex, bool metric)
+{
+    constexpr int animal = int(ResultFieldCount) + 1;
+    insert.BindWhole(animal, animalRecord);
+    insert.BindWhole(animal + 1, penId);
+    insert.BindValue(animal + 2, ownerRecord);
+    insert.BindValue(animal + 3, sex);
+    insert.BindWhole(animal + 4, metric ? 1 : 0);
+}
+
 } // namespace
 
 db::Statement &ResultRecordWriter::Prepared(std::unique_ptr<db::Statement> &statement, const QString &sql)
@@ -261,12 +273,7 @@ void ResultRecordWriter::AppendProjection(qlonglong animalRecord, int penId, con
 {
     db::Statement &insert = Insert();
     Bind(insert, values);
-    constexpr int animal = int(ResultFieldCount) + 1;
-    insert.BindWhole(animal, animalRecord);
-    insert.BindWhole(animal + 1, penId);
-    insert.BindValue(animal + 2, ownerRecord);
-    insert.BindValue(animal + 3, sex);
-    insert.BindWhole(animal + 4, metric ? 1 : 0);
+    BindAnimal(insert, animalRecord, penId, ownerRecord, sex, metric);
     Run(insert);
 }
 
@@ -275,12 +282,7 @@ void ResultRecordWriter::AppendProjection(qlonglong animalRecord, int penId, con
 {
     db::Statement &insert = Insert();
     Bind(insert, fields);
-    constexpr int animal = int(ResultFieldCount) + 1;
-    insert.BindWhole(animal, animalRecord);
-    insert.BindWhole(animal + 1, penId);
-    insert.BindValue(animal + 2, ownerRecord);
-    insert.BindValue(animal + 3, sex);
-    insert.BindWhole(animal + 4, metric ? 1 : 0);
+    BindAnimal(insert, animalRecord, penId, ownerRecord, sex, metric);
     Run(insert);
 }
 

@@ -808,17 +808,20 @@ Statement::~Statement()
     sqlite3_finalize(stmt_);
 }
 
+bool Statement::Fail(int code, const QString &description, Error *error)
+{
+    if (error)
+        *error = {code, description, EngineSource};
+    if (stmt_) {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+    return false;
+}
+
 bool Statement::Run(const Params &params, Rows *rows, Error *error)
 {
-    auto fail = [&](int code, const QString &description) {
-        if (error)
-            *error = {code, description, EngineSource};
-        if (stmt_) {
-            sqlite3_reset(stmt_);
-            sqlite3_clear_bindings(stmt_);
-        }
-        return false;
-    };
+    auto fail = [&](int code, const QString &description) { return Fail(code, description, error); };
     if (!stmt_ || !connection_)
         return fail(SQLITE_MISUSE, QStringLiteral("The statement's database is closed."));
     sqlite3 *handle = connection_->handle_;
@@ -894,14 +897,8 @@ int Statement::ParameterCount() const { return stmt_ ? sqlite3_bind_parameter_co
 bool Statement::ExecuteBound(Error *error)
 {
     auto fail = [&](int code, const QString &description) {
-        if (error)
-            *error = {code, description, EngineSource};
         bindFailure_ = 0;
-        if (stmt_) {
-            sqlite3_reset(stmt_);
-            sqlite3_clear_bindings(stmt_);
-        }
-        return false;
+        return Fail(code, description, error);
     };
     if (!stmt_ || !connection_)
         return fail(SQLITE_MISUSE, QStringLiteral("The statement's database is closed."));

@@ -130,6 +130,8 @@ private:
     friend class Connection;
     Statement() = default;
     bool Run(const Params &params, Rows *rows, Error *error);
+    // Reports a failed run in *error and leaves the statement reset with nothing bound; returns false.
+    bool Fail(int code, const QString &description, Error *error);
 
     Connection *connection_ = nullptr;
     sqlite3_stmt *stmt_ = nullptr;
