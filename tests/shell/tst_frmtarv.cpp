@@ -310,10 +310,7 @@ private slots:
         frmGrow *grow = main.ScenarioWindows()[0];
         QCOMPARE(grow->state.ScenarioFileName, Path(QStringLiteral("a.TRH")));
 
-        // The window lists the groups once ration-group list files can be read.
-        tarv::GrowState probeState = tarv::DesignState();
-        if (!tarv::GrowController(probeState).LoadRationGroupList(list, false))
-            QSKIP("ration-group list files are not read yet");
+        // The window lists the list's groups.
         QCOMPARE(grow->state.RationFileName, list);
         QCOMPARE(grow->state.KVESTList, (QStringList{QStringLiteral("Receiving"), QStringLiteral("Finishing")}));
     }
