@@ -141,12 +141,16 @@ bool GuidBytes(const std::string &text, std::uint8_t out[16]);
 
 } // namespace growth
 
+// The entry points are the only names the library exports: the rest of it, and the platform core linked
+// into it, stays inside, so that a program with its own copy of the platform core holds one of each class.
+#define GROWTH_EXPORT __attribute__((visibility("default")))
+
 extern "C" {
 // ResultOk when no object of the library is alive and no factory is locked, else ResultFalse.
-growth::Result DllCanUnloadNow();
+GROWTH_EXPORT growth::Result DllCanUnloadNow();
 // The class factory of a class by class identity; ResultClassNotAvailable for an unknown class.
-growth::Result DllGetClassObject(const char *classId, const char *iid, void **out);
+GROWTH_EXPORT growth::Result DllGetClassObject(const char *classId, const char *iid, void **out);
 // Writes (or removes) the type library, class and interface entries in the per-user registry file.
-growth::Result DllRegisterServer();
-growth::Result DllUnregisterServer();
+GROWTH_EXPORT growth::Result DllRegisterServer();
+GROWTH_EXPORT growth::Result DllUnregisterServer();
 }
