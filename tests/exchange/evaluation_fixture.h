@@ -3,6 +3,7 @@
 // requirement pass, as the individual-management run leaves them.
 
 #include "Database.h"
+#include "EventWait.h"
 #include "TestApplication.h"
 #include "individual_db/DatabaseFiles.h"
 
@@ -97,10 +98,10 @@ inline void InstallStubProgram(const QString &path)
 }
 
 // What the stand-in program wrote: the folder it ran in, then its arguments; empty when it has not
-// written within ten seconds.
+// written within EventWaitMs.
 inline QStringList WaitForStubRun(const QString &out)
 {
-    if (!QTest::qWaitFor([&] { return QFile::exists(out); }, 10000))
+    if (!QTest::qWaitFor([&] { return QFile::exists(out); }, tarv::test::EventWaitMs))
         return {};
     QFile file(out);
     if (!file.open(QIODevice::ReadOnly))

@@ -2,6 +2,7 @@
 // an exported workbook and of the template to CSV; the values are the database's and "=1+1" stays text.
 // Skipped when no "soffice" is on the PATH; the project does not install it.
 
+#include "EventWait.h"
 #include "ScriptedUi.h"
 #include "exchange/ExportCommand.h"
 #include "exchange/ImpExpWindow.h"
@@ -32,7 +33,7 @@ std::map<QString, QStringList> SheetsAsCsv(const QString &soffice, const QString
                     QStringLiteral("--convert-to"), QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1"),
                     QStringLiteral("--outdir"), folder, workbook});
     p.start();
-    EXPECT_TRUE(p.waitForFinished(300000)) << "soffice did not finish";
+    EXPECT_TRUE(p.waitForFinished(tarv::test::EventWaitMs)) << "soffice did not finish";
     std::map<QString, QStringList> sheets;
     const QString base = QFileInfo(workbook).completeBaseName() + QLatin1Char('-');
     for (const QString &name : QDir(folder).entryList({base + QStringLiteral("*.csv")}, QDir::Files)) {

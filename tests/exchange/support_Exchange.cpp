@@ -1,5 +1,6 @@
 #include "support_Exchange.h"
 
+#include "EventWait.h"
 #include "ScriptedUi.h"
 #include "TestApplication.h"
 #include "exchange/ExportCommand.h"
@@ -103,7 +104,7 @@ QByteArray Openpyxl(const QString &command, const QString &path, QString *fault)
         for (const QString &candidate : {QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")}) {
             QProcess p;
             p.start(candidate, {QStringLiteral("-c"), QStringLiteral("import openpyxl")});
-            if (p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+            if (p.waitForFinished(tarv::test::EventWaitMs) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
                 return candidate;
         }
         return QString();
@@ -114,7 +115,7 @@ QByteArray Openpyxl(const QString &command, const QString &path, QString *fault)
     }
     QProcess p;
     p.start(python, {QStringLiteral(TARV_TEST_DATA_DIR "/workbook_merge/openpyxl_workbook.py"), command, path});
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+    if (!p.waitForFinished(tarv::test::EventWaitMs) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         *fault = QStringLiteral("openpyxl ") + command + QStringLiteral(" failed: ") + QString::fromUtf8(p.readAllStandardError());
         return {};
     }

@@ -3,6 +3,7 @@
 // that cannot be carried over is refused and left as it was, also when the export is killed while it
 // writes. And every number reads back as the very double that was exported.
 
+#include "EventWait.h"
 #include "ScriptedUi.h"
 #include "WorkbookReader.h"
 #include "ZipPackage.h"
@@ -245,14 +246,14 @@ TEST(ExportIntoAWorkbook, AKillWhileTheWorkbookIsWrittenLeavesTheOldOneAsItWas)
     child.setProgram(QStringLiteral(WORKBOOK_EXPORT_CHILD));
     child.setArguments({e.database, e.target});
     child.start();
-    ASSERT_TRUE(child.waitForStarted());
+    ASSERT_TRUE(child.waitForStarted(tarv::test::EventWaitMs));
     // The child says "writing" once the new file has bytes on the disk, and then waits to be killed.
     QByteArray said;
-    while (!said.contains("writing") && child.state() == QProcess::Running && child.waitForReadyRead(120000))
+    while (!said.contains("writing") && child.state() == QProcess::Running && child.waitForReadyRead(tarv::test::EventWaitMs))
         said += child.readAllStandardOutput();
     ASSERT_TRUE(said.contains("writing")) << said.toStdString() << child.readAllStandardError().toStdString();
     child.kill();
-    ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_TRUE(child.waitForFinished(tarv::test::EventWaitMs));
     EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
     EXPECT_EQ(test::FileBytes(e.target), before);
 

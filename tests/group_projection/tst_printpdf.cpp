@@ -2,6 +2,7 @@
 // result grid, read back with pdftotext. With TARV_PRINT_PICTURE set to a file name, page 1 of the grid's
 // PDF is rendered there (PNG) to be looked at.
 
+#include "EventWait.h"
 #include "PdfQueue.h"
 #include "ScriptedUi.h"
 
@@ -81,7 +82,7 @@ QString PdfToText(const QString &pdf, const QString &option)
 {
     QProcess process;
     process.start(QStringLiteral("pdftotext"), {option, pdf, QStringLiteral("-")});
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+    if (!process.waitForFinished(tarv::test::EventWaitMs) || process.exitCode() != 0)
         return QString();
     return QString::fromUtf8(process.readAllStandardOutput());
 }
@@ -111,7 +112,7 @@ QList<Word> FirstPageWords(const QString &pdf)
     QProcess process;
     process.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
                                                 QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")});
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+    if (!process.waitForFinished(tarv::test::EventWaitMs) || process.exitCode() != 0)
         return {};
     const QString html = QString::fromUtf8(process.readAllStandardOutput());
     static const QRegularExpression word(QStringLiteral(
@@ -129,7 +130,7 @@ double FirstPageWidth(const QString &pdf)
 {
     QProcess process;
     process.start(QStringLiteral("pdfinfo"), {pdf});
-    if (!process.waitForFinished(60000))
+    if (!process.waitForFinished(tarv::test::EventWaitMs))
         return 0;
     static const QRegularExpression size(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+)"));
     const auto m = size.match(QString::fromUtf8(process.readAllStandardOutput()));
@@ -223,7 +224,7 @@ private slots:
         frmGrow w;
         Prepare(w, 19, 100);
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, tarv::test::EventWaitMs));
 
         // Inputs.
         ShowTab(w, 0, 0);
@@ -307,7 +308,7 @@ private slots:
             render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("70"),
                                                       QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
                                                       QStringLiteral("1"), QStringLiteral("-singlefile"), grid, stem});
-            QVERIFY(render.waitForFinished(60000) && render.exitCode() == 0);
+            QVERIFY(render.waitForFinished(tarv::test::EventWaitMs) && render.exitCode() == 0);
         }
         frmPrintGrowth::Unload();
     }
@@ -323,7 +324,7 @@ private slots:
         frmGrow w;
         Prepare(w, 19, 100);
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, tarv::test::EventWaitMs));
 
         ShowTab(w, 0, 0);
         Click(w, "Print");
@@ -462,7 +463,7 @@ private slots:
             w.controller.SetCheck(QStringLiteral("Check6(%1)").arg(k), 1);
         w.Refresh();
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, tarv::test::EventWaitMs));
         ui.answers << MsgResult::Yes << MsgResult::Yes;   // end points the periods may not reach: go on
         Click(w, "Calculate");
         for (QWidget *top : QApplication::topLevelWidgets())

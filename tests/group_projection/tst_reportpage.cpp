@@ -2,6 +2,7 @@
 // With TARV_SCREENSHOT set to a file name, the Report page is saved there after a 365-day run of the
 // library's model with every report ticked.
 
+#include "EventWait.h"
 #include "RecordingGrowthModel.h"
 #include "ScriptedUi.h"
 #include "SteerWindow.h"
@@ -64,7 +65,7 @@ private slots:
         Prepare(w, 5, 10);
         w.controller.SetCheck(QStringLiteral("Check27"), 0);   // the run then shows the Report page
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, tarv::test::EventWaitMs));
         Calculate(w);
 
         QCOMPARE(w.SSTab2->currentIndex(), 2);
@@ -95,7 +96,7 @@ private slots:
         w.growthModel = &model;
         Prepare(w, 5, 10);
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, tarv::test::EventWaitMs));
         QVERIFY(!frmInfo::DefaultIfOpen());
 
         Calculate(w);
@@ -169,7 +170,7 @@ private slots:
         w.controller.SetCheck(QStringLiteral("Check27"), 0);
         w.controller.SelectOption(QStringLiteral("Option4"), 1);
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, tarv::test::EventWaitMs));
         ui.answers << MsgResult::Yes;   // an end point the periods do not reach: go on
         Calculate(w);
         QCOMPARE(w.SSTab2->currentIndex(), 2);

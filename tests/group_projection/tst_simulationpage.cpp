@@ -3,6 +3,7 @@
 // With TARV_SCREENSHOT set to a file name, the page is saved there after a 365-day run of the library's
 // model with "Fix date column?" ticked and the table scrolled to the right.
 
+#include "EventWait.h"
 #include "RecordingGrowthModel.h"
 #include "ScriptedUi.h"
 #include "SteerWindow.h"
@@ -53,7 +54,7 @@ private slots:
         w.growthModel = &model;
         Prepare(w, 5, 10);
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, tarv::test::EventWaitMs));
         QTableWidget *table = Table(w);
         QCOMPARE(table->rowCount(), 0);
         QCOMPARE(table->model()->headerData(5, Qt::Horizontal).toString(), QStringLiteral("SBW, kg"));
@@ -99,7 +100,7 @@ private slots:
         Prepare(w, 30, 60);
         w.SSTab2->setCurrentIndex(1);
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, tarv::test::EventWaitMs));
         QTableView *fixed = w.ResultView()->FixedColumns();
         QVERIFY(fixed->isColumnHidden(1));   // the day alone in a new window
 
@@ -138,7 +139,7 @@ private slots:
         w.controller.SetInputText(1, QStringLiteral("350"));
         w.controller.SetInputText(2, QStringLiteral("580"));
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, tarv::test::EventWaitMs));
         Click(w, "Calculate");
         w.SSTab2->setCurrentIndex(1);
         qobject_cast<QCheckBox *>(w.Widget(QStringLiteral("Check1")))->click();

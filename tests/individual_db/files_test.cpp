@@ -3,6 +3,7 @@
 
 #include "support_Fixture.h"
 
+#include "EventWait.h"
 #include "ScriptedUi.h"
 #include "ShortLockWait.h"
 #include "TestApplication.h"
@@ -516,7 +517,7 @@ bool KilledAt(const char *operation, const char *step, const QString &path)
     env.insert(QStringLiteral("TARV_KILL_PATH"), path);
     helper.setProcessEnvironment(env);
     helper.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=KillHelper.DiesAtStep")});
-    return helper.waitForFinished(120000) && helper.exitStatus() == QProcess::CrashExit;
+    return helper.waitForFinished(tarv::test::EventWaitMs) && helper.exitStatus() == QProcess::CrashExit;
 }
 
 } // namespace

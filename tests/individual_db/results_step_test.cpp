@@ -2,6 +2,7 @@
 // economics after the allocation, the intake log, and a pass that is saved whole or not at all.
 // The result records are written here as the run writes them, with the run's own economics kept.
 
+#include "EventWait.h"
 #include "ScriptedUi.h"
 #include "TestApplication.h"
 #include "support_Fixture.h"
@@ -714,7 +715,7 @@ TEST_F(ResultsStepTest, AProcessKilledInTheMiddleLeavesTheDatabaseAsItWas)
     env.insert(QStringLiteral("TARV_RESULTS_KILL_PATH"), path);
     helper.setProcessEnvironment(env);
     helper.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ResultsKillHelper.DiesAtThe3rdPen")});
-    ASSERT_TRUE(helper.waitForFinished(-1));
+    ASSERT_TRUE(helper.waitForFinished(tarv::test::EventWaitMs));
     EXPECT_EQ(helper.exitStatus(), QProcess::CrashExit);
     EXPECT_TRUE(Changes(before, SnapshotOf(path)).empty());
 

@@ -5,6 +5,7 @@
 
 #include "support_Fixture.h"
 
+#include "EventWait.h"
 #include "PenDatabaseGenerator.h"
 #include "ScriptedUi.h"
 #include "ShortLockWait.h"
@@ -42,21 +43,21 @@ public:
         process_.setProcessEnvironment(env);
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process_.start(QStringLiteral(SHARED_DATABASE_CHILD), {operation, path, text});
-        EXPECT_TRUE(process_.waitForStarted(10000));
+        EXPECT_TRUE(process_.waitForStarted(tarv::test::EventWaitMs));
     }
     ~Child()
     {
         if (process_.state() != QProcess::NotRunning) {
             process_.kill();
-            process_.waitForFinished(10000);
+            process_.waitForFinished(tarv::test::EventWaitMs);
         }
     }
 
-    // Reads until the child says the line; false when it ends first or takes longer than a minute.
+    // Reads until the child says the line; false when it ends first or says nothing for EventWaitMs.
     bool WaitFor(const QString &line)
     {
         while (!lines_.contains(line)) {
-            if (!process_.waitForReadyRead(60000) && process_.state() == QProcess::NotRunning)
+            if (!process_.waitForReadyRead(tarv::test::EventWaitMs))
                 return ReadLines().contains(line);
             ReadLines();
         }
@@ -65,12 +66,12 @@ public:
     void Go()
     {
         process_.write("go\n");
-        process_.waitForBytesWritten(10000);
+        process_.waitForBytesWritten(tarv::test::EventWaitMs);
     }
     // Waits for the end; true when the child ended normally.
     bool Finish()
     {
-        const bool ended = process_.waitForFinished(120000);
+        const bool ended = process_.waitForFinished(tarv::test::EventWaitMs);
         ReadLines();
         return ended && process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
     }
@@ -192,9 +193,9 @@ TEST(SharedDatabase, CompactionDuringAnotherProgramsWriteWaitsForItOrRefusesAndS
     // The other program commits while the compaction waits: the compaction goes on after it and keeps it.
     {
         const qint64 before = QFileInfo(path).size();
-        Child writer(QStringLiteral("hold"), path, QStringLiteral("INSERT INTO Owner (OwnerName) VALUES ('second')"));
+        Child writer(QStringLiteral("hold"), path, QStringLiteral("INSERT INTO Owner (OwnerName) VALUES ('second')"), tarv::test::EventWaitMs);
         ASSERT_TRUE(writer.WaitFor(QStringLiteral("ready"))) << writer.Report().toStdString();
-        ShortLockWait wait(60000);
+        ShortLockWait wait(tarv::test::EventWaitMs);
         bool released = false;
         wait.waiting = [&](int) {
             if (!released) {
@@ -350,7 +351,7 @@ TEST(SharedDatabase, AnExportDuringAnotherProgramsWriteShowsOneState)
     }
     // The other program changes the first table the export writes and a later one.
     Child writer(QStringLiteral("hold"), path,
-                 QStringLiteral("UPDATE Animal SET AnimalID = 'changed'; UPDATE Owner SET OwnerName = 'changed'"));
+                 QStringLiteral("UPDATE Animal SET AnimalID = 'changed'; UPDATE Owner SET OwnerName = 'changed'"), tarv::test::EventWaitMs);
     ASSERT_TRUE(writer.WaitFor(QStringLiteral("ready"))) << writer.Report().toStdString();
     exchange::ExchangeOptions options;
     options.databasePath = path;

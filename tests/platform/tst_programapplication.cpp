@@ -1,6 +1,7 @@
 // The program's application object: an error that no event handler caught is reported in the program's
 // words, and the program runs on.
 
+#include "EventWait.h"
 #include "ScriptedUi.h"
 
 #include "Database.h"
@@ -89,7 +90,7 @@ private slots:
                 throw std::length_error("vector::_M_default_append");
         });
         button.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&button));
+        QVERIFY(QTest::qWaitForWindowExposed(&button, tarv::test::EventWaitMs));
         QTest::mouseClick(&button, Qt::LeftButton);
         QCOMPARE(ui.messages(), QStringList{QStringLiteral("The action stopped because of an unexpected error:\n"
                                                            "vector::_M_default_append")});

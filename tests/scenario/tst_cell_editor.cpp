@@ -1,6 +1,7 @@
 // The one floating cell editor, on the periods grid of the scenario window and on the feed list:
 // opening, keys, commits (also when the editor loses the focus and before saving), fixed cells.
 
+#include "EventWait.h"
 #include "ScriptedUi.h"
 
 #include "scenario/frmGrow.h"
@@ -37,7 +38,7 @@ struct Subject {
     void Show()
     {
         window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get(), tarv::test::EventWaitMs));
         table->setFocus();
     }
     void Go(int row, int col) { table->setCurrentCell(row - rowOffset, col); }

@@ -1,6 +1,7 @@
 // The scenario window's database tab wiring: the New and Open buttons, the path box losing the focus,
 // "Calculate" and its Cancel in the progress window.
 
+#include "EventWait.h"
 #include "RecordingGrowthModel.h"
 #include "ScriptedUi.h"
 #include "individual_db/DatabaseFiles.h"
@@ -141,7 +142,7 @@ private slots:
             window.state.SSTab4 = page;
             window.Refresh();
             window.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QVERIFY(QTest::qWaitForWindowExposed(&window, tarv::test::EventWaitMs));
             auto *tabs = qobject_cast<QTabWidget *>(window.Widget(QStringLiteral("SSTab3")));
             QWidget *results = window.Widget(QStringLiteral("DataResult"));
             QWidget *settings = tabs->widget(1);
@@ -172,7 +173,7 @@ private slots:
         window.state.SSTab4 = 2;
         window.Refresh();
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, tarv::test::EventWaitMs));
         window.state.SSTab3 = 0;
         QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
         QApplication::sendEvent(window.Widget(QStringLiteral("InputCell(40)")), &out);

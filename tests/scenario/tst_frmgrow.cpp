@@ -1,5 +1,6 @@
 // The scenario window's widgets forward presses, focus leaving and Enter to its controller.
 
+#include "EventWait.h"
 #include "ScriptedUi.h"
 
 #include "scenario/GrowControls.h"
@@ -28,7 +29,7 @@ namespace {
 void Show(frmGrow &grow)
 {
     grow.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&grow));
+    QVERIFY(QTest::qWaitForWindowExposed(&grow, tarv::test::EventWaitMs));
 }
 
 void LeaveFocus(QWidget *widget)
@@ -167,7 +168,7 @@ private slots:
         grow.Form_Load();
         Show(grow);
         grow.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&grow));
+        QVERIFY(QTest::qWaitForWindowActive(&grow, tarv::test::EventWaitMs));
         QTabBar *bar = grow.SSTab1->tabBar();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
         QWidget *carcassBasis = grow.Widget(QStringLiteral("Check6(0)"));

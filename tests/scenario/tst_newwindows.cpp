@@ -2,6 +2,7 @@
 // "Individual Management" pages in the same enabled states, and the empty database box keeps those pages
 // usable until the user has been in the box.
 
+#include "EventWait.h"
 #include "ScriptedUi.h"
 #include "common/ShellState.h"
 #include "scenario/frmGrow.h"
@@ -82,9 +83,9 @@ private slots:
         area = new QMdiArea;
         area->resize(1100, 800);
         area->show();
-        QVERIFY(QTest::qWaitForWindowExposed(area));
+        QVERIFY(QTest::qWaitForWindowExposed(area, tarv::test::EventWaitMs));
         area->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(area));
+        QVERIFY(QTest::qWaitForWindowActive(area, tarv::test::EventWaitMs));
     }
     void cleanup()
     {

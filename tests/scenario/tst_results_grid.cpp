@@ -5,6 +5,7 @@
 // and the printout's first page as a PDF file, are saved there (run under a virtual display for the
 // desktop's own look).
 
+#include "EventWait.h"
 #include "ScriptedUi.h"
 #include "ProgramLook.h"
 #include "Printer.h"
@@ -84,7 +85,7 @@ QString PdfText(const QString &pdf)
 {
     QProcess process;
     process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+    if (!process.waitForFinished(tarv::test::EventWaitMs) || process.exitCode() != 0)
         return QString();
     return QString::fromUtf8(process.readAllStandardOutput());
 }
@@ -216,7 +217,7 @@ private slots:
             QProcess first;
             first.start(QStringLiteral("pdfseparate"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
                                                         QStringLiteral("1"), pdf, folder + QStringLiteral("/printout-page1.pdf")});
-            if (!first.waitForFinished(60000) || first.exitCode() != 0) {
+            if (!first.waitForFinished(tarv::test::EventWaitMs) || first.exitCode() != 0) {
                 QFile::remove(folder + QStringLiteral("/printout-page1.pdf"));
                 QVERIFY(QFile::copy(pdf, folder + QStringLiteral("/printout-page1.pdf")));
             }

@@ -3,6 +3,7 @@
 // Further instances that the user allows, and instances that were killed, leave the hand-off to the
 // instance that owns the socket. This program also runs as such a further instance (see RunAsInstance).
 
+#include "EventWait.h"
 #include "ScriptedUi.h"
 
 #include "SingleInstance.h"
@@ -118,9 +119,9 @@ void StartInstance(QProcess &process, const QString &answers)
 // The first line the further instance reports.
 QString FirstReport(QProcess &process)
 {
-    if (!process.waitForStarted(10000))
+    if (!process.waitForStarted(tarv::test::EventWaitMs))
         return QStringLiteral("not started");
-    if (!QTest::qWaitFor([&] { return process.canReadLine() || process.state() == QProcess::NotRunning; }, 30000))
+    if (!QTest::qWaitFor([&] { return process.canReadLine() || process.state() == QProcess::NotRunning; }, tarv::test::EventWaitMs))
         return QStringLiteral("no report");
     return QString::fromLatin1(process.readLine()).trimmed();
 }
@@ -169,8 +170,8 @@ private slots:
         second.setWorkingDirectory(dir_.path());
         // The path is relative to the second start's folder; its ration-group list stays behind.
         second.start(Program(), {QFileInfo(scenario_).fileName(), QStringLiteral("/F'Rations.Lst'")});
-        QVERIFY(second.waitForStarted(10000));
-        QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 30000);
+        QVERIFY(second.waitForStarted(tarv::test::EventWaitMs));
+        QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, tarv::test::EventWaitMs);
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
         QCOMPARE(main.ScenarioWindows().size(), 1);
@@ -179,8 +180,8 @@ private slots:
 
         // A second start whose command line is no file hands it over too; nothing opens.
         second.start(Program(), {QStringLiteral("/no/such/file.TRH")});
-        QVERIFY(second.waitForStarted(10000));
-        QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 30000);
+        QVERIFY(second.waitForStarted(tarv::test::EventWaitMs));
+        QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, tarv::test::EventWaitMs);
         QCOMPARE(second.exitCode(), 0);
         QCOMPARE(main.ScenarioWindows().size(), 1);
     }
@@ -215,7 +216,7 @@ private slots:
         StartInstance(second, QStringLiteral("Yes"));
         QCOMPARE(FirstReport(second), QStringLiteral("running asked 1 listening 0"));
         second.write("quit\n");
-        QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, tarv::test::EventWaitMs);
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
         QVERIFY(QFileInfo::exists(instance.SocketPath()));
@@ -224,13 +225,13 @@ private slots:
         QProcess asked;
         StartInstance(asked, QStringLiteral("No"));
         QCOMPARE(FirstReport(asked), QStringLiteral("ended asked 1"));
-        QTRY_COMPARE_WITH_TIMEOUT(activations.size(), 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(activations.size(), 1, tarv::test::EventWaitMs);
 
         // The real program started with a file hands it to the first instance.
         QProcess third;
         third.start(Program(), {scenario_});
-        QVERIFY(third.waitForStarted(10000));
-        QTRY_COMPARE_WITH_TIMEOUT(third.state(), QProcess::NotRunning, 30000);
+        QVERIFY(third.waitForStarted(tarv::test::EventWaitMs));
+        QTRY_COMPARE_WITH_TIMEOUT(third.state(), QProcess::NotRunning, tarv::test::EventWaitMs);
         QCOMPARE(third.exitCode(), 0);
         QCOMPARE(first.ScenarioWindows().size(), 1);
         QCOMPARE(first.ScenarioWindows()[0]->state.ScenarioFileName, scenario_);
@@ -244,7 +245,7 @@ private slots:
         StartInstance(killed, QStringLiteral("No"));
         QCOMPARE(FirstReport(killed), QStringLiteral("running asked 0 listening 1"));
         killed.kill();
-        QVERIFY(killed.waitForFinished(10000));
+        QVERIFY(killed.waitForFinished(tarv::test::EventWaitMs));
         SingleInstance instance;
         QVERIFY(QFileInfo::exists(instance.SocketPath()));
         QVERIFY(!instance.OtherInstanceRunning());
@@ -257,8 +258,8 @@ private slots:
 
         QProcess next;
         next.start(Program(), {scenario_});
-        QVERIFY(next.waitForStarted(10000));
-        QTRY_COMPARE_WITH_TIMEOUT(next.state(), QProcess::NotRunning, 30000);
+        QVERIFY(next.waitForStarted(tarv::test::EventWaitMs));
+        QTRY_COMPARE_WITH_TIMEOUT(next.state(), QProcess::NotRunning, tarv::test::EventWaitMs);
         QCOMPARE(next.exitCode(), 0);
         QCOMPARE(first.ScenarioWindows().size(), 1);
     }
@@ -284,7 +285,7 @@ private slots:
         QDir().mkpath(folder);
         for (const QString &path : {folder, dir_.filePath(QStringLiteral("missing.TRH")), QStringLiteral("relative.TRH"),
                                     QStringLiteral("/dev/null"), scenario_})
-            QVERIFY(sender.SendOpen(path, 10000));
+            QVERIFY(sender.SendOpen(path, tarv::test::EventWaitMs));
         QCOMPARE(running.Opened(), QStringList{scenario_});
     }
 };

@@ -1,5 +1,7 @@
 #include "PdfQueue.h"
 
+#include "EventWait.h"
+
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
@@ -27,7 +29,7 @@ QString Run(const QString &program, const QStringList &arguments)
 {
     QProcess process;
     process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+    if (!process.waitForFinished(tarv::test::EventWaitMs) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         return QString();
     return QString::fromUtf8(process.readAllStandardOutput());
 }

@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <utility>
 
 namespace tarv::test {
 
@@ -67,7 +68,18 @@ void HttpServer::serve(QTcpSocket *socket)
             socket->disconnectFromHost();
         }
     });
-    QTimer::singleShot(delay_, timer, [timer] { timer->start(); });
+    if (held_)
+        waiting_.append(timer);
+    else
+        timer->start();
+}
+
+void HttpServer::Release()
+{
+    held_ = false;
+    for (const QPointer<QTimer> &timer : std::exchange(waiting_, {}))
+        if (timer)
+            timer->start();
 }
 
 quint16 ClosedPort()

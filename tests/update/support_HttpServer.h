@@ -5,8 +5,11 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
+#include <QPointer>
 #include <QStringList>
 #include <QTcpServer>
+#include <QTimer>
 
 namespace tarv::test {
 
@@ -20,8 +23,9 @@ public:
     void setSilent(bool silent) { silent_ = silent; }
     // Bodies are sent in pieces of this size, one per turn of the event loop.
     void setChunkSize(int bytes) { chunk_ = bytes; }
-    // The answer begins this long after the request came.
-    void setAnswerDelay(int ms) { delay_ = ms; }
+    // While held, the answers wait until Release() sends them.
+    void Hold() { held_ = true; }
+    void Release();
 
     // "GET /download/update.txt", ... in the order received.
     QStringList requests;
@@ -33,7 +37,8 @@ private:
     QHash<QString, QByteArray> files_;
     bool silent_ = false;
     int chunk_ = 64 * 1024;
-    int delay_ = 0;
+    bool held_ = false;
+    QList<QPointer<QTimer>> waiting_;
 };
 
 // A port on 127.0.0.1 on which nothing listens.

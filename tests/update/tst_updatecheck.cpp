@@ -1,5 +1,6 @@
 // The update check against a server of the test's own on 127.0.0.1.
 
+#include "EventWait.h"
 #include "ScriptedUi.h"
 #include "support_HttpServer.h"
 
@@ -34,7 +35,7 @@ class UpdateCheckTest : public QObject {
     QTemporaryDir settingsDir_;
     QTemporaryDir userFiles_;
 
-    tarv::UpdateCheckOptions options(quint16 port, AppVersion running = {1, 0, 33}, int waitMs = 10000)
+    tarv::UpdateCheckOptions options(quint16 port, AppVersion running = {1, 0, 33}, int waitMs = tarv::test::EventWaitMs)
     {
         tarv::UpdateCheckOptions o;
         o.server = {QStringLiteral("127.0.0.1"), port};
@@ -44,7 +45,7 @@ class UpdateCheckTest : public QObject {
         return o;
     }
 
-    static bool runToEnd(UpdateCheck &check, int ms = 10000)
+    static bool runToEnd(UpdateCheck &check, int ms = tarv::test::EventWaitMs)
     {
         QSignalSpy done(&check, &UpdateCheck::Done);
         check.Start();
@@ -130,10 +131,10 @@ private slots:
         QVERIFY(window->isVisible());
         QVERIFY(window->windowFlags() & Qt::WindowStaysOnTopHint);
         // The activation started the download at once.
-        QTRY_VERIFY(!window->Downloading());
-        QTRY_COMPARE(window->lblStatus->text(), QStringLiteral("Download Complete"));
+        QTRY_VERIFY_WITH_TIMEOUT(!window->Downloading(), tarv::test::EventWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(window->lblStatus->text(), QStringLiteral("Download Complete"), tarv::test::EventWaitMs);
         window->Command1_Click();
-        QTRY_VERIFY(!check.DownloadWindow());
+        QTRY_VERIFY_WITH_TIMEOUT(!check.DownloadWindow(), tarv::test::EventWaitMs);
     }
 
     // A failed download never counts as an answer, whatever the server sent along with it.
@@ -173,7 +174,7 @@ private slots:
         HttpServer slow;
         slow.setFile(QStringLiteral("/download/update.txt"), QByteArray("OTHER,5.0.0\r\nTARV,1.0.34\r\n"));
         slow.setFile(QStringLiteral("/download/tarv_setup.zip"), QByteArray("PK archive"));
-        slow.setAnswerDelay(1500);   // the first check is still waiting when the second one ends
+        slow.Hold();   // the first check is still waiting when the second one ends
         HttpServer quick;
         quick.setFile(QStringLiteral("/download/update.txt"), QByteArray("TARV,1.0.33\r\n"));
         ScriptedUi ui;
@@ -187,7 +188,8 @@ private slots:
         QCOMPARE(second.Result(), UpdateCheck::Outcome::NotNewer);
         QVERIFY(first.ListFolder() != second.ListFolder());
 
-        QVERIFY(firstDone.wait(10000));
+        slow.Release();
+        QVERIFY(firstDone.wait(tarv::test::EventWaitMs));
         QCOMPARE(first.Result(), UpdateCheck::Outcome::NewerOffered);
         QCOMPARE(first.DownloadWindow()->Label6->text(), QStringLiteral("1.0.34"));
         QCOMPARE(ui.messages(), QStringList{kNotNewer});
@@ -222,7 +224,7 @@ private slots:
         QCOMPARE(tarv::UpdateServerSettings().port, int(server.port()));
         ScriptedUi ui;
         tarv::CheckForUpdate(nullptr);
-        QTRY_COMPARE(ui.messages(), QStringList{kNotNewer});
+        QTRY_COMPARE_WITH_TIMEOUT(ui.messages(), QStringList{kNotNewer}, tarv::test::EventWaitMs);
         QCOMPARE(server.requests, QStringList{QStringLiteral("GET /download/update.txt")});
     }
 };

@@ -1,5 +1,6 @@
 // The download component and the download window against a server of the test's own.
 
+#include "EventWait.h"
 #include "ScriptedUi.h"
 #include "support_HttpServer.h"
 
@@ -25,7 +26,7 @@ namespace {
 
 // How long a step may take before the test gives up: generous, so that a loaded machine (a parallel
 // build beside the tests) does not fail a test that would pass.
-constexpr int LoadedMachineWaitMs = 30000;
+constexpr int LoadedMachineWaitMs = tarv::test::EventWaitMs;
 
 QByteArray Archive()
 {

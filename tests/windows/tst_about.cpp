@@ -1,5 +1,6 @@
 // The about window and the USDA chart window.
 
+#include "EventWait.h"
 #include "ScriptedUi.h"
 #include "Twips.h"
 #include "windows/WindowPictures.h"
@@ -34,7 +35,7 @@ private slots:
         QCOMPARE(ShowAbout(QStringLiteral("other")), about);   // one shared instance
         QPointer<frmAbout> alive(about);
         about->cmdOK->click();
-        QTRY_VERIFY(!alive);
+        QTRY_VERIFY_WITH_TIMEOUT(!alive, tarv::test::EventWaitMs);
     }
 
     void publicationsTakeTheDisclaimersPlaceAndBack()
@@ -69,7 +70,7 @@ private slots:
         QPointer<frmAbout> alive(about);
         about->show();
         QTest::keyClick(about->lblDisclaimer, Qt::Key(key));
-        QTRY_VERIFY(!alive);
+        QTRY_VERIFY_WITH_TIMEOUT(!alive, tarv::test::EventWaitMs);
     }
 
     void systemInformationStartsTheViewerWhenInstalled()
@@ -85,7 +86,7 @@ private slots:
 
         ScriptedUi ui;
         QVERIFY(StartSysInfo({folder.path()}));
-        QTRY_VERIFY(QFile::exists(marker));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), tarv::test::EventWaitMs);
         QVERIFY(ui.prompts.isEmpty());
     }
 
@@ -111,7 +112,7 @@ private slots:
         QCOMPARE(usda->Image1->size(), QSize(TwipsToPixels(place.width()), TwipsToPixels(place.height())));
         QPointer<frmUSDA> alive(usda);
         usda->close();
-        QTRY_VERIFY(!alive);
+        QTRY_VERIFY_WITH_TIMEOUT(!alive, tarv::test::EventWaitMs);
     }
 
     void picturesAreDrawn()

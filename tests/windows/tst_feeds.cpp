@@ -1,5 +1,6 @@
 // The period feed list: the checks of "Ok", the diet cost, the cell editor and the opener's reading.
 
+#include "EventWait.h"
 #include "ScriptedUi.h"
 #include "windows/frmFeeds.h"
 
@@ -170,7 +171,7 @@ private slots:
         window.SetCaption(QStringLiteral("Feeds for Period  1"));
         window.SetFeeds({{"Corn", "60", "0.2"}, {"Hay", "30", "0.1"}});
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, tarv::test::EventWaitMs));
         QCOMPARE(window.windowTitle(), QStringLiteral("Feeds for Period  1"));
         QCOMPARE(window.Label2->text(), QStringLiteral("Diet cost ($/kg)"));
         QCOMPARE(window.Fg2->horizontalHeaderItem(3)->text(), QStringLiteral("Cost, $/kg"));
@@ -194,7 +195,7 @@ private slots:
     {
         frmFeeds window(true);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, tarv::test::EventWaitMs));
         window.Fg2->setFocus();
         window.Fg2->setCurrentCell(0, 1);
         QTest::keyClick(window.Fg2, 'C', Qt::ShiftModifier);

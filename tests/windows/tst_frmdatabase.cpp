@@ -2,6 +2,7 @@
 // their places, the new record offered and reached by "&Add", the closing question, and the program
 // letting go of the file.
 
+#include "EventWait.h"
 #include "ScriptedUi.h"
 #include "Twips.h"
 #include "individual_db/DatabaseFiles.h"
@@ -101,7 +102,7 @@ private slots:
         QCOMPARE(Stored(path, QStringLiteral("SELECT PenName FROM Pen WHERE PenRecord = 3")), QStringLiteral("East"));
         QVERIFY(ui.prompts.isEmpty());
         window->close();
-        QTRY_VERIFY(!guard);
+        QTRY_VERIFY_WITH_TIMEOUT(!guard, tarv::test::EventWaitMs);
     }
 
     void anEmptyTableShowsOneNewRecord()
@@ -112,7 +113,7 @@ private slots:
         QCOMPARE(window->grdDataGrid->model()->rowCount(), 1);
         QCOMPARE(window->grdDataGrid->model()->headerData(0, Qt::Vertical).toString(), QStringLiteral("*"));
         window->close();
-        QTRY_VERIFY(!guard);
+        QTRY_VERIFY_WITH_TIMEOUT(!guard, tarv::test::EventWaitMs);
         QVERIFY(ui.prompts.isEmpty());
     }
 
@@ -134,7 +135,7 @@ private slots:
 
         ui.answers.enqueue(MsgResult::No);
         sub->close();
-        QTRY_VERIFY(!sub);
+        QTRY_VERIFY_WITH_TIMEOUT(!sub, tarv::test::EventWaitMs);
         QCOMPARE(Stored(path, QStringLiteral("SELECT PenName FROM Pen WHERE PenRecord = 1")), QStringLiteral("North"));
     }
 
@@ -144,7 +145,7 @@ private slots:
         QPointer<frmDatabase> guard(window);
         QCOMPARE(db::OpenConnectionCount(path), 1);
         QVERIFY(db::ReleaseConnections(path));
-        QTRY_VERIFY(!guard);
+        QTRY_VERIFY_WITH_TIMEOUT(!guard, tarv::test::EventWaitMs);
         QCOMPARE(db::OpenConnectionCount(path), 0);
         QVERIFY(ui.prompts.isEmpty());
     }

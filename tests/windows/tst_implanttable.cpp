@@ -1,3 +1,4 @@
+#include "EventWait.h"
 #include "windows/ImplantStrategyTable.h"
 #include "windows/frmInfo.h"
 
@@ -37,7 +38,7 @@ void TestImplantTable::opensAtItsFirstLineAndColumn()
 {
     QPointer<frmInfo> table = OpenImplantStrategyTable();
     table->show();
-    QVERIFY(QTest::qWaitForWindowExposed(table));
+    QVERIFY(QTest::qWaitForWindowExposed(table, tarv::test::EventWaitMs));
     QScrollBar *down = table->TxtInfo->verticalScrollBar();
     QVERIFY(down->maximum() > 0);   // the table is longer than the window
     QCOMPARE(down->value(), 0);
@@ -47,7 +48,7 @@ void TestImplantTable::opensAtItsFirstLineAndColumn()
     QPointer<frmInfo> log = new frmInfo;
     log->SetOuterSize(7500, 6500);
     log->show();
-    QVERIFY(QTest::qWaitForWindowExposed(log));
+    QVERIFY(QTest::qWaitForWindowExposed(log, tarv::test::EventWaitMs));
     for (int line = 1; line <= 60; ++line)
         log->AppendText(QStringLiteral("Day %1 of the run, with a line long enough to pass the right edge of the window\r\n").arg(line));
     QVERIFY(log->TxtInfo->verticalScrollBar()->value() > 0);

@@ -1,5 +1,6 @@
 // The text window: notes files, captions, the text guard, Return, Print, Copy, Clean and layout.
 
+#include "EventWait.h"
 #include "RecordingPrinter.h"
 #include "ScriptedUi.h"
 #include "common/TARVModule.h"
@@ -295,7 +296,7 @@ private slots:
         QVERIFY(alive && alive->isVisible());
         ui.answers.enqueue(MsgResult::No);
         window->Command1->click();
-        QTRY_VERIFY(!alive);
+        QTRY_VERIFY_WITH_TIMEOUT(!alive, tarv::test::EventWaitMs);
     }
 
     void opensWhollyOnTheScreenFrameIncluded()
@@ -351,7 +352,7 @@ private slots:
         QVERIFY(!notes->TxtInfo->isReadOnly());
         QVERIFY(notes->Check2->isChecked());
         notes->close();
-        QTRY_VERIFY(!notes);
+        QTRY_VERIFY_WITH_TIMEOUT(!notes, tarv::test::EventWaitMs);
 
         frmInfo &shared = frmInfo::Default();
         QCOMPARE(&frmInfo::Default(), &shared);
@@ -359,7 +360,7 @@ private slots:
         shared.SetText(QStringLiteral("details"));
         QPointer<frmInfo> alive(&shared);
         shared.close();
-        QTRY_VERIFY(!alive);
+        QTRY_VERIFY_WITH_TIMEOUT(!alive, tarv::test::EventWaitMs);
         QVERIFY(frmInfo::Default().Text().isEmpty());   // afresh after closing
         frmInfo::Default().close();
     }

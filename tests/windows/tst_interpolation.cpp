@@ -1,5 +1,6 @@
 #include "windows/frmInterpolation.h"
 
+#include "EventWait.h"
 #include "ScriptedUi.h"
 #include "windows/WindowSupport.h"
 
@@ -175,7 +176,7 @@ void TestInterpolation::floatingEditor()
     test::ScriptedUi ui;
     frmInterpolation w;
     w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(QTest::qWaitForWindowExposed(&w, tarv::test::EventWaitMs));
     w.FG1->setFocus();
     w.FG1->setCurrentCell(2, 1);
 
@@ -240,7 +241,7 @@ void TestInterpolation::oneProgramWideWindow()
     QCOMPARE(windows.first()->state().grids[0].Cell(1, 1), QStringLiteral("7"));
     QVERIFY(windows.first()->isWindow());
     windows.first()->close();
-    QTRY_VERIFY(main.findChildren<frmInterpolation *>().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(main.findChildren<frmInterpolation *>().isEmpty(), tarv::test::EventWaitMs);
 }
 
 QTEST_MAIN(TestInterpolation)

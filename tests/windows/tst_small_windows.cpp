@@ -1,6 +1,7 @@
 // The calendar and simulation-selection windows on the screen: caption, border, size, centring, the
 // option buttons, and Ok, Cancel and Escape closing the selection.
 
+#include "EventWait.h"
 #include "windows/WindowSupport.h"
 #include "windows/frmCalendar.h"
 #include "windows/frmSimulation.h"
@@ -88,14 +89,14 @@ private slots:
         QFETCH(int, how);
         frmSimulation w;
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, tarv::test::EventWaitMs));
         if (how == 0)
             QTest::mouseClick(w.cmdOk, Qt::LeftButton);
         else if (how == 1)
             QTest::mouseClick(w.cmdCancel, Qt::LeftButton);
         else
             QTest::keyClick(&w, how == 2 ? Qt::Key_Escape : Qt::Key_Return);
-        QTRY_VERIFY(!w.isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible(), tarv::test::EventWaitMs);
         QVERIFY(!w.state().open);
     }
 };

@@ -1,5 +1,6 @@
 // The splash window: the countdown on an elapsed-time clock, closing early, restarting, version text.
 
+#include "EventWait.h"
 #include "windows/frmSplash.h"
 
 #include <QLabel>
@@ -54,7 +55,7 @@ private slots:
         QVERIFY(alive && alive->isVisible());
         now += 500;   // 10 seconds have passed
         window->TimerTick();
-        QTRY_VERIFY(!alive);
+        QTRY_VERIFY_WITH_TIMEOUT(!alive, tarv::test::EventWaitMs);
     }
 
     void clickOnTheBarRestartsTheTenSeconds()
@@ -75,7 +76,7 @@ private slots:
         QVERIFY(alive);
         now = 17'000;
         window->TimerTick();
-        QTRY_VERIFY(!alive);
+        QTRY_VERIFY_WITH_TIMEOUT(!alive, tarv::test::EventWaitMs);
     }
 
     void keyOrClickClosesAtOnce_data()
@@ -97,7 +98,7 @@ private slots:
             QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(5, 5));
         else
             QTest::mouseClick(window->lblDisclaimer, Qt::LeftButton);
-        QTRY_VERIFY(!alive);
+        QTRY_VERIFY_WITH_TIMEOUT(!alive, tarv::test::EventWaitMs);
     }
 
     void startUpShowsItOnceAndCloseSplashIsHarmless()
@@ -107,7 +108,7 @@ private slots:
         QCOMPARE(first->lblDisclaimer->text(), QStringLiteral("Disclaimer text"));
         QPointer<frmSplash> alive(first);
         CloseSplash();
-        QTRY_VERIFY(!alive);
+        QTRY_VERIFY_WITH_TIMEOUT(!alive, tarv::test::EventWaitMs);
         CloseSplash();
         QVERIFY(ShowSplash(QStringLiteral("again")) == nullptr);
     }
