@@ -102,6 +102,13 @@ bool RemoveCompactionLeftovers(const QString &work, db::Error *error)
     return true;
 }
 
+// Whether the file begins with the header of an SQLite database.
+bool IsSqliteFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(16) == QByteArrayLiteral("SQLite format 3\0");
+}
+
 bool Fail(db::Error *error, int code, const QString &description, const QString &source = ProgramSource)
 {
     if (error)
@@ -164,12 +171,38 @@ bool IsTemplateFile(const QString &path)
     return c && HasMark(*c);
 }
 
-bool IsWorkingDatabase(const QString &path, QString *why)
+namespace {
+
+// What the examination of a file found.
+struct Examination {
+    DatabaseVerdict verdict = DatabaseVerdict::Refused;
+    QString why;             // of a refusal, or db::BusyMessage()
+    QString indexDamage;     // (full check) the first fault of an index that does not match its table
+};
+
+// Whether a line of the engine's integrity check speaks only of an index that does not hold its table's
+// rows as they are, which rebuilding the indexes mends.
+bool IsIndexFault(const QString &line)
 {
-    auto refuse = [why](const QString &reason) {
-        if (why)
-            *why = reason;
-        return false;
+    return (line.startsWith(QLatin1String("row ")) && line.contains(QLatin1String(" missing from index "))) ||
+           line.startsWith(QLatin1String("wrong # of entries in index "));
+}
+
+// The examination of IsWorkingDatabase; with full, the whole integrity check in place of the quick one,
+// and faults that only an index has are told apart (indexDamage) from a refusal.
+Examination Examine(const QString &path, bool full)
+{
+    Examination out;
+    auto refuse = [&out](const QString &reason) {
+        out.verdict = DatabaseVerdict::Refused;
+        out.why = reason;
+        return out;
+    };
+    // Another program or window that holds the file longer than the wait leaves nothing to judge.
+    auto busy = [&out] {
+        out.verdict = DatabaseVerdict::Busy;
+        out.why = db::BusyMessage();
+        return out;
     };
     const QFileInfo info(path);
     if (path.isEmpty() || !info.isFile())
@@ -188,18 +221,34 @@ bool IsWorkingDatabase(const QString &path, QString *why)
     // A change that was cut off (the program killed while it wrote) left its journal beside the file:
     // a connection that may write undoes the change before anything is read, as the engine does
     // whenever it finds such a journal. A read-only connection cannot, and the file would not read.
+    // (The journal of another program's change that is still under way is no such journal; that
+    // program's lock makes the read wait.)
     if (QFileInfo::exists(path + QStringLiteral("-journal"))) {
         const auto writer = db::Connection::Open(path, &e);
-        if (!writer || !writer->Select(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"), {}, &e))
+        if (!writer || !writer->Select(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"), {}, &e)) {
+            if (db::IsBusy(e))
+                return busy();
             return refuse(QStringLiteral("a change to it was cut off and cannot be undone (") + e.description +
                           QLatin1Char(')'));
+        }
     }
     const auto c = db::Connection::Open(path, &e, db::Connection::Access::ReadOnly);
     if (!c)
-        return refuse(e.description);
+        return db::IsBusy(e) ? busy() : refuse(e.description);
+    // Every check reads one state of the file: a commit of another program waits until they are done.
+    if (!c->BeginRead(&e)) {
+        if (db::IsBusy(e))
+            return busy();
+        const int code = e.code & 0xff;
+        return refuse(code == SQLITE_CORRUPT || code == SQLITE_NOTADB ? QStringLiteral("the database is damaged")
+                      : e.description.isEmpty()                      ? QStringLiteral("the file cannot be read")
+                                                                      : e.description);
+    }
     // A file cut short is smaller than its pages.
     const auto size = c->Select(QStringLiteral("SELECT page_count * page_size FROM pragma_page_count(), pragma_page_size()"), {}, &e);
     if (!size || size->Empty()) {
+        if (db::IsBusy(e))
+            return busy();
         const int code = e.code & 0xff;
         return refuse(code == SQLITE_CORRUPT || code == SQLITE_NOTADB ? QStringLiteral("the database is damaged")
                       : e.description.isEmpty()                      ? QStringLiteral("the file cannot be read")
@@ -207,15 +256,30 @@ bool IsWorkingDatabase(const QString &path, QString *why)
     }
     if (size->At(0).Value(0).toLongLong() > QFileInfo(path).size())
         return refuse(QStringLiteral("the file is cut short"));
-    const auto check = c->Select(QStringLiteral("PRAGMA quick_check"), {}, &e);
-    if (!check || check->Empty() || check->At(0).Value(0).toString() != QLatin1String("ok"))
+    const auto check = c->Select(full ? QStringLiteral("PRAGMA integrity_check") : QStringLiteral("PRAGMA quick_check"), {}, &e);
+    if (!check && db::IsBusy(e))
+        return busy();
+    if (!check || check->Empty())
         return refuse(QStringLiteral("the database is damaged"));
+    const QString first = check->At(0).Value(0).toString();
+    if (first != QLatin1String("ok")) {
+        bool indexesOnly = full;
+        for (size_t i = 0; indexesOnly && i < check->Count(); ++i)
+            indexesOnly = IsIndexFault(check->At(i).Value(0).toString());
+        if (!indexesOnly)
+            return refuse(QStringLiteral("the database is damaged"));
+        out.indexDamage = first;
+    }
     for (const auto &[table, fields] : TemplateFields()) {
         const auto isTable = c->Select(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = :name"),
-                                       {{QStringLiteral("name"), table}});
+                                       {{QStringLiteral("name"), table}}, &e);
+        if (!isTable && db::IsBusy(e))
+            return busy();
         if (!isTable || isTable->Empty())
             return refuse(QStringLiteral("the database has no table ") + table);
-        const auto found = c->Select(QStringLiteral("SELECT name FROM pragma_table_info(:name)"), {{QStringLiteral("name"), table}});
+        const auto found = c->Select(QStringLiteral("SELECT name FROM pragma_table_info(:name)"), {{QStringLiteral("name"), table}}, &e);
+        if (!found && db::IsBusy(e))
+            return busy();
         QStringList present;
         for (size_t i = 0; found && i < found->Count(); ++i)
             present << found->At(i).Value(0).toString();
@@ -225,7 +289,24 @@ bool IsWorkingDatabase(const QString &path, QString *why)
     }
     if (HasMark(*c))
         return refuse(QStringLiteral("a copy of the template database"));
-    return true;
+    out.verdict = DatabaseVerdict::Working;
+    out.why.clear();
+    return out;
+}
+
+} // namespace
+
+DatabaseVerdict ExamineDatabase(const QString &path, QString *why)
+{
+    const Examination found = Examine(path, false);
+    if (why)
+        *why = found.why;
+    return found.verdict;
+}
+
+bool IsWorkingDatabase(const QString &path, QString *why)
+{
+    return ExamineDatabase(path, why) == DatabaseVerdict::Working;
 }
 
 QString InvalidDatabaseMessage(const QString &path, const QString &why)
@@ -273,6 +354,26 @@ bool CreateDatabaseFromTemplate(const QString &target, db::Error *error, const S
     db::SyncFile(work);
     CallHook(hook, "replace");
     db::Error e;
+    // An existing database may be open in another program: its content is replaced in place under the
+    // engine's lock, never by a file renamed over it, which that program would go on working on unseen.
+    // A file that takes no database content (no SQLite file, damaged, read-only) is replaced.
+    if (t.exists() && IsSqliteFile(target)) {
+        auto into = db::Connection::Open(target, &e);
+        auto from = into ? db::Connection::Open(work, &e, db::Connection::Access::ReadOnly) : nullptr;
+        if (from && into->ReplaceContent(*from, &e)) {
+            from.reset();
+            into.reset();
+            QFile::remove(work);
+            CallHook(hook, "done");
+            return true;
+        }
+        if (db::IsBusy(e)) {
+            from.reset();
+            into.reset();
+            e.description = db::BusyMessage();
+            return abandon(error, e);
+        }
+    }
     if (!Rename(work, target, &e))
         return abandon(error, e);
     CallHook(hook, "done");
@@ -290,14 +391,20 @@ bool CompactDatabaseFile(const QString &path, bool showMessages, bool quiet, con
     Ui().ProcessEvents();
     enum Step { Examine, Compact, Check, Done };
     const char *const stepNames[] = {"examine", "compact", "check"};
+    // The first fault of indexes that did not hold their tables' rows; they are rebuilt before compaction.
+    QString indexDamage;
     auto run = [&](Step step, db::Error &e) -> bool {
         switch (step) {
         case Examine: {
-            // Only the program's own databases are compacted; anything else is left as it is.
-            QString why;
-            if (IsWorkingDatabase(path, &why))
+            // Only the program's own databases are compacted, and only whole ones: the compaction would
+            // carry a damaged index over as it is. Anything else is left as it is.
+            const Examination found = tarv::Examine(path, true);
+            if (found.verdict == DatabaseVerdict::Working) {
+                indexDamage = found.indexDamage;
                 return true;
-            e = {SQLITE_NOTADB, path + QStringLiteral(": ") + why, ProgramSource};
+            }
+            e = found.verdict == DatabaseVerdict::Busy ? db::Error{SQLITE_BUSY, found.why, ProgramSource}
+                                                       : db::Error{SQLITE_NOTADB, path + QStringLiteral(": ") + found.why, ProgramSource};
             return false;
         }
         case Compact: {
@@ -310,6 +417,13 @@ bool CompactDatabaseFile(const QString &path, bool showMessages, bool quiet, con
             const auto c = db::Connection::Open(path, &e);
             if (!c)
                 return false;
+            if (!indexDamage.isEmpty() && !c->Execute(QStringLiteral("REINDEX"), {}, &e)) {
+                if (db::IsBusy(e))
+                    e.description = db::BusyMessage();
+                else
+                    e = {SQLITE_CORRUPT, path + QStringLiteral(": the database is damaged (") + indexDamage + QLatin1Char(')'), ProgramSource};
+                return false;
+            }
             if (db::Vacuum(*c, &e))
                 return true;
             if (db::IsBusy(e))
@@ -352,7 +466,11 @@ bool CompactDatabaseFile(const QString &path, bool showMessages, bool quiet, con
     }
     CallHook(hook, "done");
     if (!quiet)
-        Ui().Message(QStringLiteral("Database compacted successfully"), MsgButtons::OK, MsgIcon::Information);
+        Ui().Message(QStringLiteral("Database compacted successfully") +
+                         (indexDamage.isEmpty() ? QString()
+                                                : Crlf + QStringLiteral("The file's indexes did not match its records (") +
+                                                      indexDamage + QStringLiteral("); they were rebuilt.")),
+                     MsgButtons::OK, MsgIcon::Information);
     return true;
 }
 

@@ -3,8 +3,9 @@
 // test whether a file is a working database, making a new one from the template, compaction in place
 // and the compaction of a closing scenario window.
 //
-// A file is never replaced half-made: a new database is written beside its target under a work name,
-// checked, and renamed over the target only when whole. Compaction never replaces the file.
+// A file is never replaced half-made: a new database is written beside its target under a work name and
+// checked; only when whole is it copied into an existing database in one transaction under the engine's
+// lock, or renamed over any other target. Compaction never replaces the file.
 
 #include "Database.h"
 
@@ -34,6 +35,11 @@ bool IsTemplateFile(const QString &path);
 // before that change, as the engine does for a connection that may write. Otherwise false, and *why says
 // in a few words what is wrong ("not an SQLite file", "the table Animal has no field iBW").
 bool IsWorkingDatabase(const QString &path, QString *why = nullptr);
+// What IsWorkingDatabase finds, telling apart a file that another program or window holds longer than
+// the wait (Busy, *why is db::BusyMessage()): such a file is sound as far as anyone can tell and is
+// judged no further. The checks wait for that program as every command does.
+enum class DatabaseVerdict { Working, Refused, Busy };
+DatabaseVerdict ExamineDatabase(const QString &path, QString *why = nullptr);
 // The refusal of a file that is no working database: "Invalid file or file not found." and on the next
 // line the path and why.
 QString InvalidDatabaseMessage(const QString &path, const QString &why);
@@ -45,13 +51,20 @@ using StepHook = std::function<void(const char *step)>;
 
 // Makes target a new working database: a copy of the template without its mark. The program's own
 // connections to an existing target are released first (refused when a window has unsaved edits).
+// An existing database gets the new content in place, under the engine's lock, so that another program
+// that has it open waits for it and then works on the new content; one that holds it longer than the
+// wait makes it give up with db::BusyMessage(). Any other file is replaced by the new one.
 // On failure the target is as it was, nothing else is left on disk, and *error says why.
 bool CreateDatabaseFromTemplate(const QString &target, db::Error *error = nullptr, const StepHook &hook = {});
 
 // Compacts the database file in place, keeping its path. A missing file or an empty path shows
 // "Database not found" when showMessages is set and still gives true. Only a working database (as
 // IsWorkingDatabase says) is compacted; any other file fails the first step, with the path and why, and
-// is left alone. The file is compacted where it is, by the engine under its own locking, never replaced:
+// is left alone. Before anything changes the whole file is checked (integrity): a file damaged
+// otherwise than in its indexes is refused ("the database is damaged"); indexes that do not hold their
+// tables' rows as they are are rebuilt before the compaction, and the success message says so. A file
+// that another program or window holds longer than the wait fails a step with db::BusyMessage().
+// The file is compacted where it is, by the engine under its own locking, never replaced:
 // connections to it that stay open (table editors of this program, other programs on the same file)
 // wait while it works and then see the compacted file; a connection that holds the file longer than the
 // wait makes the compaction give up with db::BusyMessage(). It is then checked (integrity). A failure

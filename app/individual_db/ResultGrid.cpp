@@ -66,6 +66,11 @@ bool RefreshResultGrid(const ResultDataControl &source, ResultGridState &grid)
     } else if (auto connection = db::Connection::Open(source.databasePath, &error, db::Connection::Access::ReadOnly)) {
         rows = connection->SelectStored(source.recordSource, {}, &error);
     }
+    grid.busy = !rows && db::IsBusy(error);
+    if (grid.busy) {
+        grid.failure = db::BusyMessage();
+        return false;
+    }
     grid.colWidth.clear();
     grid.colAlign.clear();
     grid.Touch();

@@ -27,6 +27,9 @@ struct ResultGridState {
     std::shared_ptr<const db::Rows> rows;
     // Why the last refresh read nothing (never shown).
     QString failure;
+    // The last refresh gave up on a database that another program or window held longer than the wait:
+    // the rows and the layout shown before stay, and failure is db::BusyMessage().
+    bool busy = false;
     std::vector<int> colWidth;   // twips; 0 = the grid's own width
     std::vector<int> colAlign;   // 0 = the grid's own alignment, 1 = centred
     // Counts refreshes and layout changes, so that the window redraws only when one happened.
@@ -54,7 +57,8 @@ QString ResultCellText(const QVariant &value, int decimals = AnyDecimals);
 
 // Reads every record of the record source on a read-only connection of its own, which is closed again
 // before it returns; the rows replace the grid's and its layout goes back to the grid's own. On failure
-// the grid is emptied, the failure is kept and false is returned.
+// the grid is emptied, the failure is kept and false is returned; a read that gives up on a busy database
+// changes nothing of the grid but busy and failure, and gives false.
 bool RefreshResultGrid(const ResultDataControl &source, ResultGridState &grid);
 
 // The grid's model: read-only over the rows of a refresh.

@@ -73,16 +73,18 @@ QString ResultRecordSource(const RunOptions &o)
            (o.summary == ResultSummary::Sum ? QStringLiteral("Sum") : QStringLiteral("Avg"));
 }
 
-void BindResultQuery(ResultDataControl &source, ResultGridState &grid, const QString &databasePath,
+bool BindResultQuery(ResultDataControl &source, ResultGridState &grid, const QString &databasePath,
                      const RunOptions &options, const TextWidth &textWidth)
 {
     source.databasePath = databasePath;
     const QString query = ResultRecordSource(options);
     if (!query.isEmpty())
         source.recordSource = query;
-    RefreshResultGrid(source, grid);
-    if (options.autoResizeColumns)
+    const bool read = RefreshResultGrid(source, grid);
+    // A read that gave up on a busy database keeps what was shown, its layout too.
+    if (options.autoResizeColumns && !grid.busy)
         FitColumns(grid, textWidth);
+    return read;
 }
 
 } // namespace tarv

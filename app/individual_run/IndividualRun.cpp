@@ -802,17 +802,33 @@ void IndividualRun::ClearAnimalPeriods(Work &w, const db::Record &animal, int pe
 
 void IndividualRun::Finish(Work &w)
 {
-    Step(w, [&] {
-        if (!w.inTransaction)
-            return;
-        db::Error e;
-        if (!w.database->Commit(&e))
-            RaiseDatabase(e);
+    // A commit that is not made (the database held by another program longer than the user waits, or
+    // any other failure) leaves nothing of "Calculate" in the file, not even the AFSBW computation:
+    // keeping it would take the same lock again, with a second wait, and the error box has said that
+    // nothing was saved.
+    auto dropAll = [&w] {
+        if (w.inTransaction && w.database)
+            w.database->RollbackWhole();
         w.inTransaction = false;
-    });
+    };
+    try {
+        Step(w, [&] {
+            if (!w.inTransaction)
+                return;
+            db::Error e;
+            if (!w.database->Commit(&e))
+                RaiseDatabase(e);
+            w.inTransaction = false;
+        });
+    } catch (const RunEnds &) {
+        dropAll();
+        throw;
+    }
     // Nothing of an uncommitted run is reported as done.
-    if (w.inTransaction)
+    if (w.inTransaction) {
+        dropAll();
         throw RunEnds{Ending::Aborted};
+    }
     // Errors are ignored while the run lets go of its statements and its database.
     w.penAnimals.reset();
     w.animalPeriods.reset();

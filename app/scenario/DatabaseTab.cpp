@@ -60,7 +60,8 @@ void BindResultsToDatabase(GrowState &s, const QString &path)
     s.Adodc1.databasePath = path;
     if (s.Adodc1.recordSource.isEmpty())
         s.Adodc1.recordSource = QStringLiteral("ResultPerformance_Individual");
-    RefreshResultGrid(s.Adodc1, s.DataResult);
+    if (!RefreshResultGrid(s.Adodc1, s.DataResult) && s.DataResult.busy)
+        Ui().Message(db::BusyMessage(), MsgButtons::OK, MsgIcon::Exclamation);
 }
 
 void OpenDatabase_Click(GrowState &s)
@@ -80,7 +81,14 @@ void OpenDatabase_Click(GrowState &s)
         return;
     }
     QString why;
-    if (!IsWorkingDatabase(chosen, &why)) {
+    switch (ExamineDatabase(chosen, &why)) {
+    case DatabaseVerdict::Working:
+        break;
+    case DatabaseVerdict::Busy:
+        // Sound as far as anyone can tell, but held by another program: the choice stays as it was.
+        Ui().Message(db::BusyMessage(), MsgButtons::OK, MsgIcon::Exclamation);
+        return;
+    case DatabaseVerdict::Refused:
         Ui().Message(InvalidDatabaseMessage(chosen, why), MsgButtons::OK, MsgIcon::Critical);
         return;
     }
@@ -154,10 +162,14 @@ void DatabasePath_LostFocus(GrowState &s)
     // A file that is no working database leaves the controls unusable; outside scenario loading the
     // user is told.
     QString why;
-    if (!IsWorkingDatabase(box.text, &why)) {
+    const DatabaseVerdict verdict = ExamineDatabase(box.text, &why);
+    if (verdict != DatabaseVerdict::Working) {
+        // A file held by another program longer than the wait could not be checked: it is not judged,
+        // but the controls wait for a check that goes through.
         SetDatabaseControlsEnabled(s, false);
         if (!s.IsLoading)
-            Ui().Message(InvalidDatabaseMessage(box.text, why), MsgButtons::OK, MsgIcon::Critical);
+            Ui().Message(verdict == DatabaseVerdict::Busy ? db::BusyMessage() : InvalidDatabaseMessage(box.text, why),
+                         MsgButtons::OK, verdict == DatabaseVerdict::Busy ? MsgIcon::Exclamation : MsgIcon::Critical);
         return;
     }
     SetDatabaseControlsEnabled(s, true);
@@ -205,7 +217,8 @@ void ResultQueryBinding(GrowState &s, const RunOptions &options, const TextWidth
         Check16_Click(s);
         chosen.sortBy[size_t(ResultGrouping::Animal)] = true;
     }
-    BindResultQuery(s.Adodc1, s.DataResult, DatabasePathOf(s), chosen, textWidth);
+    if (!BindResultQuery(s.Adodc1, s.DataResult, DatabasePathOf(s), chosen, textWidth) && s.DataResult.busy)
+        Ui().Message(db::BusyMessage(), MsgButtons::OK, MsgIcon::Exclamation);
     s.Control(QStringLiteral("DataResult")).enabled = true;
     s.SSTab3 = SimulationResultPage;
 }

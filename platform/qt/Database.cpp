@@ -577,6 +577,31 @@ void Connection::Rollback()
     WaitOver();
 }
 
+void Connection::RollbackWhole()
+{
+    if (!sqlite3_get_autocommit(handle_))
+        sqlite3_exec(handle_, "ROLLBACK", nullptr, nullptr, nullptr);
+    kept_ = false;
+    WaitOver();
+}
+
+bool Connection::ReplaceContent(Connection &source, Error *error)
+{
+    sqlite3_backup *backup = sqlite3_backup_init(handle_, "main", source.handle_, "main");
+    if (!backup)
+        return Fail(error, sqlite3_extended_errcode(handle_), QString::fromUtf8(sqlite3_errmsg(handle_)));
+    // Every page in one step: one transaction of this file, which the engine's busy wait lets wait for
+    // the other connections' locks.
+    const int step = sqlite3_backup_step(backup, -1);
+    const int finish = sqlite3_backup_finish(backup);
+    source.WaitOver();
+    WaitOver();
+    if (step == SQLITE_DONE && finish == SQLITE_OK)
+        return true;
+    const int code = step != SQLITE_DONE ? step : finish;
+    return Fail(error, code, QString::fromUtf8(sqlite3_errstr(code)));
+}
+
 bool Connection::KeepSoFar(Error *error)
 {
     if (sqlite3_get_autocommit(handle_))

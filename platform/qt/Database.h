@@ -170,6 +170,8 @@ public:
     bool Begin(Error *error = nullptr);
     bool Commit(Error *error = nullptr);
     void Rollback();
+    // Undoes the whole transaction, what KeepSoFar kept included; it never waits for a lock.
+    void RollbackWhole();
     // Inside a transaction: what it has done so far is kept even when the rest is rolled back. Rollback
     // then undoes only what came after, commits the rest and so ends the transaction; the write lock is
     // held from Begin to the end.
@@ -191,6 +193,12 @@ public:
 
     // One statement (no more) prepared for repeated use; null and *error when it does not compile.
     std::unique_ptr<Statement> Prepare(const QString &sql, Error *error = nullptr);
+    // Replaces the whole content of this database by that of source, page by page in one transaction of
+    // this file under the engine's own lock: other connections to the file, of this program or of
+    // another, wait for it as for any writer and then see the new content. Waits for their transactions
+    // as any statement does; false and *error (busy when the wait gave up) leave the file as it was.
+    bool ReplaceContent(Connection &source, Error *error = nullptr);
+
     // A stored select or result query prepared for repeated use (a view as a select of all its rows);
     // null and *error when the database has no such query or it is an action query.
     std::unique_ptr<Statement> PrepareStored(const QString &name, Error *error = nullptr);

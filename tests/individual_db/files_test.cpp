@@ -653,3 +653,65 @@ TEST(DatabaseFiles, AProcessKilledAtAnyStepLeavesTheDatabaseWhole)
         }
     }
 }
+
+namespace {
+
+QString Integrity(const QString &path)
+{
+    auto c = db::Connection::Open(path, nullptr, db::Connection::Access::ReadOnly);
+    return c ? db::IntegrityCheck(*c) : QStringLiteral("cannot be opened");
+}
+
+} // namespace
+
+TEST(DatabaseFiles, CompactionFindsAnIndexThatMissesARowBeforeAnythingChangesAndSaysItIsTheFiles)
+{
+    EnsureCoreApplication();
+    QTemporaryDir dir;
+    // A working database whose unique index on the field descriptions misses one row: the quick check
+    // passes it, the whole integrity check does not.
+    const QString damaged = QStringLiteral(TARV_TEST_DATA_DIR "/individual_db/MissingIndexEntry.MDB");
+    const QString fault = QStringLiteral("row 42 missing from index sqlite_autoindex_FieldDescription_1");
+    const QString path = dir.filePath(QStringLiteral("Pens.MDB"));
+    auto copy = [&] {
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::copy(damaged, path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    };
+    copy();
+    ASSERT_EQ(Integrity(path), fault);
+    const QByteArray bytes = ReadFile(path);
+
+    // Open takes it (its check is the quick one) and leaves it as it is.
+    {
+        ScriptedUi ui;
+        GrowState s = DesignState();
+        ui.files.enqueue(path);
+        OpenDatabase_Click(s);
+        EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(ReadFile(path), bytes);
+    }
+
+    // Compaction finds the fault before anything changes (its copy would carry the index over as it is)
+    // and rebuilds the indexes, saying that the fault was the file's.
+    const struct {
+        bool quiet;
+        QStringList messages;
+    } cases[] = {
+        {false, {QStringLiteral("Database compacted successfully\r\nThe file's indexes did not match its records (") + fault +
+                 QStringLiteral("); they were rebuilt.")}},
+        {true, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.quiet ? "quiet" : "with messages");
+        copy();
+        std::vector<std::string> steps;
+        const StepHook hook = [&](const char *step) { steps.emplace_back(step); };
+        ScriptedUi ui;
+        EXPECT_TRUE(CompactDatabaseFile(path, true, c.quiet, hook));
+        EXPECT_EQ(ui.messages(), c.messages);
+        EXPECT_EQ(steps, (std::vector<std::string>{"examine", "compact", "check", "done"}));
+        EXPECT_EQ(Integrity(path), QStringLiteral("ok"));
+        EXPECT_TRUE(IsWorkingDatabase(path));
+    }
+}

@@ -6,11 +6,13 @@
 //   ending: ...    how the command ended
 // Where it says ready it waits for a line "go" on its standard input.
 //
-//   shared_database_child calculate|results|editor|hold|compact <database> [text]
+//   shared_database_child calculate|results|editor|hold|exclusive|read|later|compact <database> [text]
 //
 // editor: changes AnimalID of the first Animal record to text and saves; hold: runs the SQL text in a
-// transaction and commits it after "go". TARV_LOCK_WAIT_MS gives the wait for a lock (else the
-// program's default).
+// transaction and commits it after "go"; exclusive: the same in a transaction that holds every other
+// connection off, readers too; read: holds a read transaction until "go"; later: opens the file, and
+// after "go" runs the SQL text in a transaction and commits it. TARV_LOCK_WAIT_MS gives the wait for a
+// lock (else the program's default).
 
 #include "PenDatabaseGenerator.h"
 #include "ScriptedUi.h"
@@ -91,7 +93,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() < 3) {
-        std::fprintf(stderr, "usage: shared_database_child calculate|results|editor|hold|compact <database> [text]\n");
+        std::fprintf(stderr, "usage: shared_database_child calculate|results|editor|hold|exclusive|read|later|compact <database> [text]\n");
         return 2;
     }
     const QString operation = args[1], path = args[2], text = args.value(3);
@@ -133,6 +135,39 @@ int main(int argc, char *argv[])
             } else {
                 c->Rollback();
                 ending = db::IsBusy(error) ? QStringLiteral("busy") : QStringLiteral("failed: ") + error.description;
+            }
+        }
+    } else if (operation == QLatin1String("exclusive")) {
+        db::Error error;
+        auto c = db::Connection::Open(path, &error);
+        if (!c || !c->Execute(QStringLiteral("BEGIN EXCLUSIVE"), {}, &error) || !c->Execute(text, {}, &error)) {
+            ending = QStringLiteral("failed: ") + error.description;
+        } else {
+            WaitForGo();
+            ending = c->Commit(&error) ? QStringLiteral("committed") : QStringLiteral("failed: ") + error.description;
+        }
+    } else if (operation == QLatin1String("read")) {
+        db::Error error;
+        auto c = db::Connection::Open(path, &error, db::Connection::Access::ReadOnly);
+        if (!c || !c->BeginRead(&error)) {
+            ending = QStringLiteral("failed: ") + error.description;
+        } else {
+            WaitForGo();
+            c->EndRead();
+            ending = QStringLiteral("read");
+        }
+    } else if (operation == QLatin1String("later")) {
+        db::Error error;
+        auto c = db::Connection::Open(path, &error);
+        if (!c) {
+            ending = QStringLiteral("failed: ") + error.description;
+        } else {
+            WaitForGo();
+            if (c->Begin(&error) && c->Execute(text, {}, &error) && c->Commit(&error)) {
+                ending = QStringLiteral("committed");
+            } else {
+                c->Rollback();
+                ending = QStringLiteral("failed: ") + error.description;
             }
         }
     } else if (operation == QLatin1String("compact")) {

@@ -13,7 +13,13 @@
 
 #include "exchange/ExchangeSource.h"
 #include "exchange/ExportCommand.h"
+#include "group_projection/GrowthModel.h"
 #include "individual_db/DatabaseFiles.h"
+#include "individual_run/IndividualRun.h"
+#include "scenario/DatabaseTab.h"
+#include "scenario/DatabaseTabInputs.h"
+#include "scenario/GrowController.h"
+#include "scenario/GrowState.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -23,7 +29,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -407,6 +416,276 @@ TEST(SharedDatabase, AnExportOfADatabaseHeldLongerThanTheWaitSaysItIsBusy)
     writer.Go();
     ASSERT_TRUE(writer.Finish());
     EXPECT_EQ(writer.Ending(), QStringLiteral("committed"));
+}
+
+// The program's wait for another program's lock, as its window would have it: the first wait of a
+// command is cancelled at once, and a wait after it lets the other program go on and waits for it.
+class CancelFirstWait final : public db::LockWait {
+public:
+    explicit CancelFirstWait(std::function<void()> later) : later_(std::move(later)) { previous_ = db::SetLockWait(this); }
+    ~CancelFirstWait() override { db::SetLockWait(previous_); }
+    bool Wait(int) override
+    {
+        if (!inWait_) {
+            inWait_ = true;
+            ++waits;
+            if (waits > 1 && later_)
+                later_();
+        }
+        return waits > 1;
+    }
+    void Ended() override { inWait_ = false; }
+    int waits = 0;
+
+private:
+    std::function<void()> later_;
+    bool inWait_ = false;
+    db::LockWait *previous_ = nullptr;
+};
+
+const ModelSettingsArray Settings = {1.12, 1, 1.12, 1, 0.96, 1, 1, 0.92, 1.08, 1,
+                                     478,  0.75, 0.2, 0.96, 0.891, 0.4536, 2.54, 1.609344, 0.05};
+
+// A scenario window on the database set for gain projection over the whole span to day 200, each
+// animal sold after 200 background days, without environment (as the second program's).
+struct RunWindow {
+    GrowState s = DesignState();
+    GrowController c{s};
+    explicit RunWindow(const QString &path)
+    {
+        s.ModelSettings = Settings;
+        s.InputCell(40).text = path;
+        c.SelectOption(QStringLiteral("Option1"), 0);
+        c.SetCheck(QStringLiteral("Check28"), 0);
+        s.Control(QStringLiteral("Text3")).text = QStringLiteral("200");
+        c.SelectOption(QStringLiteral("Option11"), 3);
+        s.InputCell(7).text = QStringLiteral("200");
+        s.CalculationPending = false;
+    }
+};
+
+TEST(SharedDatabase, ACalculateWhoseCommitIsGivenUpSavesNothingAndEndsWithOneCancel)
+{
+    EnsureCoreApplication();
+    QTemporaryDir dir;
+    const QString path = MakePens(dir);
+    const QByteArray bytes = [&] { QFile f(path); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    // The other program reads the file all through the run: the run's commit must wait for it.
+    Child reader(QStringLiteral("read"), path);
+    ASSERT_TRUE(reader.WaitFor(QStringLiteral("ready"))) << reader.Report().toStdString();
+    CancelFirstWait wait([&] { reader.Go(); });
+    ScriptedUi ui;
+    ui.answers.enqueue(MsgResult::Abort);
+    {
+        RunWindow window(path);
+        IndividualRun run(IndividualRunWindowOf(window.c), ProcessGrowthModel());
+        run.CalculateIndividualManagement();
+        EXPECT_EQ(run.LastEnding(), IndividualRun::Ending::Aborted);
+    }
+    // One wait, cancelled; one box, which says that nothing was saved, and nothing was.
+    EXPECT_EQ(wait.waits, 1);
+    ASSERT_EQ(ui.messages().size(), 1) << ui.messages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(ui.messages()[0].contains(db::BusyMessage())) << ui.messages()[0].toStdString();
+    reader.Go();
+    ASSERT_TRUE(reader.Finish());
+    EXPECT_EQ(reader.Ending(), QStringLiteral("read")) << reader.Report().toStdString();
+    EXPECT_EQ(Count(path, "SELECT COUNT(*) FROM Animal WHERE cAFSBW IS NOT NULL"), 0);
+    EXPECT_EQ(Count(path, "SELECT COUNT(*) FROM Projection"), 0);
+    EXPECT_EQ([&] { QFile f(path); f.open(QIODevice::ReadOnly); return f.readAll(); }(), bytes);
+    EXPECT_EQ(Integrity(path), QStringLiteral("ok"));
+}
+
+TEST(SharedDatabase, AFileAnotherProgramHoldsIsCalledBusyNeverDamaged)
+{
+    EnsureCoreApplication();
+    // The other program holds every reader off: in the middle of a change (its journal beside the
+    // file), or before any.
+    for (const char *held : {"UPDATE Owner SET OwnerName = 'changed'", "SELECT 1"}) {
+        SCOPED_TRACE(held);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Pens.MDB"));
+        MakeFixtureDatabase(path);
+        const QString owners = Owners(path);
+        const QByteArray bytes = [&] { QFile f(path); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+        Child holder(QStringLiteral("exclusive"), path, QString::fromLatin1(held));
+        ASSERT_TRUE(holder.WaitFor(QStringLiteral("ready"))) << holder.Report().toStdString();
+        {
+            ShortLockWait wait(200);
+            ScriptedUi ui;
+            // Open: the choice stays as it was.
+            GrowState s = DesignState();
+            ui.files.enqueue(path);
+            OpenDatabase_Click(s);
+            EXPECT_EQ(ui.messages(), QStringList{db::BusyMessage()});
+            EXPECT_TRUE(s.InputCell(40).text.isEmpty());
+            // The path box.
+            ui.prompts.clear();
+            s.InputCell(40).text = path;
+            DatabasePath_LostFocus(s);
+            EXPECT_EQ(ui.messages(), QStringList{db::BusyMessage()});
+            // Compaction, in its error box with Retry.
+            ui.prompts.clear();
+            ui.answers.enqueue(MsgResult::Abort);
+            EXPECT_FALSE(CompactDatabaseFile(path, true, false));
+            EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("There was an error in the compactation\r\n   Code:  5\r\n"
+                                                                "   Description: ") +
+                                                 db::BusyMessage() + QStringLiteral("\r\n   Source: TARV")});
+        }
+        // A check that waits for the other program goes on when it is done.
+        {
+            ShortLockWait wait(60000);
+            bool released = false;
+            wait.waiting = [&](int) {
+                if (!released) {
+                    released = true;
+                    holder.Go();
+                }
+            };
+            ScriptedUi ui;
+            GrowState s = DesignState();
+            ui.files.enqueue(path);
+            OpenDatabase_Click(s);
+            EXPECT_TRUE(released);
+            EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(s.InputCell(40).text, path);
+        }
+        ASSERT_TRUE(holder.Finish());
+        EXPECT_EQ(holder.Ending(), QStringLiteral("committed")) << holder.Report().toStdString();
+        EXPECT_EQ(Owners(path), QLatin1String(held).startsWith(QLatin1String("UPDATE"))
+                                    ? QStringList(owners.split(QLatin1Char(',')).size(), QStringLiteral("changed")).join(QLatin1Char(','))
+                                    : owners);
+        if (QLatin1String(held).startsWith(QLatin1String("SELECT"))) {
+            EXPECT_EQ([&] { QFile f(path); f.open(QIODevice::ReadOnly); return f.readAll(); }(), bytes);
+        }
+        EXPECT_EQ(Integrity(path), QStringLiteral("ok"));
+    }
+}
+
+TEST(SharedDatabase, NewOverAFileAnotherProgramHasOpenReplacesItsContentUnderTheLock)
+{
+    EnsureCoreApplication();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Pens.MDB"));
+
+    // The other program has the file open and writes after the new database was made: its work is in
+    // the file that the path names.
+    {
+        MakeFixtureDatabase(path);
+        Child later(QStringLiteral("later"), path, QStringLiteral("INSERT INTO Owner (OwnerName) VALUES ('after new')"));
+        ASSERT_TRUE(later.WaitFor(QStringLiteral("ready"))) << later.Report().toStdString();
+        db::Error error;
+        ASSERT_TRUE(CreateDatabaseFromTemplate(path, &error)) << error.description.toStdString();
+        later.Go();
+        ASSERT_TRUE(later.Finish());
+        EXPECT_EQ(later.Ending(), QStringLiteral("committed")) << later.Report().toStdString();
+        EXPECT_EQ(Owners(path), QStringLiteral("after new"));
+        EXPECT_EQ(Count(path, "SELECT COUNT(*) FROM Animal"), 0);
+        EXPECT_TRUE(IsWorkingDatabase(path));
+    }
+
+    // The other program is in the middle of a change: the new database waits for its commit, which is
+    // in the file until the new content replaces it.
+    {
+        MakeFixtureDatabase(path);
+        Child writer(QStringLiteral("hold"), path, QStringLiteral("INSERT INTO Owner (OwnerName) VALUES ('committed first')"));
+        ASSERT_TRUE(writer.WaitFor(QStringLiteral("ready"))) << writer.Report().toStdString();
+        ShortLockWait wait(60000);
+        bool released = false;
+        wait.waiting = [&](int) {
+            if (!released) {
+                released = true;
+                writer.Go();
+                EXPECT_TRUE(writer.Finish());
+                EXPECT_TRUE(Owners(path).endsWith(QLatin1String(",committed first"))) << Owners(path).toStdString();
+            }
+        };
+        db::Error error;
+        ASSERT_TRUE(CreateDatabaseFromTemplate(path, &error)) << error.description.toStdString();
+        EXPECT_TRUE(released);
+        EXPECT_EQ(writer.Ending(), QStringLiteral("committed")) << writer.Report().toStdString();
+        EXPECT_EQ(Owners(path), QString());
+        EXPECT_TRUE(IsWorkingDatabase(path));
+    }
+
+    // The other program holds the file longer than the wait: New says so and leaves the file and the
+    // other program's work as they were.
+    {
+        MakeFixtureDatabase(path);
+        const QString owners = Owners(path);
+        Child writer(QStringLiteral("hold"), path, QStringLiteral("INSERT INTO Owner (OwnerName) VALUES ('kept')"));
+        ASSERT_TRUE(writer.WaitFor(QStringLiteral("ready"))) << writer.Report().toStdString();
+        {
+            ShortLockWait wait(200);
+            ScriptedUi ui;
+            GrowState s = DesignState();
+            ui.files.enqueue(path);
+            ui.answers.enqueue(MsgResult::Yes);
+            NewDatabase_Click(s);
+            ASSERT_EQ(ui.messages().size(), 2);
+            EXPECT_EQ(ui.messages()[1], db::BusyMessage());
+            EXPECT_TRUE(s.InputCell(40).text.isEmpty());
+        }
+        writer.Go();
+        ASSERT_TRUE(writer.Finish());
+        EXPECT_EQ(writer.Ending(), QStringLiteral("committed")) << writer.Report().toStdString();
+        EXPECT_EQ(Owners(path), owners + QStringLiteral(",kept"));
+        EXPECT_EQ(Count(path, "SELECT COUNT(*) FROM Animal"), 8);
+    }
+    QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(left, QStringList{QStringLiteral("Pens.MDB")});
+}
+
+TEST(SharedDatabase, AResultsGridReadThatGivesUpOnABusyDatabaseSaysSoAndKeepsWhatWasShown)
+{
+    EnsureCoreApplication();
+    QTemporaryDir dir;
+    const QString path = MakePens(dir);
+    {
+        Child run(QStringLiteral("calculate"), path);
+        ASSERT_TRUE(run.Finish());
+        ASSERT_EQ(run.Ending(), QStringLiteral("finished")) << run.Report().toStdString();
+    }
+    RunWindow window(path);
+    GrowState &s = window.s;
+    s.Adodc1.recordSource = QStringLiteral("ResultProjection_Individual");
+    {
+        ScriptedUi ui;
+        BindResultsToDatabase(s, path);
+        EXPECT_TRUE(ui.messages().isEmpty());
+    }
+    ASSERT_EQ(s.DataResult.RowCount(), 24);
+    Child holder(QStringLiteral("exclusive"), path, QStringLiteral("UPDATE Projection SET DOF = DOF"));
+    ASSERT_TRUE(holder.WaitFor(QStringLiteral("ready"))) << holder.Report().toStdString();
+    {
+        ShortLockWait wait(200);
+        // The data control refreshed, and the grid bound to the run's result query with its columns fitted.
+        const std::function<void()> reads[] = {
+            [&] { BindResultsToDatabase(s, path); },
+            [&] {
+                RunOptions options = ReadRunOptions(s);
+                options.autoResizeColumns = true;
+                ResultQueryBinding(s, options, [](const QString &text) { return int(text.size()) * 100; });
+            },
+        };
+        for (const auto &read : reads) {
+            const auto shown = s.DataResult.rows;
+            const auto widths = s.DataResult.colWidth;
+            const auto revision = s.DataResult.revision;
+            ScriptedUi ui;
+            read();
+            EXPECT_EQ(ui.messages(), QStringList{db::BusyMessage()});
+            EXPECT_EQ(s.DataResult.rows, shown);
+            EXPECT_EQ(s.DataResult.RowCount(), 24);
+            EXPECT_EQ(s.DataResult.colWidth, widths);
+            EXPECT_EQ(s.DataResult.revision, revision);
+        }
+    }
+    holder.Go();
+    ASSERT_TRUE(holder.Finish());
+    ScriptedUi ui;
+    BindResultsToDatabase(s, path);
+    EXPECT_TRUE(ui.messages().isEmpty());
+    EXPECT_EQ(s.DataResult.RowCount(), 24);
 }
 
 } // namespace
