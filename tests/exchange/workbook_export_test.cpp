@@ -391,7 +391,8 @@ TEST(ExchangeWorkbook, AnotherProgramsCommitWaitsForTheReadingOnlyNotForThePacki
     ASSERT_TRUE(progress.tried);
     EXPECT_TRUE(progress.committed);
     // The workbook shows the state the export read, before the change.
-    const xlsx::Sheet *pen = e.Read().Find(QStringLiteral("Pen"));
+    const xlsx::Workbook book = e.Read();
+    const xlsx::Sheet *pen = book.Find(QStringLiteral("Pen"));
     ASSERT_TRUE(pen);
     EXPECT_EQ(pen->At(2, 3).text, QStringLiteral("North"));
 }
