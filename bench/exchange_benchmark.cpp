@@ -1,7 +1,11 @@
 // The exchange of a database of 10,000 animals (the generated pen database: 100 pens of 100 animals,
-// three diets and nine feeds a pen, three weighings an animal): export to a workbook and to a text file,
-// and the import of that workbook into an empty database (reading every sheet row by row, checking and
-// appending each row as it is read, in one transaction). The progress window is left out.
+// three diets and nine feeds a pen, three weighings an animal): export to a text file, to a new workbook
+// and into an existing workbook of that size (an earlier export of the same database), and the import of
+// that workbook into an empty database (reading every sheet row by row, checking and appending each row
+// as it is read, in one transaction). The progress window is left out.
+//
+// Each export case gives its peak resident memory (peak_MB: the process's peak, reset before the case)
+// and its time as a multiple of the text export's (x_text; the text export runs first).
 //
 //   scripts/build bench && build/bench/bench/exchange_benchmark
 
@@ -9,6 +13,7 @@
 
 #include "Database.h"
 #include "WorkbookReader.h"
+#include "exchange/ExchangeSource.h"
 #include "exchange/ExportCommand.h"
 #include "exchange/ImportCommand.h"
 #include "individual_db/DatabaseFiles.h"
@@ -22,7 +27,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <string>
 
 namespace {
 
@@ -74,18 +83,61 @@ void SetCounters(benchmark::State &state, const ExportCounts &counts)
     state.counters["feeds"] = double(counts[ExchangeTable::Feed]);
 }
 
-void BM_ExportWorkbook(benchmark::State &state)
+// The process's peak resident memory is set back to its present size (Linux: clear_refs 5).
+void ResetPeakMemory()
 {
-    auto c = db::Connection::Open(Herd());
-    const QString target = Folder().filePath(QStringLiteral("Export.xlsx"));
-    NoProgress none;
-    ExportCounts counts;
-    for (auto _ : state)
-        counts = WriteExchangeWorkbook(*c, Options(), target, none);
-    SetCounters(state, counts);
-    state.counters["MB"] = double(QFileInfo(target).size()) / 1e6;
+    std::ofstream("/proc/self/clear_refs") << "5";
 }
-BENCHMARK(BM_ExportWorkbook)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The process's peak resident memory since the last reset, in MB.
+double PeakMegabytes()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atof(line.c_str() + 6) / 1024.0;
+    return 0;
+}
+
+double &TextExportSeconds()
+{
+    static double seconds = 0;
+    return seconds;
+}
+
+// Runs an export per iteration, with `prepare` (untimed) before each; the counters of the last one.
+template <typename Prepare, typename Export>
+void MeasureExport(benchmark::State &state, const QString &target, Prepare prepare, Export run)
+{
+    ExportCounts counts;
+    double seconds = 0;
+    double peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        prepare();
+        ResetPeakMemory();
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            counts = run();
+        } catch (const ExchangeError &e) {
+            state.SkipWithError(qPrintable(e.description));
+            break;
+        }
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.PauseTiming();
+        peak = std::max(peak, PeakMegabytes());
+        state.ResumeTiming();
+    }
+    SetCounters(state, counts);
+    seconds /= double(state.iterations());
+    state.counters["MB"] = double(QFileInfo(target).size()) / 1e6;
+    state.counters["peak_MB"] = peak;
+    if (TextExportSeconds() > 0)
+        state.counters["x_text"] = seconds / TextExportSeconds();
+    else
+        TextExportSeconds() = seconds;
+}
 
 void BM_ExportText(benchmark::State &state)
 {
@@ -94,13 +146,34 @@ void BM_ExportText(benchmark::State &state)
     ExchangeOptions o = Options();
     o.workbook = false;
     NoProgress none;
-    ExportCounts counts;
-    for (auto _ : state)
-        counts = WriteExchangeText(*c, o, target, none);
-    SetCounters(state, counts);
-    state.counters["MB"] = double(QFileInfo(target).size()) / 1e6;
+    TextExportSeconds() = 0;
+    MeasureExport(state, target, [] {}, [&] { return WriteExchangeText(*c, o, target, none); });
 }
 BENCHMARK(BM_ExportText)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A new workbook: no file of that name before.
+void BM_ExportWorkbook(benchmark::State &state)
+{
+    auto c = db::Connection::Open(Herd());
+    const QString target = Folder().filePath(QStringLiteral("Export.xlsx"));
+    NoProgress none;
+    MeasureExport(state, target, [&] { QFile::remove(target); },
+                  [&] { return WriteExchangeWorkbook(*c, Options(), target, none); });
+}
+BENCHMARK(BM_ExportWorkbook)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Into an existing workbook of that size: an earlier export of the same database, whose sheets the
+// export replaces.
+void BM_ExportIntoWorkbook(benchmark::State &state)
+{
+    auto c = db::Connection::Open(Herd());
+    const QString existing = HerdWorkbook();
+    const QString target = Folder().filePath(QStringLiteral("Into.xlsx"));
+    NoProgress none;
+    MeasureExport(state, target, [&] { QFile::remove(target); QFile::copy(existing, target); },
+                  [&] { return WriteExchangeWorkbook(*c, Options(), target, none); });
+}
+BENCHMARK(BM_ExportIntoWorkbook)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The reading of the workbook alone, a part of the import.
 void BM_ReadWorkbook(benchmark::State &state)

@@ -16,6 +16,7 @@
 #include "SeqFile.h"
 #include "VbDate.h"
 #include "WorkbookMerge.h"
+#include "WorkbookReader.h"
 
 #include <xlsxwriter.h>
 
@@ -25,6 +26,8 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <optional>
 #include <unistd.h>
 
 namespace tarv::exchange {
@@ -60,6 +63,12 @@ public:
             format_set_num_format(f, "yyyy-mm-dd hh:mm:ss");
         return formats_[key] = f;
     }
+    // The index of the look's cell format in the package (0: the default).
+    int Style(CellLook look, bool grey)
+    {
+        lxw_format *f = Get(look, grey);
+        return f ? int(lxw_format_get_xf_index(f)) : 0;
+    }
 
 private:
     lxw_workbook *book_;
@@ -67,7 +76,8 @@ private:
     std::map<int, lxw_format *> formats_;
 };
 
-// The workbook being written into its temporary file; freed without a file when it is not closed.
+// The workbook being written into its temporary file, without the sheets' cells (they are written into
+// their own files as the tables are read); freed without a file when it is not closed.
 class WorkbookFile {
 public:
     explicit WorkbookFile(const std::string &path)
@@ -96,16 +106,25 @@ public:
     lxw_workbook *book = nullptr;
 };
 
-void Check(lxw_error error, const TableMember &m, qint64 row, int column, const QString &field)
+[[noreturn]] void CellFault(const TableMember &m, qint64 row, int column, const QString &field, const QString &fault)
 {
-    if (error == LXW_NO_ERROR)
-        return;
-    QString fault = QString::fromUtf8(lxw_strerror(error));
-    if (error == LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED)
-        fault = QStringLiteral("the text is longer than a cell takes (32,767 characters)");
     throw ExchangeError{QStringLiteral("The sheet ") + QLatin1String(m.name) + QStringLiteral(", cell ") +
                         ColumnLetters(column) + QString::number(row + 1) + QStringLiteral(" (") + field +
                         QStringLiteral("): ") + fault + QLatin1Char('.')};
+}
+
+void Check(lxw_error error, const TableMember &m, qint64 row, int column, const QString &field)
+{
+    if (error != LXW_NO_ERROR)
+        CellFault(m, row, column, field, QString::fromUtf8(lxw_strerror(error)));
+}
+
+// A text cell; the text too long for a cell is refused by name.
+void WriteText(xlsx::CellFile &rows, const TableMember &m, qint64 row, int column, const QString &field,
+               const QString &text, int style)
+{
+    if (!rows.Text(quint32(row), quint32(column), text.toUtf8(), style))
+        CellFault(m, row, column, field, QStringLiteral("the text is longer than a cell takes (32,767 characters)"));
 }
 
 // The width a value takes in a column, in characters.
@@ -135,20 +154,16 @@ std::optional<double> SerialOfDate(double date)
     return std::nullopt;
 }
 
+// The 1904 date system's serial of a day is the 1900 system's less this.
+constexpr double Serial1904Shift = 1462;
+
 struct SheetWriter {
-    lxw_worksheet *sheet;
+    xlsx::CellFile &rows;
     const TableMember &m;
     Formats &formats;
     const ExchangeOptions &o;
+    bool date1904;   // the workbook counts its dates from 1904-01-01
     std::vector<int> widths;
-    std::vector<xlsx::ExactNumber> &exact;   // numbers whose written text would lose digits
-
-    lxw_error WriteNumber(lxw_row_t r, lxw_col_t c, double v, lxw_format *format)
-    {
-        if (!xlsx::WriterTextKeeps(v))
-            exact.push_back({r, c, v});
-        return worksheet_write_number(sheet, r, c, v, format);
-    }
 
     bool Grey(int column) const { return o.greyOutputs && IsOutputColumn(m.table, column); }
 
@@ -157,9 +172,8 @@ struct SheetWriter {
         if (!value.isValid() || value.isNull())
             return;
         const bool grey = Grey(column);
-        lxw_error error = LXW_NO_ERROR;
-        const auto r = lxw_row_t(row);
-        const auto c = lxw_col_t(column);
+        const auto r = quint32(row);
+        const auto c = quint32(column);
         const int type = value.typeId();
         const bool number = type == QMetaType::LongLong || type == QMetaType::Int || type == QMetaType::Double;
         std::optional<double> date;
@@ -167,42 +181,47 @@ struct SheetWriter {
             date = StoredDate(value.toString());
         if (date && SerialOfDate(*date)) {
             const bool withTime = rt::TimePart(*date) != 0;
-            error = WriteNumber(r, c, *SerialOfDate(*date), formats.Get(withTime ? CellLook::DateTime : CellLook::Date, grey));
+            double serial = *SerialOfDate(*date);
+            if (date1904) {
+                // Exact: the serial and the shift are whole multiples of the serial's last digit.
+                serial -= Serial1904Shift;
+                if (serial < 0)
+                    CellFault(m, row, column, field,
+                              QStringLiteral("the date lies before 1904-01-01, where the dates of this workbook begin"));
+            }
+            rows.Number(r, c, serial, formats.Style(withTime ? CellLook::DateTime : CellLook::Date, grey));
         } else if (kind == db::FieldKind::YesNo && number) {
-            error = worksheet_write_boolean(sheet, r, c, value.toDouble() != 0, formats.Get(CellLook::Plain, grey));
+            rows.Boolean(r, c, value.toDouble() != 0, formats.Style(CellLook::Plain, grey));
         } else if (number) {
             const double v = value.toDouble();
             if (!std::isfinite(v))
                 throw ExchangeError{QStringLiteral("The sheet ") + QLatin1String(m.name) + QStringLiteral(", cell ") +
                                     ColumnLetters(column) + QString::number(row + 1) + QStringLiteral(" (") + field +
                                     QStringLiteral("): the value is not a finite number.")};
-            error = WriteNumber(r, c, v, formats.Get(CellLook::Plain, grey));
+            rows.Number(r, c, v, formats.Style(CellLook::Plain, grey));
         } else {
             // Text stays text: a leading "=", "+", "-" or "@" makes no formula.
             const QString text = type == QMetaType::QByteArray ? QString::fromLatin1(value.toByteArray().toHex())
                                                                : value.toString();
-            error = worksheet_write_string(sheet, r, c, text.toUtf8().constData(), formats.Get(CellLook::Plain, grey));
+            WriteText(rows, m, row, column, field, text, formats.Style(CellLook::Plain, grey));
         }
-        Check(error, m, row, column, field);
         if (o.autoFormat)
             widths[size_t(column)] = std::max(widths[size_t(column)], ShownWidth(value, kind));
     }
 };
 
-void WriteSheet(lxw_worksheet *sheet, db::Connection &connection, const TableMember &m, int index,
-                const ExchangeOptions &o, Formats &formats, ExchangeProgress &progress, ExportCounts &counts,
-                std::vector<xlsx::ExactNumber> &exact)
+void WriteSheet(lxw_worksheet *sheet, xlsx::CellFile &rows, db::Connection &connection, const TableMember &m,
+                int index, const ExchangeOptions &o, bool date1904, Formats &formats, ExchangeProgress &progress,
+                ExportCounts &counts)
 {
     RecordSource source(connection, m.table, o.projectionResults);
     const int fields = source.FieldCount();
-    SheetWriter w{sheet, m, formats, o, std::vector<int>(size_t(fields), 0), exact};
+    SheetWriter w{rows, m, formats, o, date1904, std::vector<int>(size_t(fields), 0)};
     const QStringList descriptions =
         m.table == ExchangeTable::Result ? QStringList() : FieldDescriptions(connection, m.table, source.Names());
     for (int p = 0; p < fields; ++p) {
         const QString &name = source.Names()[p];
-        Check(worksheet_write_string(sheet, 0, lxw_col_t(p), name.toUtf8().constData(),
-                                     formats.Get(CellLook::Header, w.Grey(p))),
-              m, 0, p, name);
+        WriteText(rows, m, 0, p, name, name, formats.Style(CellLook::Header, w.Grey(p)));
         if (!descriptions.isEmpty())
             Check(worksheet_write_comment(sheet, 0, lxw_col_t(p), descriptions[p].toUtf8().constData()), m, 0, p, name);
         w.widths[size_t(p)] = int(name.size());
@@ -258,6 +277,35 @@ void WriteSheet(lxw_worksheet *sheet, db::Connection &connection, const TableMem
         worksheet_freeze_panes(sheet, 1, lxw_col_t(m.freezeColumn));
 }
 
+// Why the workbook at path does not read back with the export's sheets: the reader finds the parts of
+// the package by its own rules, reads its shared strings and styles whole, and each sheet's header row
+// and first record as they were written (the other rows are written alike); nothing when it does.
+std::optional<QString> ReadBackFault(const QString &path, const ExchangeOptions &o, const ExportCounts &counts)
+{
+    QString fault;
+    const auto book = xlsx::WorkbookFile::Open(path, &fault);
+    if (!book)
+        return fault;
+    for (const TableMember &m : ExportMembers()) {
+        const bool skipped = m.table == ExchangeTable::Result ? o.noResults : o.resultsOnly;
+        if (skipped)
+            continue;
+        const auto rows = book->Rows(QLatin1String(m.name), 1, &fault);
+        if (!rows)
+            return fault;
+        xlsx::Row header, first;
+        const bool hasHeader = rows->Next(header);
+        const bool hasFirst = counts[m.table] > 0 && rows->Next(first);
+        if (!rows->Fault().isEmpty())
+            return rows->Fault();
+        // A record of nothing but Nulls has no row of its own.
+        if (!hasHeader || header.number != 1 || header.At(1).kind != xlsx::Cell::Kind::Text ||
+            (counts[m.table] > 0 && (!hasFirst || first.number > counts[m.table] + 1)))
+            return QStringLiteral("the sheet ") + QLatin1String(m.name) + QStringLiteral(" does not hold the rows written");
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 ExportCounts WriteExchangeWorkbook(db::Connection &connection, const ExchangeOptions &options, const QString &target,
@@ -280,10 +328,16 @@ ExportCounts WriteExchangeWorkbook(db::Connection &connection, const ExchangeOpt
     ExportCounts counts;
     try {
         xlsx::PackageWrite write;
+        WorkbookFile file(sheetsFile.string());
+        Formats formats(file.book, options.autoFormat);
+        std::map<ExchangeTable, std::unique_ptr<xlsx::CellFile>> rows;
+        // The dates are written in the date system of the workbook they go into.
+        write.date1904 = QFileInfo::exists(target) && xlsx::WorkbookDate1904(target);
+        const QString folder = QFileInfo(QFile::decodeName(targetPath.c_str())).absolutePath();
         {
+            // One state of the database: the tables are read in one transaction, which ends with their
+            // last record; the packaging and compression come after it.
             const ExportReading reading(connection, !options.noResults);
-            WorkbookFile file(sheetsFile.string());
-            Formats formats(file.book, options.autoFormat);
 
             // The sheets in their tab order, the reverse of the writing order.
             std::map<ExchangeTable, lxw_worksheet *> sheets;
@@ -299,15 +353,23 @@ ExportCounts WriteExchangeWorkbook(db::Connection &connection, const ExchangeOpt
             }
             int index = 0;
             for (const TableMember &m : members) {
-                if (sheets.count(m.table))
-                    WriteSheet(sheets[m.table], connection, m, index, options, formats, progress, counts,
-                               write.exact[QLatin1String(m.name)]);
+                if (sheets.count(m.table)) {
+                    auto &sheetRows = rows[m.table] = std::make_unique<xlsx::CellFile>();
+                    if (!sheetRows->Open(folder))
+                        throw ExchangeError{QStringLiteral("The workbook cannot be written: no work file can be made in ") +
+                                            folder + QLatin1Char('.')};
+                    WriteSheet(sheets[m.table], *sheetRows, connection, m, index, options, write.date1904, formats,
+                               progress, counts);
+                    if (!sheetRows->Finish())
+                        throw ExchangeError{QStringLiteral("The workbook cannot be written to the disk.")};
+                    write.rows[QLatin1String(m.name)] = sheetRows.get();
+                }
                 ++index;
             }
-            progress.SetValue(1);
-            progress.ProcessEvents();
-            file.Close();
         }
+        progress.SetValue(1);
+        progress.ProcessEvents();
+        file.Close();
         write.fresh = QString::fromStdString(sheetsFile.string());
         if (QFileInfo::exists(target)) {
             write.existing = target;
@@ -324,6 +386,14 @@ ExportCounts WriteExchangeWorkbook(db::Connection &connection, const ExchangeOpt
                                           fault + QStringLiteral(". It was left as it is.")};
         std::error_code removed;
         fs::remove(sheetsFile, removed);
+        if (!write.existing.isEmpty()) {
+            // The merged workbook takes the old one's place only when the program reads its sheets back.
+            if (const auto unread = ReadBackFault(write.output, options, counts))
+                throw ExchangeError{QStringLiteral("The workbook '") + target +
+                                    QStringLiteral("' cannot take the export's sheets: the workbook made of them "
+                                                   "cannot be read back (") +
+                                    *unread + QStringLiteral("). It was left as it is.")};
+        }
         if (!db::SyncFile(QString::fromStdString(temp.string())))
             throw ExchangeError{QStringLiteral("The workbook cannot be written to the disk.")};
         std::error_code ec;

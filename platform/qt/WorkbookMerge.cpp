@@ -1,5 +1,7 @@
 #include "WorkbookMerge.h"
 
+#include "WorkbookRelations.h"
+
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
@@ -9,13 +11,20 @@
 
 #include <zip.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <list>
+#include <memory>
 #include <set>
+#include <string>
 
 namespace tarv::xlsx {
 namespace {
@@ -43,6 +52,26 @@ struct Fault {
 [[noreturn]] void Fail(const QString &reason) { throw Fault{reason}; }
 
 QString Lower(const QString &s) { return s.toLower(); }
+
+// The numbers a workbook gives its sheets, formats and strings are unsigned and 32 bits wide.
+constexpr quint64 UnsignedLimit = 4294967295u;
+// A VML drawing's shapes are numbered in blocks of 1024 within the same range.
+constexpr quint64 VmlBlockLimit = UnsignedLimit / 1024 - 1;
+
+// An unsigned number of the workbook (empty: 0); a workbook with a number past the format's range is
+// refused, naming what it numbers.
+quint64 UnsignedOf(QStringView text, const QString &what)
+{
+    const QStringView t = text.trimmed();
+    if (t.isEmpty())
+        return 0;
+    bool ok = false;
+    const quint64 n = t.toULongLong(&ok);
+    if (!ok || n > UnsignedLimit)
+        Fail(QStringLiteral("its ") + what + QStringLiteral(" '") + t.left(24).toString() +
+             QStringLiteral("' is not a number the format allows"));
+    return n;
+}
 
 // ---- the zip package -------------------------------------------------------------------------------
 
@@ -476,33 +505,6 @@ const Node *ChildNamed(const Node &node, const QString &name)
     return nullptr;
 }
 
-// ---- numbers ----------------------------------------------------------------------------------------
-
-QString Shortest(double value)
-{
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return QString::fromLatin1(buffer, int(result.ptr - buffer));
-}
-
-// "AB12" as row 11, column 27 (from 0).
-bool CellOf(QStringView ref, quint32 *row, quint32 *column)
-{
-    qsizetype i = 0;
-    quint32 c = 0;
-    while (i < ref.size() && ref[i].isLetter()) {
-        c = c * 26 + quint32(ref[i].toUpper().unicode() - 'A' + 1);
-        ++i;
-    }
-    bool ok = false;
-    const quint32 r = ref.mid(i).toUInt(&ok);
-    if (i == 0 || !ok || r == 0)
-        return false;
-    *row = r - 1;
-    *column = c - 1;
-    return true;
-}
-
 // ---- the fresh package ------------------------------------------------------------------------------
 
 struct FreshSheet {
@@ -526,6 +528,17 @@ QString WorkbookPartOf(const Zip &zip)
             return rel.part;
     }
     Fail(QStringLiteral("it names no workbook part"));
+}
+
+// The styles and shared strings a workbook part's relationships name, by the rule the reader follows.
+WorkbookSharedParts SharedPartsOf(const std::vector<Rel> &rels)
+{
+    WorkbookSharedParts shared;
+    QString fault;
+    for (const Rel &rel : rels)
+        if (!shared.Take(rel.type, rel.part, &fault))
+            Fail(fault);
+    return shared;
 }
 
 // Every part reachable from the given ones by their relationships (the given ones included).
@@ -558,6 +571,7 @@ struct WorkbookXml {
     QString mainPrefix, relPrefix;
     std::vector<WorkbookSheet> sheets;
     int activeTab = 0;
+    bool date1904 = false;   // its dates count from 1904-01-01
 };
 
 WorkbookXml ReadWorkbookXml(const QByteArray &data, const QString &part)
@@ -588,6 +602,9 @@ WorkbookXml ReadWorkbookXml(const QByteArray &data, const QString &part)
                 Fail(QStringLiteral("it is in the strict form of the format"));
             if (uri != MainNs || name != QLatin1String("workbook"))
                 Fail(QStringLiteral("its workbook part is not a workbook"));
+        } else if (name == QLatin1String("workbookPr")) {
+            const QStringView v = r.attributes().value(QLatin1String("date1904"));
+            book.date1904 = v == QLatin1String("1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
         } else if (name == QLatin1String("workbookView") && !sawView) {
             sawView = true;   // the first window's
             if (r.attributes().hasAttribute(QLatin1String("activeTab")))
@@ -622,12 +639,9 @@ Fresh ReadFresh(const Zip &zip)
     fresh.workbookPart = WorkbookPartOf(zip);
     const WorkbookXml book = ReadWorkbookXml(zip.Read(fresh.workbookPart), fresh.workbookPart);
     const std::vector<Rel> rels = ReadRels(zip, fresh.workbookPart);
-    for (const Rel &rel : rels) {
-        if (rel.type == StylesRel)
-            fresh.stylesPart = rel.part;
-        else if (rel.type == SharedStringsRel)
-            fresh.stringsPart = rel.part;
-    }
+    const WorkbookSharedParts shared = SharedPartsOf(rels);
+    fresh.stylesPart = shared.styles;
+    fresh.stringsPart = shared.sharedStrings;
     for (const WorkbookSheet &s : book.sheets) {
         auto rel = std::find_if(rels.begin(), rels.end(), [&](const Rel &x) { return x.id == s.relId; });
         if (rel == rels.end() || rel->type != WorksheetRel)
@@ -658,7 +672,7 @@ struct StyleMerge {
 StyleMerge PlanStyles(const QByteArray &oldStyles, const QString &oldPart, const Node &fresh)
 {
     StyleMerge m;
-    int maxFormat = 163;
+    quint64 maxFormat = 163;
     {
         QXmlStreamReader r(oldStyles);
         r.setNamespaceProcessing(false);
@@ -676,7 +690,8 @@ StyleMerge PlanStyles(const QByteArray &oldStyles, const QString &oldPart, const
                 } else if (depth == 3) {
                     ++m.oldCount[section];
                     if (section == QLatin1String("numFmts"))
-                        maxFormat = std::max(maxFormat, r.attributes().value(QLatin1String("numFmtId")).toInt());
+                        maxFormat = std::max(maxFormat, UnsignedOf(r.attributes().value(QLatin1String("numFmtId")),
+                                                                   QStringLiteral("number format number (numFmtId)")));
                 }
             } else if (r.isEndElement()) {
                 --depth;
@@ -684,9 +699,13 @@ StyleMerge PlanStyles(const QByteArray &oldStyles, const QString &oldPart, const
         }
         CheckEnd(r, oldPart);
     }
-    std::map<int, int> formats;
+    std::map<int, quint64> formats;
     if (const Node *numFmts = ChildNamed(fresh, QStringLiteral("numFmts"))) {
-        for (const Node *f : ChildrenNamed(*numFmts, QStringLiteral("numFmt"))) {
+        const auto added = ChildrenNamed(*numFmts, QStringLiteral("numFmt"));
+        if (maxFormat + added.size() > UnsignedLimit)
+            Fail(QStringLiteral("its number format numbers (numFmtId up to ") + QString::number(maxFormat) +
+                 QStringLiteral(") leave no room for the new sheets' formats"));
+        for (const Node *f : added) {
             Node copy = *f;
             const int id = f->attributes.value(QLatin1String("numFmtId")).toInt();
             formats[id] = ++maxFormat;
@@ -816,10 +835,15 @@ QByteArray MergeStrings(const QByteArray &oldStrings, const QString &part, int o
         if (x.r.isStartElement() && x.depth == 1) {
             prefix = PrefixOf(x.r.qualifiedName());
             QXmlStreamAttributes a = x.r.attributes();
-            a = WithAttribute(a, QStringLiteral("uniqueCount"), QString::number(oldCount + int(added.size())));
+            if (quint64(oldCount) + added.size() > UnsignedLimit)
+                Fail(QStringLiteral("its shared strings leave no room for the new sheets' strings"));
+            a = WithAttribute(a, QStringLiteral("uniqueCount"), QString::number(quint64(oldCount) + added.size()));
             if (a.hasAttribute(QLatin1String("count"))) {
-                const int total = a.value(QLatin1String("count")).toInt() +
-                                  fresh.attributes.value(QLatin1String("count")).toInt();
+                const quint64 total = UnsignedOf(a.value(QLatin1String("count")), QStringLiteral("shared strings' count")) +
+                                      UnsignedOf(fresh.attributes.value(QLatin1String("count")), QStringLiteral("shared strings' count"));
+                if (total > UnsignedLimit)
+                    Fail(QStringLiteral("its shared strings' count (") + a.value(QLatin1String("count")).toString() +
+                         QStringLiteral(") leaves no room for the new sheets' strings"));
                 a = WithAttribute(a, QStringLiteral("count"), QString::number(total));
             }
             x.Copy(&a);
@@ -835,26 +859,34 @@ QByteArray MergeStrings(const QByteArray &oldStrings, const QString &part, int o
 
 // ---- the new sheets' own XML ------------------------------------------------------------------------
 
-// A new sheet with its cell formats and shared strings renumbered and its numbers in their shortest
-// exact text.
-QByteArray TransformSheet(const QByteArray &data, const QString &part, const std::vector<int> *xf, int stringOffset,
-                          const std::vector<ExactNumber> *exact)
+// A new sheet's part around its rows: everything up to the end of its cell data, and the rest.
+struct SheetFrame {
+    QByteArray head, tail;
+};
+
+// The style index a new sheet's cell format takes in the output.
+int MappedStyle(int style, const std::vector<int> *xf)
 {
-    std::map<std::pair<quint32, quint32>, double> values;
-    if (exact)
-        for (const ExactNumber &e : *exact)
-            values[{e.row, e.column}] = e.value;
+    if (!xf || style < 0 || size_t(style) >= xf->size())
+        return style;
+    return (*xf)[size_t(style)];
+}
+
+// A new sheet's part (as the package writer wrote it, without its cells) with its cell formats and
+// shared strings renumbered, cut where its rows go; withRows: the writer's rows go and the range is the
+// rows' dimension.
+SheetFrame FrameSheet(const QByteArray &data, const QString &part, const std::vector<int> *xf, qint64 stringOffset,
+                      bool withRows, const QString &dimension)
+{
     auto style = [&](QStringView s) {
-        const int k = s.toInt();
-        if (!xf || k < 0 || size_t(k) >= xf->size())
-            return s.toString();
-        return QString::number((*xf)[size_t(k)]);
+        bool ok = false;
+        const int k = s.toInt(&ok);
+        return ok ? QString::number(MappedStyle(k, xf)) : s.toString();
     };
     XmlCopy x(data, part);
     QString cellType;
     bool inCell = false, inValue = false;
-    quint32 row = 0, column = 0;
-    bool located = false;
+    qsizetype split = -1;
     while (x.Next()) {
         if (x.r.isStartElement()) {
             const QString name = x.Name();
@@ -864,10 +896,16 @@ QByteArray TransformSheet(const QByteArray &data, const QString &part, const std
                                                                                                     : nullptr;
             if (styleAttribute && a.hasAttribute(QLatin1String(styleAttribute)))
                 a = WithAttribute(a, QLatin1String(styleAttribute), style(a.value(QLatin1String(styleAttribute))));
+            if (name == QLatin1String("dimension") && x.depth == 2 && withRows && !dimension.isEmpty())
+                a = WithAttribute(a, QStringLiteral("ref"), dimension);
+            // The writer's own rows (empty ones, of the header's comments) give way to the rows.
+            if (name == QLatin1String("row") && x.depth == 3 && withRows) {
+                x.Skip();
+                continue;
+            }
             if (name == QLatin1String("c")) {
                 inCell = true;
                 cellType = a.value(QLatin1String("t")).toString();
-                located = CellOf(a.value(QLatin1String("r")), &row, &column);
             } else if (name == QLatin1String("v") && inCell) {
                 inValue = true;
             }
@@ -880,49 +918,44 @@ QByteArray TransformSheet(const QByteArray &data, const QString &part, const std
                 inCell = false;
             else if (name == QLatin1String("v"))
                 inValue = false;
+            if (name == QLatin1String("sheetData") && x.depth == 2 && split < 0) {
+                x.w.writeCharacters(QString());   // the start tag ends here
+                split = x.out.size();
+            }
         }
-        if (x.r.isCharacters() && inValue) {
-            const QString text = x.r.text().toString().trimmed();
-            if (cellType == QLatin1String("s")) {
-                x.w.writeCharacters(QString::number(text.toLongLong() + stringOffset));
-                continue;
-            }
-            if (cellType.isEmpty() || cellType == QLatin1String("n")) {
-                auto it = located ? values.find({row, column}) : values.end();
-                double value = 0;
-                bool ok = it != values.end();
-                if (ok)
-                    value = it->second;
-                else {
-                    const QByteArray latin = text.toLatin1();
-                    char *end = nullptr;
-                    value = std::strtod(latin.constData(), &end);
-                    ok = end == latin.constData() + latin.size() && !latin.isEmpty() && std::isfinite(value);
-                }
-                x.w.writeCharacters(ok ? Shortest(value) : text);
-                continue;
-            }
+        if (x.r.isCharacters() && inValue && cellType == QLatin1String("s") && stringOffset != 0) {
+            x.w.writeCharacters(QString::number(x.r.text().toString().trimmed().toLongLong() + stringOffset));
+            continue;
         }
         x.Copy();
     }
-    return x.Finish();
+    const QByteArray out = x.Finish();
+    if (split < 0 || !out.mid(split).startsWith("</") || !out.left(split).endsWith('>'))
+        Fail(QStringLiteral("the new sheet part ") + part + QStringLiteral(" has no place for its cells"));
+    return {out.left(split), out.mid(split)};
 }
 
 // A fresh VML drawing's shape blocks moved past the blocks the workbook already uses.
-QByteArray ShiftVml(const QByteArray &vml, int blocks)
+QByteArray ShiftVml(const QByteArray &vml, quint64 blocks)
 {
     if (blocks == 0)
         return vml;
     QString text = QString::fromUtf8(vml);
     static const QRegularExpression idmap(QStringLiteral("(<o:idmap[^>]*\\bdata=\")([0-9,]+)(\")"));
     static const QRegularExpression shape(QStringLiteral("_x0000_s([0-9]+)"));
+    auto room = [&](quint64 block) {
+        if (block > VmlBlockLimit)
+            Fail(QStringLiteral("its comment drawings' shape numbers (idmap up to ") + QString::number(blocks) +
+                 QStringLiteral(") leave no room for the new sheets' comments"));
+        return block;
+    };
     QString result;
     qsizetype last = 0;
     for (auto it = idmap.globalMatch(text); it.hasNext();) {
         const auto m = it.next();
         QStringList data;
         for (const QString &d : m.captured(2).split(QLatin1Char(','), Qt::SkipEmptyParts))
-            data << QString::number(d.toInt() + blocks);
+            data << QString::number(room(d.toULongLong() + blocks));
         result += text.mid(last, m.capturedStart() - last) + m.captured(1) + data.join(QLatin1Char(',')) + m.captured(3);
         last = m.capturedEnd();
     }
@@ -931,25 +964,32 @@ QByteArray ShiftVml(const QByteArray &vml, int blocks)
     last = 0;
     for (auto it = shape.globalMatch(text); it.hasNext();) {
         const auto m = it.next();
-        result += text.mid(last, m.capturedStart() - last) + QStringLiteral("_x0000_s") +
-                  QString::number(m.captured(1).toLongLong() + 1024LL * blocks);
+        const quint64 id = m.captured(1).toULongLong() + 1024 * blocks;
+        room(id / 1024);
+        result += text.mid(last, m.capturedStart() - last) + QStringLiteral("_x0000_s") + QString::number(id);
         last = m.capturedEnd();
     }
     return (result + text.mid(last)).toUtf8();
 }
 
 // The highest shape block (of 1024 shape ids) that a VML drawing uses.
-int VmlBlocks(const QByteArray &vml)
+quint64 VmlBlocks(const QByteArray &vml)
 {
-    int most = 0;
+    quint64 most = 0;
     const QString text = QString::fromUtf8(vml);
     static const QRegularExpression idmap(QStringLiteral("<o:idmap[^>]*\\bdata=\"([0-9,]+)\""));
     static const QRegularExpression shape(QStringLiteral("_x0000_s([0-9]+)"));
+    // A number past the format's range counts as its end: nothing fits after it.
+    auto number = [](const QString &digits) {
+        bool ok = false;
+        const quint64 n = digits.toULongLong(&ok);
+        return ok ? std::min(n, UnsignedLimit) : UnsignedLimit;
+    };
     for (auto it = idmap.globalMatch(text); it.hasNext();)
         for (const QString &d : it.next().captured(1).split(QLatin1Char(','), Qt::SkipEmptyParts))
-            most = std::max(most, d.toInt());
+            most = std::max(most, number(d));
     for (auto it = shape.globalMatch(text); it.hasNext();)
-        most = std::max(most, int(std::min<qint64>(it.next().captured(1).toLongLong() / 1024, 1 << 20)));
+        most = std::max(most, number(it.next().captured(1)) / 1024);
     return most;
 }
 
@@ -1139,14 +1179,12 @@ Plan Analyse(const Zip &zip, const QStringList &replaced)
         }
         plan.sheets.push_back(old);
     }
-    for (const Rel &rel : plan.workbookRels) {
-        if (rel.type == StylesRel)
-            plan.stylesPart = rel.part;
-        else if (rel.type == SharedStringsRel)
-            plan.stringsPart = rel.part;
-        else if (rel.type == CalcChainRel)
+    const WorkbookSharedParts shared = SharedPartsOf(plan.workbookRels);
+    plan.stylesPart = shared.styles;
+    plan.stringsPart = shared.sharedStrings;
+    for (const Rel &rel : plan.workbookRels)
+        if (rel.type == CalcChainRel)
             plan.calcChainPart = rel.part;
-    }
 
     // What stays: every part reachable from the package without passing through a replaced sheet.
     std::vector<QString> roots;
@@ -1242,7 +1280,164 @@ QString FreeRelId(QSet<QString> &taken)
     }
 }
 
-// The output archive: parts copied from a source package or given as bytes.
+// A new sheet's part as the archive reads it: its head, its rows from their file (their cell formats
+// renumbered when the part goes into another workbook), its tail. Nothing of it is held whole.
+class SheetSource {
+public:
+    SheetSource(SheetFrame frame, std::FILE *rows, const std::vector<int> *xf) : frame_(std::move(frame)), rows_(rows)
+    {
+        if (xf && !xf->empty())
+            xf_ = *xf;
+        zip_error_init(&error_);
+    }
+    ~SheetSource() { zip_error_fini(&error_); }
+    SheetSource(const SheetSource &) = delete;
+    SheetSource &operator=(const SheetSource &) = delete;
+
+    static zip_int64_t Callback(void *self, void *data, zip_uint64_t length, zip_source_cmd_t command)
+    {
+        return static_cast<SheetSource *>(self)->Command(data, length, command);
+    }
+
+private:
+    zip_int64_t Command(void *data, zip_uint64_t length, zip_source_cmd_t command)
+    {
+        switch (command) {
+        case ZIP_SOURCE_OPEN:
+            stage_ = 0;
+            pending_.clear();
+            carry_.clear();
+            at_ = 0;
+            if (std::fflush(rows_) != 0 || std::fseek(rows_, 0, SEEK_SET) != 0) {
+                zip_error_set(&error_, ZIP_ER_READ, errno);
+                return -1;
+            }
+            return 0;
+        case ZIP_SOURCE_READ:
+            return Read(static_cast<char *>(data), length);
+        case ZIP_SOURCE_CLOSE:
+        case ZIP_SOURCE_FREE:
+            return 0;
+        case ZIP_SOURCE_STAT: {
+            auto *st = static_cast<zip_stat_t *>(data);
+            zip_stat_init(st);
+            st->mtime = std::time(nullptr);
+            st->valid |= ZIP_STAT_MTIME;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&error_, data, length);
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+        default:
+            zip_error_set(&error_, ZIP_ER_OPNOTSUPP, 0);
+            return -1;
+        }
+    }
+
+    zip_int64_t Read(char *data, zip_uint64_t length)
+    {
+        zip_uint64_t given = 0;
+        while (given < length) {
+            if (at_ < pending_.size()) {
+                const size_t n = std::min<size_t>(pending_.size() - at_, size_t(length - given));
+                std::memcpy(data + given, pending_.data() + at_, n);
+                at_ += n;
+                given += n;
+                continue;
+            }
+            pending_.clear();
+            at_ = 0;
+            if (stage_ == 0) {
+                pending_.assign(frame_.head.constData(), size_t(frame_.head.size()));
+                stage_ = 1;
+            } else if (stage_ == 1) {
+                const int filled = Fill();
+                if (filled < 0)
+                    return -1;
+                if (filled == 0)
+                    stage_ = 2;
+            } else if (stage_ == 2) {
+                pending_.assign(frame_.tail.constData(), size_t(frame_.tail.size()));
+                stage_ = 3;
+            } else {
+                break;
+            }
+        }
+        return zip_int64_t(given);
+    }
+
+    // The next piece of the rows into pending_: 1, 0 at their end, -1 on a read error.
+    int Fill()
+    {
+        char buffer[1 << 16];
+        const size_t got = std::fread(buffer, 1, sizeof buffer, rows_);
+        if (got == 0) {
+            if (std::ferror(rows_)) {
+                zip_error_set(&error_, ZIP_ER_READ, errno);
+                return -1;
+            }
+            pending_.swap(carry_);
+            carry_.clear();
+            return pending_.empty() ? 0 : 1;
+        }
+        if (xf_.empty()) {
+            pending_.assign(buffer, got);
+            return 1;
+        }
+        carry_.append(buffer, got);
+        const size_t end = carry_.rfind('>');
+        if (end != std::string::npos) {
+            Renumber(carry_.data(), end + 1);
+            carry_.erase(0, end + 1);
+        }
+        return 1;
+    }
+
+    // The rows' text up to the end of a tag into pending_, each cell's format renumbered. The rows are
+    // the program's own: "<" only ever starts a tag, and a cell's format stands as ' s="N"'.
+    void Renumber(const char *text, size_t n)
+    {
+        size_t i = 0;
+        while (i < n) {
+            const char *open = static_cast<const char *>(std::memchr(text + i, '<', n - i));
+            const size_t at = open ? size_t(open - text) : n;
+            pending_.append(text + i, at - i);
+            i = at;
+            if (i >= n)
+                break;
+            const char *close = static_cast<const char *>(std::memchr(text + i, '>', n - i));
+            const size_t tagEnd = close ? size_t(close - text) + 1 : n;
+            const std::string_view tag(text + i, tagEnd - i);
+            const size_t s = tag.rfind(" s=\"");
+            if (tag.size() > 3 && tag[1] == 'c' && tag[2] == ' ' && s != std::string_view::npos) {
+                const size_t digits = s + 4;
+                const size_t quote = tag.find('"', digits);
+                int style = 0;
+                std::from_chars(tag.data() + digits, tag.data() + quote, style);
+                pending_.append(tag.substr(0, digits));
+                char number[16];
+                const auto written = std::to_chars(number, number + sizeof number, MappedStyle(style, &xf_));
+                pending_.append(number, size_t(written.ptr - number));
+                pending_.append(tag.substr(quote));
+            } else {
+                pending_.append(tag);
+            }
+            i = tagEnd;
+        }
+    }
+
+    SheetFrame frame_;
+    std::FILE *rows_;
+    std::vector<int> xf_;
+    zip_error_t error_;
+    int stage_ = 0;   // head, rows, tail, done
+    std::string pending_, carry_;
+    size_t at_ = 0;
+};
+
+// The output archive: parts copied from a source package, given as bytes or streamed.
 class Output {
 public:
     Output(const QString &path, std::function<void()> progress) : progress_(std::move(progress))
@@ -1265,14 +1460,23 @@ public:
     void Copy(const Zip &from, const QString &part, const QString &as)
     {
         zip_source_t *source = zip_source_zip(zip_, from.Handle(), from.Index(part), ZIP_FL_COMPRESSED, 0, -1);
-        Add(source, as);
+        Add(source, as, false);
     }
     void Put(const QString &as, QByteArray data)
     {
         buffers_.push_back(std::move(data));
         const QByteArray &kept = buffers_.back();
         zip_source_t *source = zip_source_buffer(zip_, kept.constData(), zip_uint64_t(kept.size()), 0);
-        Add(source, as);
+        Add(source, as, true);
+    }
+    // A new sheet's part with its rows, read from their file while the archive is written.
+    void Stream(const QString &as, SheetFrame frame, const CellFile &rows, const std::vector<int> *xf)
+    {
+        if (!rows.File())
+            Fail(QStringLiteral("the rows of the part ") + as + QStringLiteral(" are missing"));
+        sheets_.push_back(std::make_unique<SheetSource>(std::move(frame), rows.File(), xf));
+        zip_source_t *source = zip_source_function(zip_, &SheetSource::Callback, sheets_.back().get());
+        Add(source, as, true);
     }
     void Close()
     {
@@ -1282,14 +1486,20 @@ public:
     }
 
 private:
-    void Add(zip_source_t *source, const QString &as)
+    // The level the package writer uses: the same size for the time (the library's default is its slowest).
+    static constexpr zip_uint32_t DeflateLevel = 6;
+
+    void Add(zip_source_t *source, const QString &as, bool compress)
     {
         if (!source)
             Fail(QStringLiteral("the part ") + as + QStringLiteral(" cannot be written"));
-        if (zip_file_add(zip_, as.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) < 0) {
+        const zip_int64_t index = zip_file_add(zip_, as.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
             zip_source_free(source);
             Fail(QStringLiteral("the part ") + as + QStringLiteral(" cannot be written"));
         }
+        if (compress && zip_set_file_compression(zip_, zip_uint64_t(index), ZIP_CM_DEFLATE, DeflateLevel) != 0)
+            Fail(QStringLiteral("the part ") + as + QStringLiteral(" cannot be written"));
         if (progress_)
             progress_();
     }
@@ -1298,9 +1508,16 @@ private:
     zip_t *zip_ = nullptr;
     std::function<void()> progress_;
     std::list<QByteArray> buffers_;
+    std::list<std::unique_ptr<SheetSource>> sheets_;
 };
 
-// No existing workbook: the fresh package with its sheets' numbers exact.
+const CellFile *RowsOf(const PackageWrite &w, const QString &sheet)
+{
+    auto it = w.rows.find(sheet);
+    return it == w.rows.end() ? nullptr : it->second;
+}
+
+// No existing workbook: the fresh package with its sheets' rows.
 void FinishFresh(const PackageWrite &w)
 {
     Zip fresh(w.fresh, QStringLiteral("the new workbook"));
@@ -1311,12 +1528,12 @@ void FinishFresh(const PackageWrite &w)
     Output out(w.output, w.progress);
     for (const QString &name : fresh.Names()) {
         auto it = sheetParts.find(Lower(name));
-        if (it == sheetParts.end()) {
+        const CellFile *rows = it == sheetParts.end() ? nullptr : RowsOf(w, it->second->name);
+        if (!rows) {
             out.Copy(fresh, name, name);
             continue;
         }
-        auto exact = w.exact.find(it->second->name);
-        out.Put(name, TransformSheet(fresh.Read(name), name, nullptr, 0, exact == w.exact.end() ? nullptr : &exact->second));
+        out.Stream(name, FrameSheet(fresh.Read(name), name, nullptr, 0, true, rows->Dimension()), *rows, nullptr);
     }
     out.Close();
 }
@@ -1332,7 +1549,13 @@ void Merge(const PackageWrite &w)
     for (const QString &name : old.Names())
         taken.insert(Lower(name));
     std::map<QString, QByteArray> replacedParts;   // lower-case old part -> new bytes
-    std::vector<std::pair<QString, QByteArray>> added;
+    struct Added {
+        QString name;
+        QByteArray data;
+        const CellFile *rows = nullptr;   // a sheet's part: data is its head, tail what follows its rows
+        QByteArray tail;
+    };
+    std::vector<Added> added;
     std::vector<std::pair<QString, QString>> addedTypes;   // part, content type
     struct NewRel {
         QString id, type, target;
@@ -1346,7 +1569,7 @@ void Merge(const PackageWrite &w)
     auto addWorkbookPart = [&](const QString &preferredName, const QString &freshPart, const QString &type,
                                const QString &relType) {
         const QString name = FreePartName(preferredName, taken);
-        added.emplace_back(name, fresh.Read(freshPart));
+        added.push_back({name, fresh.Read(freshPart), nullptr, {}});
         addedTypes.emplace_back(name, type);
         newRels.push_back({FreeRelId(relIds), relType, QLatin1Char('/') + name});
     };
@@ -1378,16 +1601,21 @@ void Merge(const PackageWrite &w)
         }
     }
     // Shape blocks of the comments the workbook keeps.
-    int vmlBlocks = 0;
+    quint64 vmlBlocks = 0;
     for (const QString &name : old.Names())
         if (!plan.dropped.contains(Lower(name)) && name.endsWith(QLatin1String(".vml"), Qt::CaseInsensitive))
             vmlBlocks = std::max(vmlBlocks, VmlBlocks(old.Read(name)));
 
     // The new sheets and their parts under free names.
     const ContentTypes freshTypes = ReadContentTypes(fresh);
-    int maxSheetId = 0;
+    quint64 maxSheetId = 0;
     for (const OldSheet &s : plan.sheets)
-        maxSheetId = std::max(maxSheetId, s.sheet.sheetId.toInt());
+        maxSheetId = std::max(maxSheetId, UnsignedOf(s.sheet.sheetId, QStringLiteral("sheet number (sheetId)")));
+    if (maxSheetId + f.sheets.size() > UnsignedLimit)
+        Fail(QStringLiteral("its sheet numbers (sheetId up to ") + QString::number(maxSheetId) +
+             QStringLiteral(") leave no room for the new sheets"));
+    if (plan.book.date1904 != w.date1904)
+        Fail(QStringLiteral("its date system (from 1900 or from 1904) is not the one the export's dates were written for"));
     std::vector<WorkbookSheet> newSheets;
     for (const FreshSheet &s : f.sheets) {
         std::map<QString, QString> names;   // fresh part -> output part
@@ -1396,13 +1624,18 @@ void Merge(const PackageWrite &w)
         for (const QString &p : s.parts) {
             const QString as = names[Lower(p)];
             QByteArray data = fresh.Read(p);
-            if (Lower(p) == Lower(s.part)) {
-                auto exact = w.exact.find(s.name);
-                data = TransformSheet(data, p, xfMap, stringOffset, exact == w.exact.end() ? nullptr : &exact->second);
-            } else if (p.endsWith(QLatin1String(".vml"), Qt::CaseInsensitive)) {
-                data = ShiftVml(data, vmlBlocks);
+            const CellFile *rows = Lower(p) == Lower(s.part) ? RowsOf(w, s.name) : nullptr;
+            if (rows) {
+                SheetFrame frame = FrameSheet(data, p, xfMap, stringOffset, true, rows->Dimension());
+                added.push_back({as, frame.head, rows, frame.tail});
+            } else {
+                if (Lower(p) == Lower(s.part)) {
+                    const SheetFrame frame = FrameSheet(data, p, xfMap, stringOffset, false, QString());
+                    data = frame.head + frame.tail;
+                } else if (p.endsWith(QLatin1String(".vml"), Qt::CaseInsensitive))
+                    data = ShiftVml(data, vmlBlocks);
+                added.push_back({as, data, nullptr, {}});
             }
-            added.emplace_back(as, data);
             addedTypes.emplace_back(as, freshTypes.Of(p));
             // The part's relationships, pointing at the new names.
             const std::vector<Rel> rels = ReadRels(fresh, p);
@@ -1423,7 +1656,7 @@ void Merge(const PackageWrite &w)
                 }
                 x.Copy();
             }
-            added.emplace_back(RelsPartOf(as), x.Finish());
+            added.push_back({RelsPartOf(as), x.Finish(), nullptr, {}});
             taken.insert(Lower(RelsPartOf(as)));
         }
         WorkbookSheet sheet;
@@ -1666,20 +1899,192 @@ void Merge(const PackageWrite &w)
         else
             out.Copy(old, name, name);
     }
-    for (auto &[name, data] : added)
-        out.Put(name, data);
+    for (Added &part : added) {
+        if (part.rows)
+            out.Stream(part.name, {part.data, part.tail}, *part.rows, xfMap);
+        else
+            out.Put(part.name, part.data);
+    }
     out.Close();
 }
 
 } // namespace
 
-bool WriterTextKeeps(double value)
+CellFile::~CellFile()
 {
-    if (!std::isfinite(value))
+    if (file_)
+        std::fclose(file_);
+}
+
+bool CellFile::Open(const QString &folder)
+{
+    const QByteArray dir = QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder);
+    int fd = ::open(dir.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) {   // a file system without unnamed files: a named one, unlinked at once
+        QByteArray name = dir + "/.tarv-rows-XXXXXX";
+        fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd >= 0)
+            ::unlink(name.constData());
+    }
+    if (fd < 0)
+        return false;
+    file_ = ::fdopen(fd, "w+b");
+    if (!file_) {
+        ::close(fd);
+        return false;
+    }
+    std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);
+    return true;
+}
+
+void CellFile::Put(const char *text) { out_.append(text); }
+
+void CellFile::PutNumber(quint64 n)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    out_.append(digits, size_t(end - digits));
+}
+
+void CellFile::Cell(quint32 row, quint32 column, int style, const char *type)
+{
+    if (out_.size() >= (1u << 16))
+        Flush();
+    if (!inRow_ || row != row_) {
+        if (inRow_)
+            Put("</row>");
+        Put("<row r=\"");
+        PutNumber(quint64(row) + 1);
+        Put("\">");
+        inRow_ = true;
+        row_ = row;
+    }
+    char letters[8];
+    int n = 0;
+    for (quint64 c = quint64(column) + 1; c > 0 && n < 8; c = (c - 1) / 26)
+        letters[n++] = char('A' + (c - 1) % 26);
+    Put("<c r=\"");
+    while (n > 0)
+        out_.push_back(letters[--n]);
+    PutNumber(quint64(row) + 1);
+    out_.push_back('"');
+    if (style > 0) {
+        Put(" s=\"");
+        PutNumber(quint64(style));
+        out_.push_back('"');
+    }
+    if (type) {
+        Put(" t=\"");
+        Put(type);
+        out_.push_back('"');
+    }
+    if (!any_ || row > lastRow_)
+        lastRow_ = row;
+    if (!any_ || column > lastColumn_)
+        lastColumn_ = column;
+    any_ = true;
+}
+
+void CellFile::Flush()
+{
+    if (!out_.empty() && file_)
+        std::fwrite(out_.data(), 1, out_.size(), file_);
+    out_.clear();
+}
+
+void CellFile::Number(quint32 row, quint32 column, double value, int style)
+{
+    Cell(row, column, style, nullptr);
+    Put("><v>");
+    // The shortest text that reads back to the same double.
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    out_.append(text, size_t(end - text));
+    Put("</v></c>");
+}
+
+void CellFile::Boolean(quint32 row, quint32 column, bool value, int style)
+{
+    Cell(row, column, style, "b");
+    Put(value ? "><v>1</v></c>" : "><v>0</v></c>");
+}
+
+void CellFile::Blank(quint32 row, quint32 column, int style)
+{
+    Cell(row, column, style, nullptr);
+    Put("/>");
+}
+
+bool CellFile::Text(quint32 row, quint32 column, const QByteArray &utf8, int style)
+{
+    const qsizetype nul = utf8.indexOf('\0');
+    const QByteArrayView text = nul < 0 ? QByteArrayView(utf8) : QByteArrayView(utf8).first(nul);
+    qsizetype characters = 0;
+    for (const char c : text)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++characters;
+    if (characters > TextLimit)
+        return false;
+    if (text.isEmpty()) {
+        if (style != 0)
+            Blank(row, column, style);
         return true;
-    char text[64];
-    std::snprintf(text, sizeof text, "%.16G", value);
-    return std::strtod(text, nullptr) == value;
+    }
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n'; };
+    Cell(row, column, style, "inlineStr");
+    Put(blank(text.front()) || blank(text.back()) ? "><is><t xml:space=\"preserve\">" : "><is><t>");
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '&') {
+            Put("&amp;");
+        } else if (c == '<') {
+            Put("&lt;");
+        } else if (c == '>') {
+            Put("&gt;");
+        } else if (u < 0x20 && c != '\t' && c != '\n') {
+            static const char hex[] = "0123456789ABCDEF";
+            Put("_x00");
+            out_.push_back(hex[u >> 4]);
+            out_.push_back(hex[u & 15]);
+            out_.push_back('_');
+        } else {
+            out_.push_back(c);
+        }
+    }
+    Put("</t></is></c>");
+    return true;
+}
+
+bool CellFile::Finish()
+{
+    if (!file_)
+        return false;
+    if (inRow_)
+        Put("</row>");
+    inRow_ = false;
+    Flush();
+    return std::fflush(file_) == 0 && !std::ferror(file_);
+}
+
+QString CellFile::Dimension() const
+{
+    if (!any_)
+        return {};
+    QString letters;
+    for (quint64 c = quint64(lastColumn_) + 1; c > 0; c = (c - 1) / 26)
+        letters.prepend(QChar(char16_t(u'A' + (c - 1) % 26)));
+    return QStringLiteral("A1:") + letters + QString::number(quint64(lastRow_) + 1);
+}
+
+bool WorkbookDate1904(const QString &path)
+{
+    try {
+        Zip zip(path, QStringLiteral("the workbook"));
+        const QString part = WorkbookPartOf(zip);
+        return ReadWorkbookXml(zip.Read(part), part).date1904;
+    } catch (const Fault &) {
+        return false;
+    }
 }
 
 std::optional<QString> WorkbookCarryFault(const QString &path, const QStringList &replaced)

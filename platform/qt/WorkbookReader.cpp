@@ -2,6 +2,7 @@
 
 #include "RuntimeError.h"
 #include "VbDate.h"
+#include "WorkbookRelations.h"
 
 #include <zip.h>
 
@@ -389,12 +390,13 @@ WorkbookPart ReadWorkbookPart(Package &package)
     w.folder = slash >= 0 ? w.part.left(slash + 1) : QString();
     const QString relsPart = w.folder + QStringLiteral("_rels/") + w.part.mid(slash + 1) + QStringLiteral(".rels");
     const QHash<QString, Relationship> relationships = ReadRelationships(package, relsPart, w.folder);
-    for (const Relationship &r : relationships) {
-        if (r.type.endsWith(QLatin1String("/styles")))
-            w.styles = r.target;
-        else if (r.type.endsWith(QLatin1String("/sharedStrings")))
-            w.sharedStrings = r.target;
-    }
+    WorkbookSharedParts shared;
+    QString fault;
+    for (const Relationship &r : relationships)
+        if (!shared.Take(r.type, r.target, &fault))
+            throw Refusal{fault};
+    w.styles = shared.styles;
+    w.sharedStrings = shared.sharedStrings;
 
     Xml xml(package, w.part);
     while (xml.Next()) {

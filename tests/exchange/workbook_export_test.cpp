@@ -2,6 +2,7 @@
 // the reader does not read (comments, column marks, panes, formulas), from the package's parts.
 
 #include "ScriptedUi.h"
+#include "ShortLockWait.h"
 #include "WorkbookReader.h"
 #include "ZipPackage.h"
 #include "exchange/ExchangeSource.h"
@@ -348,4 +349,50 @@ TEST(ExchangeWorkbook, AFailedExportWritesNoFile)
     EXPECT_EQ(messages[0], QStringLiteral("The field Price of the table Feed has no description."));
     EXPECT_FALSE(QFile::exists(e.target));
     EXPECT_TRUE(QDir(e.dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("out.xlsx")).isEmpty());
+}
+
+namespace {
+
+// A progress window that, once the export has read its last record, has another connection change the
+// database while the workbook is still being packed.
+class CommitWhilePacking final : public exchange::ExchangeProgress {
+public:
+    explicit CommitWhilePacking(const QString &database) : database_(database) {}
+    void Show() override {}
+    // The reading's end: the bar full, with no table's text after it (each table's last record sets it
+    // full as well, followed by its text).
+    void SetValue(double f) override { full_ = f >= 1; }
+    void SetText(const QString &) override { full_ = false; }
+    void SetTextVisible(bool) override {}
+    void Unload() override {}
+    void ProcessEvents() override
+    {
+        if (!full_ || tried)
+            return;
+        tried = true;
+        committed = db::Connection::Open(database_)->Execute(QStringLiteral("UPDATE Pen SET PenName = 'Changed' WHERE PenID = 101"));
+    }
+    bool tried = false, committed = false;
+
+private:
+    QString database_;
+    bool full_ = false;
+};
+
+} // namespace
+
+TEST(ExchangeWorkbook, AnotherProgramsCommitWaitsForTheReadingOnlyNotForThePacking)
+{
+    WorkbookExport e;
+    test::ShortLockWait wait(300);
+    CommitWhilePacking progress(e.database);
+    auto c = db::Connection::Open(e.database);
+    WriteExchangeWorkbook(*c, e.options, e.target, progress);
+    ASSERT_TRUE(progress.tried);
+    EXPECT_TRUE(progress.committed);
+    // The workbook shows the state the export read, before the change.
+    const xlsx::Workbook book = e.Read();
+    const xlsx::Sheet *pen = book.Find(QStringLiteral("Pen"));
+    ASSERT_TRUE(pen);
+    EXPECT_EQ(pen->At(2, 3).text, QStringLiteral("North"));
 }

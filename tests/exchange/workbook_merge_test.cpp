@@ -308,3 +308,196 @@ TEST(ExportIntoAWorkbook, NamesAndTheCalculationChainFollowTheSheetsThatStay)
     EXPECT_TRUE(chain.contains(QStringLiteral("<c r=\"B1\" i=\"2\"/><c r=\"B2\" i=\"2\"/></calcChain>"))) << chain.toStdString();
     EXPECT_FALSE(chain.contains(QLatin1String("\"A1\"")) || chain.contains(QLatin1String("\"A2\"")));
 }
+
+namespace {
+
+// The parts of a minimal workbook with a sheet of its own and an old Animal sheet, each part passed
+// through edit (name, bytes) before it is written.
+template <typename Edit>
+void WriteEditedWorkbook(const QString &path, Edit edit, const QString &workbookPr = {})
+{
+    test::ZipParts parts = test::MinimalWorkbook({{QStringLiteral("Prices"), test::RowXml(1, {"#3"})},
+                                                  {QStringLiteral("Animal"), test::RowXml(1, {"old"})}},
+                                                 QStringLiteral("<si><t>x</t></si>"), workbookPr);
+    for (auto &[name, data] : parts)
+        edit(name, data);
+    ASSERT_TRUE(test::WriteZip(path, parts));
+}
+
+} // namespace
+
+TEST(ExportIntoAWorkbook, TheWorkbooksOwnNumbersCountInTheFormatsRangeAndAWorkbookWithoutRoomIsRefused)
+{
+    const QByteArray vml = QByteArrayLiteral("<xml xmlns:o=\"urn:schemas-microsoft-com:office:office\">"
+                                             "<o:shapelayout><o:idmap data=\"IDMAP\"/></o:shapelayout></xml>");
+    struct Case {
+        const char *what;
+        const char *part;      // the part edited
+        QByteArray from, to;   // its text replaced
+        QString refusal;       // empty: the export goes in
+        QString written;       // what the output then holds in that part
+    };
+    const Case cases[] = {
+        {"sheetId at the top", "xl/workbook.xml", "sheetId=\"1\"", "sheetId=\"4294967295\"",
+         QStringLiteral("its sheet numbers (sheetId up to 4294967295) leave no room for the new sheets"), {}},
+        {"sheetId past a signed int", "xl/workbook.xml", "sheetId=\"1\"", "sheetId=\"2147483647\"", {},
+         QStringLiteral("sheetId=\"2147483654\"")},
+        {"numFmtId at the top", "xl/styles.xml", "<cellXfs", "<numFmts count=\"1\"><numFmt numFmtId=\"4294967295\" formatCode=\"0.0\"/></numFmts><cellXfs",
+         QStringLiteral("its number format numbers (numFmtId up to 4294967295) leave no room for the new sheets' formats"), {}},
+        {"numFmtId past a signed int", "xl/styles.xml", "<cellXfs",
+         "<numFmts count=\"1\"><numFmt numFmtId=\"2147483647\" formatCode=\"0.0\"/></numFmts><cellXfs", {},
+         QStringLiteral("numFmtId=\"2147483648\"")},
+        {"shape blocks at the top", "xl/drawings/vmlDrawing9.vml", "IDMAP", "4194302",
+         QStringLiteral("its comment drawings' shape numbers (idmap up to 4194302) leave no room for the new sheets' comments"), {}},
+        {"shape blocks past a signed int", "xl/drawings/vmlDrawing9.vml", "IDMAP", "2147483647",
+         QStringLiteral("its comment drawings' shape numbers (idmap up to 2147483647) leave no room for the new sheets' comments"), {}},
+        {"string count past a signed int", "xl/sharedStrings.xml", "<sst ", "<sst count=\"2147483647\" ", {},
+         QStringLiteral("count=\"2147483647\"")},
+        {"string count at the top", "xl/sharedStrings.xml", "<sst ", "<sst count=\"4294967295\" ", {},
+         QStringLiteral("count=\"4294967295\"")},
+    };
+    for (const Case &c : cases) {
+        Export e;
+        WriteEditedWorkbook(e.target, [&](const QString &name, QByteArray &data) {
+            if (name == QLatin1String(c.part))
+                data.replace(c.from, c.to);
+        });
+        if (QLatin1String(c.part).endsWith(QLatin1String(".vml"))) {
+            test::ZipParts parts;
+            for (const QString &name : test::ZipPartNames(e.target))
+                parts.push_back({name, test::ZipPart(e.target, name)});
+            parts.push_back({QLatin1String(c.part), QByteArray(vml).replace(c.from, c.to)});
+            ASSERT_TRUE(test::WriteZip(e.target, parts));
+        }
+        const QByteArray before = test::FileBytes(e.target);
+        const QStringList messages = e.Run({MsgResult::Yes});
+        ASSERT_EQ(messages.size(), 2) << c.what;
+        if (!c.refusal.isEmpty()) {
+            EXPECT_EQ(messages[1], QStringLiteral("The workbook '") + e.target + QStringLiteral("' cannot take the export's sheets: ") +
+                                       c.refusal + QStringLiteral(". It was left as it is."))
+                << c.what << ": " << messages[1].toStdString();
+            EXPECT_EQ(test::FileBytes(e.target), before) << c.what;
+            EXPECT_EQ(QDir(e.dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << c.what;
+            continue;
+        }
+        EXPECT_TRUE(messages[1].startsWith(QStringLiteral("The following data have been successfully exported"))) << c.what;
+        const QString part = QString::fromUtf8(test::ZipPart(e.target, QLatin1String(c.part)));
+        EXPECT_TRUE(part.contains(c.written)) << c.what << ": " << part.toStdString();
+        EXPECT_FALSE(part.contains(QLatin1String("=\"-"))) << c.what;
+        QString fault;
+        const auto book = xlsx::ReadWorkbook(e.target, &fault);
+        ASSERT_TRUE(book) << c.what << ": " << fault.toStdString();
+        EXPECT_EQ(book->SheetNames().join(QLatin1Char('|')), QStringLiteral("Result|Pen|Owner|Diet|Feed|Period|Animal|Prices"))
+            << c.what;
+    }
+}
+
+TEST(ExportIntoAWorkbook, AWorkbookThatCountsItsDatesFrom1904ReadsBackTheSameDates)
+{
+    // The dates of a new workbook (counted from 1900) are what the 1904 workbook must read back.
+    Export reference;
+    reference.Run();
+    QString fault;
+    const auto expected = xlsx::ReadWorkbook(reference.target, &fault);
+    ASSERT_TRUE(expected) << fault.toStdString();
+
+    for (const char *flag : {"1", "true"}) {
+        Export e;
+        WriteEditedWorkbook(e.target, [](const QString &, QByteArray &) {},
+                            QStringLiteral("<workbookPr date1904=\"") + QLatin1String(flag) + QStringLiteral("\"/>"));
+        ASSERT_EQ(e.Run({MsgResult::Yes}).size(), 2) << flag;
+        const auto book = xlsx::ReadWorkbook(e.target, &fault);
+        ASSERT_TRUE(book) << fault.toStdString();
+        EXPECT_TRUE(book->date1904);
+        int dates = 0;
+        for (const xlsx::Sheet &sheet : expected->sheets) {
+            const xlsx::Sheet *merged = book->Find(sheet.name);
+            ASSERT_TRUE(merged) << sheet.name.toStdString();
+            ASSERT_EQ(merged->LastRow(), sheet.LastRow()) << sheet.name.toStdString();
+            for (int row = 1; row <= sheet.LastRow(); ++row)
+                for (int column = 1; column <= 60; ++column) {
+                    const xlsx::Cell &want = sheet.At(row, column), &got = merged->At(row, column);
+                    EXPECT_EQ(got.kind, want.kind) << flag << " " << sheet.name.toStdString() << " " << row << ":" << column;
+                    EXPECT_EQ(got.number, want.number) << flag << " " << sheet.name.toStdString() << " " << row << ":" << column;
+                    dates += want.kind == xlsx::Cell::Kind::Date;
+                }
+        }
+        EXPECT_GT(dates, 5);
+        EXPECT_TRUE(test::ZipPart(e.target, QStringLiteral("xl/workbook.xml")).contains("date1904"));
+    }
+
+    // A date before the first day of the 1904 system cannot be written into such a workbook.
+    Export early;
+    db::Connection::Open(early.database)->Execute(QStringLiteral("UPDATE Period SET PerDate = '1903-12-31' WHERE PeriodRecord = 1"));
+    WriteEditedWorkbook(early.target, [](const QString &, QByteArray &) {}, QStringLiteral("<workbookPr date1904=\"1\"/>"));
+    const QByteArray before = test::FileBytes(early.target);
+    const QStringList messages = early.Run({MsgResult::Yes});
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages[1].contains(QLatin1String("the date lies before 1904-01-01, where the dates of this workbook begin")))
+        << messages[1].toStdString();
+    EXPECT_EQ(test::FileBytes(early.target), before);
+}
+
+TEST(ExportIntoAWorkbook, SharedStringsOrStylesNamedTwiceOrByAnUnknownTypeAreRefusedByTheMergeAndTheReader)
+{
+    const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    struct Case {
+        const char *what;
+        QByteArray from, to;   // in the workbook's relationships
+        QString fault;
+    };
+    const Case cases[] = {
+        {"misspelled shared strings", rel + "/sharedStrings", "http://schemas.openxmlformats.org/officeDocument/2006/relationship/sharedStrings",
+         QStringLiteral("its shared strings are named by the relationship type 'http://schemas.openxmlformats.org/officeDocument/2006/"
+                        "relationship/sharedStrings', which the format does not know")},
+        {"shared strings in another letter case", rel + "/sharedStrings", rel + "/sharedstrings",
+         QStringLiteral("its shared strings are named by the relationship type '") + QLatin1String(rel) +
+             QStringLiteral("/sharedstrings', which the format does not know")},
+        {"shared strings named twice", "</Relationships>",
+         "<Relationship Id=\"rIdT2\" Type=\"" + rel + "/sharedStrings\" Target=\"strings2.xml\"/></Relationships>",
+         QStringLiteral("its workbook part names two shared strings parts")},
+        {"styles named twice", "</Relationships>",
+         "<Relationship Id=\"rIdS2\" Type=\"" + rel + "/styles\" Target=\"styles.xml\"/></Relationships>",
+         QStringLiteral("its workbook part names two styles parts")},
+    };
+    for (const Case &c : cases) {
+        Export e;
+        WriteEditedWorkbook(e.target, [&](const QString &name, QByteArray &data) {
+            if (name == QLatin1String("xl/_rels/workbook.xml.rels"))
+                data.replace(c.from, c.to);
+            if (name == QLatin1String("xl/sharedStrings.xml"))
+                data.replace("<si><t>x</t></si>", "<si><t>x</t></si><si><t>y</t></si>");
+        });
+        const QByteArray before = test::FileBytes(e.target);
+        const QStringList messages = e.Run({MsgResult::Yes});
+        ASSERT_EQ(messages.size(), 1) << c.what;
+        EXPECT_EQ(messages[0], QStringLiteral("The file '") + e.target +
+                                   QStringLiteral("' is not a workbook that the export can write into (") + c.fault +
+                                   QStringLiteral("). It was left as it is; choose another file name."))
+            << c.what << ": " << messages[0].toStdString();
+        EXPECT_EQ(test::FileBytes(e.target), before) << c.what;
+        QString fault;
+        EXPECT_FALSE(xlsx::ReadWorkbook(e.target, &fault)) << c.what;
+        EXPECT_TRUE(fault.contains(c.fault)) << c.what << ": " << fault.toStdString();
+    }
+}
+
+TEST(ExportIntoAWorkbook, AMergedWorkbookThatDoesNotReadBackDoesNotTakeTheOldOnesPlace)
+{
+    // The merge carries the shared strings over untouched; the reader refuses them (a document type
+    // declaration), so the merged workbook's sheets cannot be read.
+    Export e;
+    WriteEditedWorkbook(e.target, [](const QString &name, QByteArray &data) {
+        if (name == QLatin1String("xl/sharedStrings.xml"))
+            data.replace("<?xml version=\"1.0\"?>", "<?xml version=\"1.0\"?><!DOCTYPE sst>");
+    });
+    const QByteArray before = test::FileBytes(e.target);
+    const QStringList messages = e.Run({MsgResult::Yes});
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages[1].startsWith(QStringLiteral("The workbook '") + e.target +
+                                       QStringLiteral("' cannot take the export's sheets: the workbook made of them cannot be read back (")))
+        << messages[1].toStdString();
+    EXPECT_TRUE(messages[1].endsWith(QStringLiteral("). It was left as it is."))) << messages[1].toStdString();
+    EXPECT_EQ(test::FileBytes(e.target), before);
+    EXPECT_EQ(QDir(e.dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
