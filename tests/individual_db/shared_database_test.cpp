@@ -533,7 +533,7 @@ TEST(SharedDatabase, AFileAnotherProgramHoldsIsCalledBusyNeverDamaged)
         }
         // A check that waits for the other program goes on when it is done.
         {
-            ShortLockWait wait(60000);
+            ShortLockWait wait(tarv::test::EventWaitMs);
             bool released = false;
             wait.waiting = [&](int) {
                 if (!released) {
@@ -589,7 +589,7 @@ TEST(SharedDatabase, NewOverAFileAnotherProgramHasOpenReplacesItsContentUnderThe
         MakeFixtureDatabase(path);
         Child writer(QStringLiteral("hold"), path, QStringLiteral("INSERT INTO Owner (OwnerName) VALUES ('committed first')"));
         ASSERT_TRUE(writer.WaitFor(QStringLiteral("ready"))) << writer.Report().toStdString();
-        ShortLockWait wait(60000);
+        ShortLockWait wait(tarv::test::EventWaitMs);
         bool released = false;
         wait.waiting = [&](int) {
             if (!released) {
