@@ -147,6 +147,13 @@ namespace {
 // the heading lines and the rule under them, and a first row.
 constexpr int TableStartLines = 8;
 
+// A rule: a line of at least 20 "=" or 20 "-" (after any blanks that indent it).
+bool IsRule(const QString &line, QChar mark)
+{
+    const QString rule = line.trimmed();
+    return rule.size() >= 20 && std::all_of(rule.begin(), rule.end(), [mark](QChar c) { return c == mark; });
+}
+
 bool IsDoubleRule(const QString &line)
 {
     return line.size() >= 20 && std::all_of(line.begin(), line.end(), [](QChar c) { return c == QLatin1Char('='); });
@@ -166,24 +173,57 @@ bool IsTableCaption(const QStringList &lines, qsizetype i)
     return false;
 }
 
+// A table of the report text, from its caption on: the lines up to `title` are its title (the caption,
+// its rule of "=", and when it has them its heading lines up to the rule of "-" under them); the table
+// ends before `end`, its first empty line after the title or a line with a form feed.
+struct Table {
+    qsizetype caption = -1, title = -1, end = -1;
+    bool Holds(qsizetype i) const { return i >= caption && i < end; }
+};
+
+Table TableAt(const QStringList &lines, qsizetype caption)
+{
+    auto ends = [](const QString &line) { return line.trimmed().isEmpty() || line.contains(QLatin1Char('\f')); };
+    Table t;
+    t.caption = caption;
+    qsizetype rule = caption + 1;
+    while (rule + 1 < lines.size() && !IsDoubleRule(lines[rule]))
+        ++rule;
+    t.title = rule + 1;
+    // A heading of a few lines under the caption's rule, closed by a rule of "-".
+    for (qsizetype i = rule + 1; i < lines.size() && i <= rule + 6 && !ends(lines[i]); ++i)
+        if (IsRule(lines[i], QLatin1Char('-'))) {
+            t.title = i + 1;
+            break;
+        }
+    t.end = std::min(t.title, lines.size());
+    while (t.end < lines.size() && !ends(lines[t.end]))
+        ++t.end;
+    return t;
+}
+
 } // namespace
 
 void PrintReport(PrintJob &job, const QString &text)
 {
     job.Busy();
     job.Setup(PageOrientation::Portrait);
-    // The text line by line: a form feed starts a new page (its line prints nothing), and a table that
-    // would start in the last few lines of a page starts on the next one.
-    const QStringList lines = text.split(QLatin1Char('\n'));
+    // The text line by line: a form feed starts a new page (its line prints nothing). A table that fits
+    // on a page starts on a new one rather than run over the page's end, and one that would start in the
+    // last few lines of a page starts on the next one; a table longer than a page repeats its title
+    // on each page it goes on to.
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString &line : lines)
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
     int onPage = 0;   // lines on the current page
     auto newPage = [&] {
         job.printer.NewPage();
         onPage = 0;
     };
+    Table table;   // the table being printed
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QString line = lines[i];
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
         const int perPage = job.printer.LinesPerPage();
         if (const qsizetype feed = line.indexOf(QLatin1Char('\f')); feed >= 0) {
             const QString before = line.left(feed);
@@ -203,8 +243,24 @@ void PrintReport(PrintJob &job, const QString &text)
             if (line.isEmpty())
                 continue;
         }
-        if (perPage > 0 && onPage > 0 && (onPage >= perPage || (IsTableCaption(lines, i) && perPage - onPage < TableStartLines)))
+        if (IsTableCaption(lines, i)) {
+            table = TableAt(lines, i);
+            const int length = int(table.end - table.caption);
+            const int startLines = std::max(TableStartLines, int(table.title - table.caption) + 1);
+            if (perPage > 0 && onPage > 0 &&
+                (perPage - onPage < startLines || (length <= perPage && onPage + length > perPage)))
+                newPage();
+        }
+        if (perPage > 0 && onPage > 0 && onPage >= perPage) {
             newPage();
+            // The rows of a table go on under its title.
+            const int titleLines = int(table.title - table.caption);
+            if (table.Holds(i) && i >= table.title && titleLines < perPage) {
+                for (qsizetype t = table.caption; t < table.title; ++t)
+                    job.Send(lines[t]);
+                onPage = titleLines;
+            }
+        }
         job.Send(line);
         ++onPage;
     }

@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace tarv {
 
@@ -112,6 +113,47 @@ constexpr double FastFormatLimit = 1e15;
 
 QString DateText(double date) { return Text(rt::FormatDate(date, "mmm/dd/yy")); }
 
+bool IsDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+// A text's shape: the text with "0" for each of its digits. Texts of one shape are as wide as each
+// other but for the widths of their digits, so a column is measured once a shape rather than once a day.
+bool HasShape(const QString &text, const QString &shape)
+{
+    if (text.size() != shape.size())
+        return false;
+    const QChar *t = text.constData();
+    const QChar *s = shape.constData();
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (IsDigit(t[i]) ? s[i] != QLatin1Char('0') : s[i] != t[i])
+            return false;
+    return true;
+}
+
+void AddShape(std::vector<QString> &shapes, const QString &text)
+{
+    for (const QString &shape : shapes)
+        if (HasShape(text, shape))
+            return;
+    QString shape = text;
+    for (QChar &c : shape)
+        if (IsDigit(c))
+            c = QLatin1Char('0');
+    shapes.push_back(std::move(shape));
+}
+
+// The digit that the font draws widest: a shape written with it is as wide as any text of that shape.
+QChar WidestDigit(const TextWidthTwips &textWidth)
+{
+    QChar widest = QLatin1Char('0');
+    int width = textWidth(QString(widest));
+    for (char d = '1'; d <= '9'; ++d)
+        if (const int w = textWidth(QString(QLatin1Char(d))); w > width) {
+            width = w;
+            widest = QLatin1Char(d);
+        }
+    return widest;
+}
+
 } // namespace
 
 QString FormatTwoDecimals(double value)
@@ -192,16 +234,19 @@ QString SetResults(const ScenarioSheet &scenario, ProjectionRunState &run, GridS
         }
     }
 
-    // Widths follow the heading and the first day, the date column its widest date (the month names
-    // differ in width).
+    // Each column fits its heading and its widest text over all days.
     if (grid.rows > 1) {
+        const QChar digit = WidestDigit(textWidth);
         for (int c = 1; c < ResultGridColumns; ++c) {
-            const double heading = textWidth(grid.Cell(0, c) + QLatin1Char('A'));
-            double value = textWidth(grid.Cell(1, c) + QLatin1Char('A'));
-            if (c == DateColumn)
-                for (int r = 2; r < grid.rows; ++r)
-                    value = MaxValue(value, textWidth(grid.Cell(r, c) + QLatin1Char('A')));
-            grid.colWidth.at(size_t(c)) = int(std::lround(MaxValue(heading, value)));
+            std::vector<QString> shapes;
+            for (int r = 1; r < grid.rows; ++r)
+                AddShape(shapes, grid.Cell(r, c));
+            double width = textWidth(grid.Cell(0, c) + QLatin1Char('A'));
+            for (QString &shape : shapes) {
+                shape.replace(QLatin1Char('0'), digit);
+                width = MaxValue(width, textWidth(shape + QLatin1Char('A')));
+            }
+            grid.colWidth.at(size_t(c)) = int(std::lround(width));
         }
     }
     grid.Touch();

@@ -508,6 +508,10 @@ QWidget *GrowLayout::ReportPage()
     buttons->addWidget(Button("View", QStringLiteral("&View")));
     buttons->addWidget(Button("Copy(1)", QStringLiteral("&Copy")));
     buttons->addStretch();
+    // "Calculate" stands at the page's bottom right, on the line of these buttons: the line is as high as
+    // it and as far from the page's bottom, so that the report box with its scroll bar ends above it.
+    buttons->addStrut(TwipsToPixels(400));
+    v->setContentsMargins(4, 4, 4, TwipsToPixels(212));
     v->addLayout(buttons);
     return page;
 }

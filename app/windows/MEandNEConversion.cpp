@@ -7,6 +7,8 @@
 #include "UiServices.h"
 #include "VbText.h"
 
+#include <cmath>
+
 namespace tarv {
 
 namespace {
@@ -81,7 +83,7 @@ void MEandNEController::NEtoME()
                      MsgIcon::Exclamation, QStringLiteral("ME and NE Conversion"));
         return;
     }
-    s_.label3 = Fixed3(s_.perLb ? me / kMcalPerLbToPerKg : me);
+    s_.label3 = ResultText(s_.perLb ? me / kMcalPerLbToPerKg : me);
 }
 
 void MEandNEController::MEtoNE()
@@ -93,8 +95,28 @@ void MEandNEController::MEtoNE()
         me *= kMcalPerLbToPerKg;
     const double nem = NEmFromME(me) * (s_.ionophore ? kIonophoreNEm : 1.0);
     const double neg = NEgFromME(me);
-    s_.label6 = Fixed3(s_.perLb ? nem / kMcalPerLbToPerKg : nem);
-    s_.label8 = Fixed3(s_.perLb ? neg / kMcalPerLbToPerKg : neg);
+    s_.label6 = ResultText(s_.perLb ? nem / kMcalPerLbToPerKg : nem);
+    s_.label8 = ResultText(s_.perLb ? neg / kMcalPerLbToPerKg : neg);
+}
+
+QString MEandNEController::ResultText(double value) const
+{
+    QString text = Fixed3(value);
+    if (!std::isfinite(value) || !resultFits || resultFits(text))
+        return text;
+    // Only values far beyond any diet's come here: fewer decimals, then an exponent with as many
+    // significant digits as fit.
+    for (const char *picture : {"0.00", "0.0", "0"}) {
+        text = QString::fromStdString(rt::Format(value, picture));
+        if (resultFits(text))
+            return text;
+    }
+    for (int decimals = 2; decimals >= 0; --decimals) {
+        text = QString::number(value, 'E', decimals);
+        if (resultFits(text))
+            break;
+    }
+    return text;
 }
 
 void MEandNEController::UnitChange()

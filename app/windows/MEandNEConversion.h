@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace tarv {
 
 // Mcal/kg per Mcal/lb: a value per lb times this is the value per kg.
@@ -26,9 +28,17 @@ struct MEandNEState {
     bool ionophore = false;     // Ionophore?
 };
 
+// Whether a result's text fits whole in the box that shows it.
+using ResultFits = std::function<bool(const QString &text)>;
+
 class MEandNEController {
 public:
     explicit MEandNEController(MEandNEState &state) : s_(state) {}
+
+    // The boxes of the results: a result is shown with three decimals where that fits, else with as many
+    // decimals as fit, else with an exponent and as many significant digits (three at most) as fit.
+    // Without a window: 8 characters.
+    ResultFits resultFits = [](const QString &text) { return text.size() <= 8; };
 
     // Event handling: a changed input box, a chosen option button (0 to 3), the ionophore box.
     void Text1Changed(const QString &text);
@@ -44,6 +54,7 @@ private:
     void UnitChange();
     // Replaces an input box's text in the new unit; a changed text runs that box's change handling.
     void ConvertBox(QString &text, void (MEandNEController::*changed)(const QString &));
+    QString ResultText(double value) const;
 
     MEandNEState &s_;
 };

@@ -35,6 +35,21 @@ void CommitOpenCell(QTableView *grid)
         QMetaObject::invokeMethod(grid, "commitData", Q_ARG(QWidget *, focus));
 }
 
+// A child window wholly inside the area of its main window: its title bar with the close box, its
+// record bar and its edges in view, and no scroll bars added to the area. The area places a new child
+// where it overlaps the others least, which may be partly outside; one larger than the area is made as
+// large as the area (as far as its least size allows).
+void KeepInside(QMdiArea *area, QMdiSubWindow *sub)
+{
+    const QRect room = area->viewport()->rect();
+    QRect place = sub->geometry();
+    place.setSize(place.size().boundedTo(room.size()).expandedTo(sub->minimumSizeHint()));
+    place.moveLeft(std::max(room.left(), std::min(place.left(), room.right() + 1 - place.width())));
+    place.moveTop(std::max(room.top(), std::min(place.top(), room.bottom() + 1 - place.height())));
+    if (place != sub->geometry())
+        sub->setGeometry(place);
+}
+
 } // namespace
 
 frmDatabase::frmDatabase(std::unique_ptr<TableEditor> editor, QWidget *parent)
@@ -177,6 +192,7 @@ frmDatabase *frmDatabase::Show(std::unique_ptr<TableEditor> editor, QWidget *ope
                 window->Activated();
         });
         sub->show();
+        KeepInside(area, sub);
         area->setActiveSubWindow(sub);
     } else {
         window->setAttribute(Qt::WA_DeleteOnClose);

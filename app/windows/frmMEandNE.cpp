@@ -27,6 +27,18 @@ QLabel *MakeLabel(QWidget *parent, const QString &text, QRect rect, bool bordere
     return label;
 }
 
+// The result boxes reach as far right as their frames allow (the "NE type" frame, the frame's border);
+// their text keeps a pixel from the box's line.
+constexpr int ResultWidth = 825;
+constexpr int ResultIndent = 1;
+
+QLabel *MakeResultLabel(QWidget *parent, int top)
+{
+    QLabel *label = MakeLabel(parent, QString(), TwipsRect(1080, top, ResultWidth, 285), true);
+    label->setIndent(ResultIndent);
+    return label;
+}
+
 } // namespace
 
 frmMEandNE::frmMEandNE(QWidget *parent)
@@ -46,7 +58,7 @@ frmMEandNE::frmMEandNE(QWidget *parent)
     Text1 = new QLineEdit(Frame1);
     Text1->setGeometry(TwipsRect(1080, 360, 615, 285));
     Label2 = MakeLabel(Frame1, QStringLiteral("ME value:"), TwipsRect(120, 840, 855, 255));
-    Label3 = MakeLabel(Frame1, QString(), TwipsRect(1080, 840, 615, 285), true);
+    Label3 = MakeResultLabel(Frame1, 840);
     Frame3 = new QGroupBox(QStringLiteral("NE type"), Frame1);
     Frame3->setGeometry(TwipsRect(1920, 240, 1575, 1095));
     Option1[3] = new QRadioButton(QStringLiteral("Maintenance"), Frame3);
@@ -60,9 +72,9 @@ frmMEandNE::frmMEandNE(QWidget *parent)
     Text2 = new QLineEdit(Frame4);
     Text2->setGeometry(TwipsRect(1080, 360, 615, 285));
     Label5 = MakeLabel(Frame4, QStringLiteral("NEm value:"), TwipsRect(120, 720, 855, 255));
-    Label6 = MakeLabel(Frame4, QString(), TwipsRect(1080, 720, 615, 285), true);
+    Label6 = MakeResultLabel(Frame4, 720);
     Label7 = MakeLabel(Frame4, QStringLiteral("NEg value:"), TwipsRect(120, 1080, 855, 255));
-    Label8 = MakeLabel(Frame4, QString(), TwipsRect(1080, 1080, 615, 285), true);
+    Label8 = MakeResultLabel(Frame4, 1080);
 
     Frame2 = new QGroupBox(QStringLiteral("Unit"), this);
     Frame2->setGeometry(TwipsRect(120, 1680, 2295, 615));
@@ -112,6 +124,11 @@ frmMEandNE::frmMEandNE(QWidget *parent)
         Refresh();
     });
     connect(Command2, &QPushButton::clicked, this, &QDialog::close);
+
+    // The three result boxes are alike: a result fits when it fits in one.
+    controller_.resultFits = [this](const QString &text) {
+        return Label3->fontMetrics().horizontalAdvance(text) <= Label3->contentsRect().width() - ResultIndent;
+    };
 
     Refresh();
 

@@ -74,6 +74,21 @@ PrintQueue DesktopQueue()
     return {standard.printerName(), QString(), QueueDefaultPage(standard.printerName())};
 }
 
+// Whether the print service that holds the queues answers at all (its server or local socket).
+bool PrintServiceReachable()
+{
+    http_t *http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 5000, nullptr);
+    if (!http)
+        return false;
+    httpClose(http);
+    return true;
+}
+
+[[noreturn]] void PrintServiceUnreachable()
+{
+    PrinterFailure(QStringLiteral("The print service cannot be reached. Nothing was printed."));
+}
+
 // A queue's answer to a job: why it refuses jobs now, empty when it takes them.
 QString QueueRefusal(const QString &queue)
 {
@@ -86,6 +101,10 @@ QString QueueRefusal(const QString &queue)
     ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
     ipp_t *response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");   // takes the request
     QString refusal;
+    if (!response && !PrintServiceReachable()) {
+        ippDelete(response);
+        PrintServiceUnreachable();
+    }
     if (!response || cupsLastError() >= IPP_STATUS_ERROR_BAD_REQUEST) {
         refusal = QString::fromUtf8(cupsLastErrorString());
     } else if (ipp_attribute_t *accepting = ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
@@ -216,6 +235,10 @@ struct QtPrinter::State {
             document->setOutputFormat(QPrinter::PdfFormat);
             document->setOutputFileName(file);
         }
+        // A queue the print service does not list makes the document a PDF file without a name: the
+        // service may be out of reach.
+        if (!queue.name.isEmpty() && document->outputFormat() != QPrinter::NativeFormat && !PrintServiceReachable())
+            PrintServiceUnreachable();
         if (document->outputFormat() == QPrinter::NativeFormat)
             if (const QString why = QueueRefusal(document->printerName()); !why.isEmpty())
                 RefusedBy(document->printerName(), why);
@@ -225,8 +248,11 @@ struct QtPrinter::State {
         if (!documentName.isEmpty())
             document->setDocName(documentName);
         auto started = std::make_unique<QPainter>();
-        if (!started->begin(document.get()))
+        if (!started->begin(document.get())) {
+            if (!queue.name.isEmpty() && !PrintServiceReachable())
+                PrintServiceUnreachable();
             PrinterFailure(QStringLiteral("The printer could not start the document"));
+        }
         printer = std::move(document);
         painter = std::move(started);
         ApplyFont();
@@ -432,8 +458,11 @@ void QtPrinter::EndDoc()
     d_->documentName.clear();
     if (!ended)
         PrinterFailure(QStringLiteral("The printer could not finish the document"));
-    if (queued && answer >= IPP_STATUS_ERROR_BAD_REQUEST)
+    if (queued && answer >= IPP_STATUS_ERROR_BAD_REQUEST) {
+        if (answer == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE && !PrintServiceReachable())
+            PrintServiceUnreachable();
         RefusedBy(queue, why);
+    }
 }
 
 void QtPrinter::KillDoc()

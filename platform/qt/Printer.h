@@ -5,7 +5,8 @@
 //
 // Text is written at the current position; a line break ("\n", "\r\n") in the text moves to the
 // start of the next line, and a line that would pass the bottom of the page starts a new page.
-// Failures (no printer, a printer that cannot start the document, a queue that refuses the job)
+// Failures (no printer, a print service out of reach, a printer that cannot start the document, a
+// queue that refuses the job)
 // raise rt::RuntimeError 482 "Printer error" with a description in the program's own words.
 
 #include <QPageLayout>

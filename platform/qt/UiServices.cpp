@@ -10,25 +10,68 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace tarv {
 namespace {
 
 QPointer<QWidget> dialogParent;
+
+bool StaysOnTop(const QWidget *window) { return window->windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+
+// The window that the last box or dialog was raised from.
+QPointer<QWidget> lastOwner;
+
+// The window a box or dialog is raised from and opens above: the program's modal box or active window;
+// right after a box has closed (before its window is active again), the window the box was raised from;
+// else the main window.
+QWidget *DialogOwner()
+{
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget *active = QApplication::activeWindow(); active && active->isVisible())
+        return active;
+    if (lastOwner && lastOwner->isVisible())
+        return lastOwner;
+    return dialogParent;
+}
+
+// A box stays on top as long as any window of the program does: a window that stays on top of the others
+// would otherwise hide the box, which then takes the keys but no click.
+void KeepAbove(QWidget *box)
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    if (std::any_of(windows.begin(), windows.end(),
+                    [box](const QWidget *w) { return w != box && w->isVisible() && StaysOnTop(w); }))
+        box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+}
+
+// Shows a box made by the caller, modal and above its owner, and gives its result. A box taken away while
+// it shows (with its owner) counts as cancelled.
+int Run(QDialog *box)
+{
+    QPointer<QDialog> guard(box);
+    lastOwner = box->parentWidget();
+    KeepAbove(box);
+    const int result = box->exec();
+    return guard ? result : QDialog::Rejected;
+}
 
 class DesktopUiServices final : public UiServices {
 public:
     MsgResult Message(const QString &text, MsgButtons buttons, MsgIcon icon, const QString &title,
                       int defaultButton) override
     {
-        QMessageBox box(dialogParent);
-        box.setWindowTitle(title);
-        box.setText(text);
+        // Made on the heap: the owner it belongs to may close while the box shows.
+        QPointer<QMessageBox> box = new QMessageBox(DialogOwner());
+        box->setWindowTitle(title);
+        box->setText(text);
         switch (icon) {
-        case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
-        case MsgIcon::Critical: box.setIcon(QMessageBox::Critical); break;
-        case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
-        case MsgIcon::Exclamation: box.setIcon(QMessageBox::Warning); break;
-        case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
+        case MsgIcon::None: box->setIcon(QMessageBox::NoIcon); break;
+        case MsgIcon::Critical: box->setIcon(QMessageBox::Critical); break;
+        case MsgIcon::Question: box->setIcon(QMessageBox::Question); break;
+        case MsgIcon::Exclamation: box->setIcon(QMessageBox::Warning); break;
+        case MsgIcon::Information: box->setIcon(QMessageBox::Information); break;
         }
         struct B { QMessageBox::StandardButton qt; MsgResult result; };
         QList<B> order;
@@ -45,14 +88,21 @@ public:
         case MsgButtons::RetryCancel: order = {{QMessageBox::Retry, MsgResult::Retry}, {QMessageBox::Cancel, MsgResult::Cancel}}; break;
         }
         for (const B &b : order)
-            box.addButton(b.qt);
+            box->addButton(b.qt);
         if (defaultButton >= 1 && defaultButton <= order.size())
-            box.setDefaultButton(order[defaultButton - 1].qt);
-        box.exec();
-        auto *clicked = box.clickedButton();
+            box->setDefaultButton(order[defaultButton - 1].qt);
+        Run(box);
+        const QAbstractButton *clicked = box ? box->clickedButton() : nullptr;
+        MsgResult result = order.constLast().result;
+        bool answered = false;
         for (const B &b : order)
-            if (clicked == box.button(b.qt))
-                return b.result;
+            if (box && clicked && clicked == box->button(b.qt)) {
+                result = b.result;
+                answered = true;
+            }
+        delete box;
+        if (answered)
+            return result;
         // Closed with Escape or the window's close box.
         for (const B &b : order)
             if (b.result == MsgResult::Cancel || b.result == MsgResult::No)
@@ -63,44 +113,44 @@ public:
     QString InputBox(const QString &prompt, const QString &title, const QString &defaultText,
                      bool severalLines) override
     {
-        if (!severalLines) {
-            bool ok = false;
-            QString text = QInputDialog::getText(dialogParent, title, prompt, QLineEdit::Normal, defaultText, &ok);
-            return ok ? text : QString();
+        QPointer<QInputDialog> dialog = new QInputDialog(DialogOwner());
+        dialog->setWindowTitle(title);
+        dialog->setLabelText(prompt);
+        dialog->setInputMode(QInputDialog::TextInput);
+        dialog->setTextValue(defaultText);
+        if (severalLines) {
+            dialog->setOption(QInputDialog::UsePlainTextEditForTextInput);
+            // Room for a statement of a few lines; the box spans the dialog.
+            const QFontMetrics metrics(dialog->font());
+            dialog->resize(qMax(dialog->sizeHint().width(), metrics.averageCharWidth() * 72),
+                           dialog->sizeHint().height() + metrics.lineSpacing() * 4);
         }
-        QInputDialog dialog(dialogParent);
-        dialog.setWindowTitle(title);
-        dialog.setLabelText(prompt);
-        dialog.setInputMode(QInputDialog::TextInput);
-        dialog.setOption(QInputDialog::UsePlainTextEditForTextInput);
-        dialog.setTextValue(defaultText);
-        // Room for a statement of a few lines; the box spans the dialog.
-        const QFontMetrics metrics(dialog.font());
-        dialog.resize(qMax(dialog.sizeHint().width(), metrics.averageCharWidth() * 72),
-                      dialog.sizeHint().height() + metrics.lineSpacing() * 4);
-        return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
+        const bool ok = Run(dialog) == QDialog::Accepted;
+        const QString text = ok && dialog ? dialog->textValue() : QString();
+        delete dialog;
+        return text;
     }
 
     QString OpenFileName(const FileDialogRequest &r) override
     {
-        QString selected = selectedFilter(r);
-        return QFileDialog::getOpenFileName(dialogParent, r.title, startPath(r), r.filter, &selected);
+        return FileDialog(r.title, startPath(r), r.filter, selectedFilter(r), QFileDialog::ExistingFile).value(0);
     }
     QStringList OpenFileNames(const FileDialogRequest &r) override
     {
-        QString selected = selectedFilter(r);
-        return QFileDialog::getOpenFileNames(dialogParent, r.title, startPath(r), r.filter, &selected);
+        return FileDialog(r.title, startPath(r), r.filter, selectedFilter(r), QFileDialog::ExistingFiles);
     }
     QString SaveFileName(const FileDialogRequest &r) override
     {
         // Overwriting is confirmed by the callers in the program's own words.
-        QString selected = selectedFilter(r);
-        return QFileDialog::getSaveFileName(dialogParent, r.title, startPath(r), r.filter, &selected,
-                                            QFileDialog::DontConfirmOverwrite);
+        return FileDialog(r.title, startPath(r), r.filter, selectedFilter(r), QFileDialog::AnyFile,
+                          QFileDialog::AcceptSave, QFileDialog::DontConfirmOverwrite)
+            .value(0);
     }
     QString FolderName(const QString &title, const QString &folder) override
     {
-        return QFileDialog::getExistingDirectory(dialogParent, title, folder);
+        return FileDialog(title, folder, QString(), QString(), QFileDialog::Directory, QFileDialog::AcceptOpen,
+                          QFileDialog::ShowDirsOnly)
+            .value(0);
     }
     bool OpenWith(const QString &pathOrUrl) override
     {
@@ -119,6 +169,27 @@ public:
     void ProcessEvents() override { QCoreApplication::processEvents(); }
 
 private:
+    // A file dialog as the file dialog functions of the toolkit make it, above the window it is raised
+    // from: the chosen files, none when cancelled.
+    static QStringList FileDialog(const QString &title, const QString &path, const QString &filter,
+                                  const QString &selectedFilter, QFileDialog::FileMode mode,
+                                  QFileDialog::AcceptMode accept = QFileDialog::AcceptOpen,
+                                  QFileDialog::Options options = {})
+    {
+        QPointer<QFileDialog> dialog = new QFileDialog(DialogOwner(), title, path, filter);
+        dialog->setFileMode(mode);
+        dialog->setAcceptMode(accept);
+        dialog->setOptions(options);
+        if (!selectedFilter.isEmpty())
+            dialog->selectNameFilter(selectedFilter);
+        const bool ok = Run(dialog) == QDialog::Accepted;
+        QStringList files;
+        if (ok && dialog)
+            for (const QUrl &url : dialog->selectedUrls())
+                files << url.toLocalFile();
+        delete dialog;
+        return files;
+    }
     static QString selectedFilter(const FileDialogRequest &r)
     {
         const QStringList entries = r.filter.split(QStringLiteral(";;"));

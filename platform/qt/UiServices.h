@@ -61,7 +61,9 @@ UiServices &Ui();
 // Installs services (nullptr restores the desktop services); returns the previous ones.
 UiServices *SetUi(UiServices *services);
 
-// Parent widget for dialogs shown by the desktop services (the main window once it exists).
+// The desktop services' boxes and dialogs open above the window they are raised from (the program's
+// modal box or active window) and stay on top while any window of the program does. This is the window
+// they belong to when none of the program's windows is active (the main window once it exists).
 void SetDialogParent(QWidget *parent);
 
 } // namespace tarv

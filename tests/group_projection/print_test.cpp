@@ -3,12 +3,15 @@
 
 #include "GroupScenario.h"
 #include "RecordingPrinter.h"
+#include "ReportScenario.h"
 
 #include "common/TARVModule.h"
 #include "scenario/ScenarioPrint.h"
 #include "windows/frmPrintGrowth.h"
 
 #include "VbDate.h"
+
+#include "group_projection/GrowthModel.h"
 
 #include <QGuiApplication>
 
@@ -590,6 +593,95 @@ TEST(PrintReport, FormFeedsStartPagesAndTablesDoNotStartAtAPagesFoot)
     for (const QStringList &page : pages)
         for (const QString &line : page)
             EXPECT_FALSE(line.contains(QLatin1Char('\f')));
+}
+
+namespace {
+
+// A year's run of the library's model on three periods with every report, the quick summary's end points
+// and the profit table of the Select end point, printed from the "Report" page.
+struct ThreePeriodReport : ReportScenario {
+    RecordingPrinter printer;
+    RecordingGrowthModel library{ProcessGrowthModel()};
+
+    ThreePeriodReport()
+    {
+        Box(Input::PeriodCount, QStringLiteral("3"));
+        Period(1, 60, 50, 2.6, 0.18);
+        Period(2, 120, 50, 2.8, 0.19);
+        Period(3, 185, 48, 2.9, 0.20);
+        for (int k = 3; k <= 5; ++k)
+            Tick(QStringLiteral("Check6(%1)").arg(k));
+        for (int k : {0, 1, 3})
+            Tick(QStringLiteral("Check7(%1)").arg(k));
+        controller.SelectOption(QStringLiteral("Option4"), 0);
+        Calculate(&library);
+    }
+
+    // The printout's pages on pages of that many lines (0: one page without an end), each line's text.
+    QList<QStringList> Pages(int linesPerPage)
+    {
+        printer.linesPerPage = linesPerPage;
+        state.SSTab1 = 0;
+        state.SSTab2 = 2;
+        PrintRequest request;
+        request.now = PrintTime;
+        PrintScenarioWindow(controller, request);
+        QList<QStringList> pages;
+        for (const QList<PrintedLine> &page : printer.documents.takeLast().pages) {
+            QStringList lines;
+            for (const PrintedLine &line : page)
+                lines << line.text;
+            pages << lines;
+        }
+        return pages;
+    }
+};
+
+bool IsProfitRow(const QString &line) { return line.size() == 7 + 7 * 9 && line.mid(4, 3) == QStringLiteral(" | "); }
+
+} // namespace
+
+TEST(PrintReport, ATableStartsOnANewPageWithItsTitleOrRepeatsItsTitleOnEachPage)
+{
+    ThreePeriodReport g;
+    // Without an end to a page, the form feeds alone start pages.
+    QStringList all;
+    for (const QStringList &page : g.Pages(0))
+        all << page;
+    const qsizetype caption = all.indexOf(QStringLiteral("***** PROFIT ANALYSIS ($/hd) FOR: Select USDA *****"));
+    ASSERT_GE(caption, 0) << all.join(QLatin1Char('\n')).toStdString();
+    const QStringList title = all.mid(caption, 5);
+    ASSERT_TRUE(title[3].startsWith(QStringLiteral("Price ")));
+    const QStringList table = all.mid(caption, 25);
+    ASSERT_TRUE(std::all_of(table.begin() + 5, table.end(), IsProfitRow));
+
+    // Every page length from a table's length less a few lines to more than the report's longest page.
+    for (int perPage = 20; perPage <= 80; ++perPage) {
+        SCOPED_TRACE(perPage);
+        const QList<QStringList> pages = g.Pages(perPage);
+        QStringList printed;   // the lines as printed, titles repeated on a continuation left out
+        for (qsizetype p = 0; p < pages.size(); ++p) {
+            const QStringList &page = pages[p];
+            EXPECT_LE(page.size(), perPage + (p + 1 == pages.size() ? 2 : 0)) << "page " << p;
+            const bool continued = p > 0 && page.size() > 5 && page.mid(0, 5) == title && IsProfitRow(page[5]) &&
+                                   !pages[p - 1].isEmpty() && IsProfitRow(pages[p - 1].last());
+            printed << (continued ? page.mid(5) : page);
+            // A page with rows of the table shows its title above them.
+            const qsizetype firstRow = std::find_if(page.begin(), page.end(), IsProfitRow) - page.begin();
+            if (firstRow < page.size()) {
+                ASSERT_GE(firstRow, 5) << "page " << p;
+                EXPECT_EQ(page.mid(firstRow - 5, 5), title) << "page " << p;
+            }
+        }
+        EXPECT_EQ(printed, all);
+        // A table that fits on a page is on one page, whole.
+        if (perPage >= int(table.size())) {
+            EXPECT_TRUE(std::any_of(pages.begin(), pages.end(), [&](const QStringList &page) {
+                const qsizetype at = page.indexOf(table.front());
+                return at >= 0 && page.mid(at, table.size()) == table;
+            }));
+        }
+    }
 }
 
 namespace {

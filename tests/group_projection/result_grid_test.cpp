@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -49,13 +50,16 @@ struct Filled {
 };
 
 Filled Fill(bool metric, const QString &firstDate = QStringLiteral("Mar/01/2024"),
-            const TextWidthTwips &textWidth = [](const QString &t) { return 100 * int(t.size()); })
+            const TextWidthTwips &textWidth = [](const QString &t) { return 100 * int(t.size()); },
+            const std::function<void(ProjectionRunState &)> &change = {})
 {
     GrowState window = DesignState();
     window.ModelSettings = StandardSettings;
     window.IsMetric = metric;
     window.InputCell(0).text = firstDate;
     Filled f;
+    if (change)
+        change(f.run);
     SetResultGridLabels(f.grid, metric);
     f.grid.Resize(f.run.SimulationDays + 2, ResultGridColumns);
     f.endPoints = SetResults(ScenarioSheetOf(window), f.run, f.grid, textWidth);
@@ -105,7 +109,7 @@ TEST(ResultGrid, ColumnsInMetricAndEnglish)
         EXPECT_EQ(metric.grid.colAlign[size_t(c)], 1) << c;   // centred
 }
 
-TEST(ResultGrid, WidthsFollowTheHeadingAndTheFirstDay)
+TEST(ResultGrid, WidthsFitTheHeadingAndTheDays)
 {
     Filled f = Fill(true);
     EXPECT_EQ(f.grid.colWidth[0], 0);      // the day column keeps the control's width
@@ -124,7 +128,37 @@ TEST(ResultGrid, DateColumnFitsItsWidestDate)
     ASSERT_EQ(f.grid.Cell(1, 1), QStringLiteral("Nov/30/24"));
     ASSERT_EQ(f.grid.Cell(3, 1), QStringLiteral("Dec/02/24"));
     EXPECT_EQ(f.grid.colWidth[1], 1050);   // "Dec/01/24A", not the first day's "Nov/30/24A"
-    EXPECT_EQ(f.grid.colWidth[5], 800);    // the other columns keep the heading and the first day
+    EXPECT_EQ(f.grid.colWidth[5], 800);    // "SBW, kgA", wider than every day's weight
+}
+
+TEST(ResultGrid, EveryColumnFitsItsWidestDayInBothUnits)
+{
+    // Later days with longer values than the first; a font whose "1" is narrow and "4" wide.
+    const auto later = [](ProjectionRunState &run) {
+        run.DailyResults.DailySBW(2) = 454;          // 1000.88 lb
+        run.DailyResults.DailyFAT(1) = 45.4;         // 100.09 lb
+        run.DailyResults.DailyEI(2) = -12.5;         // a minus sign
+        run.DailyInputs.DailyTc(1) = -40;            // -40.00 oC and oF
+        run.DailyResults.DailyYG(2) = 4.44;
+        run.DailyResults.DailyYG(0) = 1.11;
+    };
+    const auto textWidth = [](const QString &t) {
+        int width = 0;
+        for (const QChar c : t)
+            width += c == QLatin1Char('1') ? 60 : c == QLatin1Char('4') ? 140 : 100;
+        return width;
+    };
+    for (const bool metric : {true, false}) {
+        const Filled f = Fill(metric, QStringLiteral("Mar/01/2024"), textWidth, later);
+        for (int c = 1; c < ResultGridColumns; ++c)
+            for (int r = 0; r < f.grid.rows; ++r)
+                EXPECT_LE(textWidth(f.grid.Cell(r, c) + QLatin1Char('A')), f.grid.colWidth[size_t(c)])
+                    << (metric ? "metric" : "English") << " row " << r << ": " << f.grid.Cell(r, c).toStdString();
+        EXPECT_EQ(f.grid.Cell(3, 5), metric ? QStringLiteral("454.00") : QStringLiteral("1000.88"));
+        EXPECT_EQ(f.grid.Cell(3, 46), QStringLiteral("4.44"));
+        // "4.44A", not the first day's narrower "1.11A".
+        EXPECT_EQ(f.grid.colWidth[46], 3 * 140 + 2 * 100);
+    }
 }
 
 TEST(ResultGrid, EndPointText)

@@ -10,6 +10,7 @@
 #include "windows/QuickSummary.h"
 #include "windows/frmInfo.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFontInfo>
 #include <QPlainTextEdit>
@@ -86,6 +87,40 @@ private slots:
         const QString again = w.state.Control(QStringLiteral("ResultReport")).text;
         QCOMPARE(again.count(QStringLiteral("-*-*- GROWTH REPORT -*-*-")), 1);
         QCOMPARE(again.count(QStringLiteral("-*-*- SUMMARY REPORT -*-*-")), 1);
+    }
+
+    // "Calculate" stands over the inner pages' bottom right corner: it covers no scroll bar (the report
+    // box's arrows among them) and no button of any of them.
+    void calculateCoversNoScrollBarOrButton()
+    {
+        ScriptedUi ui;
+        RecordingGrowthModel model;
+        frmGrow w;
+        w.growthModel = &model;
+        Prepare(w, 5, 10);
+        w.controller.SetCheck(QStringLiteral("Check27"), 0);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        Calculate(w);
+        auto *calculate = qobject_cast<QWidget *>(w.Widget(QStringLiteral("Calculate")));
+        QVERIFY(calculate && calculate->isVisible());
+        for (int page = 0; page < w.SSTab2->count(); ++page) {
+            w.SSTab2->setCurrentIndex(page);
+            QCoreApplication::processEvents();
+            const QRect covered(calculate->mapToGlobal(QPoint(0, 0)), calculate->size());
+            int scrollBars = 0;
+            for (QWidget *part : w.SSTab2->currentWidget()->findChildren<QWidget *>()) {
+                if (!part->isVisible() || part == calculate ||
+                    !(qobject_cast<QScrollBar *>(part) || qobject_cast<QAbstractButton *>(part)))
+                    continue;
+                scrollBars += qobject_cast<QScrollBar *>(part) ? 1 : 0;
+                const QRect place(part->mapToGlobal(QPoint(0, 0)), part->size());
+                QVERIFY2(!place.intersects(covered),
+                         qPrintable(QStringLiteral("page %1: %2 %3").arg(page).arg(QString::fromLatin1(part->metaObject()->className()), part->objectName())));
+            }
+            if (page == 2)
+                QVERIFY(scrollBars >= 2);   // the report box's two
+        }
     }
 
     void quickSummaryCollectsInTheSharedTextWindow()

@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -126,6 +127,38 @@ private slots:
         check1->click();
         QVERIFY(fixed->isColumnHidden(1));
         QCOMPARE(fixed->width(), table->columnWidth(0));
+    }
+
+    // A year of the library's model in English units: past 1,000 lb the weights take seven characters,
+    // and every day's text of every column shows whole in its column (the view cuts a text that is
+    // wider than its column less the item's margins).
+    void englishColumnsFitEveryDay()
+    {
+        ScriptedUi ui;
+        frmGrow w;
+        Prepare(w, 30, 335);
+        w.controller.SetInputText(1, QStringLiteral("350"));
+        w.controller.SetInputText(2, QStringLiteral("580"));
+        w.controller.SelectOption(QStringLiteral("Unit"), 1);
+        QVERIFY(!w.state.IsMetric);
+        w.Refresh();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        Click(w, "Calculate");
+        QTableWidget *table = Table(w);
+        QCOMPARE(table->rowCount(), 367);
+        QCOMPARE(table->model()->headerData(5, Qt::Horizontal).toString(), QStringLiteral("SBW, lb"));
+        QVERIFY(table->item(300, 5)->text().size() >= 7);   // day 300: over 1,000 lb
+
+        const QFontMetrics metrics = table->fontMetrics();
+        const int margins = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
+        QStringList cut;
+        for (int c = 0; c < table->columnCount(); ++c)
+            for (int r = 0; r < table->rowCount(); ++r)
+                if (const QString text = table->item(r, c) ? table->item(r, c)->text() : QString();
+                    metrics.horizontalAdvance(text) + margins > table->columnWidth(c))
+                    cut << QStringLiteral("%1 (column %2, row %3, %4 pixels)").arg(text).arg(c).arg(r).arg(table->columnWidth(c));
+        QVERIFY2(cut.isEmpty(), qPrintable(QString::number(cut.size()) + QStringLiteral(" cut, first ") + cut.value(0)));
     }
 
     void screenshot()

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -171,6 +172,38 @@ private slots:
         QCOMPARE(LinesOf(second->Text()).size(), 61);
         delete first;
         delete second;
+    }
+
+    // Windows of several animals cascade: each opens below and to the right of the last, which keeps its
+    // title bar in view; all stay inside the screen's work area.
+    void windowsCascade()
+    {
+        const Pass pass(30);
+        QList<QPointer<frmInfo>> windows;
+        for (int i = 0; i < 3; ++i) {
+            windows << ShowEconomicsProc(QString::number(1042 + i), 30, pass.dietCost, pass.dmi, pass.results);
+            QVERIFY(QTest::qWaitForWindowExposed(windows.last()));
+        }
+        const QRect area = windows[0]->screen()->availableGeometry();
+        for (int i = 1; i < windows.size(); ++i) {
+            const QRect earlier = windows[i - 1]->frameGeometry(), later = windows[i]->frameGeometry();
+            QVERIFY2(later.left() > earlier.left() && later.top() > earlier.top(),
+                     qPrintable(QStringLiteral("window %1 at %2,%3").arg(i).arg(later.left()).arg(later.top())));
+            // The earlier window's title bar shows above the later window.
+            QVERIFY(later.top() - earlier.top() >= windows[i - 1]->geometry().top() - earlier.top());
+            QVERIFY(later.top() - earlier.top() >= 20);
+            QVERIFY(area.contains(later));
+        }
+        for (const QPointer<frmInfo> &window : windows)
+            delete window;
+
+        // The last one closed, the next opens where a first one does.
+        QPointer<frmInfo> alone = ShowEconomicsProc(QStringLiteral("2001"), 30, pass.dietCost, pass.dmi, pass.results);
+        QPointer<frmInfo> reference = new frmInfo;
+        reference->ShowModeless();
+        QCOMPARE(alone->pos(), reference->pos());
+        delete alone;
+        delete reference;
     }
 
     void daysBeyondThePassOpenNoWindow()

@@ -13,6 +13,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -83,6 +84,49 @@ private slots:
         const QWidget *strip = window->cmdAdd->parentWidget();
         QCOMPARE(strip->geometry().bottom() + 1, window->height() - TwipsToPixels(330));
         QVERIFY(window->grdDataGrid->geometry().bottom() < strip->geometry().top());
+    }
+
+    // Beside a scenario window the area places the editor where it overlaps least; it opens wholly inside
+    // the area all the same, with no scroll bars added, and in an area smaller than itself it takes the
+    // area's size.
+    void opensWhollyInsideTheMainWindowsArea_data()
+    {
+        QTest::addColumn<QSize>("area");
+        QTest::addColumn<QPoint>("scenario");
+        QTest::newRow("scenario at the top left") << QSize(784, 560) << QPoint(0, 0);
+        QTest::newRow("scenario lower right") << QSize(784, 560) << QPoint(120, 40);
+        QTest::newRow("wide area") << QSize(1200, 560) << QPoint(0, 0);
+        QTest::newRow("small area") << QSize(500, 300) << QPoint(0, 0);
+    }
+    void opensWhollyInsideTheMainWindowsArea()
+    {
+        QFETCH(QSize, area);
+        QFETCH(QPoint, scenario);
+        QMdiArea main;
+        main.setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        main.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        main.resize(area);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        // A fixed window of the scenario window's size, as far as the area holds it.
+        auto *opener = new QWidget;
+        opener->setFixedSize(TwipsToPixels(9735, 7920).boundedTo(area - QSize(scenario.x(), scenario.y()) - QSize(40, 40)));
+        QMdiSubWindow *scenarioWindow = main.addSubWindow(opener);
+        scenarioWindow->show();
+        scenarioWindow->move(scenario);
+
+        frmDatabase *window = frmDatabase::Show(Editor(QStringLiteral("Pen"), QStringLiteral("PenRecord")), opener);
+        QMdiSubWindow *sub = main.activeSubWindow();
+        QVERIFY(sub && sub->widget() == window);
+        QCoreApplication::processEvents();
+        const QRect room = main.viewport()->rect();
+        QVERIFY2(room.contains(sub->geometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4").arg(sub->x()).arg(sub->y()).arg(sub->width()).arg(sub->height())));
+        QVERIFY(!main.horizontalScrollBar()->isVisible());
+        QVERIFY(!main.verticalScrollBar()->isVisible());
+        // As large as it is made, or as the area.
+        QCOMPARE(sub->size(), TwipsToPixels(9090, 4980).boundedTo(room.size()));
+        QVERIFY(window->datPrimaryRS->isVisible());
     }
 
     void addAndTheDataControlMoveTheCurrentRecord()

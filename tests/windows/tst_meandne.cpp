@@ -1,13 +1,18 @@
 #include "windows/frmMEandNE.h"
 #include "windows/WindowSupport.h"
+#include "common/MEFromNE.h"
 
 #include "ScriptedUi.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QtTest>
+
+#include <algorithm>
+#include <cmath>
 
 using tarv::frmMEandNE;
 
@@ -21,6 +26,8 @@ private slots:
     void ignoredInput();
     void extremeNe_data();
     void extremeNe();
+    void resultsShownWhole_data();
+    void resultsShownWhole();
 };
 
 void TestMEandNE::startsEmpty()
@@ -136,6 +143,77 @@ void TestMEandNE::extremeNe()
     // The window goes on working.
     w.Text1->setText(QStringLiteral("1.0"));
     QCOMPARE(w.Label3->text(), before);
+}
+
+void TestMEandNE::resultsShownWhole_data()
+{
+    QTest::addColumn<bool>("perLb");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("ne");
+    QTest::addColumn<QString>("me");
+    QTest::newRow("NE 1E+30") << false << 3 << QStringLiteral("1E+30") << QStringLiteral("2.8");
+    QTest::newRow("NE 1E+30 growth per lb") << true << 2 << QStringLiteral("1E+30") << QStringLiteral("1.2");
+    QTest::newRow("NE 1E+300 growth") << false << 2 << QStringLiteral("1E+300") << QStringLiteral("2.8");
+    QTest::newRow("NE 12345") << false << 3 << QStringLiteral("12345") << QStringLiteral("2.8");
+    QTest::newRow("NE 999") << false << 3 << QStringLiteral("999") << QStringLiteral("2.8");
+    QTest::newRow("NE smallest") << false << 3 << QStringLiteral("4.9e-324") << QStringLiteral("2.8");
+    QTest::newRow("ME 1E+30") << false << 3 << QStringLiteral("1.0") << QStringLiteral("1E+30");
+    QTest::newRow("ME 1E+100") << false << 3 << QStringLiteral("1.0") << QStringLiteral("1E+100");
+    QTest::newRow("ME 2E+102 per lb") << true << 3 << QStringLiteral("1.0") << QStringLiteral("2E+102");
+    QTest::newRow("ME 99.99") << false << 3 << QStringLiteral("1.0") << QStringLiteral("99.99");
+    QTest::newRow("ME 1E-300") << false << 3 << QStringLiteral("1.0") << QStringLiteral("1E-300");
+}
+
+// Every result shows whole in its box, and the number it shows is the result (to the digits shown).
+void TestMEandNE::resultsShownWhole()
+{
+    QFETCH(bool, perLb);
+    QFETCH(int, type);
+    QFETCH(QString, ne);
+    QFETCH(QString, me);
+    tarv::test::ScriptedUi ui;
+    frmMEandNE w;
+    w.Option1[perLb ? 1 : 0]->click();
+    w.Option1[type]->click();
+    w.Text1->setText(ne);
+    w.Text2->setText(me);
+    QVERIFY(ui.prompts.isEmpty());
+
+    const double unit = perLb ? tarv::kMcalPerLbToPerKg : 1.0;
+    const double neKg = ne.toDouble() * unit, meKg = me.toDouble() * unit;
+    const struct {
+        QLabel *label;
+        double value;
+    } results[] = {
+        {w.Label3, (type == 2 ? tarv::MEFromNE(0, neKg) : tarv::MEFromNE(neKg, 0)) / unit},
+        {w.Label6, tarv::NEmFromME(meKg) / unit},
+        {w.Label8, tarv::NEgFromME(meKg) / unit},
+    };
+    for (const auto &r : results) {
+        const QString text = r.label->text();
+        // Whole inside the box's line and indent.
+        QVERIFY2(r.label->fontMetrics().horizontalAdvance(text) + std::max(r.label->indent(), 0) <=
+                     r.label->contentsRect().width(),
+                 qPrintable(text + QStringLiteral(" is cut at %1 pixels").arg(r.label->contentsRect().width())));
+        QVERIFY2(r.label->sizeHint().width() <= r.label->width(), qPrintable(text));
+        // Inside the frame that holds it, clear of its border.
+        QVERIFY(r.label->parentWidget()->rect().adjusted(2, 2, -2, -2).contains(r.label->geometry()));
+        // The result to the last digit shown: at least its first significant digit.
+        bool number = false;
+        const double shown = text.toDouble(&number);
+        QVERIFY2(number, qPrintable(text));
+        const qsizetype exponent = text.indexOf(QLatin1Char('E'));
+        const QString mantissa = exponent < 0 ? text : text.left(exponent);
+        const qsizetype point = mantissa.indexOf(QLatin1Char('.'));
+        const int decimals = point < 0 ? 0 : int(mantissa.size() - point - 1);
+        const double lastDigit = std::pow(10.0, (exponent < 0 ? 0 : text.mid(exponent + 1).toInt()) - decimals);
+        QVERIFY2(std::fabs(shown - r.value) <= lastDigit * 0.5000001,
+                 qPrintable(text + QStringLiteral(" for %1").arg(r.value, 0, 'g', 17)));
+        if (std::fabs(r.value) < 1000)
+            QCOMPARE(decimals, 3);
+    }
+    // The result boxes do not cover the "NE type" frame.
+    QVERIFY(!w.Label3->geometry().intersects(w.Frame3->geometry()));
 }
 
 QTEST_MAIN(TestMEandNE)

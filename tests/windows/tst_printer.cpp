@@ -10,6 +10,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QScopeGuard>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -21,6 +23,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <cups/cups.h>
 
 #include <algorithm>
 #include <memory>
@@ -243,6 +247,38 @@ private slots:
             QCOMPARE(numbers.join(QLatin1Char(' ')) + QLatin1Char(' '), far);
             QCOMPARE(int(first.size()), lines);
             QCOMPARE(PdfTitle(file), QStringLiteral("Steers - Inputs"));
+        }
+    }
+
+    // With the print service out of reach, a document for a queue says so, and that nothing was printed;
+    // a PDF file that cannot be written keeps its own message.
+    void printServiceOutOfReach()
+    {
+        // A print service on a local socket that is not there.
+        cupsSetServer("/nonexistent/tarvane-test/cups.sock");
+        const auto restore = qScopeGuard([] { cupsSetServer(nullptr); });
+        QTemporaryDir folder;
+        const struct {
+            PrintQueue queue;
+            QString message;
+        } cases[] = {
+            {{QStringLiteral("Office"), QString(), QPageLayout()},
+             QStringLiteral("The print service cannot be reached. Nothing was printed.")},
+            {{QString(), folder.filePath(QStringLiteral("missing/notes.pdf")), QPageLayout()},
+             QStringLiteral("The printer could not start the document")},
+        };
+        for (const auto &c : cases) {
+            QtPrinter printer([queue = c.queue] { return queue; });
+            try {
+                printer.WriteLine(QStringLiteral("line 1"));
+                printer.EndDoc();
+                QFAIL("no failure");
+            } catch (const rt::RuntimeError &error) {
+                QCOMPARE(error.number(), ErrPrinter);
+                QCOMPARE(QString::fromStdString(error.description()), c.message);
+            }
+            // No file was written.
+            QVERIFY(QDir(folder.path()).isEmpty());
         }
     }
 
