@@ -100,7 +100,7 @@ private slots:
         Prepare(w, 5, 10);
         w.controller.SetCheck(QStringLiteral("Check27"), 0);
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, tarv::test::EventWaitMs));
         Calculate(w);
         auto *calculate = qobject_cast<QWidget *>(w.Widget(QStringLiteral("Calculate")));
         QVERIFY(calculate && calculate->isVisible());

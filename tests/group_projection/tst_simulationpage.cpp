@@ -143,7 +143,7 @@ private slots:
         QVERIFY(!w.state.IsMetric);
         w.Refresh();
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, tarv::test::EventWaitMs));
         Click(w, "Calculate");
         QTableWidget *table = Table(w);
         QCOMPARE(table->rowCount(), 367);

@@ -1,6 +1,7 @@
 // The economic summary window of one animal's pass: the fixed-width table fed by the real economics
 // routine, its caption, and one new text window per call.
 
+#include "EventWait.h"
 #include "common/TARVModule.h"
 #include "individual_db/EconomicSummary.h"
 #include "windows/EconomicSummaryWindow.h"
@@ -182,7 +183,7 @@ private slots:
         QList<QPointer<frmInfo>> windows;
         for (int i = 0; i < 3; ++i) {
             windows << ShowEconomicsProc(QString::number(1042 + i), 30, pass.dietCost, pass.dmi, pass.results);
-            QVERIFY(QTest::qWaitForWindowExposed(windows.last()));
+            QVERIFY(QTest::qWaitForWindowExposed(windows.last(), tarv::test::EventWaitMs));
         }
         const QRect area = windows[0]->screen()->availableGeometry();
         for (int i = 1; i < windows.size(); ++i) {

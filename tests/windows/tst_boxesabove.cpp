@@ -2,6 +2,7 @@
 // the others (a text window with "Always on top?" ticked, the ME and NE tool), each opens above that
 // window, not under it beside the main window, and takes the click that answers it.
 
+#include "EventWait.h"
 #include "UiServices.h"
 #include "windows/frmInfo.h"
 #include "windows/frmMEandNE.h"
@@ -60,7 +61,7 @@ void CheckAbove(QWidget *box, QWidget *raisedFrom)
     QVERIFY(box->windowHandle());
     QCOMPARE(box->windowHandle()->transientParent(), raisedFrom->windowHandle());
     QVERIFY(box->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    QVERIFY(QTest::qWaitForWindowExposed(box));
+    QVERIFY(QTest::qWaitForWindowExposed(box, tarv::test::EventWaitMs));
     QWidget *atCentre = QApplication::widgetAt(box->mapToGlobal(box->rect().center()));
     QVERIFY(atCentre && (atCentre == box || box->isAncestorOf(atCentre)));
 }
@@ -86,7 +87,7 @@ private slots:
         main_ = std::make_unique<QWidget>();
         main_->resize(800, 600);
         main_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(main_.get(), tarv::test::EventWaitMs));
         SetDialogParent(main_.get());
     }
 
@@ -108,7 +109,7 @@ private slots:
         info->SetText(QStringLiteral("Select 120 days"));
         info->SetCheck3(1);
         info->ShowModeless();
-        QVERIFY(QTest::qWaitForWindowActive(info));
+        QVERIFY(QTest::qWaitForWindowActive(info, tarv::test::EventWaitMs));
         QVERIFY(info->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 
         bool asked = false, named = false;
@@ -129,7 +130,7 @@ private slots:
             ClickAtCentre(box->button(QMessageBox::Yes));
         });
         ClickAtCentre(info->Command1);
-        QTRY_VERIFY(!info);
+        QTRY_VERIFY_WITH_TIMEOUT(!info, tarv::test::EventWaitMs);
         QVERIFY(asked);
         QVERIFY(named);
         QFile saved(file);
@@ -169,9 +170,9 @@ private slots:
         info->setAttribute(Qt::WA_DeleteOnClose);
         info->SetCheck3(1);
         info->ShowModeless();
-        QVERIFY(QTest::qWaitForWindowExposed(info));
+        QVERIFY(QTest::qWaitForWindowExposed(info, tarv::test::EventWaitMs));
         main_->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(main_.get()));
+        QVERIFY(QTest::qWaitForWindowActive(main_.get(), tarv::test::EventWaitMs));
 
         bool shown = false;
         WhenShown<QMessageBox>([&](QMessageBox *box) {

@@ -107,7 +107,7 @@ private slots:
         main.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         main.resize(area);
         main.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QVERIFY(QTest::qWaitForWindowExposed(&main, tarv::test::EventWaitMs));
         // A fixed window of the scenario window's size, as far as the area holds it.
         auto *opener = new QWidget;
         opener->setFixedSize(TwipsToPixels(9735, 7920).boundedTo(area - QSize(scenario.x(), scenario.y()) - QSize(40, 40)));
