@@ -11,9 +11,11 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace tarv::xlsx {
 namespace reading {
@@ -23,10 +25,18 @@ struct Refusal {
     QString fault;
 };
 
-// The longest text a value may have, and the longest run of a part without markup: more is no
-// workbook's content and would only fill memory.
+// The longest text a value may have; the longest piece of a part (a run of text, CDATA, a comment, a
+// processing instruction, a tag); the deepest its elements may nest; the most number formats its styles
+// may hold: more is no workbook's content and would only fill memory or time.
 constexpr qsizetype MaxTextCharacters = 4 * 1024 * 1024;
 constexpr qint64 MaxRunBytes = 4 * 1024 * 1024;
+constexpr int MaxDepth = 100;
+// The most attributes (namespace declarations included) an element may have, and the most namespace
+// declarations in force at once: the XML reader's work on an element grows with their product and
+// with the square of its attributes.
+constexpr int MaxAttributes = 64;
+constexpr qsizetype MaxNamespaces = 64;
+constexpr qsizetype MaxNumberFormats = 65536;
 constexpr qint64 ChunkBytes = 64 * 1024;
 
 QString SizeText(qint64 bytes)
@@ -129,10 +139,188 @@ private:
     qint64 total_ = 0;
 };
 
-// One part, inflated a piece at a time.
+// Where a part's bytes stand among the pieces of XML (text, tags, comments, CDATA, processing
+// instructions), so that no piece runs past the limit and the XML reader is handed whole pieces: a piece
+// that the reader gets in parts it reads again from its start with each part. A part in UTF-16 (which
+// the format allows) is followed by its code units.
+class MarkupScanner {
+public:
+    explicit MarkupScanner(const QString &part) : part_(part) {}
+
+    // Follows the bytes; the offset in them of the last place between pieces (in text), or -1 when
+    // there is none.
+    qsizetype Scan(const char *data, qsizetype size)
+    {
+        qsizetype i = 0;
+        if (!width_) {
+            // The first bytes tell the encoding: a UTF-16 part starts with its byte order mark or "<".
+            if (head_.size() < 2) {
+                head_.append(data, std::min<qsizetype>(2 - head_.size(), size));
+                if (head_.size() < 2)
+                    return -1;
+            }
+            const auto a = static_cast<unsigned char>(head_[0]), b = static_cast<unsigned char>(head_[1]);
+            width_ = (a == 0xFF && b == 0xFE) || (a == '<' && b == 0) ? 2 : (a == 0xFE && b == 0xFF) || (a == 0 && b == '<') ? 3 : 1;
+        }
+        qsizetype safe = -1;
+        if (width_ == 1) {
+            while (i < size) {
+                if (state_ == State::Text) {
+                    const void *open = std::memchr(data + i, '<', size_t(size - i));
+                    const qsizetype end = open ? static_cast<const char *>(open) - data : size;
+                    Grow(end - i);
+                    safe = i = end;
+                    if (open)
+                        Step(static_cast<unsigned char>(data[i++]));
+                } else if (state_ == State::Tag || state_ == State::Quoted) {
+                    // The bulk of a sheet: tags and their attributes, scanned without the general step.
+                    const qsizetype from = i;
+                    if (state_ == State::Tag) {
+                        while (i < size && data[i] != '>' && data[i] != '"' && data[i] != '\'' && data[i] != '=')
+                            ++i;
+                    } else {
+                        while (i < size && data[i] != char(quote_))
+                            ++i;
+                    }
+                    Grow(i - from);
+                    if (i < size)
+                        Step(static_cast<unsigned char>(data[i++]));
+                } else {
+                    Step(static_cast<unsigned char>(data[i++]));
+                }
+            }
+            if (state_ == State::Text)
+                safe = size;
+            return safe;
+        }
+        // UTF-16: code units of two bytes, little-endian (2) or big-endian (3); an odd byte waits.
+        for (; i < size; ++i) {
+            if (!odd_) {
+                if (state_ == State::Text)
+                    safe = i;
+                oddByte_ = static_cast<unsigned char>(data[i]);
+                odd_ = true;
+                continue;
+            }
+            odd_ = false;
+            const auto byte = static_cast<unsigned char>(data[i]);
+            const char16_t unit = width_ == 2 ? char16_t(oddByte_ | byte << 8) : char16_t(oddByte_ << 8 | byte);
+            Step(unit);
+            Grow(1);   // the unit's second byte
+        }
+        if (!odd_ && state_ == State::Text)
+            safe = size;
+        return safe;
+    }
+
+private:
+    enum class State { Text, Open, Tag, Quoted, Bang, Comment, CData, Instruction };
+
+    void Step(char16_t c)
+    {
+        Grow(1);
+        switch (state_) {
+        case State::Text:
+            if (c == u'<')
+                Begin(State::Open);
+            break;
+        case State::Open:
+            state_ = c == u'!' ? State::Bang : c == u'?' ? State::Instruction : State::Tag;
+            bang_.clear();
+            last_ = {};
+            if (state_ == State::Tag && c == u'>')
+                End();
+            break;
+        case State::Tag:
+            if (c == u'>') {
+                End();
+            } else if (c == u'=') {
+                if (++attributes_ > MaxAttributes)
+                    throw Refusal{QStringLiteral("its part ") + part_ + QStringLiteral(" has an element of more than ") +
+                                  QString::number(MaxAttributes) + QStringLiteral(" attributes, which a workbook does not")};
+            } else if (c == u'"' || c == u'\'') {
+                quote_ = c;
+                state_ = State::Quoted;
+            }
+            break;
+        case State::Quoted:
+            if (c == quote_)
+                state_ = State::Tag;
+            break;
+        case State::Bang: {
+            // "<!--" a comment, "<![CDATA[" CDATA, "<!DOCTYPE" a document type declaration.
+            bang_ += QChar(c);
+            static const QString comment = QStringLiteral("--"), cdata = QStringLiteral("[CDATA["),
+                                 doctype = QStringLiteral("DOCTYPE");
+            if (bang_ == comment) {
+                state_ = State::Comment;
+            } else if (bang_ == cdata) {
+                state_ = State::CData;
+            } else if (bang_ == doctype) {
+                throw Refusal{QStringLiteral("its part ") + part_ +
+                              QStringLiteral(" holds a document type declaration or an entity, which a workbook must not")};
+            } else if (!comment.startsWith(bang_) && !cdata.startsWith(bang_) && !doctype.startsWith(bang_)) {
+                state_ = State::Tag;   // no workbook's; the XML reader says what is wrong
+                if (c == u'>')
+                    End();
+            }
+            break;
+        }
+        case State::Comment:
+        case State::CData:
+        case State::Instruction: {
+            const char16_t close = state_ == State::Comment ? u'-' : state_ == State::CData ? u']' : u'?';
+            if (c == u'>' && last_[1] == close && (state_ == State::Instruction || last_[0] == close))
+                End();
+            last_ = {last_[1], c};
+            break;
+        }
+        }
+    }
+    void Begin(State state)
+    {
+        state_ = state;
+        run_ = 1;
+        attributes_ = 0;
+    }
+    void End()
+    {
+        state_ = State::Text;
+        run_ = 0;
+    }
+    // More bytes of the piece at hand.
+    void Grow(qint64 bytes)
+    {
+        run_ += bytes;
+        if (run_ <= MaxRunBytes)
+            return;
+        const QString piece = state_ == State::Text || state_ == State::CData
+                                  ? QStringLiteral(" holds more than ") + SizeText(MaxRunBytes) + QStringLiteral(" of text without markup")
+                                  : (state_ == State::Comment       ? QStringLiteral(" holds a comment")
+                                     : state_ == State::Instruction ? QStringLiteral(" holds a processing instruction")
+                                                                    : QStringLiteral(" holds a tag")) +
+                                        QStringLiteral(" longer than ") + SizeText(MaxRunBytes);
+        throw Refusal{QStringLiteral("its part ") + part_ + piece +
+                      QStringLiteral(", which a workbook does not")};
+    }
+
+    QString part_;
+    QByteArray head_;
+    int width_ = 0;   // 1: bytes; 2: UTF-16 little-endian; 3: UTF-16 big-endian
+    bool odd_ = false;
+    unsigned char oddByte_ = 0;
+    State state_ = State::Text;
+    qint64 run_ = 0;
+    char16_t quote_ = 0;
+    int attributes_ = 0;
+    QString bang_;
+    std::array<char16_t, 2> last_{};
+};
+
+// One part, inflated a piece at a time; each piece ends between pieces of XML where the part allows.
 class PartStream {
 public:
-    PartStream(Package &package, const QString &name) : package_(package), name_(name)
+    PartStream(Package &package, const QString &name) : package_(package), name_(name), scanner_(name)
     {
         const zip_int64_t index = package.Locate(name);
         if (index < 0)
@@ -158,38 +346,48 @@ public:
     PartStream(const PartStream &) = delete;
     PartStream &operator=(const PartStream &) = delete;
 
-    // The next piece of the part; false at its end.
+    // The next piece of the part; false at its end. A piece of XML that goes on past what has been
+    // inflated is held back (up to the limit of one piece) until its end is read.
     bool Read(QByteArray &chunk)
     {
-        chunk.resize(ChunkBytes);
-        const zip_int64_t n = zip_fread(file_, chunk.data(), zip_uint64_t(chunk.size()));
-        if (n < 0)
-            throw Refusal{QStringLiteral("its part ") + name_ + QStringLiteral(" cannot be inflated (") +
-                          QString::fromUtf8(zip_file_strerror(file_)) + QLatin1Char(')')};
-        chunk.resize(qsizetype(n));
-        if (n == 0)
-            return false;
-        package_.Count(name_, read_, n);
-        read_ += n;
-        // A run without markup (a text, a tag, blanks) longer than any workbook holds.
-        for (const char c : std::as_const(chunk)) {
-            if (c == '<' || c == '>')
-                run_ = 0;
-            else if (++run_ > MaxRunBytes)
-                throw Refusal{QStringLiteral("its part ") + name_ + QStringLiteral(" holds more than ") + SizeText(MaxRunBytes) +
-                              QStringLiteral(" of text without markup, which a workbook does not")};
+        for (;;) {
+            chunk.resize(ChunkBytes);
+            const zip_int64_t n = zip_fread(file_, chunk.data(), zip_uint64_t(chunk.size()));
+            if (n < 0)
+                throw Refusal{QStringLiteral("its part ") + name_ + QStringLiteral(" cannot be inflated (") +
+                              QString::fromUtf8(zip_file_strerror(file_)) + QLatin1Char(')')};
+            chunk.resize(qsizetype(n));
+            if (n == 0) {
+                chunk = std::exchange(held_, QByteArray());
+                return !chunk.isEmpty();
+            }
+            package_.Count(name_, read_, n);
+            read_ += n;
+            const qsizetype safe = scanner_.Scan(chunk.constData(), chunk.size());
+            if (safe < 0) {
+                held_ += chunk;
+                continue;
+            }
+            if (held_.isEmpty() && safe == chunk.size())
+                return true;
+            QByteArray rest = chunk.mid(safe);
+            chunk.truncate(safe);
+            chunk.prepend(held_);
+            held_ = std::move(rest);
+            if (!chunk.isEmpty())
+                return true;
         }
-        return true;
     }
     double Fraction() const { return declared_ > 0 ? std::min(1.0, double(read_) / double(declared_)) : 0.0; }
 
 private:
     Package &package_;
     QString name_;
+    MarkupScanner scanner_;
     zip_file_t *file_ = nullptr;
     qint64 declared_ = -1;
     qint64 read_ = 0;
-    qint64 run_ = 0;
+    QByteArray held_;   // inflated, not yet handed on
 };
 
 // An XML part read token by token as it is inflated; a document type declaration, an entity reference
@@ -262,10 +460,21 @@ private:
                 throw Refusal{QStringLiteral("its part ") + part_ +
                               QStringLiteral(" holds a document type declaration or an entity, which a workbook must not")};
             if (token == QXmlStreamReader::StartElement) {
-                ++depth_;
+                if (++depth_ > MaxDepth)
+                    throw Refusal{QStringLiteral("its part ") + part_ + QStringLiteral(" nests its elements more than ") +
+                                  QString::number(MaxDepth) + QStringLiteral(" deep, which a workbook does not")};
                 rooted_ = true;
+                const qsizetype declared = reader_.namespaceDeclarations().size();
+                declared_.push_back(declared);
+                if ((namespaces_ += declared) > MaxNamespaces)
+                    throw Refusal{QStringLiteral("its part ") + part_ + QStringLiteral(" declares more than ") +
+                                  QString::number(MaxNamespaces) + QStringLiteral(" namespaces at once, which a workbook does not")};
             } else if (token == QXmlStreamReader::EndElement) {
                 --depth_;
+                if (!declared_.empty()) {
+                    namespaces_ -= declared_.back();
+                    declared_.pop_back();
+                }
             }
             return token;
         }
@@ -305,6 +514,8 @@ private:
     QString part_;
     QByteArray chunk_;
     int depth_ = 0;
+    std::vector<qsizetype> declared_;   // namespace declarations of each open element
+    qsizetype namespaces_ = 0;          // in force
     bool rooted_ = false;
     bool ended_ = false;
 };
@@ -547,6 +758,9 @@ std::vector<bool> ReadDateStyles(Package &package, const QString &part)
     bool inCellXfs = false;
     while (xml.Next()) {
         if (xml.Start(QLatin1String("numFmt"))) {
+            if (qsizetype(customFormats.size()) >= MaxNumberFormats)
+                throw Refusal{QStringLiteral("its part ") + part + QStringLiteral(" holds more than ") +
+                              QString::number(MaxNumberFormats) + QStringLiteral(" number formats, which a workbook does not")};
             customFormats.emplace_back(xml.Attribute(QLatin1String("numFmtId")).toInt(),
                                        IsDateFormatCode(xml.Attribute(QLatin1String("formatCode"))));
             sorted = false;
@@ -778,8 +992,9 @@ private:
         if (type == QLatin1String("inlineStr") && (hasInline || hasValue)) {
             cell.kind = Cell::Kind::Text;
             cell.text = hasInline ? inlineText : value;
-        } else if (!hasValue) {
-            // A formula saved without its result, or a formatted cell without a value.
+        } else if (!hasValue || (hasFormula && type != QLatin1String("str") && value.trimmed().isEmpty())) {
+            // A formula saved without its result (no value, or an empty one, as scripts write them; only a
+            // text result may be empty), or a formatted cell without a value.
             if (!hasFormula)
                 return std::nullopt;
             cell.kind = Cell::Kind::Uncalculated;
