@@ -9,7 +9,8 @@
 //
 //   scripts/build bench && build/bench/bench/import_memory_benchmark
 //
-// The counter peak_MB is the import process's peak resident memory; the label says how it ended.
+// The counter peak_MB is the import process's peak resident memory, cpu_s its processor time (less
+// moved by a loaded machine than the time); the label says how it ended.
 
 #include "Database.h"
 #include "WorkbookReader.h"
@@ -395,6 +396,7 @@ int ImportChild(const QString &workbook, const QString &empty, const QString &da
 
 struct ChildResult {
     double seconds = 0;
+    double cpuSeconds = 0;   // of the whole import process, its start included
     double peakMegabytes = 0;
     std::string outcome;
 };
@@ -429,6 +431,7 @@ ChildResult RunChild(const QString &workbook)
     rusage usage{};
     wait4(pid, &status, 0, &usage);
     result.peakMegabytes = double(usage.ru_maxrss) / 1024.0;
+    result.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     const size_t blank = text.find(' ');
     result.seconds = std::atof(text.c_str());
     result.outcome = blank == std::string::npos ? "the import process failed" : text.substr(blank + 1, text.find('\n') - blank - 1);
@@ -443,6 +446,7 @@ void Measure(benchmark::State &state, const QString &workbook)
         state.SetIterationTime(r.seconds);
     }
     state.counters["peak_MB"] = r.peakMegabytes;
+    state.counters["cpu_s"] = r.cpuSeconds;
     state.counters["file_MB"] = double(QFileInfo(workbook).size()) / 1e6;
     state.SetLabel(r.outcome);
 }
