@@ -164,28 +164,61 @@ public:
         }
         qsizetype safe = -1;
         if (width_ == 1) {
+            // Bytes: the states of a sheet's bulk (text, tags, attribute values) are followed here, the
+            // others by the general step.
             while (i < size) {
-                if (state_ == State::Text) {
+                switch (state_) {
+                case State::Text: {
                     const void *open = std::memchr(data + i, '<', size_t(size - i));
                     const qsizetype end = open ? static_cast<const char *>(open) - data : size;
                     Grow(end - i);
                     safe = i = end;
-                    if (open)
-                        Step(static_cast<unsigned char>(data[i++]));
-                } else if (state_ == State::Tag || state_ == State::Quoted) {
-                    // The bulk of a sheet: tags and their attributes, scanned without the general step.
-                    const qsizetype from = i;
-                    if (state_ == State::Tag) {
-                        while (i < size && data[i] != '>' && data[i] != '"' && data[i] != '\'' && data[i] != '=')
-                            ++i;
-                    } else {
-                        while (i < size && data[i] != char(quote_))
-                            ++i;
+                    if (open) {
+                        ++i;
+                        Begin(State::Open);
                     }
-                    Grow(i - from);
-                    if (i < size)
+                    break;
+                }
+                case State::Open:
+                    if (data[i] == '!' || data[i] == '?')
                         Step(static_cast<unsigned char>(data[i++]));
-                } else {
+                    else
+                        state_ = State::Tag;
+                    break;
+                case State::Tag: {
+                    const qsizetype from = i;
+                    for (;; ++i) {
+                        while (i < size && !TagStop[static_cast<unsigned char>(data[i])])
+                            ++i;
+                        if (i == size || data[i] != '=')
+                            break;
+                        CountAttribute();
+                    }
+                    if (i < size) {
+                        if (data[i] == '>') {
+                            Grow(i + 1 - from);
+                            End();
+                        } else {
+                            Grow(i + 1 - from);
+                            quote_ = char16_t(data[i]);
+                            state_ = State::Quoted;
+                        }
+                        ++i;
+                    } else {
+                        Grow(i - from);
+                    }
+                    break;
+                }
+                case State::Quoted: {
+                    const void *quote = std::memchr(data + i, char(quote_), size_t(size - i));
+                    const qsizetype end = quote ? static_cast<const char *>(quote) - data + 1 : size;
+                    Grow(end - i);
+                    i = end;
+                    if (quote)
+                        state_ = State::Tag;
+                    break;
+                }
+                default:
                     Step(static_cast<unsigned char>(data[i++]));
                 }
             }
@@ -215,6 +248,12 @@ public:
 
 private:
     enum class State { Text, Open, Tag, Quoted, Bang, Comment, CData, Instruction };
+    // The bytes that end a run inside a tag.
+    static constexpr std::array<bool, 256> TagStop = [] {
+        std::array<bool, 256> stop{};
+        stop['>'] = stop['"'] = stop['\''] = stop['='] = true;
+        return stop;
+    }();
 
     void Step(char16_t c)
     {
@@ -235,9 +274,7 @@ private:
             if (c == u'>') {
                 End();
             } else if (c == u'=') {
-                if (++attributes_ > MaxAttributes)
-                    throw Refusal{QStringLiteral("its part ") + part_ + QStringLiteral(" has an element of more than ") +
-                                  QString::number(MaxAttributes) + QStringLiteral(" attributes, which a workbook does not")};
+                CountAttribute();
             } else if (c == u'"' || c == u'\'') {
                 quote_ = c;
                 state_ = State::Quoted;
@@ -277,6 +314,12 @@ private:
         }
         }
     }
+    void CountAttribute()
+    {
+        if (++attributes_ > MaxAttributes)
+            throw Refusal{QStringLiteral("its part ") + part_ + QStringLiteral(" has an element of more than ") +
+                          QString::number(MaxAttributes) + QStringLiteral(" attributes, which a workbook does not")};
+    }
     void Begin(State state)
     {
         state_ = state;
@@ -292,8 +335,11 @@ private:
     void Grow(qint64 bytes)
     {
         run_ += bytes;
-        if (run_ <= MaxRunBytes)
-            return;
+        if (run_ > MaxRunBytes)
+            RefuseRun();
+    }
+    void RefuseRun() const
+    {
         const QString piece = state_ == State::Text || state_ == State::CData
                                   ? QStringLiteral(" holds more than ") + SizeText(MaxRunBytes) + QStringLiteral(" of text without markup")
                                   : (state_ == State::Comment       ? QStringLiteral(" holds a comment")
