@@ -607,15 +607,21 @@ struct Relationship {
     QString type;
 };
 
+// The relationships of a part, by id; more of them than the package may hold parts is no workbook's.
 QHash<QString, Relationship> ReadRelationships(Package &package, const QString &part, const QString &folder)
 {
     QHash<QString, Relationship> relationships;
     Xml xml(package, part);
-    while (xml.Next())
-        if (xml.Start(QLatin1String("Relationship")))
-            relationships.insert(xml.Attribute(QLatin1String("Id")),
-                                 {ResolvePart(folder, xml.Attribute(QLatin1String("Target"))),
-                                  xml.Attribute(QLatin1String("Type"))});
+    int count = 0;
+    while (xml.Next()) {
+        if (!xml.Start(QLatin1String("Relationship")))
+            continue;
+        if (++count > package.Limits().parts)
+            throw Refusal{QStringLiteral("its part ") + part + QStringLiteral(" holds more than ") +
+                          QString::number(package.Limits().parts) + QStringLiteral(" relationships, which a workbook does not")};
+        relationships.insert(xml.Attribute(QLatin1String("Id")), {ResolvePart(folder, xml.Attribute(QLatin1String("Target"))),
+                                                                  xml.Attribute(QLatin1String("Type"))});
+    }
     return relationships;
 }
 

@@ -248,6 +248,18 @@ TEST(WorkbookReader, RefusesPartsThatWouldFillMemoryOrTime)
         EXPECT_FALSE(Read(c.parts, &fault)) << c.what;
         EXPECT_EQ(fault, c.fault) << c.what << ": " << fault.toStdString();
     }
+
+    // More relationships than the package may hold parts (here 20).
+    test::ZipParts relationships = MinimalWorkbook({{QStringLiteral("S"), RowXml(1, {"#1"})}});
+    relationships[4].second.replace("</Relationships>", QByteArray("<Relationship Id=\"x\" Type=\"t\" Target=\"u\"/>").repeated(19) +
+                                                            "</Relationships>");
+    xlsx::ReadLimits limits;
+    limits.parts = 20;
+    QString fault;
+    EXPECT_FALSE(Read(relationships, &fault, limits));
+    EXPECT_EQ(fault, QStringLiteral("its part xl/_rels/workbook.xml.rels holds more than 20 relationships, which a workbook does not"));
+    relationships[4].second.replace(QByteArray("<Relationship Id=\"x\" Type=\"t\" Target=\"u\"/>").repeated(2), "");
+    EXPECT_TRUE(Read(relationships, &fault, limits)) << fault.toStdString();
 }
 
 // Long pieces within the limits, across the pieces in which a part is inflated, in UTF-8 and UTF-16:
