@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 namespace tarv::xlsx {
@@ -246,6 +247,8 @@ public:
         return safe;
     }
 
+    bool InBytes() const { return width_ == 1; }
+
 private:
     enum class State { Text, Open, Tag, Quoted, Bang, Comment, CData, Instruction };
     // The bytes that end a run inside a tag.
@@ -425,6 +428,8 @@ public:
         }
     }
     double Fraction() const { return declared_ > 0 ? std::min(1.0, double(read_) / double(declared_)) : 0.0; }
+    // Whether the part is read as bytes (not UTF-16).
+    bool InBytes() const { return scanner_.InBytes(); }
 
 private:
     Package &package_;
@@ -497,6 +502,13 @@ private:
             if (token == QXmlStreamReader::Invalid && reader_.error() == QXmlStreamReader::PrematureEndOfDocumentError &&
                 !ended_) {
                 if (stream_.Read(chunk_)) {
+                    // A piece holds whole tags: while neither it nor the one before (whose last tag the
+                    // reader may still be at) holds "xmlns", no element declares a namespace (in bytes; in
+                    // UTF-16 every element is asked).
+                    const bool declares = !stream_.InBytes() ||
+                                          std::string_view(chunk_.constData(), size_t(chunk_.size())).find("xmlns") != std::string_view::npos;
+                    declaring_ = declares || declaresBefore_;
+                    declaresBefore_ = declares;
                     reader_.addData(chunk_);
                     continue;
                 }
@@ -510,7 +522,7 @@ private:
                     throw Refusal{QStringLiteral("its part ") + part_ + QStringLiteral(" nests its elements more than ") +
                                   QString::number(MaxDepth) + QStringLiteral(" deep, which a workbook does not")};
                 rooted_ = true;
-                const qsizetype declared = reader_.namespaceDeclarations().size();
+                const qsizetype declared = declaring_ ? reader_.namespaceDeclarations().size() : 0;
                 declared_.push_back(declared);
                 if ((namespaces_ += declared) > MaxNamespaces)
                     throw Refusal{QStringLiteral("its part ") + part_ + QStringLiteral(" declares more than ") +
@@ -564,6 +576,8 @@ private:
     qsizetype namespaces_ = 0;          // in force
     bool rooted_ = false;
     bool ended_ = false;
+    bool declaring_ = true;        // whether the piece at hand may declare namespaces
+    bool declaresBefore_ = true;   // whether the piece before held "xmlns"
 };
 
 // Text as the workbook stores it: a character that XML cannot carry stands escaped as _xHHHH_.
