@@ -1,12 +1,16 @@
-// Peak memory and time of the workbook import on workbooks whose sheets are far larger than their file:
-// a 250 MB sheet part of 17 million tiny cells behind a bad cell in row 2, four such parts, and a valid
-// sheet of 1,048,575 rows. Each import runs in a process of its own, so that its peak resident memory
-// (getrusage of that process) is its alone; the time is the import's, from opening the workbook to the
-// answer, without the start of the process.
+// Peak memory and time of the workbook import on workbooks whose parts are far larger than their file:
+// a 250 MB sheet part of 17 million tiny cells behind a bad cell in row 2, four such parts, a valid
+// sheet of 1,048,575 rows, a valid sheet of 200,001 rows of shared strings and dates; and hostile parts
+// that the reader must refuse early: elements nested 10 million deep in a sheet and in the shared
+// strings, 28 million number formats in the styles, and 250 MB of text, CDATA, a comment or a processing
+// instruction in which ">" appears. Each import runs in a process of its own, so that its peak resident
+// memory (getrusage of that process) is its alone; the time is the import's, from opening the workbook to
+// the answer, without the start of the process.
 //
 //   scripts/build bench && build/bench/bench/import_memory_benchmark
 //
-// The counter peak_MB is the import process's peak resident memory; the label says how it ended.
+// The counter peak_MB is the import process's peak resident memory, cpu_s its processor time (less
+// moved by a loaded machine than the time); the label says how it ended.
 
 #include "Database.h"
 #include "WorkbookReader.h"
@@ -30,6 +34,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -137,8 +142,13 @@ QString AllRowsSheet()
 }
 
 // A workbook of the six sheets; the tables named in `parts` have those sheet part files, the others
-// their header row alone.
-QString Workbook(const QString &name, const std::map<QString, QString> &parts)
+// their header row alone; `shared` names the files of its shared strings and styles parts, if any.
+struct SharedParts {
+    QString strings;
+    QString styles;
+};
+
+QString Workbook(const QString &name, const std::map<QString, QString> &parts, const SharedParts &shared = {})
 {
     const QString path = Folder().filePath(name);
     if (QFileInfo::exists(path))
@@ -162,6 +172,14 @@ QString Workbook(const QString &name, const std::map<QString, QString> &parts)
             small.push_back({part, SheetStart + HeaderRow(QLatin1String(table)) + SheetEnd});
     }
     workbook += "</sheets></workbook>";
+    if (!shared.strings.isEmpty()) {
+        rels += "<Relationship Id=\"rIdS\" Type=\"" + rel + "/sharedStrings\" Target=\"sharedStrings.xml\"/>";
+        large.push_back({"xl/sharedStrings.xml", shared.strings});
+    }
+    if (!shared.styles.isEmpty()) {
+        rels += "<Relationship Id=\"rIdT\" Type=\"" + rel + "/styles\" Target=\"styles.xml\"/>";
+        large.push_back({"xl/styles.xml", shared.styles});
+    }
     rels += "</Relationships>";
     small.push_back({"[Content_Types].xml", "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"});
     small.push_back({"_rels/.rels", "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
@@ -180,6 +198,9 @@ QString Workbook(const QString &name, const std::map<QString, QString> &parts)
     }
     if (zip_close(zip) != 0)
         std::fprintf(stderr, "The workbook %s cannot be written\n", qPrintable(path));
+    // The parts' files are in the package now.
+    for (const auto &[part, file] : large)
+        QFile::remove(file);
     return path;
 }
 
@@ -203,6 +224,147 @@ const QString &FourHugeBadWorkbook()
 const QString &AllRowsWorkbook()
 {
     static const QString path = Workbook(QStringLiteral("AllRows.xlsx"), {{QStringLiteral("Animal"), AllRowsSheet()}});
+    return path;
+}
+
+// `count` copies of `piece`, written a block at a time.
+void WriteRepeated(QFile &f, const QByteArray &piece, qint64 count)
+{
+    const qint64 perBlock = std::max<qint64>(1, (1 << 20) / piece.size());
+    const QByteArray block = piece.repeated(perBlock);
+    for (; count >= perBlock; count -= perBlock)
+        f.write(block);
+    f.write(piece.repeated(count));
+}
+
+// A part that is not a sheet: head, what body writes, tail.
+template <class Body>
+QString PartFile(const QString &name, const QByteArray &head, Body body, const QByteArray &tail)
+{
+    const QString path = Folder().filePath(name);
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(head);
+    body(f);
+    f.write(tail);
+    return path;
+}
+
+constexpr qint64 DeepElements = 10'000'000;
+constexpr qint64 HostileBytes = 250'000'000;   // of the text, CDATA, comment or instruction
+
+void WriteDeep(QFile &f)
+{
+    WriteRepeated(f, "<x>", DeepElements);
+    WriteRepeated(f, "</x>", DeepElements);
+}
+
+// An Animal sheet whose header row is followed by head, 250 MB of "x>" and tail.
+QString HostileSheet(const QString &name, const QByteArray &head, const QByteArray &tail)
+{
+    return SheetFile(name, QStringLiteral("Animal"), [&](QFile &f) {
+        f.write(head);
+        WriteRepeated(f, "x>", HostileBytes / 2);
+        f.write(tail);
+    });
+}
+
+const QByteArray MainNamespace = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+
+const QString &DeepSheetWorkbook()
+{
+    static const QString path = Workbook(QStringLiteral("DeepSheet.xlsx"),
+                                         {{QStringLiteral("Animal"), SheetFile(QStringLiteral("deep-sheet.xml"), QStringLiteral("Animal"), WriteDeep)}});
+    return path;
+}
+
+const QString &DeepStringsWorkbook()
+{
+    static const QString path = Workbook(
+        QStringLiteral("DeepStrings.xlsx"), {},
+        {PartFile(QStringLiteral("deep-strings.xml"), "<?xml version=\"1.0\"?><sst " + MainNamespace + "><si><t>a</t></si>", WriteDeep,
+                  "</sst>"),
+         {}});
+    return path;
+}
+
+const QString &ManyNumberFormatsWorkbook()
+{
+    static const QString path = Workbook(
+        QStringLiteral("ManyNumberFormats.xlsx"), {},
+        {{},
+         PartFile(
+             QStringLiteral("many-formats.xml"), "<?xml version=\"1.0\"?><styleSheet " + MainNamespace + "><numFmts>",
+             [](QFile &f) { WriteRepeated(f, "<numFmt/>", 28'000'000); },
+             "</numFmts><cellXfs><xf numFmtId=\"0\"/></cellXfs></styleSheet>")});
+    return path;
+}
+
+const QString &HostileRowWorkbook(const char *kind)
+{
+    static std::map<std::string, QString> paths;
+    QString &path = paths[kind];
+    if (path.isEmpty()) {
+        const QByteArray cell = "<row r=\"2\"><c r=\"A2\"><v>1</v></c><c r=\"B2\" t=\"inlineStr\"><is><t>";
+        const QByteArray end = "</t></is></c></row>";
+        QByteArray head, tail;
+        if (std::strcmp(kind, "text") == 0) {
+            head = cell, tail = end;
+        } else if (std::strcmp(kind, "cdata") == 0) {
+            head = cell + "<![CDATA[", tail = "]]>" + end;
+        } else if (std::strcmp(kind, "comment") == 0) {
+            head = "<!--", tail = "-->";
+        } else {
+            head = "<?note ", tail = "?>";
+        }
+        const QString name = QStringLiteral("Hostile-") + QLatin1String(kind);
+        path = Workbook(name + QStringLiteral(".xlsx"), {{QStringLiteral("Animal"), HostileSheet(name + QStringLiteral(".xml"), head, tail)}});
+    }
+    return path;
+}
+
+// 200,000 animals whose identities are shared strings and whose birth dates are dates of a custom format.
+const QString &SharedStringsWorkbook()
+{
+    static const QString path = [] {
+        constexpr int animals = 200'000;
+        const QString strings = PartFile(
+            QStringLiteral("strings.xml"), "<?xml version=\"1.0\"?><sst " + MainNamespace + ">",
+            [](QFile &f) {
+                QByteArray block;
+                for (int i = 1; i <= animals; ++i) {
+                    block += "<si><t>A-" + QByteArray::number(i) + "</t></si>";
+                    if (block.size() > (1 << 20)) {
+                        f.write(block);
+                        block.clear();
+                    }
+                }
+                f.write(block);
+            },
+            "</sst>");
+        const QString styles = PartFile(QStringLiteral("styles.xml"),
+                                        "<?xml version=\"1.0\"?><styleSheet " + MainNamespace +
+                                            "><numFmts><numFmt numFmtId=\"164\" formatCode=\"yyyy\\-mm\\-dd\"/></numFmts>"
+                                            "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"164\"/></cellXfs></styleSheet>",
+                                        [](QFile &) {}, {});
+        const QString sheet = SheetFile(QStringLiteral("Animal-strings.xml"), QStringLiteral("Animal"), [](QFile &f) {
+            QByteArray block;
+            for (int r = 2; r <= animals + 1; ++r) {
+                const QByteArray n = QByteArray::number(r);
+                block += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + QByteArray::number(r - 1) + "</v></c><c r=\"B" + n +
+                         "\" t=\"s\"><v>" + QByteArray::number(r - 2) + "</v></c><c r=\"C" + n + "\"><v>" +
+                         QByteArray::number(r % 100) + "</v></c><c r=\"G" + n + "\" s=\"1\"><v>" +
+                         QByteArray::number(44000 + r % 1000) + "</v></c><c r=\"H" + n + "\"><v>" +
+                         QByteArray::number(250 + r % 200) + ".5</v></c></row>";
+                if (block.size() > (1 << 20)) {
+                    f.write(block);
+                    block.clear();
+                }
+            }
+            f.write(block);
+        });
+        return Workbook(QStringLiteral("SharedStrings.xlsx"), {{QStringLiteral("Animal"), sheet}}, {strings, styles});
+    }();
     return path;
 }
 
@@ -234,6 +396,7 @@ int ImportChild(const QString &workbook, const QString &empty, const QString &da
 
 struct ChildResult {
     double seconds = 0;
+    double cpuSeconds = 0;   // of the whole import process, its start included
     double peakMegabytes = 0;
     std::string outcome;
 };
@@ -268,6 +431,7 @@ ChildResult RunChild(const QString &workbook)
     rusage usage{};
     wait4(pid, &status, 0, &usage);
     result.peakMegabytes = double(usage.ru_maxrss) / 1024.0;
+    result.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     const size_t blank = text.find(' ');
     result.seconds = std::atof(text.c_str());
     result.outcome = blank == std::string::npos ? "the import process failed" : text.substr(blank + 1, text.find('\n') - blank - 1);
@@ -282,6 +446,7 @@ void Measure(benchmark::State &state, const QString &workbook)
         state.SetIterationTime(r.seconds);
     }
     state.counters["peak_MB"] = r.peakMegabytes;
+    state.counters["cpu_s"] = r.cpuSeconds;
     state.counters["file_MB"] = double(QFileInfo(workbook).size()) / 1e6;
     state.SetLabel(r.outcome);
 }
@@ -294,6 +459,30 @@ BENCHMARK(BM_ImportFourHugeSheetParts)->UseManualTime()->Unit(benchmark::kMillis
 
 void BM_ImportAllRowsOfASheet(benchmark::State &state) { Measure(state, AllRowsWorkbook()); }
 BENCHMARK(BM_ImportAllRowsOfASheet)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ImportSharedStringsAndDates(benchmark::State &state) { Measure(state, SharedStringsWorkbook()); }
+BENCHMARK(BM_ImportSharedStringsAndDates)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ImportDeepSheet(benchmark::State &state) { Measure(state, DeepSheetWorkbook()); }
+BENCHMARK(BM_ImportDeepSheet)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ImportDeepSharedStrings(benchmark::State &state) { Measure(state, DeepStringsWorkbook()); }
+BENCHMARK(BM_ImportDeepSharedStrings)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ImportManyNumberFormats(benchmark::State &state) { Measure(state, ManyNumberFormatsWorkbook()); }
+BENCHMARK(BM_ImportManyNumberFormats)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ImportHugeText(benchmark::State &state) { Measure(state, HostileRowWorkbook("text")); }
+BENCHMARK(BM_ImportHugeText)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ImportHugeCdata(benchmark::State &state) { Measure(state, HostileRowWorkbook("cdata")); }
+BENCHMARK(BM_ImportHugeCdata)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ImportHugeComment(benchmark::State &state) { Measure(state, HostileRowWorkbook("comment")); }
+BENCHMARK(BM_ImportHugeComment)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ImportHugeInstruction(benchmark::State &state) { Measure(state, HostileRowWorkbook("instruction")); }
+BENCHMARK(BM_ImportHugeInstruction)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

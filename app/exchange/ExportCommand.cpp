@@ -51,6 +51,21 @@ bool MayWriteInto(const QString &file)
     return false;
 }
 
+// A new workbook's name must not call it macro-enabled: the export writes a plain workbook, which
+// spreadsheet programs may refuse under such a name.
+bool MayCreate(const QString &file)
+{
+    const QString suffix = QFileInfo(file).suffix();
+    for (const char *macroEnabled : {"xlsm", "xltm", "xlam"})
+        if (suffix.compare(QLatin1String(macroEnabled), Qt::CaseInsensitive) == 0) {
+            Ui().Message(QStringLiteral("The file '") + file + QStringLiteral("' cannot be written: its name (.") + suffix +
+                         QStringLiteral(") is that of a macro-enabled workbook, and the export writes a plain one. "
+                                        "Choose a name ending in .xlsx."));
+            return false;
+        }
+    return true;
+}
+
 std::optional<QString> ChooseWorkbook()
 {
     FileDialogRequest request;
@@ -69,6 +84,8 @@ std::optional<QString> ChooseWorkbook()
                                  LineBreak + LineBreak + QStringLiteral("Do you want to proceed?");
         if (Ui().Message(question, MsgButtons::YesNo) != MsgResult::Yes)
             return std::nullopt;
+    } else if (!MayCreate(file)) {
+        return std::nullopt;
     }
     return file;
 }

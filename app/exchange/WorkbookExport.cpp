@@ -321,6 +321,8 @@ ExportCounts WriteExchangeWorkbook(db::Connection &connection, const ExchangeOpt
         throw ExchangeError{QStringLiteral("The workbook cannot take the place of ") + target + QStringLiteral(": ") +
                             QString::fromStdString(e.description())};
     }
+    // What exports to this workbook that were killed left beside it goes first.
+    rt::SeqWriter::RemoveAbandonedFiles(targetPath);
     // The sheets are written as a package of their own first, then finished (into the existing
     // workbook, when there is one) as the file that takes the target's place.
     const fs::path sheetsFile = rt::SeqWriter::TemporaryPath(targetPath, long(::getpid()), sequence++);

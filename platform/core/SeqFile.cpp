@@ -99,13 +99,22 @@ bool ProcessRuns(long pid)
 }
 
 // The process of a writer's temporary file named `name`, or 0 when the name is not that of a temporary
-// of `target` ("." name ".tmp" pid "-" sequence).
+// of `target` ("." name ".tmp" pid "-" sequence), or of the work file that the zip library writes beside
+// such a temporary (its name, "." and six letters or digits).
 long WriterOfTemporary(const std::string &name, const std::filesystem::path &target)
 {
     const std::string prefix = "." + target.filename().string() + ".tmp";
     if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
         return 0;
-    const std::string rest = name.substr(prefix.size());
+    std::string rest = name.substr(prefix.size());
+    const std::size_t dot = rest.find('.');
+    if (dot != std::string::npos) {
+        const std::string work = rest.substr(dot + 1);
+        if (work.size() != 6 ||
+            work.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789") != std::string::npos)
+            return 0;
+        rest.resize(dot);
+    }
     const std::size_t dash = rest.find('-');
     auto digits = [](const std::string &s) {
         return !s.empty() && s.size() <= 10 && s.find_first_not_of("0123456789") == std::string::npos;
@@ -586,6 +595,14 @@ std::filesystem::path SeqWriter::ReplacedFile(const std::filesystem::path &path)
         file = to.is_absolute() ? to : file.parent_path() / to;
     }
     Raise(75);
+}
+
+void SeqWriter::RemoveAbandonedFiles(const std::filesystem::path &target)
+{
+    std::filesystem::path folder = target.parent_path();
+    if (folder.empty())
+        folder = ".";
+    RemoveAbandonedTemporaries(folder, target);
 }
 
 std::filesystem::path SeqWriter::TemporaryPath(const std::filesystem::path &target, long pid, unsigned sequence)

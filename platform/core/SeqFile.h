@@ -119,6 +119,9 @@ public:
 
     // The hidden temporary file that a writer of `target` in process `pid` writes before the rename.
     static std::filesystem::path TemporaryPath(const std::filesystem::path &target, long pid, unsigned sequence);
+    // Removes what writers of `target` left beside it when they were killed: their temporaries (and the
+    // zip library's work files beside them) whose process no longer runs. Nothing else is touched.
+    static void RemoveAbandonedFiles(const std::filesystem::path &target);
 
 private:
     void Separator();

@@ -12,9 +12,12 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string_view>
+#include <utility>
 
 namespace tarv::xlsx {
 namespace reading {
@@ -24,10 +27,18 @@ struct Refusal {
     QString fault;
 };
 
-// The longest text a value may have, and the longest run of a part without markup: more is no
-// workbook's content and would only fill memory.
+// The longest text a value may have; the longest piece of a part (a run of text, CDATA, a comment, a
+// processing instruction, a tag); the deepest its elements may nest; the most number formats its styles
+// may hold: more is no workbook's content and would only fill memory or time.
 constexpr qsizetype MaxTextCharacters = 4 * 1024 * 1024;
 constexpr qint64 MaxRunBytes = 4 * 1024 * 1024;
+constexpr int MaxDepth = 100;
+// The most attributes (namespace declarations included) an element may have, and the most namespace
+// declarations in force at once: the XML reader's work on an element grows with their product and
+// with the square of its attributes.
+constexpr int MaxAttributes = 64;
+constexpr qsizetype MaxNamespaces = 64;
+constexpr qsizetype MaxNumberFormats = 65536;
 constexpr qint64 ChunkBytes = 64 * 1024;
 
 QString SizeText(qint64 bytes)
@@ -130,10 +141,236 @@ private:
     qint64 total_ = 0;
 };
 
-// One part, inflated a piece at a time.
+// Where a part's bytes stand among the pieces of XML (text, tags, comments, CDATA, processing
+// instructions), so that no piece runs past the limit and the XML reader is handed whole pieces: a piece
+// that the reader gets in parts it reads again from its start with each part. A part in UTF-16 (which
+// the format allows) is followed by its code units.
+class MarkupScanner {
+public:
+    explicit MarkupScanner(const QString &part) : part_(part) {}
+
+    // Follows the bytes; the offset in them of the last place between pieces (in text), or -1 when
+    // there is none.
+    qsizetype Scan(const char *data, qsizetype size)
+    {
+        qsizetype i = 0;
+        if (!width_) {
+            // The first bytes tell the encoding: a UTF-16 part starts with its byte order mark or "<".
+            if (head_.size() < 2) {
+                head_.append(data, std::min<qsizetype>(2 - head_.size(), size));
+                if (head_.size() < 2)
+                    return -1;
+            }
+            const auto a = static_cast<unsigned char>(head_[0]), b = static_cast<unsigned char>(head_[1]);
+            width_ = (a == 0xFF && b == 0xFE) || (a == '<' && b == 0) ? 2 : (a == 0xFE && b == 0xFF) || (a == 0 && b == '<') ? 3 : 1;
+        }
+        qsizetype safe = -1;
+        if (width_ == 1) {
+            // Bytes: the states of a sheet's bulk (text, tags, attribute values) are followed here, the
+            // others by the general step.
+            while (i < size) {
+                switch (state_) {
+                case State::Text: {
+                    const void *open = std::memchr(data + i, '<', size_t(size - i));
+                    const qsizetype end = open ? static_cast<const char *>(open) - data : size;
+                    Grow(end - i);
+                    safe = i = end;
+                    if (open) {
+                        ++i;
+                        Begin(State::Open);
+                    }
+                    break;
+                }
+                case State::Open:
+                    if (data[i] == '!' || data[i] == '?')
+                        Step(static_cast<unsigned char>(data[i++]));
+                    else
+                        state_ = State::Tag;
+                    break;
+                case State::Tag: {
+                    const qsizetype from = i;
+                    for (;; ++i) {
+                        while (i < size && !TagStop[static_cast<unsigned char>(data[i])])
+                            ++i;
+                        if (i == size || data[i] != '=')
+                            break;
+                        CountAttribute();
+                    }
+                    if (i < size) {
+                        if (data[i] == '>') {
+                            Grow(i + 1 - from);
+                            End();
+                        } else {
+                            Grow(i + 1 - from);
+                            quote_ = char16_t(data[i]);
+                            state_ = State::Quoted;
+                        }
+                        ++i;
+                    } else {
+                        Grow(i - from);
+                    }
+                    break;
+                }
+                case State::Quoted: {
+                    const void *quote = std::memchr(data + i, char(quote_), size_t(size - i));
+                    const qsizetype end = quote ? static_cast<const char *>(quote) - data + 1 : size;
+                    Grow(end - i);
+                    i = end;
+                    if (quote)
+                        state_ = State::Tag;
+                    break;
+                }
+                default:
+                    Step(static_cast<unsigned char>(data[i++]));
+                }
+            }
+            if (state_ == State::Text)
+                safe = size;
+            return safe;
+        }
+        // UTF-16: code units of two bytes, little-endian (2) or big-endian (3); an odd byte waits.
+        for (; i < size; ++i) {
+            if (!odd_) {
+                if (state_ == State::Text)
+                    safe = i;
+                oddByte_ = static_cast<unsigned char>(data[i]);
+                odd_ = true;
+                continue;
+            }
+            odd_ = false;
+            const auto byte = static_cast<unsigned char>(data[i]);
+            const char16_t unit = width_ == 2 ? char16_t(oddByte_ | byte << 8) : char16_t(oddByte_ << 8 | byte);
+            Step(unit);
+            Grow(1);   // the unit's second byte
+        }
+        if (!odd_ && state_ == State::Text)
+            safe = size;
+        return safe;
+    }
+
+    bool InBytes() const { return width_ == 1; }
+
+private:
+    enum class State { Text, Open, Tag, Quoted, Bang, Comment, CData, Instruction };
+    // The bytes that end a run inside a tag.
+    static constexpr std::array<bool, 256> TagStop = [] {
+        std::array<bool, 256> stop{};
+        stop['>'] = stop['"'] = stop['\''] = stop['='] = true;
+        return stop;
+    }();
+
+    void Step(char16_t c)
+    {
+        Grow(1);
+        switch (state_) {
+        case State::Text:
+            if (c == u'<')
+                Begin(State::Open);
+            break;
+        case State::Open:
+            state_ = c == u'!' ? State::Bang : c == u'?' ? State::Instruction : State::Tag;
+            bang_.clear();
+            last_ = {};
+            if (state_ == State::Tag && c == u'>')
+                End();
+            break;
+        case State::Tag:
+            if (c == u'>') {
+                End();
+            } else if (c == u'=') {
+                CountAttribute();
+            } else if (c == u'"' || c == u'\'') {
+                quote_ = c;
+                state_ = State::Quoted;
+            }
+            break;
+        case State::Quoted:
+            if (c == quote_)
+                state_ = State::Tag;
+            break;
+        case State::Bang: {
+            // "<!--" a comment, "<![CDATA[" CDATA, "<!DOCTYPE" a document type declaration.
+            bang_ += QChar(c);
+            static const QString comment = QStringLiteral("--"), cdata = QStringLiteral("[CDATA["),
+                                 doctype = QStringLiteral("DOCTYPE");
+            if (bang_ == comment) {
+                state_ = State::Comment;
+            } else if (bang_ == cdata) {
+                state_ = State::CData;
+            } else if (bang_ == doctype) {
+                throw Refusal{QStringLiteral("its part ") + part_ +
+                              QStringLiteral(" holds a document type declaration or an entity, which a workbook must not")};
+            } else if (!comment.startsWith(bang_) && !cdata.startsWith(bang_) && !doctype.startsWith(bang_)) {
+                state_ = State::Tag;   // no workbook's; the XML reader says what is wrong
+                if (c == u'>')
+                    End();
+            }
+            break;
+        }
+        case State::Comment:
+        case State::CData:
+        case State::Instruction: {
+            const char16_t close = state_ == State::Comment ? u'-' : state_ == State::CData ? u']' : u'?';
+            if (c == u'>' && last_[1] == close && (state_ == State::Instruction || last_[0] == close))
+                End();
+            last_ = {last_[1], c};
+            break;
+        }
+        }
+    }
+    void CountAttribute()
+    {
+        if (++attributes_ > MaxAttributes)
+            throw Refusal{QStringLiteral("its part ") + part_ + QStringLiteral(" has an element of more than ") +
+                          QString::number(MaxAttributes) + QStringLiteral(" attributes, which a workbook does not")};
+    }
+    void Begin(State state)
+    {
+        state_ = state;
+        run_ = 1;
+        attributes_ = 0;
+    }
+    void End()
+    {
+        state_ = State::Text;
+        run_ = 0;
+    }
+    // More bytes of the piece at hand.
+    void Grow(qint64 bytes)
+    {
+        run_ += bytes;
+        if (run_ > MaxRunBytes)
+            RefuseRun();
+    }
+    void RefuseRun() const
+    {
+        const QString piece = state_ == State::Text || state_ == State::CData
+                                  ? QStringLiteral(" holds more than ") + SizeText(MaxRunBytes) + QStringLiteral(" of text without markup")
+                                  : (state_ == State::Comment       ? QStringLiteral(" holds a comment")
+                                     : state_ == State::Instruction ? QStringLiteral(" holds a processing instruction")
+                                                                    : QStringLiteral(" holds a tag")) +
+                                        QStringLiteral(" longer than ") + SizeText(MaxRunBytes);
+        throw Refusal{QStringLiteral("its part ") + part_ + piece +
+                      QStringLiteral(", which a workbook does not")};
+    }
+
+    QString part_;
+    QByteArray head_;
+    int width_ = 0;   // 1: bytes; 2: UTF-16 little-endian; 3: UTF-16 big-endian
+    bool odd_ = false;
+    unsigned char oddByte_ = 0;
+    State state_ = State::Text;
+    qint64 run_ = 0;
+    char16_t quote_ = 0;
+    int attributes_ = 0;
+    QString bang_;
+    std::array<char16_t, 2> last_{};
+};
+
+// One part, inflated a piece at a time; each piece ends between pieces of XML where the part allows.
 class PartStream {
 public:
-    PartStream(Package &package, const QString &name) : package_(package), name_(name)
+    PartStream(Package &package, const QString &name) : package_(package), name_(name), scanner_(name)
     {
         const zip_int64_t index = package.Locate(name);
         if (index < 0)
@@ -159,38 +396,50 @@ public:
     PartStream(const PartStream &) = delete;
     PartStream &operator=(const PartStream &) = delete;
 
-    // The next piece of the part; false at its end.
+    // The next piece of the part; false at its end. A piece of XML that goes on past what has been
+    // inflated is held back (up to the limit of one piece) until its end is read.
     bool Read(QByteArray &chunk)
     {
-        chunk.resize(ChunkBytes);
-        const zip_int64_t n = zip_fread(file_, chunk.data(), zip_uint64_t(chunk.size()));
-        if (n < 0)
-            throw Refusal{QStringLiteral("its part ") + name_ + QStringLiteral(" cannot be inflated (") +
-                          QString::fromUtf8(zip_file_strerror(file_)) + QLatin1Char(')')};
-        chunk.resize(qsizetype(n));
-        if (n == 0)
-            return false;
-        package_.Count(name_, read_, n);
-        read_ += n;
-        // A run without markup (a text, a tag, blanks) longer than any workbook holds.
-        for (const char c : std::as_const(chunk)) {
-            if (c == '<' || c == '>')
-                run_ = 0;
-            else if (++run_ > MaxRunBytes)
-                throw Refusal{QStringLiteral("its part ") + name_ + QStringLiteral(" holds more than ") + SizeText(MaxRunBytes) +
-                              QStringLiteral(" of text without markup, which a workbook does not")};
+        for (;;) {
+            chunk.resize(ChunkBytes);
+            const zip_int64_t n = zip_fread(file_, chunk.data(), zip_uint64_t(chunk.size()));
+            if (n < 0)
+                throw Refusal{QStringLiteral("its part ") + name_ + QStringLiteral(" cannot be inflated (") +
+                              QString::fromUtf8(zip_file_strerror(file_)) + QLatin1Char(')')};
+            chunk.resize(qsizetype(n));
+            if (n == 0) {
+                chunk = std::exchange(held_, QByteArray());
+                return !chunk.isEmpty();
+            }
+            package_.Count(name_, read_, n);
+            read_ += n;
+            const qsizetype safe = scanner_.Scan(chunk.constData(), chunk.size());
+            if (safe < 0) {
+                held_ += chunk;
+                continue;
+            }
+            if (held_.isEmpty() && safe == chunk.size())
+                return true;
+            QByteArray rest = chunk.mid(safe);
+            chunk.truncate(safe);
+            chunk.prepend(held_);
+            held_ = std::move(rest);
+            if (!chunk.isEmpty())
+                return true;
         }
-        return true;
     }
     double Fraction() const { return declared_ > 0 ? std::min(1.0, double(read_) / double(declared_)) : 0.0; }
+    // Whether the part is read as bytes (not UTF-16).
+    bool InBytes() const { return scanner_.InBytes(); }
 
 private:
     Package &package_;
     QString name_;
+    MarkupScanner scanner_;
     zip_file_t *file_ = nullptr;
     qint64 declared_ = -1;
     qint64 read_ = 0;
-    qint64 run_ = 0;
+    QByteArray held_;   // inflated, not yet handed on
 };
 
 // An XML part read token by token as it is inflated; a document type declaration, an entity reference
@@ -254,6 +503,13 @@ private:
             if (token == QXmlStreamReader::Invalid && reader_.error() == QXmlStreamReader::PrematureEndOfDocumentError &&
                 !ended_) {
                 if (stream_.Read(chunk_)) {
+                    // A piece holds whole tags: while neither it nor the one before (whose last tag the
+                    // reader may still be at) holds "xmlns", no element declares a namespace (in bytes; in
+                    // UTF-16 every element is asked).
+                    const bool declares = !stream_.InBytes() ||
+                                          std::string_view(chunk_.constData(), size_t(chunk_.size())).find("xmlns") != std::string_view::npos;
+                    declaring_ = declares || declaresBefore_;
+                    declaresBefore_ = declares;
                     reader_.addData(chunk_);
                     continue;
                 }
@@ -263,10 +519,21 @@ private:
                 throw Refusal{QStringLiteral("its part ") + part_ +
                               QStringLiteral(" holds a document type declaration or an entity, which a workbook must not")};
             if (token == QXmlStreamReader::StartElement) {
-                ++depth_;
+                if (++depth_ > MaxDepth)
+                    throw Refusal{QStringLiteral("its part ") + part_ + QStringLiteral(" nests its elements more than ") +
+                                  QString::number(MaxDepth) + QStringLiteral(" deep, which a workbook does not")};
                 rooted_ = true;
+                const qsizetype declared = declaring_ ? reader_.namespaceDeclarations().size() : 0;
+                declared_.push_back(declared);
+                if ((namespaces_ += declared) > MaxNamespaces)
+                    throw Refusal{QStringLiteral("its part ") + part_ + QStringLiteral(" declares more than ") +
+                                  QString::number(MaxNamespaces) + QStringLiteral(" namespaces at once, which a workbook does not")};
             } else if (token == QXmlStreamReader::EndElement) {
                 --depth_;
+                if (!declared_.empty()) {
+                    namespaces_ -= declared_.back();
+                    declared_.pop_back();
+                }
             }
             return token;
         }
@@ -306,8 +573,12 @@ private:
     QString part_;
     QByteArray chunk_;
     int depth_ = 0;
+    std::vector<qsizetype> declared_;   // namespace declarations of each open element
+    qsizetype namespaces_ = 0;          // in force
     bool rooted_ = false;
     bool ended_ = false;
+    bool declaring_ = true;        // whether the piece at hand may declare namespaces
+    bool declaresBefore_ = true;   // whether the piece before held "xmlns"
 };
 
 // Text as the workbook stores it: a character that XML cannot carry stands escaped as _xHHHH_.
@@ -351,15 +622,21 @@ struct Relationship {
     QString type;
 };
 
+// The relationships of a part, by id; more of them than the package may hold parts is no workbook's.
 QHash<QString, Relationship> ReadRelationships(Package &package, const QString &part, const QString &folder)
 {
     QHash<QString, Relationship> relationships;
     Xml xml(package, part);
-    while (xml.Next())
-        if (xml.Start(QLatin1String("Relationship")))
-            relationships.insert(xml.Attribute(QLatin1String("Id")),
-                                 {ResolvePart(folder, xml.Attribute(QLatin1String("Target"))),
-                                  xml.Attribute(QLatin1String("Type"))});
+    int count = 0;
+    while (xml.Next()) {
+        if (!xml.Start(QLatin1String("Relationship")))
+            continue;
+        if (++count > package.Limits().parts)
+            throw Refusal{QStringLiteral("its part ") + part + QStringLiteral(" holds more than ") +
+                          QString::number(package.Limits().parts) + QStringLiteral(" relationships, which a workbook does not")};
+        relationships.insert(xml.Attribute(QLatin1String("Id")), {ResolvePart(folder, xml.Attribute(QLatin1String("Target"))),
+                                                                  xml.Attribute(QLatin1String("Type"))});
+    }
     return relationships;
 }
 
@@ -549,6 +826,9 @@ std::vector<bool> ReadDateStyles(Package &package, const QString &part)
     bool inCellXfs = false;
     while (xml.Next()) {
         if (xml.Start(QLatin1String("numFmt"))) {
+            if (qsizetype(customFormats.size()) >= MaxNumberFormats)
+                throw Refusal{QStringLiteral("its part ") + part + QStringLiteral(" holds more than ") +
+                              QString::number(MaxNumberFormats) + QStringLiteral(" number formats, which a workbook does not")};
             customFormats.emplace_back(xml.Attribute(QLatin1String("numFmtId")).toInt(),
                                        IsDateFormatCode(xml.Attribute(QLatin1String("formatCode"))));
             sorted = false;
@@ -780,8 +1060,9 @@ private:
         if (type == QLatin1String("inlineStr") && (hasInline || hasValue)) {
             cell.kind = Cell::Kind::Text;
             cell.text = hasInline ? inlineText : value;
-        } else if (!hasValue) {
-            // A formula saved without its result, or a formatted cell without a value.
+        } else if (!hasValue || (hasFormula && type != QLatin1String("str") && value.trimmed().isEmpty())) {
+            // A formula saved without its result (no value, or an empty one, as scripts write them; only a
+            // text result may be empty), or a formatted cell without a value.
             if (!hasFormula)
                 return std::nullopt;
             cell.kind = Cell::Kind::Uncalculated;

@@ -10,7 +10,10 @@
 //
 // Files from outside are not trusted: a file that is not a zip package (an .xls workbook is named as
 // such), a part that inflates past the limits, a document type declaration or entity in any part,
-// broken XML, a run of text without markup longer than 4 MB, a missing part, a shared-string index out
+// broken XML, a part built to fill memory or time (a text, CDATA, comment, processing instruction or tag
+// longer than 4 MB, elements nested more than 100 deep, an element of more than 64 attributes, more
+// than 64 namespaces declared at once, more than 65,536 number formats, more relationships than the
+// package may hold parts), a missing part, a shared-string index out
 // of range, a cell outside the sheet's grid (row 1,048,576, column XFD), rows out of order, or a value
 // that is not what its cell type says, refuses the workbook with a fault in the program's words.
 

@@ -204,6 +204,11 @@ TEST(ExchangeImport, ARefusedWorkbookStoresNothing)
                                   .arg(swapped).toUtf8();
     test::ZipParts dtd = six({{"Pen", test::RowXml(2, {"#1", "#101", "North"})}});
     dtd[7].second.replace("<?xml version=\"1.0\"?>", "<?xml version=\"1.0\"?><!DOCTYPE worksheet [<!ENTITY big \"North\">]>");
+    test::ZipParts manyFormats = six({{"Pen", test::RowXml(2, {"#1", "#101", "North"})}});
+    for (auto &[name, data] : manyFormats)
+        if (name == QLatin1String("xl/styles.xml"))
+            data = "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><numFmts>" +
+                   QByteArray("<numFmt/>").repeated(65537) + "</numFmts></styleSheet>";
     test::ZipParts bomb = six({});
     bomb[2].second = QByteArray(257 * 1024 * 1024, ' ');
 
@@ -238,6 +243,16 @@ TEST(ExchangeImport, ARefusedWorkbookStoresNothing)
          six({{"Animal", QStringLiteral("<row r=\"2\"><c r=\"A2\"><v>1</v></c><c r=\"H2\"><f>1+1</f></c></row>")}}), {},
          QStringLiteral("the sheet 'Animal', row 2, column H (iBW): the cell holds a formula whose result the workbook does not "
                         "hold; the workbook must be opened and saved in a spreadsheet program first")},
+        {"formula saved with an empty result",
+         six({{"Animal", QStringLiteral("<row r=\"2\"><c r=\"A2\"><v>1</v></c><c r=\"H2\"><f>1+1</f><v></v></c></row>")}}), {},
+         QStringLiteral("the sheet 'Animal', row 2, column H (iBW): the cell holds a formula whose result the workbook does not "
+                        "hold; the workbook must be opened and saved in a spreadsheet program first")},
+        {"formula saved with an empty value element",
+         six({{"Animal", QStringLiteral("<row r=\"2\"><c r=\"A2\"><v>1</v></c><c r=\"G2\" s=\"1\"><f>TODAY()</f><v/></c></row>")}}), {},
+         QStringLiteral("the sheet 'Animal', row 2, column G (iDate): the cell holds a formula whose result the workbook does not "
+                        "hold; the workbook must be opened and saved in a spreadsheet program first")},
+        {"number formats past the limit", manyFormats, {},
+         QStringLiteral("its part xl/styles.xml holds more than 65536 number formats, which a workbook does not")},
         {"date that rounds past the year 9999", six({{"Animal", test::RowXml(2, {"#1", "A-1", "", "", "", "", "@2958465.999995"})}}), {},
          QStringLiteral("the sheet 'Animal', row 2, column G (iDate): 2958465.999995 is not a date")},
     };

@@ -396,3 +396,18 @@ TEST(ExchangeWorkbook, AnotherProgramsCommitWaitsForTheReadingOnlyNotForThePacki
     ASSERT_TRUE(pen);
     EXPECT_EQ(pen->At(2, 3).text, QStringLiteral("North"));
 }
+
+TEST(ExchangeWorkbook, ANewWorkbookNamedMacroEnabledIsRefused)
+{
+    for (const char *name : {"out.xlsm", "Out.XLTM", "out.xlam"}) {
+        WorkbookExport e;
+        const QString chosen = e.dir.filePath(QLatin1String(name));
+        const QStringList messages = e.Run(chosen);
+        ASSERT_EQ(messages.size(), 1) << name;
+        EXPECT_EQ(messages[0], QStringLiteral("The file '") + chosen + QStringLiteral("' cannot be written: its name (.") +
+                                   QFileInfo(chosen).suffix() +
+                                   QStringLiteral(") is that of a macro-enabled workbook, and the export writes a plain one. "
+                                                  "Choose a name ending in .xlsx."));
+        EXPECT_EQ(QDir(e.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Pens.MDB")}) << name;
+    }
+}

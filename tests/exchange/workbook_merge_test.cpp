@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -23,6 +24,8 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+
+#include <unistd.h>
 
 using namespace tarv;
 using namespace tarv::exchange;
@@ -252,14 +255,44 @@ TEST(ExportIntoAWorkbook, AKillWhileTheWorkbookIsWrittenLeavesTheOldOneAsItWas)
     while (!said.contains("writing") && child.state() == QProcess::Running && child.waitForReadyRead(tarv::test::EventWaitMs))
         said += child.readAllStandardOutput();
     ASSERT_TRUE(said.contains("writing")) << said.toStdString() << child.readAllStandardError().toStdString();
+    const QString killed = QString::number(child.processId());
     child.kill();
     ASSERT_TRUE(child.waitForFinished(tarv::test::EventWaitMs));
     EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
     EXPECT_EQ(test::FileBytes(e.target), before);
+    // The killed export left its work files beside the workbook: the sheets' package and the zip
+    // library's work file.
+    const QDir folder(e.dir.path());
+    auto hidden = [&] { return folder.entryList(QDir::Files | QDir::Hidden).filter(QRegularExpression(QStringLiteral("^\\."))); };
+    const QStringList left = hidden();
+    EXPECT_TRUE(left.contains(QStringLiteral(".book.xlsx.tmp") + killed + QStringLiteral("-0"))) << left.join(' ').toStdString();
+    EXPECT_EQ(left.filter(QRegularExpression(QStringLiteral("^\\.book\\.xlsx\\.tmp") + killed + QStringLiteral("-1\\.[A-Za-z0-9]{6}$"))).size(), 1)
+        << left.join(' ').toStdString();
+    // Files that look like them and stay: of a process that runs, of another workbook, or named otherwise.
+    const QString runs = QString::number(::getppid());
+    const QStringList alike = {QStringLiteral(".book.xlsx.tmp") + runs + QStringLiteral("-0"),
+                               QStringLiteral(".book.xlsx.tmp") + runs + QStringLiteral("-1.AbC123"),
+                               QStringLiteral(".other.xlsx.tmp") + killed + QStringLiteral("-0"),
+                               QStringLiteral(".book.xlsx.tmp") + killed + QStringLiteral("-0.bak"),
+                               QStringLiteral(".book.xlsx.tmp") + killed + QStringLiteral("-1.AbC12"),
+                               QStringLiteral(".book.xlsx.tmpx-0"),
+                               QStringLiteral("book.xlsx.tmp") + killed + QStringLiteral("-0")};
+    for (const QString &name : alike) {
+        QFile f(folder.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("mine");
+    }
 
-    // The next export goes through.
+    // The next export goes through and takes away what the killed one left, and nothing else.
     const QStringList messages = e.Run({MsgResult::Yes});
     ASSERT_EQ(messages.size(), 2);
+    QStringList stay = hidden();
+    for (const QString &name : alike)
+        EXPECT_TRUE(QFile::exists(folder.filePath(name))) << name.toStdString();
+    QStringList expected = alike.filter(QRegularExpression(QStringLiteral("^\\.")));
+    expected.sort();
+    stay.sort();
+    EXPECT_EQ(stay, expected);
     QString fault;
     const auto book = xlsx::ReadWorkbook(e.target, &fault);
     ASSERT_TRUE(book) << fault.toStdString();

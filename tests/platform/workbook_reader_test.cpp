@@ -37,7 +37,8 @@ TEST(WorkbookReader, ReadsEveryKindOfCell)
                        "<c r=\"D1\"><v>-2.5E3</v></c><c r=\"E1\" t=\"b\"><v>1</v></c><c r=\"F1\" s=\"1\"><v>45356</v></c>"
                        "<c r=\"G1\" t=\"e\"><v>#DIV/0!</v></c><c r=\"H1\" t=\"str\"><f>A1</f><v>cached</v></c>"
                        "<c r=\"I1\" t=\"d\"><v>2024-03-05T14:30:00</v></c><c r=\"J1\" s=\"1\"/>"
-                       "<c r=\"K1\"><f>1+1</f></c><c r=\"L1\" t=\"str\"><f>A1</f></c></row>"
+                       "<c r=\"K1\"><f>1+1</f></c><c r=\"L1\" t=\"str\"><f>A1</f></c><c r=\"M1\"><f>1+1</f><v></v></c>"
+                       "<c r=\"N1\" t=\"n\"><f>1+1</f><v/></c><c r=\"O1\" t=\"str\"><f>\"\"</f><v></v></c></row>"
                        "<row><c><v>7</v></c><c t=\"s\"><v>2</v></c></row>");
     const QString strings = QStringLiteral("<si><t>plain</t></si><si><r><t>ri</t></r><r><t>ch</t></r></si>"
                                            "<si><t>line_x000D_&#10;two</t></si>");
@@ -64,6 +65,9 @@ TEST(WorkbookReader, ReadsEveryKindOfCell)
         {1, 10, Kind::Empty, 0, {}},
         {1, 11, Kind::Uncalculated, 0, {}},   // formulas saved without their results
         {1, 12, Kind::Uncalculated, 0, {}},
+        {1, 13, Kind::Uncalculated, 0, {}},   // and with an empty value, as scripts save them
+        {1, 14, Kind::Uncalculated, 0, {}},
+        {1, 15, Kind::Text, 0, QString()},    // a formula whose text result is empty
         {2, 1, Kind::Number, 7, {}},   // no references: the next row, the next columns
         {2, 2, Kind::Text, 0, QStringLiteral("line\r\ntwo")},
         {3, 1, Kind::Empty, 0, {}},
@@ -180,6 +184,122 @@ TEST(WorkbookReader, RefusesHostileAndBrokenFiles)
     EXPECT_TRUE(fault.contains(QStringLiteral("its parts together inflate past the limit of 7000 bytes for all parts "
                                               "(reached in its part xl/worksheets/sheet1.xml)")))
         << fault.toStdString();
+}
+
+// Parts built to fill memory or time: each is refused early with the part and the limit it passes.
+TEST(WorkbookReader, RefusesPartsThatWouldFillMemoryOrTime)
+{
+    const QString ns = QStringLiteral("<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>");
+    const QString end = QStringLiteral("</sheetData></worksheet>");
+    const QString cell = QStringLiteral("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>");
+    const QString cellEnd = QStringLiteral("</t></is></c></row>");
+    const QString deep = QStringLiteral("<x>").repeated(101) + QStringLiteral("</x>").repeated(101);
+    const QString past = QStringLiteral("x>").repeated(2 * 1024 * 1024 + 1);   // more than 4 MB, ">" all through
+    auto attributes = [](int count) {
+        QString xml;
+        for (int i = 0; i < count; ++i)
+            xml += QStringLiteral(" a%1=\"=\"").arg(i);
+        return xml;
+    };
+    auto namespaces = [](int from, int count) {
+        QString xml;
+        for (int i = from; i < from + count; ++i)
+            xml += QStringLiteral(" xmlns:n%1=\"urn:n%1\"").arg(i);
+        return xml;
+    };
+    auto sheet = [&](const QString &part) {
+        test::ZipParts parts = MinimalWorkbook({{QStringLiteral("S"), RowXml(1, {"#1"})}});
+        parts[2].second = part.toUtf8();
+        return parts;
+    };
+    test::ZipParts formats = MinimalWorkbook({{QStringLiteral("S"), RowXml(1, {"#1"})}});
+    formats[5].second = "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><numFmts>" +
+                        QByteArray("<numFmt/>").repeated(65537) + "</numFmts><cellXfs><xf numFmtId=\"0\"/></cellXfs></styleSheet>";
+    struct Case {
+        const char *what;
+        test::ZipParts parts;
+        QString fault;
+    };
+    const Case cases[] = {
+        {"nested in a sheet", sheet(ns + RowXml(1, {"#1"}) + deep + end),
+         QStringLiteral("its part xl/worksheets/sheet1.xml nests its elements more than 100 deep, which a workbook does not")},
+        {"nested in the shared strings", MinimalWorkbook({{QStringLiteral("S"), RowXml(1, {"#1"})}}, QStringLiteral("<si><t>a</t></si>") + deep),
+         QStringLiteral("its part xl/sharedStrings.xml nests its elements more than 100 deep, which a workbook does not")},
+        {"number formats", formats,
+         QStringLiteral("its part xl/styles.xml holds more than 65536 number formats, which a workbook does not")},
+        {"text", sheet(ns + cell + past + cellEnd + end),
+         QStringLiteral("its part xl/worksheets/sheet1.xml holds more than 4 MB of text without markup, which a workbook does not")},
+        {"CDATA", sheet(ns + cell + QStringLiteral("<![CDATA[") + past + QStringLiteral("]]>") + cellEnd + end),
+         QStringLiteral("its part xl/worksheets/sheet1.xml holds more than 4 MB of text without markup, which a workbook does not")},
+        {"comment", sheet(ns + QStringLiteral("<!--") + past + QStringLiteral("-->") + end),
+         QStringLiteral("its part xl/worksheets/sheet1.xml holds a comment longer than 4 MB, which a workbook does not")},
+        {"processing instruction", sheet(ns + QStringLiteral("<?note ") + past + QStringLiteral("?>") + end),
+         QStringLiteral("its part xl/worksheets/sheet1.xml holds a processing instruction longer than 4 MB, which a workbook does not")},
+        {"tag", sheet(ns + QStringLiteral("<row r=\"1\" a=\"") + past + QStringLiteral("\"/>") + end),
+         QStringLiteral("its part xl/worksheets/sheet1.xml holds a tag longer than 4 MB, which a workbook does not")},
+        {"attributes", sheet(ns + QStringLiteral("<row r=\"1\"") + attributes(64) + QStringLiteral("/>") + end),
+         QStringLiteral("its part xl/worksheets/sheet1.xml has an element of more than 64 attributes, which a workbook does not")},
+        {"namespaces", sheet(ns + QStringLiteral("<row r=\"1\"") + namespaces(0, 32) + QStringLiteral("><c") + namespaces(32, 32) +
+                             QStringLiteral("/></row>") + end),
+         QStringLiteral("its part xl/worksheets/sheet1.xml declares more than 64 namespaces at once, which a workbook does not")},
+    };
+    for (const Case &c : cases) {
+        QString fault;
+        EXPECT_FALSE(Read(c.parts, &fault)) << c.what;
+        EXPECT_EQ(fault, c.fault) << c.what << ": " << fault.toStdString();
+    }
+
+    // More relationships than the package may hold parts (here 20).
+    test::ZipParts relationships = MinimalWorkbook({{QStringLiteral("S"), RowXml(1, {"#1"})}});
+    relationships[4].second.replace("</Relationships>", QByteArray("<Relationship Id=\"x\" Type=\"t\" Target=\"u\"/>").repeated(19) +
+                                                            "</Relationships>");
+    xlsx::ReadLimits limits;
+    limits.parts = 20;
+    QString fault;
+    EXPECT_FALSE(Read(relationships, &fault, limits));
+    EXPECT_EQ(fault, QStringLiteral("its part xl/_rels/workbook.xml.rels holds more than 20 relationships, which a workbook does not"));
+    relationships[4].second.replace(QByteArray("<Relationship Id=\"x\" Type=\"t\" Target=\"u\"/>").repeated(2), "");
+    EXPECT_TRUE(Read(relationships, &fault, limits)) << fault.toStdString();
+}
+
+// Long pieces within the limits, across the pieces in which a part is inflated, in UTF-8 and UTF-16:
+// read whole, whatever "<", ">" and quotes they hold.
+TEST(WorkbookReader, LongPiecesWithinTheLimitsAreReadWhole)
+{
+    const QString cdata = QStringLiteral("<a href=\"x\">&amp;</a> ").repeated(40000);   // 880 KB
+    const QString rows = QStringLiteral("<!--") + QStringLiteral("<row r=\"9\"/> \"' -> ").repeated(100000) + QStringLiteral("-->") +
+                         QStringLiteral("<?note a > b ?>") +
+                         QStringLiteral("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t><![CDATA[") + cdata +
+                         QStringLiteral("]]></t></is></c><c r=\"B1\" t=\"inlineStr\"><is><t>") + QStringLiteral("1 > 0; ").repeated(100000) +
+                         QStringLiteral("</t></is></c><c r=\"C1\" s=\"2\"><v>45356</v></c></row>") +
+                         QStringLiteral("<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>\u3C22\u3E3C &lt;22</t></is></c></row>");
+    test::ZipParts parts = MinimalWorkbook({{QStringLiteral("Data"), rows}});
+    // The date format's condition holds a ">".
+    parts[5].second = "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><numFmts>"
+                      "<numFmt numFmtId=\"164\" formatCode=\"[>100]yyyy\\-mm\\-dd;0\"/></numFmts>"
+                      "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"164\"/></cellXfs></styleSheet>";
+    // The same sheet in UTF-16, where the bytes of "\u3C22" and "\u3E3C" are "<", '"' and ">".
+    test::ZipParts wide = parts;
+    const QString sheetText = QString::fromUtf8(parts[2].second);
+    for (const bool bigEndian : {false, true}) {
+        QByteArray bytes(bigEndian ? "\xFE\xFF" : "\xFF\xFE", 2);
+        for (const QChar c : sheetText) {
+            const char high = char(c.unicode() >> 8), low = char(c.unicode() & 0xFF);
+            bytes.append(bigEndian ? high : low).append(bigEndian ? low : high);
+        }
+        wide[2].second = bytes;
+        for (const test::ZipParts *book : {&parts, &wide}) {
+            QString fault;
+            const auto read = Read(*book, &fault);
+            ASSERT_TRUE(read) << fault.toStdString();
+            const xlsx::Sheet &s = read->sheets.at(0);
+            EXPECT_EQ(s.At(1, 1).text, cdata);
+            EXPECT_EQ(s.At(1, 2).text, QStringLiteral("1 > 0; ").repeated(100000));
+            EXPECT_EQ(s.At(1, 3).kind, Kind::Date);
+            EXPECT_EQ(s.At(2, 1).text, QStringLiteral("\u3C22\u3E3C <22"));
+            EXPECT_EQ(s.LastRow(), 2);
+        }
+    }
 }
 
 TEST(WorkbookReader, SheetsAreReadRowByRowUpToTheirFirstFault)
