@@ -681,6 +681,10 @@ WorkbookPart ReadWorkbookPart(Package &package)
             const QString v = xml.Attribute(QLatin1String("date1904"));
             w.date1904 = v == QLatin1String("1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
         } else if (xml.Start(QLatin1String("sheet"))) {
+            // Every sheet has a relationship of its own, and the package holds no more of them than parts.
+            if (w.sheets.size() >= size_t(package.Limits().parts))
+                throw Refusal{QStringLiteral("its part ") + w.part + QStringLiteral(" names more than ") +
+                              QString::number(package.Limits().parts) + QStringLiteral(" sheets, which a workbook does not")};
             SheetEntry entry;
             entry.name = xml.Attribute(QLatin1String("name"));
             const auto it = relationships.constFind(xml.RelationshipId());

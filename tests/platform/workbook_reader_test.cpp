@@ -260,6 +260,12 @@ TEST(WorkbookReader, RefusesPartsThatWouldFillMemoryOrTime)
     EXPECT_EQ(fault, QStringLiteral("its part xl/_rels/workbook.xml.rels holds more than 20 relationships, which a workbook does not"));
     relationships[4].second.replace(QByteArray("<Relationship Id=\"x\" Type=\"t\" Target=\"u\"/>").repeated(2), "");
     EXPECT_TRUE(Read(relationships, &fault, limits)) << fault.toStdString();
+
+    // More sheets than the package may hold parts, all naming one relationship.
+    test::ZipParts sheets = MinimalWorkbook({{QStringLiteral("S"), RowXml(1, {"#1"})}});
+    sheets[3].second.replace("</sheets>", QByteArray("<sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/>").repeated(20) + "</sheets>");
+    EXPECT_FALSE(Read(sheets, &fault, limits));
+    EXPECT_EQ(fault, QStringLiteral("its part xl/workbook.xml names more than 20 sheets, which a workbook does not"));
 }
 
 // Long pieces within the limits, across the pieces in which a part is inflated, in UTF-8 and UTF-16:
