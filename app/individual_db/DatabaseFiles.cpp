@@ -204,6 +204,16 @@ Examination Examine(const QString &path, bool full)
         out.why = db::BusyMessage();
         return out;
     };
+    // A read that failed: busy, or the file's own fault.
+    db::Error e;
+    auto unread = [&] {
+        if (db::IsBusy(e))
+            return busy();
+        const int code = e.code & 0xff;
+        return refuse(code == SQLITE_CORRUPT || code == SQLITE_NOTADB ? QStringLiteral("the database is damaged")
+                      : e.description.isEmpty()                      ? QStringLiteral("the file cannot be read")
+                                                                      : e.description);
+    };
     const QFileInfo info(path);
     if (path.isEmpty() || !info.isFile())
         return refuse(QStringLiteral("file not found"));
@@ -217,7 +227,6 @@ Examination Examine(const QString &path, bool full)
         return refuse(QStringLiteral("not an SQLite file"));
     if (IsTemplatePath(path))
         return refuse(QStringLiteral("the template database"));
-    db::Error e;
     // A change that was cut off (the program killed while it wrote) left its journal beside the file:
     // a connection that may write undoes the change before anything is read, as the engine does
     // whenever it finds such a journal. A read-only connection cannot, and the file would not read.
@@ -237,22 +246,12 @@ Examination Examine(const QString &path, bool full)
         return db::IsBusy(e) ? busy() : refuse(e.description);
     // Every check reads one state of the file: a commit of another program waits until they are done.
     if (!c->BeginRead(&e)) {
-        if (db::IsBusy(e))
-            return busy();
-        const int code = e.code & 0xff;
-        return refuse(code == SQLITE_CORRUPT || code == SQLITE_NOTADB ? QStringLiteral("the database is damaged")
-                      : e.description.isEmpty()                      ? QStringLiteral("the file cannot be read")
-                                                                      : e.description);
+        return unread();
     }
     // A file cut short is smaller than its pages.
     const auto size = c->Select(QStringLiteral("SELECT page_count * page_size FROM pragma_page_count(), pragma_page_size()"), {}, &e);
     if (!size || size->Empty()) {
-        if (db::IsBusy(e))
-            return busy();
-        const int code = e.code & 0xff;
-        return refuse(code == SQLITE_CORRUPT || code == SQLITE_NOTADB ? QStringLiteral("the database is damaged")
-                      : e.description.isEmpty()                      ? QStringLiteral("the file cannot be read")
-                                                                      : e.description);
+        return unread();
     }
     if (size->At(0).Value(0).toLongLong() > QFileInfo(path).size())
         return refuse(QStringLiteral("the file is cut short"));

@@ -16,6 +16,7 @@
 
 #include "PenDatabaseGenerator.h"
 #include "ScriptedUi.h"
+#include "SharedRunWindow.h"
 #include "ShortLockWait.h"
 
 #include "Database.h"
@@ -55,27 +56,6 @@ void WaitForGo()
     }
 }
 
-const ModelSettingsArray Settings = {1.12, 1, 1.12, 1, 0.96, 1, 1, 0.92, 1.08, 1,
-                                     478,  0.75, 0.2, 0.96, 0.891, 0.4536, 2.54, 1.609344, 0.05};
-
-// A scenario window on the database set for gain projection over the whole span to day 200, each
-// animal sold after 200 background days, without environment.
-struct Window {
-    GrowState s = DesignState();
-    GrowController c{s};
-    explicit Window(const QString &path)
-    {
-        s.ModelSettings = Settings;
-        s.InputCell(40).text = path;
-        c.SelectOption(QStringLiteral("Option1"), 0);
-        c.SetCheck(QStringLiteral("Check28"), 0);
-        s.Control(QStringLiteral("Text3")).text = QStringLiteral("200");
-        c.SelectOption(QStringLiteral("Option11"), 3);
-        s.InputCell(7).text = QStringLiteral("200");
-        s.CalculationPending = false;
-    }
-};
-
 QString EndingName(IndividualRun::Ending ending)
 {
     switch (ending) {
@@ -104,12 +84,12 @@ int main(int argc, char *argv[])
     QString ending;
 
     if (operation == QLatin1String("calculate")) {
-        Window window(path);
+        test::RunWindow window(path);
         IndividualRun run(IndividualRunWindowOf(window.c), ProcessGrowthModel());
         run.CalculateIndividualManagement();
         ending = EndingName(run.LastEnding());
     } else if (operation == QLatin1String("results")) {
-        Window window(path);
+        test::RunWindow window(path);
         RefreshResults(window.s, [&](GrowState &s) { UpdateDataResult(s, window.c.resultsDisplay); }, {});
         ending = QStringLiteral("done");
     } else if (operation == QLatin1String("editor")) {

@@ -8,6 +8,7 @@
 #include "EventWait.h"
 #include "PenDatabaseGenerator.h"
 #include "ScriptedUi.h"
+#include "SharedRunWindow.h"
 #include "ShortLockWait.h"
 #include "TestApplication.h"
 
@@ -441,27 +442,6 @@ private:
     std::function<void()> later_;
     bool inWait_ = false;
     db::LockWait *previous_ = nullptr;
-};
-
-const ModelSettingsArray Settings = {1.12, 1, 1.12, 1, 0.96, 1, 1, 0.92, 1.08, 1,
-                                     478,  0.75, 0.2, 0.96, 0.891, 0.4536, 2.54, 1.609344, 0.05};
-
-// A scenario window on the database set for gain projection over the whole span to day 200, each
-// animal sold after 200 background days, without environment (as the second program's).
-struct RunWindow {
-    GrowState s = DesignState();
-    GrowController c{s};
-    explicit RunWindow(const QString &path)
-    {
-        s.ModelSettings = Settings;
-        s.InputCell(40).text = path;
-        c.SelectOption(QStringLiteral("Option1"), 0);
-        c.SetCheck(QStringLiteral("Check28"), 0);
-        s.Control(QStringLiteral("Text3")).text = QStringLiteral("200");
-        c.SelectOption(QStringLiteral("Option11"), 3);
-        s.InputCell(7).text = QStringLiteral("200");
-        s.CalculationPending = false;
-    }
 };
 
 TEST(SharedDatabase, ACalculateWhoseCommitIsGivenUpSavesNothingAndEndsWithOneCancel)
