@@ -145,6 +145,25 @@ QString Integrity(const QString &path)
     return c ? db::IntegrityCheck(*c) : QStringLiteral("cannot be opened");
 }
 
+// A lock wait that lets the other program go on at its first look, then waits for it as long as for any
+// awaited event.
+class ReleaseAtFirstWait {
+public:
+    explicit ReleaseAtFirstWait(std::function<void()> release)
+    {
+        wait_.waiting = [this, release = std::move(release)](int) {
+            if (!released) {
+                released = true;
+                release();
+            }
+        };
+    }
+    bool released = false;
+
+private:
+    ShortLockWait wait_{tarv::test::EventWaitMs};
+};
+
 TEST(SharedDatabase, CompactionUnderAnotherProgramsOpenTableEditorLosesNothing)
 {
     EnsureCoreApplication();
@@ -205,17 +224,10 @@ TEST(SharedDatabase, CompactionDuringAnotherProgramsWriteWaitsForItOrRefusesAndS
         const qint64 before = QFileInfo(path).size();
         Child writer(QStringLiteral("hold"), path, QStringLiteral("INSERT INTO Owner (OwnerName) VALUES ('second')"), tarv::test::EventWaitMs);
         ASSERT_TRUE(writer.WaitFor(QStringLiteral("ready"))) << writer.Report().toStdString();
-        ShortLockWait wait(tarv::test::EventWaitMs);
-        bool released = false;
-        wait.waiting = [&](int) {
-            if (!released) {
-                released = true;
-                writer.Go();
-            }
-        };
+        ReleaseAtFirstWait wait([&] { writer.Go(); });
         ScriptedUi ui;
         EXPECT_TRUE(CompactDatabaseFile(path, true, false));
-        EXPECT_TRUE(released);
+        EXPECT_TRUE(wait.released);
         EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("Database compacted successfully")});
         ASSERT_TRUE(writer.Finish());
         EXPECT_EQ(writer.Ending(), QStringLiteral("committed")) << writer.Report().toStdString();
@@ -513,19 +525,12 @@ TEST(SharedDatabase, AFileAnotherProgramHoldsIsCalledBusyNeverDamaged)
         }
         // A check that waits for the other program goes on when it is done.
         {
-            ShortLockWait wait(tarv::test::EventWaitMs);
-            bool released = false;
-            wait.waiting = [&](int) {
-                if (!released) {
-                    released = true;
-                    holder.Go();
-                }
-            };
+            ReleaseAtFirstWait wait([&] { holder.Go(); });
             ScriptedUi ui;
             GrowState s = DesignState();
             ui.files.enqueue(path);
             OpenDatabase_Click(s);
-            EXPECT_TRUE(released);
+            EXPECT_TRUE(wait.released);
             EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join(QLatin1Char('\n')).toStdString();
             EXPECT_EQ(s.InputCell(40).text, path);
         }
@@ -569,19 +574,14 @@ TEST(SharedDatabase, NewOverAFileAnotherProgramHasOpenReplacesItsContentUnderThe
         MakeFixtureDatabase(path);
         Child writer(QStringLiteral("hold"), path, QStringLiteral("INSERT INTO Owner (OwnerName) VALUES ('committed first')"));
         ASSERT_TRUE(writer.WaitFor(QStringLiteral("ready"))) << writer.Report().toStdString();
-        ShortLockWait wait(tarv::test::EventWaitMs);
-        bool released = false;
-        wait.waiting = [&](int) {
-            if (!released) {
-                released = true;
-                writer.Go();
-                EXPECT_TRUE(writer.Finish());
-                EXPECT_TRUE(Owners(path).endsWith(QLatin1String(",committed first"))) << Owners(path).toStdString();
-            }
-        };
+        ReleaseAtFirstWait wait([&] {
+            writer.Go();
+            EXPECT_TRUE(writer.Finish());
+            EXPECT_TRUE(Owners(path).endsWith(QLatin1String(",committed first"))) << Owners(path).toStdString();
+        });
         db::Error error;
         ASSERT_TRUE(CreateDatabaseFromTemplate(path, &error)) << error.description.toStdString();
-        EXPECT_TRUE(released);
+        EXPECT_TRUE(wait.released);
         EXPECT_EQ(writer.Ending(), QStringLiteral("committed")) << writer.Report().toStdString();
         EXPECT_EQ(Owners(path), QString());
         EXPECT_TRUE(IsWorkingDatabase(path));
