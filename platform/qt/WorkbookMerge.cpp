@@ -290,374 +290,474 @@ void FinishFresh(const PackageWrite &w)
     out.Close();
 }
 
-void Merge(const PackageWrite &w)
-{
-    Zip old(w.existing, QStringLiteral("the workbook"));
-    const Plan plan = Analyse(old, w.replaced);
-    Zip fresh(w.fresh, QStringLiteral("the new workbook"));
-    const Fresh f = ReadFresh(fresh);
-
-    QSet<QString> taken;
-    for (const QString &name : old.Names())
-        taken.insert(Lower(name));
-    std::map<QString, QByteArray> replacedParts;   // lower-case old part -> new bytes
+// What the merge makes of the old package: the old parts it writes anew, the parts it adds, and the
+// parts that go.
+struct MergeOutput {
     struct Added {
         QString name;
         QByteArray data;
         const CellFile *rows = nullptr;   // a sheet's part: data is its head, tail what follows its rows
         QByteArray tail;
     };
-    std::vector<Added> added;
-    std::vector<std::pair<QString, QString>> addedTypes;   // part, content type
     struct NewRel {
         QString id, type, target;
     };
-    std::vector<NewRel> newRels;
-    QSet<QString> relIds;
-    for (const Rel &rel : plan.workbookRels)
-        relIds.insert(rel.id);
-    // A part of the written workbook that the old one lacks: carried over under a free name and tied to
-    // the workbook.
-    auto addWorkbookPart = [&](const QString &preferredName, const QString &freshPart, const QString &type,
-                               const QString &relType) {
+    QSet<QString> taken;                          // lower-case names of the output's parts
+    std::map<QString, QByteArray> replacedParts;  // lower-case old part -> new bytes
+    std::vector<Added> added;
+    std::vector<std::pair<QString, QString>> addedTypes;   // part, content type
+    std::vector<NewRel> newRels;                  // of the workbook part
+    QSet<QString> relIds;                         // of the workbook part, old and new
+    QSet<QString> dropped;                        // lower-case part names that go
+    std::vector<int> xf;                          // the new sheets' cell formats in the merged styles
+    bool stylesMerged = false;
+    int stringOffset = 0;                         // the new sheets' first shared string
+    std::vector<WorkbookSheet> newSheets;
+
+    const std::vector<int> *XfMap() const { return stylesMerged ? &xf : nullptr; }
+
+    // A part of the written workbook that the old one lacks: carried over under a free name and tied
+    // to the workbook.
+    void AddWorkbookPart(const Zip &fresh, const QString &preferredName, const QString &freshPart, const QString &type,
+                         const QString &relType)
+    {
         const QString name = FreePartName(preferredName, taken);
         added.push_back({name, fresh.Read(freshPart), nullptr, {}});
         addedTypes.emplace_back(name, type);
         newRels.push_back({FreeRelId(relIds), relType, QLatin1Char('/') + name});
-    };
+    }
+};
 
-    // Styles.
-    std::vector<int> xf;
-    const std::vector<int> *xfMap = nullptr;
-    if (!f.stylesPart.isEmpty()) {
-        if (!plan.stylesPart.isEmpty() && old.Has(plan.stylesPart)) {
-            const QByteArray oldStyles = old.Read(plan.stylesPart);
-            const StyleMerge m = PlanStyles(oldStyles, plan.stylesPart, ReadTree(fresh.Read(f.stylesPart), f.stylesPart));
-            replacedParts[Lower(plan.stylesPart)] = MergeStyles(oldStyles, plan.stylesPart, m);
-            xf = m.xf;
-            xfMap = &xf;
-        } else {
-            addWorkbookPart(QStringLiteral("xl/styles.xml"), f.stylesPart, StylesType, StylesRel);
-        }
+// The new order of the sheets: where the new ones start, and each old sheet's new position (-1: gone).
+struct SheetOrder {
+    int anchor = 0;       // among the old sheets, the one in front of which the new ones go
+    int blockStart = 0;   // the first new sheet's position
+    std::vector<int> newIndex;
+};
+
+MergeOutput StartOutput(const Zip &old, const Plan &plan)
+{
+    MergeOutput out;
+    for (const QString &name : old.Names())
+        out.taken.insert(Lower(name));
+    for (const Rel &rel : plan.workbookRels)
+        out.relIds.insert(rel.id);
+    out.dropped = plan.dropped;
+    return out;
+}
+
+void MergeStyleParts(const Zip &old, const Plan &plan, const Zip &fresh, const Fresh &f, MergeOutput &out)
+{
+    if (f.stylesPart.isEmpty())
+        return;
+    if (plan.stylesPart.isEmpty() || !old.Has(plan.stylesPart)) {
+        out.AddWorkbookPart(fresh, QStringLiteral("xl/styles.xml"), f.stylesPart, StylesType, StylesRel);
+        return;
     }
-    // Shared strings.
-    int stringOffset = 0;
-    if (!f.stringsPart.isEmpty()) {
-        if (!plan.stringsPart.isEmpty() && old.Has(plan.stringsPart)) {
-            const QByteArray oldStrings = old.Read(plan.stringsPart);
-            stringOffset = CountStrings(oldStrings, plan.stringsPart);
-            replacedParts[Lower(plan.stringsPart)] =
-                MergeStrings(oldStrings, plan.stringsPart, stringOffset, ReadTree(fresh.Read(f.stringsPart), f.stringsPart));
-        } else {
-            addWorkbookPart(QStringLiteral("xl/sharedStrings.xml"), f.stringsPart, SharedStringsType, SharedStringsRel);
-        }
+    const QByteArray oldStyles = old.Read(plan.stylesPart);
+    const StyleMerge m = PlanStyles(oldStyles, plan.stylesPart, ReadTree(fresh.Read(f.stylesPart), f.stylesPart));
+    out.replacedParts[Lower(plan.stylesPart)] = MergeStyles(oldStyles, plan.stylesPart, m);
+    out.xf = m.xf;
+    out.stylesMerged = true;
+}
+
+void MergeStringParts(const Zip &old, const Plan &plan, const Zip &fresh, const Fresh &f, MergeOutput &out)
+{
+    if (f.stringsPart.isEmpty())
+        return;
+    if (plan.stringsPart.isEmpty() || !old.Has(plan.stringsPart)) {
+        out.AddWorkbookPart(fresh, QStringLiteral("xl/sharedStrings.xml"), f.stringsPart, SharedStringsType, SharedStringsRel);
+        return;
     }
-    // Shape blocks of the comments the workbook keeps.
-    quint64 vmlBlocks = 0;
+    const QByteArray oldStrings = old.Read(plan.stringsPart);
+    out.stringOffset = CountStrings(oldStrings, plan.stringsPart);
+    out.replacedParts[Lower(plan.stringsPart)] =
+        MergeStrings(oldStrings, plan.stringsPart, out.stringOffset, ReadTree(fresh.Read(f.stringsPart), f.stringsPart));
+}
+
+// The shape blocks of the comments the workbook keeps.
+quint64 KeptVmlBlocks(const Zip &old, const Plan &plan)
+{
+    quint64 blocks = 0;
     for (const QString &name : old.Names())
         if (!plan.dropped.contains(Lower(name)) && name.endsWith(QLatin1String(".vml"), Qt::CaseInsensitive))
-            vmlBlocks = std::max(vmlBlocks, VmlBlocks(old.Read(name)));
+            blocks = std::max(blocks, VmlBlocks(old.Read(name)));
+    return blocks;
+}
 
-    // The new sheets and their parts under free names.
-    const ContentTypes freshTypes = ReadContentTypes(fresh);
+// The highest sheet number the workbook uses, with room checked for the new sheets.
+quint64 MaxSheetId(const Plan &plan, size_t newSheets)
+{
     quint64 maxSheetId = 0;
     for (const OldSheet &s : plan.sheets)
         maxSheetId = std::max(maxSheetId, UnsignedOf(s.sheet.sheetId, QStringLiteral("sheet number (sheetId)")));
-    if (maxSheetId + f.sheets.size() > UnsignedLimit)
+    if (maxSheetId + newSheets > UnsignedLimit)
         Fail(QStringLiteral("its sheet numbers (sheetId up to ") + QString::number(maxSheetId) +
              QStringLiteral(") leave no room for the new sheets"));
+    return maxSheetId;
+}
+
+void CheckDateSystem(const Plan &plan, const PackageWrite &w)
+{
     if (plan.book.date1904 != w.date1904)
         Fail(QStringLiteral("its date system (from 1900 or from 1904) is not the one the export's dates were written for"));
-    std::vector<WorkbookSheet> newSheets;
+}
+
+// A fresh part's relationships, pointing at the parts' names in the output.
+QByteArray RenamedRels(const Zip &fresh, const QString &part, const std::map<QString, QString> &names)
+{
+    XmlCopy x(fresh.Read(RelsPartOf(part)), RelsPartOf(part));
+    while (x.Next()) {
+        if (x.r.isStartElement() && x.Name() == QLatin1String("Relationship") &&
+            x.r.attributes().value(QLatin1String("TargetMode")) != QLatin1String("External")) {
+            const QString target = ResolvePart(part, x.r.attributes().value(QLatin1String("Target")).toString());
+            auto mapped = names.find(Lower(target));
+            if (mapped != names.end()) {
+                const QXmlStreamAttributes a =
+                    WithAttribute(x.r.attributes(), QStringLiteral("Target"), QLatin1Char('/') + mapped->second);
+                x.Copy(&a);
+                continue;
+            }
+        }
+        x.Copy();
+    }
+    return x.Finish();
+}
+
+// One part of a new sheet under its output name: the sheet's own part framed around its rows, a
+// comment drawing with its shapes moved past the kept ones, anything else as it is.
+void AddSheetPart(const PackageWrite &w, const Zip &fresh, const FreshSheet &s, const QString &p, const QString &as,
+                  quint64 vmlBlocks, MergeOutput &out)
+{
+    QByteArray data = fresh.Read(p);
+    const bool sheetPart = Lower(p) == Lower(s.part);
+    const CellFile *rows = sheetPart ? RowsOf(w, s.name) : nullptr;
+    if (rows) {
+        SheetFrame frame = FrameSheet(data, p, out.XfMap(), out.stringOffset, true, rows->Dimension());
+        out.added.push_back({as, frame.head, rows, frame.tail});
+        return;
+    }
+    if (sheetPart) {
+        const SheetFrame frame = FrameSheet(data, p, out.XfMap(), out.stringOffset, false, QString());
+        data = frame.head + frame.tail;
+    } else if (p.endsWith(QLatin1String(".vml"), Qt::CaseInsensitive)) {
+        data = ShiftVml(data, vmlBlocks);
+    }
+    out.added.push_back({as, data, nullptr, {}});
+}
+
+// The new sheets and their parts under free names, each tied to the workbook.
+void AddNewSheets(const PackageWrite &w, const Zip &old, const Plan &plan, const Zip &fresh, const Fresh &f,
+                  MergeOutput &out)
+{
+    const quint64 vmlBlocks = KeptVmlBlocks(old, plan);
+    const ContentTypes freshTypes = ReadContentTypes(fresh);
+    quint64 maxSheetId = MaxSheetId(plan, f.sheets.size());
+    CheckDateSystem(plan, w);
     for (const FreshSheet &s : f.sheets) {
         std::map<QString, QString> names;   // fresh part -> output part
         for (const QString &p : s.parts)
-            names[Lower(p)] = FreePartName(p, taken);
+            names[Lower(p)] = FreePartName(p, out.taken);
         for (const QString &p : s.parts) {
             const QString as = names[Lower(p)];
-            QByteArray data = fresh.Read(p);
-            const CellFile *rows = Lower(p) == Lower(s.part) ? RowsOf(w, s.name) : nullptr;
-            if (rows) {
-                SheetFrame frame = FrameSheet(data, p, xfMap, stringOffset, true, rows->Dimension());
-                added.push_back({as, frame.head, rows, frame.tail});
-            } else {
-                if (Lower(p) == Lower(s.part)) {
-                    const SheetFrame frame = FrameSheet(data, p, xfMap, stringOffset, false, QString());
-                    data = frame.head + frame.tail;
-                } else if (p.endsWith(QLatin1String(".vml"), Qt::CaseInsensitive))
-                    data = ShiftVml(data, vmlBlocks);
-                added.push_back({as, data, nullptr, {}});
-            }
-            addedTypes.emplace_back(as, freshTypes.Of(p));
-            // The part's relationships, pointing at the new names.
-            const std::vector<Rel> rels = ReadRels(fresh, p);
-            if (rels.empty())
+            AddSheetPart(w, fresh, s, p, as, vmlBlocks, out);
+            out.addedTypes.emplace_back(as, freshTypes.Of(p));
+            if (ReadRels(fresh, p).empty())
                 continue;
-            XmlCopy x(fresh.Read(RelsPartOf(p)), RelsPartOf(p));
-            while (x.Next()) {
-                if (x.r.isStartElement() && x.Name() == QLatin1String("Relationship") &&
-                    x.r.attributes().value(QLatin1String("TargetMode")) != QLatin1String("External")) {
-                    const QString target = ResolvePart(p, x.r.attributes().value(QLatin1String("Target")).toString());
-                    auto mapped = names.find(Lower(target));
-                    if (mapped != names.end()) {
-                        const QXmlStreamAttributes a =
-                            WithAttribute(x.r.attributes(), QStringLiteral("Target"), QLatin1Char('/') + mapped->second);
-                        x.Copy(&a);
-                        continue;
-                    }
-                }
-                x.Copy();
-            }
-            added.push_back({RelsPartOf(as), x.Finish(), nullptr, {}});
-            taken.insert(Lower(RelsPartOf(as)));
+            out.added.push_back({RelsPartOf(as), RenamedRels(fresh, p, names), nullptr, {}});
+            out.taken.insert(Lower(RelsPartOf(as)));
         }
         WorkbookSheet sheet;
         sheet.name = s.name;
         sheet.sheetId = QString::number(++maxSheetId);
-        sheet.relId = FreeRelId(relIds);
-        newSheets.push_back(sheet);
-        newRels.push_back({sheet.relId, WorksheetRel, QLatin1Char('/') + names[Lower(s.part)]});
+        sheet.relId = FreeRelId(out.relIds);
+        out.newSheets.push_back(sheet);
+        out.newRels.push_back({sheet.relId, WorksheetRel, QLatin1Char('/') + names[Lower(s.part)]});
     }
+}
 
-    // The new order of the sheets and the old positions' new ones.
-    const int anchor = AnchorOf(plan);
-    std::vector<int> newIndex(plan.sheets.size(), -1);
-    int blockStart = 0;
-    {
-        int position = 0;
-        for (int i = 0; i <= int(plan.sheets.size()); ++i) {
-            if (i == anchor) {
-                blockStart = position;
-                position += int(newSheets.size());
-            }
-            if (i < int(plan.sheets.size()) && !plan.sheets[size_t(i)].replaced)
-                newIndex[size_t(i)] = position++;
+SheetOrder OrderSheets(const Plan &plan, size_t newSheets)
+{
+    SheetOrder order;
+    order.anchor = AnchorOf(plan);
+    order.newIndex.assign(plan.sheets.size(), -1);
+    int position = 0;
+    for (int i = 0; i <= int(plan.sheets.size()); ++i) {
+        if (i == order.anchor) {
+            order.blockStart = position;
+            position += int(newSheets);
         }
+        if (i < int(plan.sheets.size()) && !plan.sheets[size_t(i)].replaced)
+            order.newIndex[size_t(i)] = position++;
     }
+    return order;
+}
 
-    // Calculation chain: the entries of the sheets that go are left out; no entry left, no chain.
-    bool dropChain = false;
-    if (!plan.calcChainPart.isEmpty() && old.Has(plan.calcChainPart) && !plan.replacedIds.isEmpty()) {
-        XmlCopy x(old.Read(plan.calcChainPart), plan.calcChainPart);
-        QString current;
-        int keptEntries = 0;
-        while (x.Next()) {
-            if (x.r.isStartElement() && x.depth == 2) {
-                const auto a = x.r.attributes();
-                if (a.hasAttribute(QLatin1String("i")))
-                    current = a.value(QLatin1String("i")).toString();
-                if (plan.replacedIds.contains(current)) {
-                    x.Skip();
-                    continue;
-                }
-                ++keptEntries;
-                const QXmlStreamAttributes withSheet = WithAttribute(a, QStringLiteral("i"), current);
-                x.Copy(&withSheet);
+// The calculation chain without the entries of the sheets that go; no entry left, no chain.
+void TrimCalcChain(const Zip &old, const Plan &plan, MergeOutput &out)
+{
+    if (plan.calcChainPart.isEmpty() || !old.Has(plan.calcChainPart) || plan.replacedIds.isEmpty())
+        return;
+    XmlCopy x(old.Read(plan.calcChainPart), plan.calcChainPart);
+    QString current;
+    int keptEntries = 0;
+    while (x.Next()) {
+        if (x.r.isStartElement() && x.depth == 2) {
+            const auto a = x.r.attributes();
+            if (a.hasAttribute(QLatin1String("i")))
+                current = a.value(QLatin1String("i")).toString();
+            if (plan.replacedIds.contains(current)) {
+                x.Skip();
                 continue;
             }
-            x.Copy();
+            ++keptEntries;
+            const QXmlStreamAttributes withSheet = WithAttribute(a, QStringLiteral("i"), current);
+            x.Copy(&withSheet);
+            continue;
         }
-        const QByteArray chain = x.Finish();
-        if (keptEntries == 0) {
-            dropChain = true;
-        } else {
-            replacedParts[Lower(plan.calcChainPart)] = chain;
-        }
+        x.Copy();
     }
-    QSet<QString> dropped = plan.dropped;
-    if (dropChain) {
-        dropped.insert(Lower(plan.calcChainPart));
-        dropped.insert(Lower(RelsPartOf(plan.calcChainPart)));
+    const QByteArray chain = x.Finish();
+    if (keptEntries > 0) {
+        out.replacedParts[Lower(plan.calcChainPart)] = chain;
+        return;
     }
+    out.dropped.insert(Lower(plan.calcChainPart));
+    out.dropped.insert(Lower(RelsPartOf(plan.calcChainPart)));
+}
 
-    // The workbook part.
-    {
-        XmlCopy x(old.Read(plan.workbookPart), plan.workbookPart);
-        const QString p = plan.book.mainPrefix;
-        bool sawViews = false;
-        const QString firstNewId = newSheets.empty() ? QString() : newSheets.front().sheetId;
-        while (x.Next()) {
-            if (x.r.isStartElement() && x.depth == 2) {
-                const QString name = x.Name();
-                if (name == QLatin1String("bookViews"))
-                    sawViews = true;
-                if (name == QLatin1String("sheets")) {
-                    if (!sawViews) {
-                        x.w.writeStartElement(x.Prefixed(p, QStringLiteral("bookViews")));
-                        x.w.writeEmptyElement(x.Prefixed(p, QStringLiteral("workbookView")));
-                        x.w.writeAttribute(QStringLiteral("activeTab"), QString::number(blockStart));
-                        x.w.writeEndElement();
-                    }
-                    x.Copy();
-                    x.Skip();   // the old list; written anew below
-                    ++x.depth;
-                    auto writeNew = [&] {
-                        for (const WorkbookSheet &s : newSheets) {
-                            x.w.writeEmptyElement(x.Prefixed(p, QStringLiteral("sheet")));
-                            x.w.writeAttribute(QStringLiteral("name"), s.name);
-                            x.w.writeAttribute(QStringLiteral("sheetId"), s.sheetId);
-                            // Declared here: the workbook may declare it on each of its own sheets only.
-                            x.w.writeAttribute(QStringLiteral("xmlns:r"), RelNs);
-                            x.w.writeAttribute(QStringLiteral("r:id"), s.relId);
-                        }
-                    };
-                    for (size_t i = 0; i <= plan.sheets.size(); ++i) {
-                        if (int(i) == anchor)
-                            writeNew();
-                        if (i < plan.sheets.size() && !plan.sheets[i].replaced) {
-                            x.w.writeEmptyElement(x.Prefixed(p, QStringLiteral("sheet")));
-                            x.WriteAttributes(plan.sheets[i].sheet.attributes);
-                        }
-                    }
+// The workbook's sheet list anew: the kept sheets in their order, the new ones in front of the anchor.
+void WriteSheetList(XmlCopy &x, const Plan &plan, const SheetOrder &order, const MergeOutput &out)
+{
+    const QString p = plan.book.mainPrefix;
+    auto writeNew = [&] {
+        for (const WorkbookSheet &s : out.newSheets) {
+            x.w.writeEmptyElement(x.Prefixed(p, QStringLiteral("sheet")));
+            x.w.writeAttribute(QStringLiteral("name"), s.name);
+            x.w.writeAttribute(QStringLiteral("sheetId"), s.sheetId);
+            // Declared here: the workbook may declare it on each of its own sheets only.
+            x.w.writeAttribute(QStringLiteral("xmlns:r"), RelNs);
+            x.w.writeAttribute(QStringLiteral("r:id"), s.relId);
+        }
+    };
+    x.Copy();
+    x.Skip();   // the old list; written anew below
+    ++x.depth;
+    for (size_t i = 0; i <= plan.sheets.size(); ++i) {
+        if (int(i) == order.anchor)
+            writeNew();
+        if (i < plan.sheets.size() && !plan.sheets[i].replaced) {
+            x.w.writeEmptyElement(x.Prefixed(p, QStringLiteral("sheet")));
+            x.WriteAttributes(plan.sheets[i].sheet.attributes);
+        }
+    }
+    x.w.writeEndElement();
+    --x.depth;
+}
+
+// The kept defined names with their sheet positions renumbered; the element goes when none stays.
+void WriteDefinedNames(XmlCopy &x, const Plan &plan, const QStringList &replaced, const SheetOrder &order)
+{
+    const QString p = plan.book.mainPrefix;
+    const QString element = x.r.qualifiedName().toString();
+    std::vector<std::pair<QXmlStreamAttributes, QString>> names;
+    while (x.Next()) {
+        if (x.r.isEndElement() && x.depth == 2) {
+            --x.depth;
+            break;
+        }
+        if (!x.r.isStartElement())
+            continue;
+        QXmlStreamAttributes a = x.r.attributes();
+        const QString formula = x.r.readElementText(QXmlStreamReader::IncludeChildElements);
+        --x.depth;
+        bool keep = true;
+        if (a.hasAttribute(QLatin1String("localSheetId"))) {
+            const int local = a.value(QLatin1String("localSheetId")).toInt();
+            if (local < 0 || local >= int(plan.sheets.size()) || order.newIndex[size_t(local)] < 0)
+                keep = false;
+            else
+                a = WithAttribute(a, QStringLiteral("localSheetId"), QString::number(order.newIndex[size_t(local)]));
+        }
+        for (const QString &sheet : SheetsInFormula(formula))
+            if (IsReplaced(sheet, replaced))
+                keep = false;
+        if (keep)
+            names.emplace_back(a, formula);
+    }
+    if (names.empty())
+        return;
+    x.w.writeStartElement(x.Prefixed(p, LocalName(element)));
+    for (const auto &[a, formula] : names) {
+        x.w.writeStartElement(x.Prefixed(p, QStringLiteral("definedName")));
+        x.WriteAttributes(a);
+        x.w.writeCharacters(formula);
+        x.w.writeEndElement();
+    }
+    x.w.writeEndElement();
+}
+
+// The workbook part: the new sheet list, the kept names, the first new sheet active.
+void RewriteWorkbookPart(const Zip &old, const Plan &plan, const QStringList &replaced, const SheetOrder &order,
+                         MergeOutput &out)
+{
+    XmlCopy x(old.Read(plan.workbookPart), plan.workbookPart);
+    const QString p = plan.book.mainPrefix;
+    bool sawViews = false;
+    const QString firstNewId = out.newSheets.empty() ? QString() : out.newSheets.front().sheetId;
+    while (x.Next()) {
+        if (x.r.isStartElement() && x.depth == 2) {
+            const QString name = x.Name();
+            if (name == QLatin1String("bookViews"))
+                sawViews = true;
+            if (name == QLatin1String("sheets")) {
+                if (!sawViews) {
+                    x.w.writeStartElement(x.Prefixed(p, QStringLiteral("bookViews")));
+                    x.w.writeEmptyElement(x.Prefixed(p, QStringLiteral("workbookView")));
+                    x.w.writeAttribute(QStringLiteral("activeTab"), QString::number(order.blockStart));
                     x.w.writeEndElement();
-                    --x.depth;
+                }
+                WriteSheetList(x, plan, order, out);
+                continue;
+            }
+            if (name == QLatin1String("definedNames")) {
+                WriteDefinedNames(x, plan, replaced, order);
+                continue;
+            }
+        }
+        if (x.r.isStartElement() && x.Name() == QLatin1String("workbookView")) {
+            QXmlStreamAttributes a = WithAttribute(x.r.attributes(), QStringLiteral("activeTab"), QString::number(order.blockStart));
+            a = WithAttribute(a, QStringLiteral("firstSheet"), QString());
+            x.Copy(&a);
+            continue;
+        }
+        if (x.r.isStartElement() && x.Name() == QLatin1String("customWorkbookView") &&
+            plan.replacedIds.contains(x.r.attributes().value(QLatin1String("activeSheetId")).toString()) &&
+            !firstNewId.isEmpty()) {
+            const QXmlStreamAttributes a = WithAttribute(x.r.attributes(), QStringLiteral("activeSheetId"), firstNewId);
+            x.Copy(&a);
+            continue;
+        }
+        x.Copy();
+    }
+    out.replacedParts[Lower(plan.workbookPart)] = x.Finish();
+}
+
+// The workbook's relationships: those of the parts that go left out, the new ones added.
+void RewriteWorkbookRelations(const Zip &old, const Plan &plan, MergeOutput &out)
+{
+    QSet<QString> goneIds;
+    for (const OldSheet &s : plan.sheets)
+        if (s.replaced)
+            goneIds.insert(s.sheet.relId);
+    for (const Rel &rel : plan.workbookRels)
+        if (!rel.part.isEmpty() && out.dropped.contains(Lower(rel.part)))
+            goneIds.insert(rel.id);
+    const QString relsPart = RelsPartOf(plan.workbookPart);
+    XmlCopy x(old.Read(relsPart), relsPart);
+    QString prefix;
+    while (x.Next()) {
+        if (x.r.isStartElement() && x.depth == 1)
+            prefix = PrefixOf(x.r.qualifiedName());
+        if (x.r.isStartElement() && x.depth == 2 && goneIds.contains(x.r.attributes().value(QLatin1String("Id")).toString())) {
+            x.Skip();
+            continue;
+        }
+        if (x.r.isEndElement() && x.depth == 1)
+            for (const MergeOutput::NewRel &rel : out.newRels) {
+                x.w.writeEmptyElement(x.Prefixed(prefix, QStringLiteral("Relationship")));
+                x.w.writeAttribute(QStringLiteral("Id"), rel.id);
+                x.w.writeAttribute(QStringLiteral("Type"), rel.type);
+                x.w.writeAttribute(QStringLiteral("Target"), rel.target);
+            }
+        x.Copy();
+    }
+    out.replacedParts[Lower(relsPart)] = x.Finish();
+}
+
+// The content types: those of the parts that go left out, the added parts' own added.
+void RewriteContentTypes(const Zip &old, MergeOutput &out)
+{
+    const QString part = QStringLiteral("[Content_Types].xml");
+    XmlCopy x(old.Read(part), part);
+    QString prefix;
+    while (x.Next()) {
+        if (x.r.isStartElement() && x.depth == 1)
+            prefix = PrefixOf(x.r.qualifiedName());
+        if (x.r.isStartElement() && x.depth == 2 && x.Name() == QLatin1String("Override") &&
+            out.dropped.contains(Lower(ResolvePart(QString(), x.r.attributes().value(QLatin1String("PartName")).toString())))) {
+            x.Skip();
+            continue;
+        }
+        if (x.r.isEndElement() && x.depth == 1)
+            for (const auto &[name, type] : out.addedTypes) {
+                if (type.isEmpty())
                     continue;
-                }
-                if (name == QLatin1String("definedNames")) {
-                    // Kept names with their sheet positions renumbered; the element goes when none stays.
-                    std::vector<std::pair<QXmlStreamAttributes, QString>> names;
-                    while (x.Next()) {
-                        if (x.r.isEndElement() && x.depth == 2) {
-                            --x.depth;
-                            break;
-                        }
-                        if (!x.r.isStartElement())
-                            continue;
-                        QXmlStreamAttributes a = x.r.attributes();
-                        const QString formula = x.r.readElementText(QXmlStreamReader::IncludeChildElements);
-                        --x.depth;
-                        bool keep = true;
-                        if (a.hasAttribute(QLatin1String("localSheetId"))) {
-                            const int local = a.value(QLatin1String("localSheetId")).toInt();
-                            if (local < 0 || local >= int(plan.sheets.size()) || newIndex[size_t(local)] < 0)
-                                keep = false;
-                            else
-                                a = WithAttribute(a, QStringLiteral("localSheetId"), QString::number(newIndex[size_t(local)]));
-                        }
-                        for (const QString &sheet : SheetsInFormula(formula))
-                            if (IsReplaced(sheet, w.replaced))
-                                keep = false;
-                        if (keep)
-                            names.emplace_back(a, formula);
-                    }
-                    if (!names.empty()) {
-                        x.w.writeStartElement(x.Prefixed(p, name));
-                        for (const auto &[a, formula] : names) {
-                            x.w.writeStartElement(x.Prefixed(p, QStringLiteral("definedName")));
-                            x.WriteAttributes(a);
-                            x.w.writeCharacters(formula);
-                            x.w.writeEndElement();
-                        }
-                        x.w.writeEndElement();
-                    }
-                    continue;
-                }
+                x.w.writeEmptyElement(x.Prefixed(prefix, QStringLiteral("Override")));
+                x.w.writeAttribute(QStringLiteral("PartName"), QLatin1Char('/') + name);
+                x.w.writeAttribute(QStringLiteral("ContentType"), type);
             }
-            if (x.r.isStartElement() && x.Name() == QLatin1String("workbookView")) {
-                QXmlStreamAttributes a = WithAttribute(x.r.attributes(), QStringLiteral("activeTab"), QString::number(blockStart));
-                a = WithAttribute(a, QStringLiteral("firstSheet"), QString());
-                x.Copy(&a);
-                continue;
-            }
-            if (x.r.isStartElement() && x.Name() == QLatin1String("customWorkbookView") &&
-                plan.replacedIds.contains(x.r.attributes().value(QLatin1String("activeSheetId")).toString()) &&
-                !firstNewId.isEmpty()) {
-                const QXmlStreamAttributes a = WithAttribute(x.r.attributes(), QStringLiteral("activeSheetId"), firstNewId);
-                x.Copy(&a);
-                continue;
-            }
-            x.Copy();
-        }
-        replacedParts[Lower(plan.workbookPart)] = x.Finish();
+        x.Copy();
     }
+    out.replacedParts[Lower(part)] = x.Finish();
+}
 
-    // The workbook's relationships.
-    {
-        QSet<QString> goneIds;
-        for (const OldSheet &s : plan.sheets)
-            if (s.replaced)
-                goneIds.insert(s.sheet.relId);
-        for (const Rel &rel : plan.workbookRels)
-            if (!rel.part.isEmpty() && dropped.contains(Lower(rel.part)))
-                goneIds.insert(rel.id);
-        const QString relsPart = RelsPartOf(plan.workbookPart);
-        XmlCopy x(old.Read(relsPart), relsPart);
-        QString prefix;
-        while (x.Next()) {
-            if (x.r.isStartElement() && x.depth == 1)
-                prefix = PrefixOf(x.r.qualifiedName());
-            if (x.r.isStartElement() && x.depth == 2 && goneIds.contains(x.r.attributes().value(QLatin1String("Id")).toString())) {
-                x.Skip();
-                continue;
-            }
-            if (x.r.isEndElement() && x.depth == 1)
-                for (const NewRel &rel : newRels) {
-                    x.w.writeEmptyElement(x.Prefixed(prefix, QStringLiteral("Relationship")));
-                    x.w.writeAttribute(QStringLiteral("Id"), rel.id);
-                    x.w.writeAttribute(QStringLiteral("Type"), rel.type);
-                    x.w.writeAttribute(QStringLiteral("Target"), rel.target);
-                }
-            x.Copy();
-        }
-        replacedParts[Lower(relsPart)] = x.Finish();
-    }
-
-    // Content types.
-    {
-        const QString part = QStringLiteral("[Content_Types].xml");
-        XmlCopy x(old.Read(part), part);
-        QString prefix;
-        while (x.Next()) {
-            if (x.r.isStartElement() && x.depth == 1)
-                prefix = PrefixOf(x.r.qualifiedName());
-            if (x.r.isStartElement() && x.depth == 2 && x.Name() == QLatin1String("Override") &&
-                dropped.contains(Lower(ResolvePart(QString(), x.r.attributes().value(QLatin1String("PartName")).toString())))) {
-                x.Skip();
-                continue;
-            }
-            if (x.r.isEndElement() && x.depth == 1)
-                for (const auto &[name, type] : addedTypes) {
-                    if (type.isEmpty())
-                        continue;
-                    x.w.writeEmptyElement(x.Prefixed(prefix, QStringLiteral("Override")));
-                    x.w.writeAttribute(QStringLiteral("PartName"), QLatin1Char('/') + name);
-                    x.w.writeAttribute(QStringLiteral("ContentType"), type);
-                }
-            x.Copy();
-        }
-        replacedParts[Lower(part)] = x.Finish();
-    }
-
-    // The kept sheets lose their selection: the first new sheet is the selected one. Only a sheet whose
-    // views say "selected" is read whole.
+// The kept sheets lose their selection: the first new sheet is the selected one. Only a sheet whose
+// views say "selected" is read whole.
+void DeselectKeptSheets(const Zip &old, const Plan &plan, MergeOutput &out)
+{
     for (const OldSheet &s : plan.sheets) {
-        if (newSheets.empty() || s.replaced || s.part.isEmpty() || !old.Has(s.part) || replacedParts.count(Lower(s.part)))
+        if (out.newSheets.empty() || s.replaced || s.part.isEmpty() || !old.Has(s.part) ||
+            out.replacedParts.count(Lower(s.part)))
             continue;
         const QByteArray head = old.ReadHead(s.part, "sheetData", 4LL * 1024 * 1024);
         const qsizetype end = head.indexOf("sheetData");
         if (!(end < 0 ? head : head.left(end)).contains("tabSelected"))
             continue;
         if (auto edited = Deselected(old.Read(s.part), s.part))
-            replacedParts[Lower(s.part)] = *edited;
+            out.replacedParts[Lower(s.part)] = *edited;
     }
+}
 
+// The output archive: the old parts that stay (anew where the merge changed them), then the added ones.
+void WriteMerged(const PackageWrite &w, const Zip &old, const MergeOutput &merged)
+{
     Output out(w.output, w.progress);
     for (const QString &name : old.Names()) {
-        if (dropped.contains(Lower(name)))
+        if (merged.dropped.contains(Lower(name)))
             continue;
-        auto it = replacedParts.find(Lower(name));
-        if (it != replacedParts.end())
+        auto it = merged.replacedParts.find(Lower(name));
+        if (it != merged.replacedParts.end())
             out.Put(name, it->second);
         else
             out.Copy(old, name, name);
     }
-    for (Added &part : added) {
+    for (const MergeOutput::Added &part : merged.added) {
         if (part.rows)
-            out.Stream(part.name, {part.data, part.tail}, *part.rows, xfMap);
+            out.Stream(part.name, {part.data, part.tail}, *part.rows, merged.XfMap());
         else
             out.Put(part.name, part.data);
     }
     out.Close();
+}
+
+void Merge(const PackageWrite &w)
+{
+    Zip old(w.existing, QStringLiteral("the workbook"));
+    const Plan plan = Analyse(old, w.replaced);
+    Zip fresh(w.fresh, QStringLiteral("the new workbook"));
+    const Fresh f = ReadFresh(fresh);
+    MergeOutput out = StartOutput(old, plan);
+    MergeStyleParts(old, plan, fresh, f, out);
+    MergeStringParts(old, plan, fresh, f, out);
+    AddNewSheets(w, old, plan, fresh, f, out);
+    const SheetOrder order = OrderSheets(plan, out.newSheets.size());
+    TrimCalcChain(old, plan, out);
+    RewriteWorkbookPart(old, plan, w.replaced, order, out);
+    RewriteWorkbookRelations(old, plan, out);
+    RewriteContentTypes(old, out);
+    DeselectKeptSheets(old, plan, out);
+    WriteMerged(w, old, out);
 }
 
 } // namespace
