@@ -16,6 +16,7 @@
 #include "SeqFile.h"
 #include "VbDate.h"
 #include "WorkbookMerge.h"
+#include "WorkbookMergeReadBack.h"
 #include "WorkbookReader.h"
 
 #include <xlsxwriter.h>
@@ -164,6 +165,7 @@ struct SheetWriter {
     const ExchangeOptions &o;
     bool date1904;   // the workbook counts its dates from 1904-01-01
     std::vector<int> widths;
+    xlsx::WrittenSheet &written;   // the header and first record, for the read-back
 
     bool Grey(int column) const { return o.greyOutputs && IsOutputColumn(m.table, column); }
 
@@ -190,8 +192,10 @@ struct SheetWriter {
                               QStringLiteral("the date lies before 1904-01-01, where the dates of this workbook begin"));
             }
             rows.Number(r, c, serial, formats.Style(withTime ? CellLook::DateTime : CellLook::Date, grey));
+            written.Date(row, column, *date);
         } else if (kind == db::FieldKind::YesNo && number) {
             rows.Boolean(r, c, value.toDouble() != 0, formats.Style(CellLook::Plain, grey));
+            written.Boolean(row, column, value.toDouble() != 0);
         } else if (number) {
             const double v = value.toDouble();
             if (!std::isfinite(v))
@@ -199,11 +203,13 @@ struct SheetWriter {
                                     ColumnLetters(column) + QString::number(row + 1) + QStringLiteral(" (") + field +
                                     QStringLiteral("): the value is not a finite number.")};
             rows.Number(r, c, v, formats.Style(CellLook::Plain, grey));
+            written.Number(row, column, v);
         } else {
             // Text stays text: a leading "=", "+", "-" or "@" makes no formula.
             const QString text = type == QMetaType::QByteArray ? QString::fromLatin1(value.toByteArray().toHex())
                                                                : value.toString();
             WriteText(rows, m, row, column, field, text, formats.Style(CellLook::Plain, grey));
+            written.Text(row, column, text);
         }
         if (o.autoFormat)
             widths[size_t(column)] = std::max(widths[size_t(column)], ShownWidth(value, kind));
@@ -212,16 +218,17 @@ struct SheetWriter {
 
 void WriteSheet(lxw_worksheet *sheet, xlsx::CellFile &rows, db::Connection &connection, const TableMember &m,
                 int index, const ExchangeOptions &o, bool date1904, Formats &formats, ExchangeProgress &progress,
-                ExportCounts &counts)
+                ExportCounts &counts, xlsx::WrittenSheet &top)
 {
     RecordSource source(connection, m.table, o.projectionResults);
     const int fields = source.FieldCount();
-    SheetWriter w{rows, m, formats, o, date1904, std::vector<int>(size_t(fields), 0)};
+    SheetWriter w{rows, m, formats, o, date1904, std::vector<int>(size_t(fields), 0), top};
     const QStringList descriptions =
         m.table == ExchangeTable::Result ? QStringList() : FieldDescriptions(connection, m.table, source.Names());
     for (int p = 0; p < fields; ++p) {
         const QString &name = source.Names()[p];
         WriteText(rows, m, 0, p, name, name, formats.Style(CellLook::Header, w.Grey(p)));
+        top.Text(0, p, name);
         if (!descriptions.isEmpty())
             Check(worksheet_write_comment(sheet, 0, lxw_col_t(p), descriptions[p].toUtf8().constData()), m, 0, p, name);
         w.widths[size_t(p)] = int(name.size());
@@ -280,7 +287,8 @@ void WriteSheet(lxw_worksheet *sheet, xlsx::CellFile &rows, db::Connection &conn
 // Why the workbook at path does not read back with the export's sheets: the reader finds the parts of
 // the package by its own rules, reads its shared strings and styles whole, and each sheet's header row
 // and first record as they were written (the other rows are written alike); nothing when it does.
-std::optional<QString> ReadBackFault(const QString &path, const ExchangeOptions &o, const ExportCounts &counts)
+std::optional<QString> ReadBackFault(const QString &path, const ExchangeOptions &o, const ExportCounts &counts,
+                                     const std::map<ExchangeTable, xlsx::WrittenSheet> &written)
 {
     QString fault;
     const auto book = xlsx::WorkbookFile::Open(path, &fault);
@@ -290,18 +298,8 @@ std::optional<QString> ReadBackFault(const QString &path, const ExchangeOptions 
         const bool skipped = m.table == ExchangeTable::Result ? o.noResults : o.resultsOnly;
         if (skipped)
             continue;
-        const auto rows = book->Rows(QLatin1String(m.name), 1, &fault);
-        if (!rows)
-            return fault;
-        xlsx::Row header, first;
-        const bool hasHeader = rows->Next(header);
-        const bool hasFirst = counts[m.table] > 0 && rows->Next(first);
-        if (!rows->Fault().isEmpty())
-            return rows->Fault();
-        // A record of nothing but Nulls has no row of its own.
-        if (!hasHeader || header.number != 1 || header.At(1).kind != xlsx::Cell::Kind::Text ||
-            (counts[m.table] > 0 && (!hasFirst || first.number > counts[m.table] + 1)))
-            return QStringLiteral("the sheet ") + QLatin1String(m.name) + QStringLiteral(" does not hold the rows written");
+        if (const auto differs = xlsx::SheetReadBackFault(*book, QLatin1String(m.name), written.at(m.table), counts[m.table]))
+            return differs;
     }
     return std::nullopt;
 }
@@ -333,6 +331,7 @@ ExportCounts WriteExchangeWorkbook(db::Connection &connection, const ExchangeOpt
         WorkbookFile file(sheetsFile.string());
         Formats formats(file.book, options.autoFormat);
         std::map<ExchangeTable, std::unique_ptr<xlsx::CellFile>> rows;
+        std::map<ExchangeTable, xlsx::WrittenSheet> written;
         // The dates are written in the date system of the workbook they go into.
         write.date1904 = QFileInfo::exists(target) && xlsx::WorkbookDate1904(target);
         const QString folder = QFileInfo(QFile::decodeName(targetPath.c_str())).absolutePath();
@@ -361,7 +360,7 @@ ExportCounts WriteExchangeWorkbook(db::Connection &connection, const ExchangeOpt
                         throw ExchangeError{QStringLiteral("The workbook cannot be written: no work file can be made in ") +
                                             folder + QLatin1Char('.')};
                     WriteSheet(sheets[m.table], *sheetRows, connection, m, index, options, write.date1904, formats,
-                               progress, counts);
+                               progress, counts, written[m.table]);
                     if (!sheetRows->Finish())
                         throw ExchangeError{QStringLiteral("The workbook cannot be written to the disk.")};
                     write.rows[QLatin1String(m.name)] = sheetRows.get();
@@ -390,7 +389,7 @@ ExportCounts WriteExchangeWorkbook(db::Connection &connection, const ExchangeOpt
         fs::remove(sheetsFile, removed);
         if (!write.existing.isEmpty()) {
             // The merged workbook takes the old one's place only when the program reads its sheets back.
-            if (const auto unread = ReadBackFault(write.output, options, counts))
+            if (const auto unread = ReadBackFault(write.output, options, counts, written))
                 throw ExchangeError{QStringLiteral("The workbook '") + target +
                                     QStringLiteral("' cannot take the export's sheets: the workbook made of them "
                                                    "cannot be read back (") +

@@ -161,9 +161,11 @@ Plan Analyse(const Zip &zip, const QStringList &replaced)
         }
         plan.sheets.push_back(old);
     }
-    const WorkbookSharedParts shared = SharedPartsOf(plan.workbookRels);
+    const WorkbookSharedParts shared = SharedPartsOf(zip, plan.workbookRels);
     plan.stylesPart = shared.styles;
     plan.stringsPart = shared.sharedStrings;
+    if (!plan.stylesPart.isEmpty())
+        ScanStyles(zip.Read(plan.stylesPart), plan.stylesPart);
     for (const Rel &rel : plan.workbookRels)
         if (rel.type == CalcChainRel)
             plan.calcChainPart = rel.part;
@@ -350,7 +352,7 @@ void MergeStyleParts(const Zip &old, const Plan &plan, const Zip &fresh, const F
 {
     if (f.stylesPart.isEmpty())
         return;
-    if (plan.stylesPart.isEmpty() || !old.Has(plan.stylesPart)) {
+    if (plan.stylesPart.isEmpty()) {
         out.AddWorkbookPart(fresh, QStringLiteral("xl/styles.xml"), f.stylesPart, StylesType, StylesRel);
         return;
     }
@@ -365,7 +367,7 @@ void MergeStringParts(const Zip &old, const Plan &plan, const Zip &fresh, const 
 {
     if (f.stringsPart.isEmpty())
         return;
-    if (plan.stringsPart.isEmpty() || !old.Has(plan.stringsPart)) {
+    if (plan.stringsPart.isEmpty()) {
         out.AddWorkbookPart(fresh, QStringLiteral("xl/sharedStrings.xml"), f.stringsPart, SharedStringsType, SharedStringsRel);
         return;
     }
@@ -597,17 +599,42 @@ void WriteDefinedNames(XmlCopy &x, const Plan &plan, const QStringList &replaced
     x.w.writeEndElement();
 }
 
-// The workbook part: the new sheet list, the kept names, the first new sheet active.
+// Whether an element of the workbook part stands after its calculation properties (calcPr).
+bool FollowsCalcPr(const QString &name)
+{
+    static const QSet<QString> after = {"oleSize",      "customWorkbookViews", "pivotCaches",
+                                        "smartTagPr",   "smartTagTypes",       "webPublishing",
+                                        "fileRecoveryPr", "webPublishObjects", "extLst"};
+    return after.contains(name);
+}
+
+// The workbook part: the new sheet list, the kept names, the first new sheet active, and a full
+// calculation asked for when the workbook is opened (its other calculation properties kept).
 void RewriteWorkbookPart(const Zip &old, const Plan &plan, const QStringList &replaced, const SheetOrder &order,
                          MergeOutput &out)
 {
     XmlCopy x(old.Read(plan.workbookPart), plan.workbookPart);
     const QString p = plan.book.mainPrefix;
-    bool sawViews = false;
+    bool sawViews = false, sawCalc = false;
     const QString firstNewId = out.newSheets.empty() ? QString() : out.newSheets.front().sheetId;
+    auto writeCalc = [&] {
+        x.w.writeEmptyElement(x.Prefixed(p, QStringLiteral("calcPr")));
+        x.w.writeAttribute(QStringLiteral("fullCalcOnLoad"), QStringLiteral("1"));
+        sawCalc = true;
+    };
     while (x.Next()) {
+        if (x.r.isEndElement() && x.depth == 1 && !sawCalc)
+            writeCalc();
         if (x.r.isStartElement() && x.depth == 2) {
             const QString name = x.Name();
+            if (name == QLatin1String("calcPr")) {
+                const QXmlStreamAttributes a = WithAttribute(x.r.attributes(), QStringLiteral("fullCalcOnLoad"), QStringLiteral("1"));
+                x.Copy(&a);
+                sawCalc = true;
+                continue;
+            }
+            if (!sawCalc && FollowsCalcPr(name))
+                writeCalc();
             if (name == QLatin1String("bookViews"))
                 sawViews = true;
             if (name == QLatin1String("sheets")) {
@@ -702,19 +729,33 @@ void RewriteContentTypes(const Zip &old, MergeOutput &out)
     out.replacedParts[Lower(part)] = x.Finish();
 }
 
+// The kept sheets' formulas lose their cached results: the workbook calculates them anew when it is
+// opened (its calcPr asks for it), so that no formula that reads a replaced sheet shows a result from
+// before. Only a sheet that holds a formula is read whole.
+void ClearKeptFormulaResults(const Zip &old, const Plan &plan, MergeOutput &out)
+{
+    for (const OldSheet &s : plan.sheets) {
+        if (s.replaced || s.part.isEmpty() || !old.Has(s.part) || !old.Contains(s.part, FormulaMarks()))
+            continue;
+        if (auto edited = WithoutCachedResults(old.Read(s.part), s.part))
+            out.replacedParts[Lower(s.part)] = *edited;
+    }
+}
+
 // The kept sheets lose their selection: the first new sheet is the selected one. Only a sheet whose
 // views say "selected" is read whole.
 void DeselectKeptSheets(const Zip &old, const Plan &plan, MergeOutput &out)
 {
     for (const OldSheet &s : plan.sheets) {
-        if (out.newSheets.empty() || s.replaced || s.part.isEmpty() || !old.Has(s.part) ||
-            out.replacedParts.count(Lower(s.part)))
+        if (out.newSheets.empty() || s.replaced || s.part.isEmpty() || !old.Has(s.part))
             continue;
-        const QByteArray head = old.ReadHead(s.part, "sheetData", 4LL * 1024 * 1024);
+        const auto changed = out.replacedParts.find(Lower(s.part));
+        const bool isChanged = changed != out.replacedParts.end();
+        const QByteArray head = isChanged ? changed->second : old.ReadHead(s.part, "sheetData", 4LL * 1024 * 1024);
         const qsizetype end = head.indexOf("sheetData");
         if (!(end < 0 ? head : head.left(end)).contains("tabSelected"))
             continue;
-        if (auto edited = Deselected(old.Read(s.part), s.part))
+        if (auto edited = Deselected(isChanged ? changed->second : old.Read(s.part), s.part))
             out.replacedParts[Lower(s.part)] = *edited;
     }
 }
@@ -756,6 +797,7 @@ void Merge(const PackageWrite &w)
     RewriteWorkbookPart(old, plan, w.replaced, order, out);
     RewriteWorkbookRelations(old, plan, out);
     RewriteContentTypes(old, out);
+    ClearKeptFormulaResults(old, plan, out);
     DeselectKeptSheets(old, plan, out);
     WriteMerged(w, old, out);
 }

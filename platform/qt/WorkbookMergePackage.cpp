@@ -1,7 +1,6 @@
 #include "WorkbookMergePackage.h"
 
 #include <QFile>
-#include <QUrl>
 
 #include <algorithm>
 
@@ -32,24 +31,7 @@ QString FolderOf(const QString &part)
 
 QString ResolvePart(const QString &source, const QString &target)
 {
-    QString t = QUrl::fromPercentEncoding(target.toUtf8());
-    const qsizetype hash = t.indexOf(QLatin1Char('#'));
-    if (hash >= 0)
-        t.truncate(hash);
-    QStringList parts;
-    if (t.startsWith(QLatin1Char('/')))
-        t.remove(0, 1);
-    else
-        parts = FolderOf(source).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    for (const QString &segment : t.split(QLatin1Char('/'))) {
-        if (segment == QLatin1String("..")) {
-            if (!parts.isEmpty())
-                parts.removeLast();
-        } else if (!segment.isEmpty() && segment != QLatin1String(".")) {
-            parts << segment;
-        }
-    }
-    return parts.join(QLatin1Char('/'));
+    return ResolvePartTarget(FolderOf(source), target);
 }
 
 QString RelsPartOf(const QString &part)
@@ -233,13 +215,15 @@ QString WorkbookPartOf(const Zip &zip)
     Fail(QStringLiteral("it names no workbook part"));
 }
 
-WorkbookSharedParts SharedPartsOf(const std::vector<Rel> &rels)
+WorkbookSharedParts SharedPartsOf(const Zip &zip, const std::vector<Rel> &rels)
 {
     WorkbookSharedParts shared;
     QString fault;
     for (const Rel &rel : rels)
         if (!shared.Take(rel.type, rel.part, &fault))
             Fail(fault);
+    if (!shared.Present([&](const QString &part) { return zip.Has(part); }, &fault))
+        Fail(fault);
     return shared;
 }
 
@@ -327,7 +311,7 @@ Fresh ReadFresh(const Zip &zip)
     fresh.workbookPart = WorkbookPartOf(zip);
     const WorkbookXml book = ReadWorkbookXml(zip.Read(fresh.workbookPart), fresh.workbookPart);
     const std::vector<Rel> rels = ReadRels(zip, fresh.workbookPart);
-    const WorkbookSharedParts shared = SharedPartsOf(rels);
+    const WorkbookSharedParts shared = SharedPartsOf(zip, rels);
     fresh.stylesPart = shared.styles;
     fresh.stringsPart = shared.sharedStrings;
     for (const WorkbookSheet &s : book.sheets) {

@@ -3,6 +3,7 @@
 // relationships, content types, XML copied token by token, small element trees, and the fresh package
 // the program wrote.
 
+#include "WorkbookPartRules.h"
 #include "WorkbookRelations.h"
 
 #include <QFile>
@@ -14,6 +15,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -76,6 +78,7 @@ public:
         if (!zip_)
             Fail(QStringLiteral("it is not a workbook (no zip package)"));
         const zip_int64_t n = zip_get_num_entries(zip_, 0);
+        PartNames partNames;
         for (zip_int64_t i = 0; i < n; ++i) {
             zip_stat_t st;
             zip_stat_init(&st);
@@ -86,6 +89,9 @@ public:
             const QString name = QString::fromUtf8(st.name);
             if (name.endsWith(QLatin1Char('/')))
                 continue;
+            QString clash;
+            if (!partNames.Take(name, &clash))
+                Fail(clash);
             names_ << name;
             index_[Lower(name)] = zip_uint64_t(i);
             sizes_[Lower(name)] = (st.valid & ZIP_STAT_SIZE) ? qint64(st.size) : -1;
@@ -133,6 +139,30 @@ public:
         }
         zip_fclose(file);
         return data;
+    }
+
+    // Whether a part holds any of the marks (each at most 16 bytes), read a piece at a time.
+    bool Contains(const QString &part, const std::vector<QByteArray> &marks) const
+    {
+        zip_file_t *file = zip_fopen_index(zip_, Index(part), 0);
+        if (!file)
+            Fail(QStringLiteral("the part ") + part + QStringLiteral(" cannot be read"));
+        QByteArray window;
+        char buffer[65536];
+        bool found = false;
+        while (!found) {
+            const zip_int64_t got = zip_fread(file, buffer, sizeof buffer);
+            if (got < 0) {
+                zip_fclose(file);
+                Fail(QStringLiteral("the part ") + part + QStringLiteral(" cannot be read"));
+            }
+            if (got == 0)
+                break;
+            window = window.right(16) + QByteArray::fromRawData(buffer, qsizetype(got));
+            found = std::any_of(marks.begin(), marks.end(), [&](const QByteArray &m) { return window.contains(m); });
+        }
+        zip_fclose(file);
+        return found;
     }
 
     // The start of a part, up to and including the first occurrence of marker (or the whole part, at
@@ -337,7 +367,7 @@ struct Fresh {
 QString WorkbookPartOf(const Zip &zip);
 
 // The styles and shared strings a workbook part's relationships name, by the rule the reader follows.
-WorkbookSharedParts SharedPartsOf(const std::vector<Rel> &rels);
+WorkbookSharedParts SharedPartsOf(const Zip &zip, const std::vector<Rel> &rels);
 
 // Every part reachable from the given ones by their relationships (the given ones included).
 std::vector<QString> Reachable(const Zip &zip, const std::vector<QString> &from, const QSet<QString> &stop = {});

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstring>
 #include <ctime>
+#include <set>
 
 namespace tarv::xlsx::merge {
 
@@ -189,6 +190,79 @@ std::optional<QByteArray> Deselected(const QByteArray &data, const QString &part
     for (auto it = cuts.rbegin(); it != cuts.rend(); ++it)
         edited.remove(it->first, it->second);
     return edited.toUtf8() + data.mid(end);
+}
+
+const std::vector<QByteArray> &FormulaMarks()
+{
+    static const std::vector<QByteArray> marks = {"<f>", "<f ", "<f/", ":f>", ":f ", ":f/"};
+    return marks;
+}
+
+namespace {
+
+// The ordinals (among the part's cell elements) of the cells that hold a formula.
+std::set<qint64> FormulaCells(const QByteArray &data, const QString &part)
+{
+    std::set<qint64> cells;
+    QXmlStreamReader r(data);
+    r.setNamespaceProcessing(false);
+    qint64 cell = -1;
+    bool inCell = false;
+    while (!r.atEnd()) {
+        r.readNext();
+        CheckXml(r, part);
+        if (r.isStartElement()) {
+            const QString name = LocalName(r.qualifiedName());
+            if (name == QLatin1String("c")) {
+                ++cell;
+                inCell = true;
+            } else if (inCell && name == QLatin1String("f")) {
+                cells.insert(cell);
+            }
+        } else if (r.isEndElement() && LocalName(r.qualifiedName()) == QLatin1String("c")) {
+            inCell = false;
+        }
+    }
+    CheckEnd(r, part);
+    return cells;
+}
+
+} // namespace
+
+std::optional<QByteArray> WithoutCachedResults(const QByteArray &data, const QString &part)
+{
+    const std::set<qint64> formulas = FormulaCells(data, part);
+    if (formulas.empty())
+        return std::nullopt;
+    XmlCopy x(data, part);
+    qint64 cell = -1;
+    bool inFormulaCell = false;
+    int cellDepth = 0;
+    while (x.Next()) {
+        if (x.r.isStartElement()) {
+            const QString name = x.Name();
+            if (name == QLatin1String("c")) {
+                inFormulaCell = formulas.count(++cell) != 0;
+                cellDepth = x.depth;
+                if (inFormulaCell) {
+                    // Without its result a cell is a number cell until calculated; "n" is that already.
+                    const QStringView type = x.r.attributes().value(QLatin1String("t"));
+                    const QXmlStreamAttributes a = type.isEmpty() || type == QLatin1String("n")
+                                                       ? x.r.attributes()
+                                                       : WithAttribute(x.r.attributes(), QStringLiteral("t"), QString());
+                    x.Copy(&a);
+                    continue;
+                }
+            } else if (inFormulaCell && x.depth == cellDepth + 1 && (name == QLatin1String("v") || name == QLatin1String("is"))) {
+                x.Skip();
+                continue;
+            }
+        } else if (x.r.isEndElement() && x.depth == cellDepth && x.Name() == QLatin1String("c")) {
+            inFormulaCell = false;
+        }
+        x.Copy();
+    }
+    return x.Finish();
 }
 
 } // namespace tarv::xlsx::merge

@@ -48,6 +48,16 @@ quint64 VmlBlocks(const QByteArray &vml);
 // of the part byte for byte. Nothing when the sheet is not selected.
 std::optional<QByteArray> Deselected(const QByteArray &data, const QString &part);
 
+// ---- a kept sheet's formulas ------------------------------------------------------------------------
+
+// What a sheet's part that holds a formula (a cell's f element) holds among its bytes.
+const std::vector<QByteArray> &FormulaMarks();
+
+// The sheet's part with every formula cell's cached result gone (its value, inline text, and a type
+// that named the result's kind), so that no program shows a result from before the merge; the formula,
+// style and everything else stay. Nothing when no cell holds a formula.
+std::optional<QByteArray> WithoutCachedResults(const QByteArray &data, const QString &part);
+
 // A new sheet's part as the archive reads it: its head, its rows from their file (their cell formats
 // renumbered when the part goes into another workbook), its tail. Nothing of it is held whole.
 class SheetSource {

@@ -14,37 +14,64 @@ const QStringList &StyleSections()
     return sections;
 }
 
+namespace {
+
+// A number format's id, by the rule the reader follows; a workbook with another is refused.
+quint32 FormatIdOf(QStringView text)
+{
+    const std::optional<quint32> id = NumberFormatId(text);
+    if (!id)
+        Fail(NumberFormatIdFault(text));
+    return *id;
+}
+
+} // namespace
+
+StyleSheetCounts ScanStyles(const QByteArray &styles, const QString &part)
+{
+    StyleSheetCounts counts;
+    QXmlStreamReader r(styles);
+    r.setNamespaceProcessing(false);
+    int depth = 0;
+    QString section;
+    CellFormatList cellFormats;
+    QString fault;
+    while (!r.atEnd()) {
+        r.readNext();
+        CheckXml(r, part);
+        if (r.isStartElement()) {
+            ++depth;
+            const QString name = LocalName(r.qualifiedName());
+            if (depth == 2) {
+                section = name;
+                counts.sections[section] = 0;
+                if (!cellFormats.Section(name, &fault))
+                    Fail(fault);
+            } else if (depth == 3) {
+                ++counts.sections[section];
+                if (section == QLatin1String("cellXfs") && !CellFormatList::Child(name, &fault))
+                    Fail(fault);
+                const quint32 format = section == QLatin1String("numFmts") || section == QLatin1String("cellXfs")
+                                           ? FormatIdOf(r.attributes().value(QLatin1String("numFmtId")))
+                                           : 0;
+                if (section == QLatin1String("numFmts"))
+                    counts.maxFormat = std::max<quint64>(counts.maxFormat, format);
+            }
+        } else if (r.isEndElement()) {
+            --depth;
+        }
+    }
+    CheckEnd(r, part);
+    return counts;
+}
+
 StyleMerge PlanStyles(const QByteArray &oldStyles, const QString &oldPart, const Node &fresh)
 {
     StyleMerge m;
-    quint64 maxFormat = 163;
-    {
-        QXmlStreamReader r(oldStyles);
-        r.setNamespaceProcessing(false);
-        int depth = 0;
-        QString section;
-        while (!r.atEnd()) {
-            r.readNext();
-            CheckXml(r, oldPart);
-            if (r.isStartElement()) {
-                ++depth;
-                const QString name = LocalName(r.qualifiedName());
-                if (depth == 2) {
-                    section = name;
-                    m.oldCount[section] = 0;
-                } else if (depth == 3) {
-                    ++m.oldCount[section];
-                    if (section == QLatin1String("numFmts"))
-                        maxFormat = std::max(maxFormat, UnsignedOf(r.attributes().value(QLatin1String("numFmtId")),
-                                                                   QStringLiteral("number format number (numFmtId)")));
-                }
-            } else if (r.isEndElement()) {
-                --depth;
-            }
-        }
-        CheckEnd(r, oldPart);
-    }
-    std::map<int, quint64> formats;
+    const StyleSheetCounts old = ScanStyles(oldStyles, oldPart);
+    m.oldCount = old.sections;
+    quint64 maxFormat = old.maxFormat;
+    std::map<quint32, quint64> formats;
     if (const Node *numFmts = ChildNamed(fresh, QStringLiteral("numFmts"))) {
         const auto added = ChildrenNamed(*numFmts, QStringLiteral("numFmt"));
         if (maxFormat + added.size() > UnsignedLimit)
@@ -52,8 +79,7 @@ StyleMerge PlanStyles(const QByteArray &oldStyles, const QString &oldPart, const
                  QStringLiteral(") leave no room for the new sheets' formats"));
         for (const Node *f : added) {
             Node copy = *f;
-            const int id = f->attributes.value(QLatin1String("numFmtId")).toInt();
-            formats[id] = ++maxFormat;
+            formats[FormatIdOf(f->attributes.value(QLatin1String("numFmtId")))] = ++maxFormat;
             copy.attributes = WithAttribute(copy.attributes, QStringLiteral("numFmtId"), QString::number(maxFormat));
             m.appended[QStringLiteral("numFmts")].push_back(copy);
         }
@@ -85,7 +111,7 @@ StyleMerge PlanStyles(const QByteArray &oldStyles, const QString &oldPart, const
             remap("fontId", QStringLiteral("fonts"));
             remap("fillId", QStringLiteral("fills"));
             remap("borderId", QStringLiteral("borders"));
-            const int format = a.value(QLatin1String("numFmtId")).toInt();
+            const quint32 format = FormatIdOf(a.value(QLatin1String("numFmtId")));
             if (formats.count(format))
                 a = WithAttribute(a, QStringLiteral("numFmtId"), QString::number(formats[format]));
             a = WithAttribute(a, QStringLiteral("xfId"), QStringLiteral("0"));

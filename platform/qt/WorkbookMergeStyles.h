@@ -18,6 +18,15 @@ struct StyleMerge {
     std::vector<int> xf;                             // fresh cellXfs index -> merged index
 };
 
+// What a style sheet holds: the children of each of its sections, and its highest number format id (163
+// at least: the ids up to it are the format's own). A style sheet whose number format ids or cell formats
+// the reader would take otherwise is refused.
+struct StyleSheetCounts {
+    std::map<QString, int> sections;
+    quint64 maxFormat = 163;
+};
+StyleSheetCounts ScanStyles(const QByteArray &styles, const QString &part);
+
 StyleMerge PlanStyles(const QByteArray &oldStyles, const QString &oldPart, const Node &fresh);
 
 QByteArray MergeStyles(const QByteArray &oldStyles, const QString &part, const StyleMerge &m);

@@ -2,6 +2,7 @@
 
 #include "RuntimeError.h"
 #include "VbDate.h"
+#include "WorkbookPartRules.h"
 #include "WorkbookRelations.h"
 
 #include <zip.h>
@@ -123,6 +124,14 @@ private:
         if (entries < 0 || entries > limits_.parts)
             throw Refusal{QStringLiteral("its package holds more than ") + QString::number(limits_.parts) +
                           QStringLiteral(" parts")};
+        PartNames names;
+        QString fault;
+        for (zip_int64_t i = 0; i < entries; ++i) {
+            const char *name = zip_get_name(zip_, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+            const QString part = name ? QString::fromUtf8(name) : QString();
+            if (!part.isEmpty() && !part.endsWith(QLatin1Char('/')) && !names.Take(part, &fault))
+                throw Refusal{fault};
+        }
     }
     Refusal PartTooLarge(const QString &part) const
     {
@@ -599,24 +608,6 @@ QString Unescaped(const QString &text)
     return out + text.mid(last);
 }
 
-// A part name resolved against the folder of the part that names it.
-QString ResolvePart(const QString &folder, const QString &target)
-{
-    QStringList parts;
-    const QString path = target.startsWith(QLatin1Char('/')) ? target.mid(1) : folder + target;
-    for (const QString &segment : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        if (segment == QLatin1String("."))
-            continue;
-        if (segment == QLatin1String("..")) {
-            if (!parts.isEmpty())
-                parts.removeLast();
-            continue;
-        }
-        parts << segment;
-    }
-    return parts.join(QLatin1Char('/'));
-}
-
 struct Relationship {
     QString target;
     QString type;
@@ -634,7 +625,7 @@ QHash<QString, Relationship> ReadRelationships(Package &package, const QString &
         if (++count > package.Limits().parts)
             throw Refusal{QStringLiteral("its part ") + part + QStringLiteral(" holds more than ") +
                           QString::number(package.Limits().parts) + QStringLiteral(" relationships, which a workbook does not")};
-        relationships.insert(xml.Attribute(QLatin1String("Id")), {ResolvePart(folder, xml.Attribute(QLatin1String("Target"))),
+        relationships.insert(xml.Attribute(QLatin1String("Id")), {ResolvePartTarget(folder, xml.Attribute(QLatin1String("Target"))),
                                                                   xml.Attribute(QLatin1String("Type"))});
     }
     return relationships;
@@ -672,6 +663,8 @@ WorkbookPart ReadWorkbookPart(Package &package)
     for (const Relationship &r : relationships)
         if (!shared.Take(r.type, r.target, &fault))
             throw Refusal{fault};
+    if (!shared.Present([&](const QString &part) { return package.Has(part); }, &fault))
+        throw Refusal{fault};
     w.styles = shared.styles;
     w.sharedStrings = shared.sharedStrings;
 
@@ -813,7 +806,7 @@ bool IsDateFormatCode(const QString &code)
     return false;
 }
 
-bool IsBuiltInDateFormat(int id)
+bool IsBuiltInDateFormat(quint32 id)
 {
     return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58);
 }
@@ -825,18 +818,32 @@ std::vector<bool> ReadDateStyles(Package &package, const QString &part)
     if (part.isEmpty() || !package.Has(part))
         return dateStyles;
     Xml xml(package, part);
-    std::vector<std::pair<int, bool>> customFormats;   // by id; a later one of the same id counts
+    std::vector<std::pair<quint32, bool>> customFormats;   // by id; a later one of the same id counts
     bool sorted = true;
     bool inCellXfs = false;
+    CellFormatList cellFormats;
+    QString fault;
+    auto formatId = [&] {
+        const QString text = xml.Attribute(QLatin1String("numFmtId"));
+        const std::optional<quint32> id = NumberFormatId(text);
+        if (!id)
+            throw Refusal{NumberFormatIdFault(text)};
+        return *id;
+    };
     while (xml.Next()) {
+        if (inCellXfs && xml.AtStart() && !xml.Start(QLatin1String("xf"))) {
+            CellFormatList::Child(QStringView(), &fault);
+            throw Refusal{fault};
+        }
         if (xml.Start(QLatin1String("numFmt"))) {
             if (qsizetype(customFormats.size()) >= MaxNumberFormats)
                 throw Refusal{QStringLiteral("its part ") + part + QStringLiteral(" holds more than ") +
                               QString::number(MaxNumberFormats) + QStringLiteral(" number formats, which a workbook does not")};
-            customFormats.emplace_back(xml.Attribute(QLatin1String("numFmtId")).toInt(),
-                                       IsDateFormatCode(xml.Attribute(QLatin1String("formatCode"))));
+            customFormats.emplace_back(formatId(), IsDateFormatCode(xml.Attribute(QLatin1String("formatCode"))));
             sorted = false;
         } else if (xml.Start(QLatin1String("cellXfs"))) {
+            if (!cellFormats.Section(u"cellXfs", &fault))
+                throw Refusal{fault};
             inCellXfs = true;
         } else if (xml.End(QLatin1String("cellXfs"))) {
             inCellXfs = false;
@@ -846,11 +853,12 @@ std::vector<bool> ReadDateStyles(Package &package, const QString &part)
                                  [](const auto &a, const auto &b) { return a.first < b.first; });
                 sorted = true;
             }
-            const int id = xml.Attribute(QLatin1String("numFmtId")).toInt();
+            const quint32 id = formatId();
             const auto it = std::upper_bound(customFormats.begin(), customFormats.end(), id,
-                                             [](int key, const auto &f) { return key < f.first; });
+                                             [](quint32 key, const auto &f) { return key < f.first; });
             const bool custom = it != customFormats.begin() && std::prev(it)->first == id;
             dateStyles.push_back(custom ? std::prev(it)->second : IsBuiltInDateFormat(id));
+            xml.Skip();   // its alignment and protection
         }
     }
     return dateStyles;

@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <utility>
+
 namespace tarv::xlsx {
 
 struct WorkbookSharedParts {
@@ -43,6 +45,21 @@ struct WorkbookSharedParts {
             return false;
         }
         *slot = target;
+        return true;
+    }
+
+    // False and *fault when a part named here is not in the package (has: whether the package holds a
+    // part of that name): a workbook whose styles or shared strings are missing is refused.
+    template <class Has>
+    bool Present(const Has &has, QString *fault) const
+    {
+        for (const auto &[part, what] : {std::pair{styles, QStringLiteral("styles")},
+                                         std::pair{sharedStrings, QStringLiteral("shared strings")}})
+            if (!part.isEmpty() && !has(part)) {
+                *fault = QStringLiteral("its ") + what + QStringLiteral(" part ") + part.left(120) +
+                         QStringLiteral(" is missing");
+                return false;
+            }
         return true;
     }
 };

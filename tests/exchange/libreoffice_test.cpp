@@ -1,11 +1,14 @@
-// A check by an outside program (optional): LibreOffice, when it is installed, converts every sheet of
-// an exported workbook and of the template to CSV; the values are the database's and "=1+1" stays text.
-// Skipped when no "soffice" is on the PATH; the project does not install it.
+// A check by an outside program: LibreOffice converts every sheet of an exported workbook and of the
+// template to CSV; the values are the database's and "=1+1" stays text. A workbook that LibreOffice
+// saved, with formulas that read the replaced sheets, shows their new results after an export into it.
+// Skipped when no "soffice" is on the PATH (scripts/install-deps installs it).
 
 #include "EventWait.h"
 #include "ScriptedUi.h"
 #include "exchange/ExportCommand.h"
 #include "exchange/ImpExpWindow.h"
+#include "WorkbookReader.h"
+#include "ZipPackage.h"
 #include "support_Exchange.h"
 
 #include <QDir>
@@ -23,17 +26,23 @@ using namespace tarv::exchange;
 
 namespace {
 
-// The CSV lines of every sheet, by sheet name.
-std::map<QString, QStringList> SheetsAsCsv(const QString &soffice, const QString &workbook, const QString &folder)
+// LibreOffice converts the workbook into the format given ("xlsx", "csv:..."), the result in folder.
+void Convert(const QString &soffice, const QString &workbook, const QString &format, const QString &folder)
 {
     QProcess p;
     p.setProgram(soffice);
     p.setArguments({QStringLiteral("--headless"), QStringLiteral("--norestore"),
                     QStringLiteral("-env:UserInstallation=file://") + folder + QStringLiteral("/profile"),
-                    QStringLiteral("--convert-to"), QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1"),
-                    QStringLiteral("--outdir"), folder, workbook});
+                    QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"), folder, workbook});
     p.start();
     EXPECT_TRUE(p.waitForFinished(tarv::test::EventWaitMs)) << "soffice did not finish";
+}
+
+// The CSV lines of every sheet, by sheet name.
+std::map<QString, QStringList> SheetsAsCsv(const QString &soffice, const QString &workbook, const QString &folder)
+{
+    Convert(soffice, workbook, QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1"),
+            folder);
     std::map<QString, QStringList> sheets;
     const QString base = QFileInfo(workbook).completeBaseName() + QLatin1Char('-');
     for (const QString &name : QDir(folder).entryList({base + QStringLiteral("*.csv")}, QDir::Files)) {
@@ -120,4 +129,48 @@ TEST(ExchangeWorkbookInLibreOffice, AWorkbookOfAnotherWriterOpensWithItsSheetsAn
     EXPECT_EQ(sheets.at(QStringLiteral("Notes")).value(0), QStringLiteral("Notes on the pens,,"));
     EXPECT_TRUE(sheets.at(QStringLiteral("Chart data")).value(3).startsWith(QStringLiteral("East,12.5")));
     EXPECT_TRUE(sheets.at(QStringLiteral("Animal")).value(1).startsWith(QStringLiteral("1, Steer 12 ,101,")));
+}
+
+TEST(ExchangeWorkbookInLibreOffice, FormulasOfAKeptSheetShowTheReplacedSheetsNewValues)
+{
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    QTemporaryDir dir;
+    const QString database = dir.filePath(QStringLiteral("Pens.MDB"));
+    test::FillExchangeFixture(*test::NewExchangeDatabase(database));
+    db::Connection::Open(database)->Execute(QStringLiteral("UPDATE Animal SET AnimalID = 'P1-001' WHERE AnimalRecord = 1"));
+
+    // A workbook as LibreOffice saves it: the formulas' results (42, 1) stored with them.
+    const QString written = dir.filePath(QStringLiteral("made/book.xlsx"));
+    QDir(dir.path()).mkdir(QStringLiteral("made"));
+    QString fault;
+    test::Openpyxl(QStringLiteral("formulas"), written, &fault);
+    ASSERT_TRUE(fault.isEmpty()) << fault.toStdString();
+    Convert(soffice, written, QStringLiteral("xlsx"), dir.path());
+    const QString book = dir.filePath(QStringLiteral("book.xlsx"));
+    ASSERT_EQ(SheetsAsCsv(soffice, book, dir.filePath(QStringLiteral("before"))).at(QStringLiteral("Summary")),
+              (QStringList{QStringLiteral("42"), QStringLiteral("1"), QStringLiteral("TRUE"), QStringLiteral("#DIV/0!")}));
+    ASSERT_TRUE(test::ZipPart(book, QStringLiteral("xl/worksheets/sheet1.xml")).contains("<v>42</v>"));
+
+    ExchangeOptions o;
+    o.databasePath = database;
+    test::RecordingProgress progress;
+    {
+        test::ScriptedUi ui;
+        ui.files.enqueue(book);
+        ui.answers.enqueue(MsgResult::Yes);
+        ExportCommand(o, progress);
+        ASSERT_EQ(ui.messages().size(), 2) << ui.messages().join(QLatin1Char('\n')).toStdString();
+    }
+    const QByteArray workbookPart = test::ZipPart(book, QStringLiteral("xl/workbook.xml"));
+    EXPECT_TRUE(workbookPart.contains("fullCalcOnLoad=\"1\"")) << workbookPart.toStdString();
+    const QStringList summary = SheetsAsCsv(soffice, book, dir.filePath(QStringLiteral("after"))).at(QStringLiteral("Summary"));
+    EXPECT_EQ(summary, (QStringList{QStringLiteral("P1-001"), QStringLiteral("2"), QStringLiteral("TRUE"), QStringLiteral("#DIV/0!")}))
+        << summary.join(QLatin1Char('|')).toStdString();
+    // The program's own reader takes the kept formulas as formulas whose results the workbook does not hold.
+    const auto read = xlsx::ReadWorkbook(book, &fault);
+    ASSERT_TRUE(read) << fault.toStdString();
+    for (int row = 1; row <= 4; ++row)
+        EXPECT_EQ(read->Find(QStringLiteral("Summary"))->At(row, 1).kind, xlsx::Cell::Kind::Uncalculated) << row;
 }

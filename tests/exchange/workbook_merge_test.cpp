@@ -5,6 +5,7 @@
 
 #include "EventWait.h"
 #include "ScriptedUi.h"
+#include "WorkbookMergeReadBack.h"
 #include "WorkbookReader.h"
 #include "ZipPackage.h"
 #include "exchange/ExportCommand.h"
@@ -24,6 +25,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include <unistd.h>
 
@@ -533,4 +535,166 @@ TEST(ExportIntoAWorkbook, AMergedWorkbookThatDoesNotReadBackDoesNotTakeTheOldOne
     EXPECT_TRUE(messages[1].endsWith(QStringLiteral("). It was left as it is."))) << messages[1].toStdString();
     EXPECT_EQ(test::FileBytes(e.target), before);
     EXPECT_EQ(QDir(e.dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+namespace {
+
+// Every sheet of want, cell for cell (kind, number, text), in got.
+void ExpectSameSheets(const xlsx::Workbook &want, const xlsx::Workbook &got, const char *what)
+{
+    for (const xlsx::Sheet &sheet : want.sheets) {
+        const xlsx::Sheet *other = got.Find(sheet.name);
+        ASSERT_TRUE(other) << what << ": " << sheet.name.toStdString();
+        ASSERT_EQ(other->LastRow(), sheet.LastRow()) << what << ": " << sheet.name.toStdString();
+        for (int row = 1; row <= sheet.LastRow(); ++row)
+            for (int column = 1; column <= 60; ++column) {
+                const xlsx::Cell &w = sheet.At(row, column), &g = other->At(row, column);
+                const std::string where = std::string(what) + ": " + sheet.name.toStdString() + " " +
+                                          std::to_string(row) + ":" + std::to_string(column);
+                ASSERT_EQ(int(g.kind), int(w.kind)) << where;
+                EXPECT_EQ(g.number, w.number) << where;
+                EXPECT_EQ(g.text, w.text) << where;
+            }
+    }
+}
+
+} // namespace
+
+TEST(ExportIntoAWorkbook, TheMergeAndTheReaderTakeFormatNumbersCellFormatsAndPartNamesByOneRule)
+{
+    // The new sheets as a new workbook holds them: what every merged workbook must read back.
+    Export reference;
+    reference.Run();
+    QString fault;
+    const auto expected = xlsx::ReadWorkbook(reference.target, &fault);
+    ASSERT_TRUE(expected) << fault.toStdString();
+
+    const QString styles = QStringLiteral("xl/styles.xml");
+    auto replace = [](const char *part, QByteArray from, QByteArray to) {
+        return [=](test::ZipParts &parts) {
+            for (auto &[name, data] : parts)
+                if (name == QLatin1String(part))
+                    data.replace(from, to);
+        };
+    };
+    // The styles under another name, the workbook's relationship naming them by target.
+    auto renameStyles = [&](const QString &name, const QByteArray &target) {
+        return [=](test::ZipParts &parts) {
+            for (auto &[n, data] : parts) {
+                if (n == styles)
+                    n = name;
+                if (n == QLatin1String("xl/_rels/workbook.xml.rels"))
+                    data.replace("Target=\"styles.xml\"", "Target=\"" + target + "\"");
+            }
+        };
+    };
+    struct Case {
+        const char *what;
+        std::function<void(test::ZipParts &)> edit;
+        QString refusal;   // of the merge and the reader alike; empty: merged, and read as written
+    };
+    const Case cases[] = {
+        {"numFmtId past a signed int",
+         replace("xl/styles.xml", "<cellXfs",
+                 "<numFmts count=\"1\"><numFmt numFmtId=\"2147483647\" formatCode=\"0.0\"/></numFmts><cellXfs"),
+         {}},
+        {"a second list of cell formats", replace("xl/styles.xml", "</cellXfs>", "</cellXfs><cellXfs count=\"1\"><xf numFmtId=\"14\"/></cellXfs>"),
+         QStringLiteral("its styles hold two lists of cell formats (cellXfs)")},
+        {"another element among the cell formats", replace("xl/styles.xml", "</cellXfs>", "<extLst/></cellXfs>"),
+         QStringLiteral("its list of cell formats (cellXfs) holds something other than cell formats (xf)")},
+        {"two parts named alike",
+         [&](test::ZipParts &parts) {
+             for (const auto &[name, data] : parts)
+                 if (name == styles) {
+                     parts.push_back({QStringLiteral("xl/Styles.xml"), data});
+                     break;
+                 }
+         },
+         QStringLiteral("its package holds two parts named alike, 'xl/styles.xml' and 'xl/Styles.xml', which makes it ambiguous")},
+        {"styles named but missing",
+         [&](test::ZipParts &parts) {
+             std::erase_if(parts, [&](const auto &part) { return part.first == styles; });
+         },
+         QStringLiteral("its styles part xl/styles.xml is missing")},
+        {"an escape in the styles' target", renameStyles(QStringLiteral("xl/my styles.xml"), "my%20styles.xml"), {}},
+        {"a fragment in the styles' target", renameStyles(styles, "styles.xml#main"), {}},
+    };
+    for (const Case &c : cases) {
+        Export e;
+        test::ZipParts parts = test::MinimalWorkbook({{QStringLiteral("Prices"), test::RowXml(1, {"#3", "@45356"})},
+                                                      {QStringLiteral("Animal"), test::RowXml(1, {"old"})}},
+                                                     QStringLiteral("<si><t>x</t></si>"));
+        c.edit(parts);
+        ASSERT_TRUE(test::WriteZip(e.target, parts)) << c.what;
+        const QByteArray before = test::FileBytes(e.target);
+        const QStringList messages = e.Run({MsgResult::Yes});
+        if (!c.refusal.isEmpty()) {
+            ASSERT_EQ(messages.size(), 1) << c.what << ": " << messages.join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(messages[0], QStringLiteral("The file '") + e.target +
+                                       QStringLiteral("' is not a workbook that the export can write into (") + c.refusal +
+                                       QStringLiteral("). It was left as it is; choose another file name."))
+                << c.what << ": " << messages[0].toStdString();
+            EXPECT_EQ(test::FileBytes(e.target), before) << c.what;
+            EXPECT_FALSE(xlsx::ReadWorkbook(e.target, &fault)) << c.what;
+            EXPECT_TRUE(fault.contains(c.refusal)) << c.what << ": " << fault.toStdString();
+            continue;
+        }
+        ASSERT_EQ(messages.size(), 2) << c.what;
+        EXPECT_TRUE(messages[1].startsWith(QStringLiteral("The following data have been successfully exported"))) << c.what << ": " << messages[1].toStdString();
+        const auto merged = xlsx::ReadWorkbook(e.target, &fault);
+        ASSERT_TRUE(merged) << c.what << ": " << fault.toStdString();
+        ExpectSameSheets(*expected, *merged, c.what);
+        // The kept sheet's number and date as they were.
+        const xlsx::Sheet *prices = merged->Find(QStringLiteral("Prices"));
+        ASSERT_TRUE(prices) << c.what;
+        EXPECT_EQ(int(prices->At(1, 1).kind), int(xlsx::Cell::Kind::Number)) << c.what;
+        EXPECT_EQ(int(prices->At(1, 2).kind), int(xlsx::Cell::Kind::Date)) << c.what;
+    }
+}
+
+TEST(ExportIntoAWorkbook, TheReadBackComparesTheHeaderAndTheFirstRecordCellByCell)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    ASSERT_TRUE(test::WriteZip(path, test::MinimalWorkbook({{QStringLiteral("Animal"),
+                                                             test::RowXml(1, {"AnimalRecord", "iDate", "Note"}) +
+                                                                 test::RowXml(2, {"#1", "@45356", "x"})}})));
+    // What the export wrote, changed by each case.
+    auto written = [](const std::function<void(xlsx::WrittenSheet &)> &change) {
+        xlsx::WrittenSheet w;
+        w.Text(0, 0, QStringLiteral("AnimalRecord"));
+        w.Text(0, 1, QStringLiteral("iDate"));
+        w.Text(0, 2, QStringLiteral("Note"));
+        w.Number(1, 0, 1);
+        w.Date(1, 1, 45356);
+        w.Text(1, 2, QStringLiteral("x"));
+        change(w);
+        return w;
+    };
+    struct Case {
+        const char *what;
+        std::function<void(xlsx::WrittenSheet &)> change;
+        QString fault;
+    };
+    const Case cases[] = {
+        {"as written", [](xlsx::WrittenSheet &) {}, {}},
+        {"a text cut at its NUL", [](xlsx::WrittenSheet &w) { w.Text(1, 2, QStringLiteral("x\0y")); }, {}},
+        {"a number read as a date", [](xlsx::WrittenSheet &w) { w.Number(1, 1, 45356); },
+         QStringLiteral("the sheet Animal, cell B2, reads as a date where a number was written")},
+        {"another text", [](xlsx::WrittenSheet &w) { w.Text(1, 2, QStringLiteral("y")); },
+         QStringLiteral("the sheet Animal, cell C2, reads as another value where a text was written")},
+        {"another field name", [](xlsx::WrittenSheet &w) { w.Text(0, 1, QStringLiteral("PenID")); },
+         QStringLiteral("the sheet Animal, cell B1, reads as another value where a text was written")},
+        {"another date", [](xlsx::WrittenSheet &w) { w.Date(1, 1, 45357); },
+         QStringLiteral("the sheet Animal, cell B2, reads as another value where a date was written")},
+        {"a cell the sheet lacks", [](xlsx::WrittenSheet &w) { w.Boolean(1, 3, true); },
+         QStringLiteral("the sheet Animal, cell D2, reads as nothing where a yes/no value was written")},
+    };
+    for (const Case &c : cases) {
+        QString fault;
+        const auto book = xlsx::WorkbookFile::Open(path, &fault);
+        ASSERT_TRUE(book) << fault.toStdString();
+        const auto differs = xlsx::SheetReadBackFault(*book, QStringLiteral("Animal"), written(c.change), 1);
+        EXPECT_EQ(differs.value_or(QString()), c.fault) << c.what;
+    }
 }

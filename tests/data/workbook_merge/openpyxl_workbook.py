@@ -4,6 +4,10 @@
   openpyxl_workbook.py make PATH   writes a workbook with the sheets "Chart data" (with a chart of its
                                    cells), "Notes" (the active sheet) and "Animal" (as an earlier export
                                    left it), and two defined names
+  openpyxl_workbook.py formulas PATH
+                                   writes a workbook whose sheet "Summary" holds formulas that read the
+                                   sheets "Animal" (B2 is 42) and "Pen" (one record), and give a text,
+                                   a number, a yes/no value and an error
   openpyxl_workbook.py dump PATH   prints, as JSON, what the workbook holds: the sheets in tab order, the
                                    active sheet, every cell of "Notes" and "Chart data" with its value,
                                    type, number format and font, their merged ranges, column widths,
@@ -63,6 +67,23 @@ def make(path):
     book.save(path)
 
 
+def formulas(path):
+    book = openpyxl.Workbook()
+    summary = book.active
+    summary.title = "Summary"
+    summary["A1"] = '=IFERROR(Animal!B2,"none")'
+    summary["A2"] = "=COUNTA(Pen!A:A)-1"
+    summary["A3"] = "=ISNUMBER(Pen!A2)"
+    summary["A4"] = "=1/0"
+    animal = book.create_sheet("Animal")
+    animal.append(["AnimalRecord", "AnimalID"])
+    animal.append([1, 42])
+    pen = book.create_sheet("Pen")
+    pen.append(["PenRecord"])
+    pen.append([1])
+    book.save(path)
+
+
 def cell_text(cell):
     value = cell.value
     if isinstance(value, (datetime.datetime, datetime.date, datetime.time)):
@@ -114,4 +135,4 @@ def dump(path):
 
 
 if __name__ == "__main__":
-    {"make": make, "dump": dump}[sys.argv[1]](sys.argv[2])
+    {"make": make, "formulas": formulas, "dump": dump}[sys.argv[1]](sys.argv[2])
