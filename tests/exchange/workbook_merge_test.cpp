@@ -629,7 +629,9 @@ TEST(ExportIntoAWorkbook, TheMergeAndTheReaderTakeFormatNumbersCellFormatsAndPar
         const QByteArray before = test::FileBytes(e.target);
         const QStringList messages = e.Run({MsgResult::Yes});
         if (!c.refusal.isEmpty()) {
-            ASSERT_EQ(messages.size(), 1) << c.what << ": " << messages.join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(messages.size(), 1) << c.what << ": " << messages.join(QLatin1Char('\n')).toStdString();
+            if (messages.size() != 1)
+                continue;
             EXPECT_EQ(messages[0], QStringLiteral("The file '") + e.target +
                                        QStringLiteral("' is not a workbook that the export can write into (") + c.refusal +
                                        QStringLiteral("). It was left as it is; choose another file name."))
@@ -639,14 +641,19 @@ TEST(ExportIntoAWorkbook, TheMergeAndTheReaderTakeFormatNumbersCellFormatsAndPar
             EXPECT_TRUE(fault.contains(c.refusal)) << c.what << ": " << fault.toStdString();
             continue;
         }
-        ASSERT_EQ(messages.size(), 2) << c.what;
-        EXPECT_TRUE(messages[1].startsWith(QStringLiteral("The following data have been successfully exported"))) << c.what << ": " << messages[1].toStdString();
+        EXPECT_EQ(messages.size(), 2) << c.what;
+        EXPECT_TRUE(messages.value(1).startsWith(QStringLiteral("The following data have been successfully exported")))
+            << c.what << ": " << messages.join(QLatin1Char('\n')).toStdString();
         const auto merged = xlsx::ReadWorkbook(e.target, &fault);
-        ASSERT_TRUE(merged) << c.what << ": " << fault.toStdString();
+        EXPECT_TRUE(merged) << c.what << ": " << fault.toStdString();
+        if (!merged)
+            continue;
         ExpectSameSheets(*expected, *merged, c.what);
         // The kept sheet's number and date as they were.
         const xlsx::Sheet *prices = merged->Find(QStringLiteral("Prices"));
-        ASSERT_TRUE(prices) << c.what;
+        EXPECT_TRUE(prices) << c.what;
+        if (!prices)
+            continue;
         EXPECT_EQ(int(prices->At(1, 1).kind), int(xlsx::Cell::Kind::Number)) << c.what;
         EXPECT_EQ(int(prices->At(1, 2).kind), int(xlsx::Cell::Kind::Date)) << c.what;
     }
