@@ -107,6 +107,10 @@ struct IndividualRun::Work {
     QVariant ownerRecord, sex;
     // What Ignore skips: nothing (the run goes on after the step), the rest of the pen or of the animal.
     enum class Skips { Nothing, Pen, Animal } ignoreSkips = Skips::Nothing;
+    // Gain-projection passes that wrote their Projection record, and those whose animal did not reach the
+    // chosen end point within the days simulated (no record).
+    int projectionsWritten = 0;
+    int projectionsShort = 0;
 
     db::Connection &Database()
     {
@@ -434,6 +438,7 @@ void IndividualRun::AnimalLoop(Work &w, const db::Rows &animals, int penId)
         // and takes back what it had written.
         const QString savepoint = QStringLiteral("RunAnimal");
         bool saved = false;
+        const int writtenBefore = w.projectionsWritten;
         w.ignoreSkips = Work::Skips::Animal;
         try {
             Step(w, [&] {
@@ -454,6 +459,7 @@ void IndividualRun::AnimalLoop(Work &w, const db::Rows &animals, int penId)
             w.ignoreSkips = Work::Skips::Nothing;
             if (saved)
                 w.Database().RollbackTo(savepoint);
+            w.projectionsWritten = writtenBefore;
             const qlonglong record = animal.Value(QStringLiteral("AnimalRecord")).toLongLong();
             st_.log.Append(record, QStringLiteral(". Skipped: ") + skip.description);
             if (w.options.mode != RunMode::GainProjection)
@@ -774,10 +780,13 @@ void IndividualRun::AppendProjectionRecord(Work &w)
 {
     PassEconomics economics;
     PostProcess(w, economics);
-    if (economics.day < 1 || economics.day > st_.pass.lastDay)
+    if (economics.day < 1 || economics.day > st_.pass.lastDay) {
+        ++w.projectionsShort;
         return;
+    }
     w.Records().AppendProjection(st_.animal.record, w.penId, w.ownerRecord, w.sex, st_.animal.metric,
                                 ResultRecordValues(RecordInputs(w, economics)));
+    ++w.projectionsWritten;
 }
 
 void IndividualRun::WritePeriodResults(Work &w, const db::Record &period)
@@ -849,11 +858,20 @@ void IndividualRun::Finish(Work &w)
         if (updateDataResult)
             updateDataResult();
     });
+    SayWhyNoProjection(w);
     if (w.options.showTimeElapsed) {
         w.busy.reset();
         Ui().Message(QStringLiteral("Time elapsed: ") + ElapsedTimeText(w.clock.elapsed()), MsgButtons::OK, MsgIcon::None);
     }
     Ui().ProcessEvents();
+}
+
+void IndividualRun::SayWhyNoProjection(Work &w)
+{
+    if (w.options.mode != RunMode::GainProjection || w.projectionsWritten > 0 || w.projectionsShort == 0)
+        return;
+    w.busy.reset();
+    Ui().Message(NoProjectionMessage(), MsgButtons::OK, MsgIcon::Information);
 }
 
 void IndividualRun::RunCleanUp(Work &w)

@@ -53,6 +53,15 @@ inline QString CancelledRunMessage()
     return QStringLiteral("The calculation was cancelled: the database is as it was before \"Calculate\".");
 }
 
+// What a gain projection says when none of its animals reached the chosen end point within the days
+// simulated, so that it wrote no Projection record and the results grid shows its headings alone.
+inline QString NoProjectionMessage()
+{
+    return QStringLiteral("No animal reached the chosen end point within the days simulated, so this calculation "
+                          "wrote no results.\n\nRaise \"Minimum simulation days\" or choose another end point under "
+                          "\"Project to which end point?\".");
+}
+
 class IndividualRun {
 public:
     IndividualRun(IndividualRunWindow window, GrowthModel &model);
@@ -148,6 +157,8 @@ private:
     // Empties the result fields of every weighing of an animal the requirement pass passes over.
     void ClearAnimalPeriods(Work &w, const db::Record &animal, int penId);
     void Finish(Work &w);
+    // Tells the user why a gain projection wrote no record: no animal reached the end point.
+    void SayWhyNoProjection(Work &w);
     // Closes the database (rolling back what the run has not committed), the progress window and the
     // hourglass; on every way out of a run that got past its start checks.
     void RunCleanUp(Work &w);

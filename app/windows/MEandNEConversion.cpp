@@ -95,6 +95,13 @@ void MEandNEController::MEtoNE()
         me *= kMcalPerLbToPerKg;
     const double nem = NEmFromME(me) * (s_.ionophore ? kIonophoreNEm : 1.0);
     const double neg = NEgFromME(me);
+    if (!std::isfinite(nem) || !std::isfinite(neg)) {
+        // Only an ME far beyond any diet's gets here (from about 2E+103 Mcal/kg, where the cube passes the number
+        // range); the NE shown stays as it was.
+        Ui().Message(QStringLiteral("The ME value is too large: no NE can be found for it."), MsgButtons::OK,
+                     MsgIcon::Exclamation, QStringLiteral("ME and NE Conversion"));
+        return;
+    }
     s_.label6 = ResultText(s_.perLb ? nem / kMcalPerLbToPerKg : nem);
     s_.label8 = ResultText(s_.perLb ? neg / kMcalPerLbToPerKg : neg);
 }

@@ -4,6 +4,7 @@
 #include "UiServices.h"
 
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -17,6 +18,13 @@
 #include <cups/cups.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
 
 namespace tarv {
 namespace {
@@ -87,6 +95,69 @@ bool PrintServiceReachable()
 [[noreturn]] void PrintServiceUnreachable()
 {
     PrinterFailure(QStringLiteral("The print service cannot be reached. Nothing was printed."));
+}
+
+// How long printing waits for the print service's answer to its first question.
+constexpr int ServiceAnswerMs = 5000;
+
+// Whether this machine prints through a print service at all: a server or a local socket is named (by the
+// environment, the client configuration, or the scheduler's socket being there), or the local scheduler is
+// installed. Without one no printer is installed, and documents go to PDF files.
+bool PrintServiceSetUp()
+{
+    if (qEnvironmentVariableIsSet("CUPS_SERVER"))
+        return true;
+    if (qstrcmp(cupsServer(), "localhost") != 0 || ippPort() != IPP_PORT)
+        return true;
+    return QFileInfo::exists(QStringLiteral("/usr/sbin/cupsd"));
+}
+
+// The print service's answer to one short question (its default queue) on a connection of its own, each
+// wait limited: the connection, and every read of the answer.
+bool ServiceAnswers(const std::string &server, int port, http_encryption_t encryption)
+{
+    http_t *http = httpConnect2(server.c_str(), port, nullptr, AF_UNSPEC, encryption, 1, ServiceAnswerMs, nullptr);
+    if (!http)
+        return false;
+    httpSetTimeout(http, ServiceAnswerMs / 1000.0, nullptr, nullptr);   // no callback: a silent wait ends
+    ipp_t *response = cupsDoRequest(http, ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/");   // takes the request
+    // Any answer counts, a refusal of the question too.
+    const bool answered = response || httpGetStatus(http) > HTTP_STATUS_NONE;
+    ippDelete(response);
+    httpClose(http);
+    return answered;
+}
+
+// Asks the print service whether it answers, before anything looks up its queues: the toolkit's own
+// look-ups wait minutes on a service that takes the connection and never answers. The question runs on a
+// thread of its own, so the caller waits no longer than the limit whatever the connection does; the thread
+// ends by its own limits.
+bool PrintServiceAnswers()
+{
+    struct Question {
+        std::mutex mutex;
+        std::condition_variable done;
+        std::optional<bool> answered;
+    };
+    const auto question = std::make_shared<Question>();
+    // The service named to this thread (the library keeps its settings per thread).
+    std::thread([question, server = std::string(cupsServer()), port = ippPort(), encryption = cupsEncryption()] {
+        const bool answered = ServiceAnswers(server, port, encryption);
+        {
+            const std::lock_guard lock(question->mutex);
+            question->answered = answered;
+        }
+        question->done.notify_all();
+    }).detach();
+    std::unique_lock lock(question->mutex);
+    question->done.wait_for(lock, std::chrono::milliseconds(ServiceAnswerMs), [&] { return question->answered.has_value(); });
+    return question->answered.value_or(false);
+}
+
+void RequirePrintService()
+{
+    if (!PrintServiceAnswers())
+        PrintServiceUnreachable();
 }
 
 // A queue's answer to a job: why it refuses jobs now, empty when it takes them.
@@ -172,13 +243,33 @@ struct QtPrinter::State {
         return queue;
     }
 
+    // Next(), once the print service has answered wherever the next document's queue is looked up from
+    // it: a service out of reach or silent ends the printing here, before the look-ups.
+    PrintQueue NextAnswered() const
+    {
+        if (chosen) {
+            if (Settings().outputFormat() == QPrinter::NativeFormat)
+                RequirePrintService();
+            return Next();
+        }
+        if (defaultQueue) {
+            const PrintQueue queue = Next();   // the queue given, not looked up
+            if (!queue.name.isEmpty())
+                RequirePrintService();
+            return queue;
+        }
+        if (PrintServiceSetUp())
+            RequirePrintService();
+        return Next();
+    }
+
     // The page of the open document, else of the next, in the current orientation.
     QPageLayout Page() const
     {
         QPageLayout page;
         if (printer)
             page = printer->pageLayout();
-        else if (const PrintQueue next = Next(); next.page.isValid())
+        else if (const PrintQueue next = NextAnswered(); next.page.isValid())
             page = next.page;
         else
             page = Measuring().pageLayout();
@@ -203,16 +294,19 @@ struct QtPrinter::State {
     };
     TextArea Area() const
     {
+        // The page first: a printer made for measuring looks up the desktop's default queue, which waits
+        // only on a print service that has answered.
+        const QPageLayout page = Page();
         QPrinter &device = printer ? *printer : Measuring();
         const QFontMetricsF metrics(QFont(font, &device), &device);
-        return {Page().paintRectPixels(device.resolution()), metrics.lineSpacing(), metrics.horizontalAdvance(QLatin1Char('0'))};
+        return {page.paintRectPixels(device.resolution()), metrics.lineSpacing(), metrics.horizontalAdvance(QLatin1Char('0'))};
     }
 
     void Begin()
     {
         if (painter)
             return;
-        const PrintQueue queue = Next();
+        const PrintQueue queue = NextAnswered();
         auto document = std::make_unique<QPrinter>(QPrinter::HighResolution);
         if (chosen) {
             CopySettings(Settings(), *document);

@@ -8,6 +8,10 @@
 // Failures (no printer, a print service out of reach, a printer that cannot start the document, a
 // queue that refuses the job)
 // raise rt::RuntimeError 482 "Printer error" with a description in the program's own words.
+// Before the printer's queues are looked up (the page measured or a document started), the print service
+// is asked whether it answers, for at most 5 s: a service that refuses the connection or never answers
+// stops the printing there with "The print service cannot be reached. Nothing was printed.", whether a
+// queue was chosen in setup or not.
 
 #include <QPageLayout>
 #include <QString>

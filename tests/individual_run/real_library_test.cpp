@@ -46,7 +46,9 @@ TEST(RunWithTheGrowthLibrary, SteerProjectedOverItsWholeSpan)
     run.CalculateIndividualManagement();
     ASSERT_EQ(run.LastEnding(), IndividualRun::Ending::Finished);
     ASSERT_EQ(model.calls.size(), 1u);
-    EXPECT_TRUE(ui.prompts.isEmpty());
+    // The steer does not reach low Choice within its 200 days: the one word of the run says so.
+    EXPECT_EQ(ui.messages(), QStringList{NoProjectionMessage()});
+    EXPECT_EQ(ui.prompts.size(), 1);
     const RecordingGrowthModel::Call &call = model.calls[0];
 
     // By hand: an implanted beef steer of 10 months, 300 kg full, no ionophore in its first diet.
@@ -193,3 +195,32 @@ TEST(RunWithTheGrowthLibrary, FeedRequirementByBothMethods)
 }
 
 } // namespace
+
+// Animals that do not reach the chosen end point within the days simulated get no Projection record: with
+// none written the results grid would show its headings alone, so the run says why. More days let them
+// reach it, and then nothing is said.
+TEST(RunWithTheGrowthLibrary, GainProjectionSaysWhyNoAnimalHasAResult)
+{
+    const QString noResults = QStringLiteral(
+        "No animal reached the chosen end point within the days simulated, so this calculation wrote no results."
+        "\n\nRaise \"Minimum simulation days\" or choose another end point under \"Project to which end point?\".");
+    const struct {
+        const char *minimumDays;
+        int records;
+    } cases[] = {{"0", 0}, {"1000", 2}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.minimumDays);
+        HerdWindow window;
+        window.controller.SelectOption(QStringLiteral("Option1"), 0);    // gain projection, whole span
+        window.controller.SelectOption(QStringLiteral("Option11"), 1);   // to low Choice
+        window.state.Control(QStringLiteral("Text3")).text = QString::fromLatin1(c.minimumDays);
+        IndividualRun run(IndividualRunWindowOf(window.controller), ProcessGrowthModel());
+        int resultsSteps = 0;
+        run.updateDataResult = [&resultsSteps] { ++resultsSteps; };
+        run.CalculateIndividualManagement();
+        ASSERT_EQ(run.LastEnding(), IndividualRun::Ending::Finished);
+        EXPECT_EQ(resultsSteps, 1);
+        EXPECT_EQ(ValueOf(window.path, QStringLiteral("SELECT COUNT(*) FROM Projection")).toInt(), c.records);
+        EXPECT_EQ(window.ui.messages().contains(noResults), c.records == 0) << window.ui.messages().join(u'|').toStdString();
+    }
+}

@@ -26,6 +26,8 @@ private slots:
     void ignoredInput();
     void extremeNe_data();
     void extremeNe();
+    void extremeMe_data();
+    void extremeMe();
     void resultsShownWhole_data();
     void resultsShownWhole();
 };
@@ -143,6 +145,55 @@ void TestMEandNE::extremeNe()
     // The window goes on working.
     w.Text1->setText(QStringLiteral("1.0"));
     QCOMPARE(w.Label3->text(), before);
+}
+
+void TestMEandNE::extremeMe_data()
+{
+    QTest::addColumn<bool>("perLb");
+    QTest::addColumn<bool>("ionophore");
+    QTest::addColumn<QString>("me");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("1e120") << false << false << QStringLiteral("1e120") << true;
+    QTest::newRow("1e155") << false << false << QStringLiteral("1e155") << true;
+    QTest::newRow("1e308") << false << false << QStringLiteral("1e308") << true;
+    QTest::newRow("largest per lb") << true << false << QStringLiteral("1.7976931348623157e308") << true;
+    QTest::newRow("2.5e103, NEg alone past the range") << false << false << QStringLiteral("2.5e103") << true;
+    QTest::newRow("1e100") << false << false << QStringLiteral("1e100") << false;
+    QTest::newRow("2.8, ionophore") << false << true << QStringLiteral("2.8") << false;
+}
+
+// An ME whose NEm or NEg passes the number range is refused as the NE side refuses its own: a message, and
+// the results shown stay; the tool goes on working.
+void TestMEandNE::extremeMe()
+{
+    QFETCH(bool, perLb);
+    QFETCH(bool, ionophore);
+    QFETCH(QString, me);
+    QFETCH(bool, refused);
+    tarv::test::ScriptedUi ui;
+    tarv::MEandNEState state;
+    tarv::MEandNEController controller(state);
+    if (perLb)
+        controller.OptionChosen(tarv::OptionMcalPerLb);
+    controller.IonophoreClicked(ionophore);
+    controller.Text2Changed(QStringLiteral("1.0"));
+    const QString nem = state.label6, neg = state.label8;
+    controller.Text2Changed(me);
+    if (refused) {
+        QCOMPARE(ui.messages(), QStringList{QStringLiteral("The ME value is too large: no NE can be found for it.")});
+        QCOMPARE(state.label6, nem);
+        QCOMPARE(state.label8, neg);
+    } else {
+        QVERIFY(ui.prompts.isEmpty());
+        for (const QString &shown : {state.label6, state.label8}) {
+            bool number = false;
+            QVERIFY2(std::isfinite(shown.toDouble(&number)) && number, qPrintable(shown));
+        }
+        QVERIFY(state.label6 != nem);
+    }
+    controller.Text2Changed(QStringLiteral("1.0"));
+    QCOMPARE(state.label6, nem);
+    QCOMPARE(state.label8, neg);
 }
 
 void TestMEandNE::resultsShownWhole_data()

@@ -2,6 +2,7 @@
 // writing a PDF file when no printer is installed or on a queue that writes PDF files: setup's Cancel and
 // OK, the queue's paper, text kept inside the printable area and the document's title.
 
+#include "FakePrintService.h"
 #include "PdfQueue.h"
 #include "Printer.h"
 #include "RecordingPrinter.h"
@@ -279,6 +280,37 @@ private slots:
             }
             // No file was written.
             QVERIFY(QDir(folder.path()).isEmpty());
+        }
+    }
+
+    // No queue chosen in setup (as after a start) and a print service that refuses the connection or takes
+    // it and never answers: the service is asked before any look-up of its queues, and both measuring a
+    // page and printing say that it cannot be reached; no PDF file is offered in its stead.
+    void printServiceDownWithNoQueueChosen()
+    {
+        const QString unreachable = QStringLiteral("The print service cannot be reached. Nothing was printed.");
+        for (const FakePrintService::Kind kind : {FakePrintService::Kind::Refusing, FakePrintService::Kind::Silent}) {
+            FakePrintService service(kind);
+            QVERIFY(!service.Address().isEmpty());
+            ScriptedUi ui;
+            QtPrinter printer;
+            const std::function<void()> attempts[] = {
+                [&printer] { printer.LinesPerPage(); },
+                [&printer] {
+                    printer.WriteLine(QStringLiteral("line 1"));
+                    printer.EndDoc();
+                },
+            };
+            for (const auto &attempt : attempts) {
+                try {
+                    attempt();
+                    QFAIL("no failure");
+                } catch (const rt::RuntimeError &error) {
+                    QCOMPARE(error.number(), ErrPrinter);
+                    QCOMPARE(QString::fromStdString(error.description()), unreachable);
+                }
+            }
+            QVERIFY(ui.prompts.isEmpty());
         }
     }
 
