@@ -165,6 +165,12 @@ QString StoredDateText(double date)
     return text;
 }
 
+bool FitsDouble(qint64 number)
+{
+    constexpr qint64 exact = qint64(1) << 53;
+    return number >= -exact && number <= exact;
+}
+
 QString CountText(qint64 count)
 {
     return (count < 0 ? QString() : QStringLiteral(" ")) + QString::number(count);

@@ -61,6 +61,10 @@ std::optional<double> StoredDate(const QString &text);
 // The stored form of a date: "yyyy-mm-dd", and " hh:mm:ss" when it has a time of day.
 QString StoredDateText(double date);
 
+// Whether a double holds the whole number exactly, as it does every one up to 2^53; past that it holds
+// only some, and the exports write the number's digits instead.
+bool FitsDouble(qint64 number);
+
 // A count as the summaries show it: the digits behind one blank for the sign.
 QString CountText(qint64 count);
 

@@ -83,47 +83,58 @@ QString CellText(const xlsx::Cell &cell)
     return {};
 }
 
-// A whole number of a cell (a number, or a text that reads as one); nothing otherwise.
-std::optional<qint64> WholeNumber(const xlsx::Cell &cell)
-{
-    double v = 0;
-    if (cell.kind == xlsx::Cell::Kind::Number) {
-        v = cell.number;
-    } else if (cell.kind == xlsx::Cell::Kind::Text) {
-        bool ok = false;
-        v = cell.text.trimmed().toDouble(&ok);
-        if (!ok)
-            return std::nullopt;
-    } else {
-        return std::nullopt;
-    }
-    if (!std::isfinite(v) || v != std::floor(v) || std::fabs(v) > 9.0e15)
-        return std::nullopt;
-    return qint64(v);
-}
-
 // The value a cell gives a field of the type, or the reason it gives none.
 struct Converted {
     QVariant value;
     QString refusal;
 };
 
+// The number of a cell (a number, or a text that reads as one); nothing otherwise.
+std::optional<double> CellNumber(const xlsx::Cell &cell)
+{
+    if (cell.kind == xlsx::Cell::Kind::Number)
+        return cell.number;
+    bool ok = false;
+    const double v = cell.kind == xlsx::Cell::Kind::Text ? cell.text.trimmed().toDouble(&ok) : 0;
+    if (ok && std::isfinite(v))
+        return v;
+    return std::nullopt;
+}
+
+bool IsWhole(double v) { return v == std::floor(v); }
+
+// The whole number of a cell: its digits read exactly when it is a text of digits (as the export writes
+// a number that a double does not hold), else its number when that is whole and within -2^63 .. 2^63
+// (exclusive), the range of a whole-number field; nothing otherwise.
+std::optional<qint64> WholeNumber(const xlsx::Cell &cell)
+{
+    bool digits = false;
+    const qint64 n = cell.kind == xlsx::Cell::Kind::Text ? cell.text.trimmed().toLongLong(&digits) : 0;
+    if (digits)
+        return n;
+    constexpr double Past = 9223372036854775808.0;
+    const auto v = CellNumber(cell);
+    if (!v || !IsWhole(*v) || *v < -Past || *v >= Past)
+        return std::nullopt;
+    return qint64(*v);
+}
+
 Converted Convert(const xlsx::Cell &cell, FieldType type)
 {
     using Kind = xlsx::Cell::Kind;
     const QString shown = cell.kind == Kind::Text ? QLatin1Char('\'') + cell.text.left(40) + QLatin1Char('\'') : CellText(cell);
     switch (type) {
-    case FieldType::Integer:
+    case FieldType::Integer: {
         if (const auto n = WholeNumber(cell))
             return {QVariant(qlonglong(*n)), {}};
-        return {{}, shown + QStringLiteral(" is not a whole number")};
+        const auto v = CellNumber(cell);
+        return {{}, shown + (v && IsWhole(*v) ? QStringLiteral(" is a whole number past the field's range "
+                                                                "(-9223372036854775808 to 9223372036854775807)")
+                                              : QStringLiteral(" is not a whole number"))};
+    }
     case FieldType::Real: {
-        if (cell.kind == Kind::Number)
-            return {QVariant(cell.number), {}};
-        bool ok = false;
-        const double v = cell.kind == Kind::Text ? cell.text.trimmed().toDouble(&ok) : 0;
-        if (ok && std::isfinite(v))
-            return {QVariant(v), {}};
+        if (const auto v = CellNumber(cell))
+            return {QVariant(*v), {}};
         return {{}, shown + QStringLiteral(" is not a number")};
     }
     case FieldType::YesNo: {

@@ -18,6 +18,9 @@ std::string ByValue(const QVariant &value)
 {
     switch (value.typeId()) {
     case QMetaType::LongLong:
+        if (!FitsDouble(value.toLongLong()))
+            return std::to_string(value.toLongLong());
+        return rt::SeqWriter::NumberItem(value.toDouble());
     case QMetaType::Int:
     case QMetaType::Double:
         return rt::SeqWriter::NumberItem(value.toDouble());

@@ -2,7 +2,8 @@
 // Pen, Owner, Diet, Feed, Period, Animal (the reverse of the writing order), each with the field names
 // in row 1 (with the field's description as the cell's comment on the table sheets) and a row per
 // record. Null leaves its cell empty; text is always a string cell (never a formula); numbers,
-// yes/no values and dates keep their types, dates as serial numbers with a date format.
+// yes/no values and dates keep their types, dates as serial numbers with a date format; a whole number
+// that a double does not hold exactly is written as its digits, in a text cell.
 //
 // "AutoFormat and freeze panes?": the panes are frozen at the sheet's freeze cell and the sheet takes
 // the program's table format, close to the classic one: a thin border above and below the header row
@@ -196,6 +197,11 @@ struct SheetWriter {
         } else if (kind == db::FieldKind::YesNo && number) {
             rows.Boolean(r, c, value.toDouble() != 0, formats.Style(CellLook::Plain, grey));
             written.Boolean(row, column, value.toDouble() != 0);
+        } else if (type == QMetaType::LongLong && !FitsDouble(value.toLongLong())) {
+            // Its digits as text, which the import reads back exactly.
+            const QString digits = QString::number(value.toLongLong());
+            WriteText(rows, m, row, column, field, digits, formats.Style(CellLook::Plain, grey));
+            written.Text(row, column, digits);
         } else if (number) {
             const double v = value.toDouble();
             if (!std::isfinite(v))
@@ -230,7 +236,8 @@ void WriteSheet(lxw_worksheet *sheet, xlsx::CellFile &rows, db::Connection &conn
         WriteText(rows, m, 0, p, name, name, formats.Style(CellLook::Header, w.Grey(p)));
         top.Text(0, p, name);
         if (!descriptions.isEmpty())
-            Check(worksheet_write_comment(sheet, 0, lxw_col_t(p), descriptions[p].toUtf8().constData()), m, 0, p, name);
+            Check(worksheet_write_comment(sheet, 0, lxw_col_t(p), xlsx::CellFile::StoredText(descriptions[p].toStdString()).c_str()),
+                  m, 0, p, name);
         w.widths[size_t(p)] = int(name.size());
     }
 

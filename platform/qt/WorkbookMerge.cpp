@@ -927,26 +927,79 @@ bool CellFile::Text(quint32 row, quint32 column, const QByteArray &utf8, int sty
     auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n'; };
     Cell(row, column, style, "inlineStr");
     Put(blank(text.front()) || blank(text.back()) ? "><is><t xml:space=\"preserve\">" : "><is><t>");
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '&') {
-            Put("&amp;");
-        } else if (c == '<') {
-            Put("&lt;");
-        } else if (c == '>') {
-            Put("&gt;");
-        } else if (u < 0x20 && c != '\t' && c != '\n') {
-            static const char hex[] = "0123456789ABCDEF";
-            Put("_x00");
-            out_.push_back(hex[u >> 4]);
-            out_.push_back(hex[u & 15]);
-            out_.push_back('_');
-        } else {
-            out_.push_back(c);
-        }
-    }
+    AppendStored(out_, std::string_view(text.data(), size_t(text.size())), true);
     Put("</t></is></c>");
     return true;
+}
+
+namespace {
+
+// A character that XML cannot carry: a control character other than tab and line feed, U+FFFE, U+FFFF.
+// The length of its UTF-8 form at text[at], or 0 for a character XML carries.
+size_t UncarriedAt(std::string_view text, size_t at)
+{
+    const auto u = static_cast<unsigned char>(text[at]);
+    if (u < 0x20)
+        return u == '\t' || u == '\n' ? 0 : 1;
+    if (u == 0xEF && at + 2 < text.size() && static_cast<unsigned char>(text[at + 1]) == 0xBF &&
+        (static_cast<unsigned char>(text[at + 2]) | 1) == 0xBF)
+        return 3;
+    return 0;
+}
+
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'); }
+
+// Whether the underscore at text[at] starts what a reader takes for an escape once the text is stored:
+// "x", four hex digits and an underscore, or a character that is stored escaped (its form starts with one).
+bool StartsEscapeForm(std::string_view text, size_t at)
+{
+    if (at + 6 >= text.size() || text[at + 1] != 'x')
+        return false;
+    for (size_t i = at + 2; i < at + 6; ++i)
+        if (!IsHexDigit(text[i]))
+            return false;
+    return text[at + 6] == '_' || UncarriedAt(text, at + 6) > 0;
+}
+
+void AppendEscape(std::string &out, unsigned code)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    out += "_x";
+    for (int shift = 12; shift >= 0; shift -= 4)
+        out.push_back(hex[(code >> shift) & 15]);
+    out.push_back('_');
+}
+
+} // namespace
+
+void CellFile::AppendStored(std::string &out, std::string_view utf8, bool markup)
+{
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const char c = utf8[i];
+        if (markup && c == '&') {
+            out += "&amp;";
+        } else if (markup && c == '<') {
+            out += "&lt;";
+        } else if (markup && c == '>') {
+            out += "&gt;";
+        } else if (c == '_' && StartsEscapeForm(utf8, i)) {
+            AppendEscape(out, '_');
+        } else if (const size_t uncarried = UncarriedAt(utf8, i)) {
+            AppendEscape(out, uncarried == 1 ? unsigned(static_cast<unsigned char>(c))
+                                             : 0xFFFEu | (static_cast<unsigned char>(utf8[i + 2]) & 1u));
+            i += uncarried - 1;
+        } else {
+            out.push_back(c);
+        }
+    }
+}
+
+std::string CellFile::StoredText(std::string_view utf8)
+{
+    std::string out;
+    out.reserve(utf8.size());
+    AppendStored(out, utf8, false);
+    return out;
 }
 
 bool CellFile::Finish()

@@ -26,6 +26,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tarv::xlsx {
@@ -33,8 +34,8 @@ namespace tarv::xlsx {
 // The cells of one sheet as the content of its sheetData element, written to an unnamed file beside
 // the target (gone with the process, whatever ends it). Cells come row by row and, within a row, column
 // by column (both from 0); style is the index of the cell's format among the package's cell formats
-// (0: the default). Text is UTF-8, stored as the package writer stores it: up to its first NUL, the
-// characters XML cannot carry as _xHHHH_, an empty text as no cell (a blank one with a style).
+// (0: the default). Text is UTF-8, stored up to its first NUL as StoredText gives it, an empty text as
+// no cell (a blank one with a style).
 class CellFile {
 public:
     CellFile() = default;
@@ -59,11 +60,17 @@ public:
 
     static constexpr qsizetype TextLimit = 32767;
 
+    // The UTF-8 text as a workbook stores it, before XML's own escapes: a character that XML cannot
+    // carry as _xHHHH_, and the underscore of anything a reader would take for such an escape ("_x0041_")
+    // as _x005F_, so that a reader that decodes the escapes gets the text back as it was.
+    static std::string StoredText(std::string_view utf8);
+
 private:
     void Cell(quint32 row, quint32 column, int style, const char *type);
     void Put(const char *text);
     void PutNumber(quint64 n);
     void Flush();
+    static void AppendStored(std::string &out, std::string_view utf8, bool markup);
 
     std::FILE *file_ = nullptr;
     std::string out_;   // written to the file in pieces

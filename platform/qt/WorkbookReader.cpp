@@ -150,6 +150,118 @@ private:
     qint64 total_ = 0;
 };
 
+// How a part's characters are written: the first bytes tell, as a UTF-16 part starts with its byte order
+// mark or "<".
+enum class TextEncoding {
+    Unknown,             // fewer than two bytes seen
+    Bytes,               // UTF-8 or another encoding of single bytes, as the XML declaration says
+    Utf16LittleEndian,
+    Utf16BigEndian,
+};
+
+TextEncoding EncodingOf(unsigned char first, unsigned char second)
+{
+    if ((first == 0xFF && second == 0xFE) || (first == '<' && second == 0))
+        return TextEncoding::Utf16LittleEndian;
+    if ((first == 0xFE && second == 0xFF) || (first == 0 && second == '<'))
+        return TextEncoding::Utf16BigEndian;
+    return TextEncoding::Bytes;
+}
+
+// The markup characters that end a run inside a tag.
+constexpr std::array<bool, 256> TagStop = [] {
+    std::array<bool, 256> stop{};
+    stop['>'] = stop['"'] = stop['\''] = stop['='] = true;
+    return stop;
+}();
+
+// The code units of a piece of a part written in bytes, one a byte.
+class ByteUnits {
+public:
+    ByteUnits(const char *data, qsizetype size) : data_(data), size_(size) {}
+    static constexpr qint64 Width = 1;
+    bool AtEnd() const { return i_ == size_; }
+    // Where the next unit starts in the piece.
+    qsizetype Offset() const { return i_; }
+    char16_t Peek() const { return static_cast<unsigned char>(data_[i_]); }
+    char16_t Take() { return static_cast<unsigned char>(data_[i_++]); }
+    // Passes the units up to the next `unit` (or the end); the bytes passed.
+    qint64 SkipTo(char16_t unit)
+    {
+        const void *found = std::memchr(data_ + i_, int(unit), size_t(size_ - i_));
+        const qsizetype end = found ? static_cast<const char *>(found) - data_ : size_;
+        return end - std::exchange(i_, end);
+    }
+    // Passes the units up to the next one that ends a run inside a tag; the bytes passed.
+    qint64 SkipInTag()
+    {
+        const qsizetype from = i_;
+        while (i_ < size_ && !TagStop[static_cast<unsigned char>(data_[i_])])
+            ++i_;
+        return i_ - from;
+    }
+
+private:
+    const char *data_;
+    qsizetype size_;
+    qsizetype i_ = 0;
+};
+
+// The code units of a piece of a part in UTF-16, two bytes each; a unit whose first byte ended the piece
+// before is finished by this piece's first byte, and an odd byte at the end waits for the next piece.
+class Utf16Units {
+public:
+    Utf16Units(const char *data, qsizetype size, bool littleEndian, std::optional<unsigned char> &waiting)
+        : data_(data), size_(size), little_(littleEndian), waiting_(waiting), i_(waiting ? -1 : 0)
+    {
+    }
+    ~Utf16Units()
+    {
+        if (i_ >= 0)
+            waiting_ = i_ < size_ ? std::optional<unsigned char>(static_cast<unsigned char>(data_[i_])) : std::nullopt;
+    }
+    Utf16Units(const Utf16Units &) = delete;
+    Utf16Units &operator=(const Utf16Units &) = delete;
+
+    static constexpr qint64 Width = 2;
+    bool AtEnd() const { return i_ + 1 >= size_; }
+    // Where the next unit starts in the piece (-1: in the piece before).
+    qsizetype Offset() const { return i_; }
+    char16_t Peek() const
+    {
+        const auto a = i_ < 0 ? *waiting_ : static_cast<unsigned char>(data_[i_]);
+        const auto b = static_cast<unsigned char>(data_[i_ + 1]);
+        return little_ ? char16_t(a | b << 8) : char16_t(a << 8 | b);
+    }
+    char16_t Take()
+    {
+        const char16_t unit = Peek();
+        i_ += 2;
+        return unit;
+    }
+    qint64 SkipTo(char16_t unit)
+    {
+        const qsizetype from = i_;
+        while (!AtEnd() && Peek() != unit)
+            i_ += 2;
+        return i_ - from;
+    }
+    qint64 SkipInTag()
+    {
+        const qsizetype from = i_;
+        for (char16_t unit; !AtEnd() && ((unit = Peek()) > 0xFF || !TagStop[unit]);)
+            i_ += 2;
+        return i_ - from;
+    }
+
+private:
+    const char *data_;
+    qsizetype size_;
+    bool little_;
+    std::optional<unsigned char> &waiting_;
+    qsizetype i_;
+};
+
 // Where a part's bytes stand among the pieces of XML (text, tags, comments, CDATA, processing
 // instructions), so that no piece runs past the limit and the XML reader is handed whole pieces: a piece
 // that the reader gets in parts it reads again from its start with each part. A part in UTF-16 (which
@@ -162,141 +274,95 @@ public:
     // there is none.
     qsizetype Scan(const char *data, qsizetype size)
     {
-        qsizetype i = 0;
-        if (!width_) {
-            // The first bytes tell the encoding: a UTF-16 part starts with its byte order mark or "<".
-            if (head_.size() < 2) {
-                head_.append(data, std::min<qsizetype>(2 - head_.size(), size));
-                if (head_.size() < 2)
-                    return -1;
-            }
-            const auto a = static_cast<unsigned char>(head_[0]), b = static_cast<unsigned char>(head_[1]);
-            width_ = (a == 0xFF && b == 0xFE) || (a == '<' && b == 0) ? 2 : (a == 0xFE && b == 0xFF) || (a == 0 && b == '<') ? 3 : 1;
+        if (encoding_ == TextEncoding::Unknown) {
+            head_.append(data, std::min<qsizetype>(2 - head_.size(), size));
+            if (head_.size() < 2)
+                return -1;
+            encoding_ = EncodingOf(static_cast<unsigned char>(head_[0]), static_cast<unsigned char>(head_[1]));
         }
-        qsizetype safe = -1;
-        if (width_ == 1) {
-            // Bytes: the states of a sheet's bulk (text, tags, attribute values) are followed here, the
-            // others by the general step.
-            while (i < size) {
-                switch (state_) {
-                case State::Text: {
-                    const void *open = std::memchr(data + i, '<', size_t(size - i));
-                    const qsizetype end = open ? static_cast<const char *>(open) - data : size;
-                    Grow(end - i);
-                    safe = i = end;
-                    if (open) {
-                        ++i;
-                        Begin(State::Open);
-                    }
-                    break;
-                }
-                case State::Open:
-                    if (data[i] == '!' || data[i] == '?')
-                        Step(static_cast<unsigned char>(data[i++]));
-                    else
-                        state_ = State::Tag;
-                    break;
-                case State::Tag: {
-                    const qsizetype from = i;
-                    for (;; ++i) {
-                        while (i < size && !TagStop[static_cast<unsigned char>(data[i])])
-                            ++i;
-                        if (i == size || data[i] != '=')
-                            break;
-                        CountAttribute();
-                    }
-                    if (i < size) {
-                        if (data[i] == '>') {
-                            Grow(i + 1 - from);
-                            End();
-                        } else {
-                            Grow(i + 1 - from);
-                            quote_ = char16_t(data[i]);
-                            state_ = State::Quoted;
-                        }
-                        ++i;
-                    } else {
-                        Grow(i - from);
-                    }
-                    break;
-                }
-                case State::Quoted: {
-                    const void *quote = std::memchr(data + i, char(quote_), size_t(size - i));
-                    const qsizetype end = quote ? static_cast<const char *>(quote) - data + 1 : size;
-                    Grow(end - i);
-                    i = end;
-                    if (quote)
-                        state_ = State::Tag;
-                    break;
-                }
-                default:
-                    Step(static_cast<unsigned char>(data[i++]));
-                }
-            }
-            if (state_ == State::Text)
-                safe = size;
-            return safe;
+        if (encoding_ == TextEncoding::Bytes) {
+            ByteUnits units(data, size);
+            return Follow(units);
         }
-        // UTF-16: code units of two bytes, little-endian (2) or big-endian (3); an odd byte waits.
-        for (; i < size; ++i) {
-            if (!odd_) {
-                if (state_ == State::Text)
-                    safe = i;
-                oddByte_ = static_cast<unsigned char>(data[i]);
-                odd_ = true;
-                continue;
-            }
-            odd_ = false;
-            const auto byte = static_cast<unsigned char>(data[i]);
-            const char16_t unit = width_ == 2 ? char16_t(oddByte_ | byte << 8) : char16_t(oddByte_ << 8 | byte);
-            Step(unit);
-            Grow(1);   // the unit's second byte
-        }
-        if (!odd_ && state_ == State::Text)
-            safe = size;
-        return safe;
+        Utf16Units units(data, size, encoding_ == TextEncoding::Utf16LittleEndian, waiting_);
+        return Follow(units);
     }
 
-    bool InBytes() const { return width_ == 1; }
+    bool InBytes() const { return encoding_ == TextEncoding::Bytes; }
 
 private:
     enum class State { Text, Open, Tag, Quoted, Bang, Comment, CData, Instruction };
-    // The bytes that end a run inside a tag.
-    static constexpr std::array<bool, 256> TagStop = [] {
-        std::array<bool, 256> stop{};
-        stop['>'] = stop['"'] = stop['\''] = stop['='] = true;
-        return stop;
-    }();
 
-    void Step(char16_t c)
+    // The one walk through the pieces of XML, for units of either width: runs of text, of a tag and of
+    // an attribute value are passed whole, the rest a unit at a time.
+    template <class Units>
+    qsizetype Follow(Units &units)
     {
-        Grow(1);
-        switch (state_) {
-        case State::Text:
-            if (c == u'<')
-                Begin(State::Open);
-            break;
-        case State::Open:
-            state_ = c == u'!' ? State::Bang : c == u'?' ? State::Instruction : State::Tag;
-            bang_.clear();
-            last_ = {};
-            if (state_ == State::Tag && c == u'>')
-                End();
-            break;
-        case State::Tag:
-            if (c == u'>') {
-                End();
-            } else if (c == u'=') {
-                CountAttribute();
-            } else if (c == u'"' || c == u'\'') {
-                quote_ = c;
-                state_ = State::Quoted;
+        constexpr qint64 width = Units::Width;
+        qsizetype safe = -1;
+        while (!units.AtEnd()) {
+            switch (state_) {
+            case State::Text:
+                Grow(units.SkipTo(u'<'));
+                safe = units.Offset();
+                if (!units.AtEnd()) {
+                    units.Take();
+                    Begin(State::Open, width);
+                }
+                break;
+            case State::Open:
+                // "<!" and "<?" begin the rarer pieces; anything else is a tag's name.
+                if (const char16_t c = units.Peek(); c == u'!' || c == u'?') {
+                    units.Take();
+                    Grow(width);
+                    state_ = c == u'!' ? State::Bang : State::Instruction;
+                    bang_.clear();
+                    last_ = {};
+                } else {
+                    state_ = State::Tag;
+                }
+                break;
+            case State::Tag:
+                Grow(units.SkipInTag());
+                if (!units.AtEnd()) {
+                    Grow(width);
+                    InTag(units.Take());
+                }
+                break;
+            case State::Quoted:
+                Grow(units.SkipTo(quote_));
+                if (!units.AtEnd()) {
+                    units.Take();
+                    Grow(width);
+                    state_ = State::Tag;
+                }
+                break;
+            default:
+                Grow(width);
+                InDeclaration(units.Take());
             }
-            break;
-        case State::Quoted:
-            if (c == quote_)
-                state_ = State::Tag;
-            break;
+        }
+        if (state_ == State::Text)
+            safe = units.Offset();
+        return safe;
+    }
+
+    // A unit that ends a run inside a tag.
+    void InTag(char16_t c)
+    {
+        if (c == u'>') {
+            End();
+        } else if (c == u'=') {
+            CountAttribute();
+        } else {
+            quote_ = c;
+            state_ = State::Quoted;
+        }
+    }
+    // A unit of a piece that begins "<!" or "<?".
+    void InDeclaration(char16_t c)
+    {
+        switch (state_) {
         case State::Bang: {
             // "<!--" a comment, "<![CDATA[" CDATA, "<!DOCTYPE" a document type declaration.
             bang_ += QChar(c);
@@ -325,6 +391,8 @@ private:
             last_ = {last_[1], c};
             break;
         }
+        default:
+            break;
         }
     }
     void CountAttribute()
@@ -333,10 +401,10 @@ private:
             throw Refusal{QStringLiteral("its part ") + part_ + QStringLiteral(" has an element of more than ") +
                           QString::number(MaxAttributes) + QStringLiteral(" attributes, which a workbook does not")};
     }
-    void Begin(State state)
+    void Begin(State state, qint64 bytes)
     {
         state_ = state;
-        run_ = 1;
+        run_ = bytes;
         attributes_ = 0;
     }
     void End()
@@ -365,9 +433,8 @@ private:
 
     QString part_;
     QByteArray head_;
-    int width_ = 0;   // 1: bytes; 2: UTF-16 little-endian; 3: UTF-16 big-endian
-    bool odd_ = false;
-    unsigned char oddByte_ = 0;
+    TextEncoding encoding_ = TextEncoding::Unknown;
+    std::optional<unsigned char> waiting_;   // UTF-16: the first byte of a unit that the next piece ends
     State state_ = State::Text;
     qint64 run_ = 0;
     char16_t quote_ = 0;
@@ -590,7 +657,9 @@ private:
     bool declaresBefore_ = true;   // whether the piece before held "xmlns"
 };
 
-// Text as the workbook stores it: a character that XML cannot carry stands escaped as _xHHHH_.
+// The text of one text element as the workbook stores it: a character stands escaped as _xHHHH_ (four
+// hex digits of its UTF-16 code unit), a character that XML cannot carry always, an underscore that
+// would otherwise start such a form as _x005F_. Each form is read once, from the left.
 QString Unescaped(const QString &text)
 {
     if (!text.contains(QLatin1String("_x")))
@@ -762,12 +831,12 @@ void ReadSharedStrings(Package &package, const QString &part, SharedStrings &str
             inItem = true;
             current.clear();
         } else if (xml.End(QLatin1String("si"))) {
-            strings.Append(Unescaped(current));
+            strings.Append(current);
             inItem = false;
         } else if (inItem && xml.Start(QLatin1String("rPh"))) {
             xml.Skip();   // phonetic reading: not part of the text
         } else if (inItem && xml.Start(QLatin1String("t"))) {
-            current += xml.Text();
+            current += Unescaped(xml.Text());
             if (current.size() > MaxTextCharacters)
                 throw Refusal{QStringLiteral("its part ") + part + QStringLiteral(" holds a text longer than ") +
                               QString::number(MaxTextCharacters) + QStringLiteral(" characters")};
@@ -889,17 +958,21 @@ bool ParseReference(const QString &ref, int &row, int &column)
     return true;
 }
 
-// A workbook serial (the 1900 system; its day 60 is a 29 February 1900 that never was) as an automation
-// date; nothing outside 1900-01-01 .. 9999-12-31 23:59:59 once the time of day is rounded to the second
-// (2958465.999995 would be 10000-01-01).
-std::optional<double> AutomationDate(double serial)
+// A workbook serial as an automation date (days from 1899-12-30). The 1900 system counts 1900-01-01 as
+// day 1 and has a day 60, a 29 February 1900 that never was; the 1904 system counts days from
+// 1904-01-01 (day 0) without it, the days before as negative serials. Nothing outside 1900-01-01 ..
+// 9999-12-31 23:59:59 once the time of day is rounded to the second (2958465.999995 would be 10000-01-01).
+std::optional<double> AutomationDate(double serial, bool date1904)
 {
-    if (!(serial >= 1) || serial >= 2958466)
+    constexpr double FirstDay = 2, PastLastDay = 2958466;   // 1900-01-01, 10000-01-01
+    constexpr double Shift1904 = 1462;                      // 1904-01-01
+    const double date = date1904 ? serial + Shift1904 : serial < 60 ? serial + 1 : serial;
+    if (!(date >= FirstDay) || date >= PastLastDay)
         return std::nullopt;
-    const double whole = std::floor(serial);
-    if (std::lround((serial - whole) * 86400.0) >= 86400 && whole + 1 >= 2958466)
+    const double whole = std::floor(date);
+    if (std::lround((date - whole) * 86400.0) >= 86400 && whole + 1 >= PastLastDay)
         return std::nullopt;
-    return serial < 60 ? serial + 1 : serial;
+    return date;
 }
 
 std::optional<double> IsoDate(const QString &text)
@@ -1057,9 +1130,9 @@ private:
                     if (xml_.Start(QLatin1String("rPh")))
                         xml_.Skip();
                     else if (xml_.Start(QLatin1String("t")))
-                        text += xml_.Text();
+                        text += Unescaped(xml_.Text());
                 }
-                inlineText = Unescaped(text);
+                inlineText = text;
                 hasInline = true;
             } else if (xml_.Start(QLatin1String("f"))) {
                 hasFormula = true;
@@ -1071,7 +1144,7 @@ private:
         Cell cell;
         if (type == QLatin1String("inlineStr") && (hasInline || hasValue)) {
             cell.kind = Cell::Kind::Text;
-            cell.text = hasInline ? inlineText : value;
+            cell.text = hasInline ? inlineText : Unescaped(value);
         } else if (!hasValue || (hasFormula && type != QLatin1String("str") && value.trimmed().isEmpty())) {
             // A formula saved without its result (no value, or an empty one, as scripts write them; only a
             // text result may be empty), or a formatted cell without a value.
@@ -1116,7 +1189,7 @@ private:
             const std::vector<bool> &dateStyles = book_->dateStyles;
             if ((style.isEmpty() || styled) && styleIndex >= 0 && styleIndex < qint64(dateStyles.size()) &&
                 dateStyles[size_t(styleIndex)]) {
-                if (const auto date = AutomationDate(book_->part.date1904 ? number + 1462 : number)) {
+                if (const auto date = AutomationDate(number, book_->part.date1904)) {
                     cell.kind = Cell::Kind::Date;
                     cell.number = *date;
                 }

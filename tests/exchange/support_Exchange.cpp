@@ -97,7 +97,7 @@ QByteArray FileBytes(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QByteArray Openpyxl(const QString &command, const QString &path, QString *fault)
+QByteArray PythonWithOpenpyxl(const QStringList &arguments, QString *fault)
 {
     // The distribution's interpreter first: a python3 earlier on the PATH may lack the Debian module.
     static const QString python = [] {
@@ -114,12 +114,18 @@ QByteArray Openpyxl(const QString &command, const QString &path, QString *fault)
         return {};
     }
     QProcess p;
-    p.start(python, {QStringLiteral(TARV_TEST_DATA_DIR "/workbook_merge/openpyxl_workbook.py"), command, path});
+    p.start(python, arguments);
     if (!p.waitForFinished(tarv::test::EventWaitMs) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        *fault = QStringLiteral("openpyxl ") + command + QStringLiteral(" failed: ") + QString::fromUtf8(p.readAllStandardError());
+        *fault = QStringLiteral("python3 ") + arguments.value(0) + QStringLiteral(" failed: ") +
+                 QString::fromUtf8(p.readAllStandardError());
         return {};
     }
     return p.readAllStandardOutput();
+}
+
+QByteArray Openpyxl(const QString &command, const QString &path, QString *fault)
+{
+    return PythonWithOpenpyxl({QStringLiteral(TARV_TEST_DATA_DIR "/workbook_merge/openpyxl_workbook.py"), command, path}, fault);
 }
 
 } // namespace tarv::test

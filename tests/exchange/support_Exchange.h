@@ -52,5 +52,8 @@ QByteArray FileBytes(const QString &path);
 // run by a python3 that has openpyxl (Debian's python3-openpyxl). Its output; *fault says what failed
 // (no such python, or the script's own error) and the output is then empty.
 QByteArray Openpyxl(const QString &command, const QString &path, QString *fault);
+// A python3 that has openpyxl run with the arguments (a script file, or "-c" and its code, then its
+// own); its output, or empty with *fault saying what failed.
+QByteArray PythonWithOpenpyxl(const QStringList &arguments, QString *fault);
 
 } // namespace tarv::test
