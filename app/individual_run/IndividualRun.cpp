@@ -299,8 +299,8 @@ void IndividualRun::Prepare(Work &w)
         w.database = db::Connection::Open(w.window.databasePath, &e);
         if (!w.database)
             throw e;
-        // The AFSBW computation, then the rest of the run, is one transaction: nothing of another program
-        // lands between the steps of either. Their changed pages stay in memory until the commit, so that
+        // The AFSBW computation, and then the rest of the run, each is one transaction: nothing of another
+        // program lands between the steps of either. Their changed pages stay in memory until the commit, so that
         // other connections (open grids and editors) can read the file meanwhile.
         if (!w.database->Execute(QStringLiteral("PRAGMA cache_spill = OFF"), {}, &e) || !w.database->Begin(&e)) {
             w.database.reset();

@@ -5,12 +5,13 @@
 //
 // A run takes the window's options once when it starts (nothing can change them while it runs) and
 // owns all of its state. It knows the window only through IndividualRunWindow: typed inputs in, typed
-// results back for the window to apply. Its work on the database (the AFSBW computation, the diet costs, the
-// removal of earlier projections and the passes) is one transaction, with a savepoint per animal: committed
-// after the last pen, rolled back by every early end. The AFSBW computation comes first and is committed on
-// its own, so that it stays whatever happens after it. A database that another connection holds longer
-// than the wait ends the run before anything is done, with db::BusyMessage() (AfsbwOnlySavedBusyMessage()
-// when the AFSBW computation was committed before the other program took the file). An animal skipped after a failure leaves nothing of its own behind.
+// results back for the window to apply. Its work on the database begins with the AFSBW computation,
+// committed on its own so that it stays whatever happens after it; the rest (the diet costs, the removal of
+// earlier projections and the passes) is one transaction, with a savepoint per animal: committed after the
+// last pen, rolled back by every early end. A database that another connection holds longer than the wait
+// ends the run before anything is done, with db::BusyMessage() (AfsbwOnlySavedBusyMessage() when the AFSBW
+// computation was committed before the other program took the file). An animal skipped after a failure
+// leaves nothing of its own behind.
 // However it ends, the database is closed, the progress window closed and the pointer restored.
 
 #include "ResultRecord.h"
