@@ -75,6 +75,7 @@ struct GroupRun::Work {
     GridState grid;
     QString dtfText;
     QString report;
+    ReportTables reportTables;
     std::optional<WaitCursor> busy;
 };
 
@@ -439,10 +440,11 @@ void GroupRun::WriteReports(Work &w)
         if (!w.sheet.ReportChosen(report.kind) || !report.write)
             continue;
         const qsizetype start = w.report.size();
+        const size_t tablesBefore = w.reportTables.size();
         int number = 0;
         QString description, source;
         try {
-            ReportContext context{w.sheet, w.run, w.report};
+            ReportContext context{w.sheet, w.run, w.report, &w.reportTables};
             report.write(context);
             continue;
         } catch (const rt::RuntimeError &e) {
@@ -452,6 +454,7 @@ void GroupRun::WriteReports(Work &w)
         }
         // A failed report leaves none of its lines.
         w.report.truncate(start);
+        w.reportTables.resize(tablesBefore);
         w.busy.reset();
         const MsgResult answer = CalculationErrorBox(number, description, source);
         if (answer == MsgResult::Retry)
@@ -469,7 +472,8 @@ void GroupRun::WriteReports(Work &w)
 void GroupRun::Commit(Work &w)
 {
     if (commit)
-        commit(GroupRunResult{std::move(w.run), std::move(w.grid), std::move(w.dtfText), std::move(w.report)});
+        commit(GroupRunResult{std::move(w.run), std::move(w.grid), std::move(w.dtfText), std::move(w.report),
+                                std::move(w.reportTables)});
 }
 
 } // namespace tarv

@@ -10,6 +10,7 @@
 #include "feeding/GroupRunInputs.h"
 #include "feeding/EnvironmentTable.h"
 #include "feeding/ProjectionRunState.h"
+#include "feeding/ReportTables.h"
 #include "feeding/ScenarioSheet.h"
 #include "ResultGrid.h"
 
@@ -25,8 +26,18 @@ struct ReportContext {
     const ScenarioSheet &scenario;
     const ProjectionRunState &run;
     QString &text;
+    // The tables written, when they are kept.
+    ReportTables *tables = nullptr;
     // Appends one line.
     void Report(const QString &line);
+    // Where the next line begins.
+    qsizetype Here() const { return text.size(); }
+    // Marks a table that has been written.
+    void Table(const ReportTable &table)
+    {
+        if (tables)
+            tables->push_back(table);
+    }
 };
 struct GroupReport {
     GroupReportKind kind;   // written when the scenario ticks it
@@ -42,6 +53,7 @@ struct GroupRunResult {
     GridState grid;    // the result grid: its heading row and a row for each day
     QString dtfText;   // the end points' days and dates
     QString report;    // the reports' text
+    ReportTables reportTables;   // where its tables lie
 };
 
 class GroupRun {

@@ -7,6 +7,7 @@
 #include "common/TARVModule.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace tarv {
@@ -143,127 +144,193 @@ bool PrintResultGrid(PrintJob &job, const GridState &grid, const GridPrintChoose
 
 namespace {
 
-// Lines of a page that a table needs at least under its caption to start there: the caption, the rule,
-// the heading lines and the rule under them, and a first row.
-constexpr int TableStartLines = 8;
-
-// A rule: a line of at least 20 "=" or 20 "-" (after any blanks that indent it).
-bool IsRule(const QString &line, QChar mark)
-{
-    const QString rule = line.trimmed();
-    return rule.size() >= 20 && std::all_of(rule.begin(), rule.end(), [mark](QChar c) { return c == mark; });
-}
-
-bool IsDoubleRule(const QString &line)
-{
-    return line.size() >= 20 && std::all_of(line.begin(), line.end(), [](QChar c) { return c == QLatin1Char('='); });
-}
-
-// A table's caption: a line with text whose next line, or the one after an empty line, is a rule of "=".
-bool IsTableCaption(const QStringList &lines, qsizetype i)
-{
-    if (lines[i].trimmed().isEmpty() || IsDoubleRule(lines[i]))
-        return false;
-    for (qsizetype j = i + 1; j < lines.size() && j <= i + 2; ++j) {
-        if (IsDoubleRule(lines[j]))
-            return true;
-        if (!lines[j].isEmpty())
-            return false;
-    }
-    return false;
-}
-
-// A table of the report text, from its caption on: the lines up to `title` are its title (the caption,
-// its rule of "=", and when it has them its heading lines up to the rule of "-" under them); the table
-// ends before `end`, its first empty line after the title or a line with a form feed.
-struct Table {
-    qsizetype caption = -1, title = -1, end = -1;
-    bool Holds(qsizetype i) const { return i >= caption && i < end; }
+// What the report printout sends, in order: the text's lines and the page breaks of its form feeds. A
+// line with a form feed prints the text before it on the current page and the text after it on the next.
+struct ReportItem {
+    QString text;
+    bool feed = false;   // a page break, no text
 };
 
-Table TableAt(const QStringList &lines, qsizetype caption)
+struct ReportItems {
+    std::vector<ReportItem> items;
+    std::vector<qsizetype> lineStarts;   // where each line of the text starts
+    std::vector<size_t> lineItems;       // each line's first item
+};
+
+ReportItems ItemsOf(const QString &text)
 {
-    auto ends = [](const QString &line) { return line.trimmed().isEmpty() || line.contains(QLatin1Char('\f')); };
-    Table t;
-    t.caption = caption;
-    qsizetype rule = caption + 1;
-    while (rule + 1 < lines.size() && !IsDoubleRule(lines[rule]))
-        ++rule;
-    t.title = rule + 1;
-    // A heading of a few lines under the caption's rule, closed by a rule of "-".
-    for (qsizetype i = rule + 1; i < lines.size() && i <= rule + 6 && !ends(lines[i]); ++i)
-        if (IsRule(lines[i], QLatin1Char('-'))) {
-            t.title = i + 1;
-            break;
+    ReportItems r;
+    qsizetype start = 0;
+    for (const QString &source : text.split(QLatin1Char('\n'))) {
+        r.lineStarts.push_back(start);
+        r.lineItems.push_back(r.items.size());
+        start += source.size() + 1;
+        QString line = source;
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        const qsizetype feed = line.indexOf(QLatin1Char('\f'));
+        if (feed < 0) {
+            r.items.push_back({line});
+            continue;
         }
-    t.end = std::min(t.title, lines.size());
-    while (t.end < lines.size() && !ends(lines[t.end]))
-        ++t.end;
-    return t;
+        if (feed > 0)
+            r.items.push_back({line.left(feed)});
+        r.items.push_back({QString(), true});
+        if (const QString after = line.mid(feed + 1).remove(QLatin1Char('\f')); !after.isEmpty())
+            r.items.push_back({after});
+    }
+    return r;
 }
+
+// A table of the report as items (see ReportTable).
+struct TableItems {
+    size_t title = 0, headings = 0, headingsEnd = 0, rows = 0, end = 0;
+    bool Holds(size_t i) const { return i >= title && i < end; }
+    // Whether the headings are printed above a page that goes on with item i.
+    bool Repeats(size_t i) const { return Holds(i) && i >= std::max(headingsEnd, title) && headingsEnd > headings; }
+};
+
+// The tables whose marks are where lines start, in their order; the others are left out.
+std::vector<TableItems> TablesOf(const ReportItems &r, const ReportTables &tables)
+{
+    auto item = [&r](qsizetype mark) -> std::optional<size_t> {
+        const auto at = std::lower_bound(r.lineStarts.begin(), r.lineStarts.end(), mark);
+        if (at == r.lineStarts.end() || *at != mark)
+            return std::nullopt;
+        return r.lineItems[size_t(at - r.lineStarts.begin())];
+    };
+    std::vector<TableItems> out;
+    for (const ReportTable &t : tables) {
+        const auto title = item(t.title), headings = item(t.headings), headingsEnd = item(t.headingsEnd),
+                   rows = item(t.rows), end = item(t.end);
+        if (title && headings && headingsEnd && rows && end && *headings <= *headingsEnd && *headingsEnd <= *rows &&
+            *title <= *rows && *rows < *end)
+            out.push_back({*title, *headings, *headingsEnd, *rows, *end});
+    }
+    return out;
+}
+
+bool IsBlank(const QString &line) { return line.trimmed().isEmpty(); }
+
+// Sends the report's items page by page, each page at most `perPage` printed lines (0: no end).
+class ReportPages {
+public:
+    ReportPages(PrintJob &job, const ReportItems &report, const std::vector<TableItems> &tables)
+        : job_(job), items_(report.items), tables_(tables), perPage_(job.printer.LinesPerPage())
+    {
+        QStringList texts;
+        for (const ReportItem &item : items_)
+            texts << item.text;
+        taken_ = job.printer.LinesTaken(texts);
+        taken_.resize(items_.size(), 1);
+    }
+
+    void Print()
+    {
+        for (size_t i = 0; i < items_.size(); ++i) {
+            if (items_[i].feed) {
+                // Nothing but empty lines after the last form feed: no empty page at the end.
+                if (!TextFollows(i))
+                    return;
+                if (used_ > 0)
+                    NewPage();
+                continue;
+            }
+            for (const TableItems &table : tables_)
+                if (table.title == i)
+                    KeepTogether(table);
+            if (!Fits(Taken(i, i + 1)) && used_ > 0) {
+                // An empty line at a page's foot is not carried to the next page.
+                if (IsBlank(items_[i].text))
+                    continue;
+                NewPage();
+                if (const TableItems *table = TableHolding(i); table && table->Repeats(i) &&
+                                                                 HeadingLines(*table) + Taken(i, i + 1) <= perPage_)
+                    Send(table->headings, table->headingsEnd);
+            }
+            Send(i, i + 1);
+        }
+    }
+
+private:
+    int Taken(size_t from, size_t to) const
+    {
+        int lines = 0;
+        for (size_t i = from; i < to; ++i)
+            lines += items_[i].feed ? 0 : taken_[i];
+        return lines;
+    }
+    int HeadingLines(const TableItems &t) const { return Taken(t.headings, t.headingsEnd); }
+    bool Fits(int lines) const { return perPage_ <= 0 || used_ + lines <= perPage_; }
+
+    bool TextFollows(size_t i) const
+    {
+        return std::any_of(items_.begin() + qsizetype(i) + 1, items_.end(),
+                           [](const ReportItem &item) { return !item.feed && !IsBlank(item.text); });
+    }
+
+    const TableItems *TableHolding(size_t i) const
+    {
+        const TableItems *holding = nullptr;
+        for (const TableItems &t : tables_)
+            if (t.Holds(i))
+                holding = &t;
+        return holding;
+    }
+
+    // A table starts on a new page when the rest of this one cannot hold it whole but a page can (its
+    // headings above it when they lie before its title), or when this one cannot hold its title and first
+    // row.
+    void KeepTogether(const TableItems &t)
+    {
+        if (perPage_ <= 0 || used_ == 0)
+            return;
+        const int whole = Taken(t.title, t.end);
+        const int start = Taken(t.title, t.rows + 1);
+        const int headingsAbove = t.headingsEnd <= t.title ? HeadingLines(t) : 0;
+        if (Fits(whole) || (whole + headingsAbove > perPage_ && Fits(start)))
+            return;
+        NewPage();
+        if (headingsAbove > 0 && headingsAbove + start <= perPage_)
+            Send(t.headings, t.headingsEnd);
+    }
+
+    void NewPage()
+    {
+        job_.printer.NewPage();
+        used_ = 0;
+    }
+
+    void Send(size_t from, size_t to)
+    {
+        for (size_t i = from; i < to; ++i)
+            if (!items_[i].feed) {
+                job_.Send(items_[i].text);
+                used_ += taken_[i];
+            }
+    }
+
+    PrintJob &job_;
+    const std::vector<ReportItem> &items_;
+    const std::vector<TableItems> &tables_;
+    const int perPage_;
+    std::vector<int> taken_;   // printed lines of each item
+    int used_ = 0;             // printed lines on the current page
+};
 
 } // namespace
 
-void PrintReport(PrintJob &job, const QString &text)
+void PrintReport(PrintJob &job, const QString &text, const ReportTables &tables)
 {
     job.Busy();
     job.Setup(PageOrientation::Portrait);
-    // The text line by line: a form feed starts a new page (its line prints nothing). A table that fits
-    // on a page starts on a new one rather than run over the page's end, and one that would start in the
-    // last few lines of a page starts on the next one; a table longer than a page repeats its title
-    // on each page it goes on to.
-    QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString &line : lines)
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-    int onPage = 0;   // lines on the current page
-    auto newPage = [&] {
-        job.printer.NewPage();
-        onPage = 0;
-    };
-    Table table;   // the table being printed
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        QString line = lines[i];
-        const int perPage = job.printer.LinesPerPage();
-        if (const qsizetype feed = line.indexOf(QLatin1Char('\f')); feed >= 0) {
-            const QString before = line.left(feed);
-            if (!before.isEmpty()) {
-                job.Send(before);
-                ++onPage;
-            }
-            // Nothing but empty lines after the last form feed: no empty page at the end.
-            const bool more = std::any_of(lines.begin() + i + 1, lines.end(),
-                                          [](const QString &l) { return !l.trimmed().isEmpty(); });
-            if (!more && line.mid(feed + 1).trimmed().isEmpty())
-                break;
-            if (onPage > 0)
-                newPage();
-            line = line.mid(feed + 1);
-            line.remove(QLatin1Char('\f'));
-            if (line.isEmpty())
-                continue;
-        }
-        if (IsTableCaption(lines, i)) {
-            table = TableAt(lines, i);
-            const int length = int(table.end - table.caption);
-            const int startLines = std::max(TableStartLines, int(table.title - table.caption) + 1);
-            if (perPage > 0 && onPage > 0 &&
-                (perPage - onPage < startLines || (length <= perPage && onPage + length > perPage)))
-                newPage();
-        }
-        if (perPage > 0 && onPage > 0 && onPage >= perPage) {
-            newPage();
-            // The rows of a table go on under its title.
-            const int titleLines = int(table.title - table.caption);
-            if (table.Holds(i) && i >= table.title && titleLines < perPage) {
-                for (qsizetype t = table.caption; t < table.title; ++t)
-                    job.Send(lines[t]);
-                onPage = titleLines;
-            }
-        }
-        job.Send(line);
-        ++onPage;
-    }
+    // The text line by line: a form feed starts a new page. A table that fits on a page starts on a new
+    // one rather than run over the page's end, one longer than a page starts where its title and first row
+    // fit, and its headings head each further page its rows go on to. An empty line that would start a
+    // page is left out.
+    const ReportItems report = ItemsOf(text);
+    const std::vector<TableItems> marked = TablesOf(report, tables);
+    ReportPages(job, report, marked).Print();
 }
 
 } // namespace tarv

@@ -45,7 +45,9 @@ void PrintScenarioPrintout(Printout printout, const PrintSources &sources, const
                                  request.chooseGridPrint ? request.chooseGridPrint : sources.chooseGridPrint))
                 return;
             break;
-        case Printout::Report: PrintReport(job, sources.reportText()); break;
+        case Printout::Report:
+            PrintReport(job, sources.reportText(), sources.reportTables ? sources.reportTables() : ReportTables{});
+            break;
         case Printout::Economics: PrintEconomics(job, sources.scenario(false)); break;
         case Printout::Environment: PrintEnvironment(job, sources.scenario(false)); break;
         case Printout::IndividualResults:

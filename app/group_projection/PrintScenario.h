@@ -5,6 +5,7 @@
 
 #include "GridPrintSelection.h"
 #include "feeding/GridState.h"
+#include "feeding/ReportTables.h"
 #include "feeding/ScenarioSheet.h"
 #include "individual_db/ResultsPrintout.h"
 
@@ -39,6 +40,7 @@ struct PrintSources {
     std::function<ScenarioSheet(bool withDietRows)> scenario;
     std::function<const GridState &()> resultGrid;
     std::function<QString()> reportText;
+    std::function<ReportTables()> reportTables;   // where the report text's tables lie; none: no tables
     std::function<IndividualResultsPrint()> individualResults;
     GridPrintChooser chooseGridPrint;    // the dialog of the window
     QString documentName;                // the printer document's name (a batch names its own)
@@ -56,7 +58,9 @@ void EndPrintDocument();
 class PrintJob;
 void PrintInputs(PrintJob &job, const ScenarioSheet &scenario, double now);
 bool PrintResultGrid(PrintJob &job, const GridState &grid, const GridPrintChooser &choose);
-void PrintReport(PrintJob &job, const QString &reportText);
+// The report text page by page: a table stays on the page of its title and its headings head every
+// further page its rows go on to.
+void PrintReport(PrintJob &job, const QString &reportText, const ReportTables &tables = {});
 void PrintEconomics(PrintJob &job, const ScenarioSheet &scenario);
 void PrintEnvironment(PrintJob &job, const ScenarioSheet &scenario);
 

@@ -39,7 +39,8 @@ int ReportedPeriods(const ScenarioSheet &scenario, const ProjectionRunState &run
     return std::max(periods, 0);
 }
 
-void WriteGrowthSection(ReportContext &r, int endPoint)
+// One end point's table; the lines from `title` on stay with its first row.
+void WriteGrowthSection(ReportContext &r, int endPoint, qsizetype title)
 {
     const ScenarioSheet &w = r.scenario;
     const ProjectionRunState &run = r.run;
@@ -68,6 +69,7 @@ void WriteGrowthSection(ReportContext &r, int endPoint)
         }
     }
 
+    const qsizetype caption = r.Here();
     r.Report(QString::fromLatin1(SectionNames[endPoint]));
     r.Report(Rule('=', 88));
     r.Report(QStringLiteral("                          Shrunk Body Basis                 Carcass Basis"));
@@ -77,6 +79,7 @@ void WriteGrowthSection(ReportContext &r, int endPoint)
                      : QStringLiteral("           (lb/d)   (lb)       (lb)   (lb/d) F/G     (lb)       (lb)   (lb/d)    ")) +
              FeedCostUnit(metric));
     r.Report(Rule('-', 88));
+    const qsizetype firstRow = r.Here();
 
     // From the shrunk in-weight to the feed cost, the same in period and total lines.
     auto weightColumns = [&](const GainFigures &g) {
@@ -134,6 +137,7 @@ void WriteGrowthSection(ReportContext &r, int endPoint)
     }
     r.Report(QStringLiteral("Total ") + Fixed(E, 3, 0) + Blanks(1) + Fixed(weight(total.dmi), 7, 2) + Blanks(2) +
              weightColumns(total));
+    r.Table({title, caption, firstRow, firstRow, r.Here()});
     r.Report(QString());
 }
 
@@ -146,10 +150,14 @@ const char *const BandLabels[] = {"", "", "90-100%", "80-90%", "70-80%", "60-70%
 
 void GrowthReportBeef(ReportContext &r, double now)
 {
+    // The report's title stays with the first table.
+    qsizetype title = r.Here();
     r.Report(Blanks(31) + QStringLiteral("-*-*- GROWTH REPORT -*-*-") + Blanks(14) + TitleDate(now));
     for (int endPoint = EndPoint::Select; endPoint <= EndPoint::SaleWeight; ++endPoint)
-        if (r.scenario.endPointShown[size_t(endPoint - 1)])
-            WriteGrowthSection(r, endPoint);
+        if (r.scenario.endPointShown[size_t(endPoint - 1)]) {
+            WriteGrowthSection(r, endPoint, title);
+            title = r.Here();
+        }
     r.Report(QStringLiteral("\f"));
 }
 
@@ -187,8 +195,10 @@ void FeedEfficiencyReportBeef(ReportContext &r, double now)
         }
     }
 
+    const qsizetype title = r.Here();
     r.Report(Blanks(17) + QStringLiteral("-*-*- ADJUSTED FEED EFFICIENCY REPORT -*-*-") + Blanks(14) + TitleDate(now));
     r.Report(QString());
+    const qsizetype headings = r.Here();
     r.Report(Rule('=', 91));
     r.Report(QStringLiteral("                             Shrunk Body Basis                 Carcass Basis"));
     r.Report(QStringLiteral("                     -------------------------------  -------------------------------      "));
@@ -197,6 +207,7 @@ void FeedEfficiencyReportBeef(ReportContext &r, double now)
                      : QStringLiteral("Degree       (lb/d)   (lb)       (lb)   (lb/d)  F/G    (lb)       (lb)   (lb/d)     ")) +
              FeedCostUnit(metric));
     r.Report(Rule('-', 91));
+    const qsizetype firstRow = r.Here();
 
     // Band m runs from the day threshold m is met up to the day threshold m - 1 is met; that day opens
     // the next band, so each day's intake and cost count in one band only.
@@ -236,6 +247,7 @@ void FeedEfficiencyReportBeef(ReportContext &r, double now)
     for (int j = 6; j >= 1; --j)
         predicted += (j == 6 ? QString() : QStringLiteral(",")) + Fixed(weight(MaturityFraction[j] * afsbw), j >= 4 ? 6 : 7, 1);
     r.Report(predicted);
+    r.Table({title, headings, firstRow, firstRow, r.Here()});
     r.Report(QString());
     r.Report(QStringLiteral("\f"));
 }

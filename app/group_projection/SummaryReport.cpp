@@ -255,23 +255,33 @@ void WritePage(ReportContext &r, const SummaryInputs &in, bool sensitivity)
 
     if (sensitivity)
         r.Report(QStringLiteral("\f"));
+    // Two tables under one heading of the columns: the basic information with the page's title, and the
+    // cost analysis.
+    const qsizetype title = r.Here();
     r.Report(Blanks(31) + (sensitivity ? QStringLiteral("-*-*-   SENSITIVITY  -*-*-") : QStringLiteral("-*-*- SUMMARY REPORT -*-*-")) +
              Blanks(14) + TitleDate(in.now));
     r.Report(QString());
+    const qsizetype headings = r.Here();
     r.Report(Rule('=', 88));
     QString header = Blanks(34);
     for (int column : page)
         header += ColumnHeader(in, column);
     r.Report(header);
     r.Report(Rule('-', 88));
+    const qsizetype headingsEnd = r.Here();
     r.Report(QStringLiteral("***** BASIC INFORMATION *****"));
     r.Report(QString());
+    const qsizetype basicRows = r.Here();
     WriteRows(r, in, page, BasicInformationRows);
+    r.Table({title, headings, headingsEnd, basicRows, r.Here()});
     r.Report(QString());
+    const qsizetype costTitle = r.Here();
     r.Report(QStringLiteral("***** COST ANALYSIS *****"));
     r.Report(QString());
+    const qsizetype costRows = r.Here();
     WriteRows(r, in, page, CostAnalysisRows);
     r.Report(Rule('=', 88));
+    r.Table({costTitle, headings, headingsEnd, costRows, r.Here()});
 }
 
 // The breakeven end point chosen (1 to 5), or 0 for "None".
@@ -312,6 +322,7 @@ void WriteProfitTable(ReportContext &r, const SummaryInputs &in, int breakeven)
     const double saleWeight = c.computed ? run.DailyResults.DailySBW(c.day) : 0;
 
     r.Report(QString());
+    const qsizetype title = r.Here();
     r.Report(QStringLiteral("***** PROFIT ANALYSIS ($/hd) FOR: ") + BreakevenLabel(in, breakeven) +
              QStringLiteral(" *****"));
     r.Report(Rule('=', 69));
@@ -322,6 +333,7 @@ void WriteProfitTable(ReportContext &r, const SummaryInputs &in, int breakeven)
         prices += Fixed(perWeight(purchasePrice(j)), 6, 2) + Blanks(3);
     r.Report(prices);
     r.Report(Blanks(6) + Rule('-', 63));
+    const qsizetype firstRow = r.Here();
     for (int i = 1; i <= 20; ++i) {
         QString line = Fixed(perWeight(salePrice(i)), 4, 2) + QStringLiteral(" | ");
         const double revenue =
@@ -333,6 +345,7 @@ void WriteProfitTable(ReportContext &r, const SummaryInputs &in, int breakeven)
         }
         r.Report(line);
     }
+    r.Table({title, title, firstRow, firstRow, r.Here()});
 }
 
 // Header texts of a quick-summary column: the first per end point, the second and third per form.

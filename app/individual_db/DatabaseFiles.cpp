@@ -161,14 +161,22 @@ bool IsTemplatePath(const QString &path)
     return chosen.exists() && templ.exists() && chosen.canonicalFilePath() == templ.canonicalFilePath();
 }
 
-bool IsTemplateFile(const QString &path)
+bool IsTemplateFile(const QString &path, bool *held)
 {
+    if (held)
+        *held = false;
     if (IsTemplatePath(path))
         return true;
     if (!QFileInfo(path).isFile())
         return false;
-    const auto c = db::Connection::Open(path, nullptr, db::Connection::Access::ReadOnly);
-    return c && HasMark(*c);
+    db::Error e;
+    const auto c = db::Connection::Open(path, &e, db::Connection::Access::ReadOnly);
+    if (!c)
+        return false;
+    const auto rows = c->Select(QStringLiteral("SELECT 1 FROM DatabaseInfo WHERE Name = 'Template'"), {}, &e);
+    if (!rows && held)
+        *held = db::IsBusy(e);
+    return rows && !rows->Empty();
 }
 
 namespace {
@@ -228,26 +236,20 @@ Examination Examine(const QString &path, bool full)
     if (IsTemplatePath(path))
         return refuse(QStringLiteral("the template database"));
     // A change that was cut off (the program killed while it wrote) left its journal beside the file:
-    // a connection that may write undoes the change before anything is read, as the engine does
-    // whenever it finds such a journal. A read-only connection cannot, and the file would not read.
-    // (The journal of another program's change that is still under way is no such journal; that
-    // program's lock makes the read wait.)
-    if (QFileInfo::exists(path + QStringLiteral("-journal"))) {
-        const auto writer = db::Connection::Open(path, &e);
-        if (!writer || !writer->Select(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"), {}, &e)) {
-            if (db::IsBusy(e))
-                return busy();
-            return refuse(QStringLiteral("a change to it was cut off and cannot be undone (") + e.description +
-                          QLatin1Char(')'));
-        }
-    }
-    const auto c = db::Connection::Open(path, &e, db::Connection::Access::ReadOnly);
+    // a connection that may write undoes the change at its first read, as the engine does whenever it
+    // finds such a journal. A read-only connection cannot, and the file would not read. (The journal of
+    // another program's change that is still under way is no such journal; that program's lock makes
+    // the read wait.) The checks read on the same connection, so that the examination waits once.
+    const bool journal = QFileInfo::exists(path + QStringLiteral("-journal"));
+    const auto c = db::Connection::Open(path, &e, journal ? db::Connection::Access::ReadWrite : db::Connection::Access::ReadOnly);
+    auto cutOff = [&] {
+        return refuse(QStringLiteral("a change to it was cut off and cannot be undone (") + e.description + QLatin1Char(')'));
+    };
     if (!c)
-        return db::IsBusy(e) ? busy() : refuse(e.description);
+        return db::IsBusy(e) ? busy() : journal ? cutOff() : refuse(e.description);
     // Every check reads one state of the file: a commit of another program waits until they are done.
-    if (!c->BeginRead(&e)) {
-        return unread();
-    }
+    if (!c->BeginRead(&e))
+        return journal && !db::IsBusy(e) ? cutOff() : unread();
     // A file cut short is smaller than its pages.
     const auto size = c->Select(QStringLiteral("SELECT page_count * page_size FROM pragma_page_count(), pragma_page_size()"), {}, &e);
     if (!size || size->Empty()) {
@@ -306,6 +308,12 @@ DatabaseVerdict ExamineDatabase(const QString &path, QString *why)
 bool IsWorkingDatabase(const QString &path, QString *why)
 {
     return ExamineDatabase(path, why) == DatabaseVerdict::Working;
+}
+
+QString UncheckedDatabaseMessage()
+{
+    return QStringLiteral("The database is in use by another program or window and could not be checked. "
+                          "Try again in a moment.");
 }
 
 QString InvalidDatabaseMessage(const QString &path, const QString &why)
@@ -433,7 +441,13 @@ bool CompactDatabaseFile(const QString &path, bool showMessages, bool quiet, con
             const auto c = db::Connection::Open(path, &e, db::Connection::Access::ReadOnly);
             if (!c)
                 return false;
-            if (db::IntegrityCheck(*c) != QLatin1String("ok")) {
+            // The whole check came before; the quick one tells that the compaction wrote a whole file.
+            const auto check = c->Select(QStringLiteral("PRAGMA quick_check"), {}, &e);
+            if (!check && db::IsBusy(e)) {
+                e.description = db::BusyMessage();
+                return false;
+            }
+            if (!check || check->Empty() || check->At(0).Value(0).toString() != QLatin1String("ok")) {
                 e = {SQLITE_CORRUPT, QStringLiteral("The compacted database is not whole."), ProgramSource};
                 return false;
             }
@@ -501,8 +515,13 @@ void RecreateDatabaseFile()
     const QString path = Ui().SaveFileName(request);
     if (path.isEmpty())
         return;
-    if (HasTemplateName(path) || IsTemplateFile(path)) {
+    bool held = false;
+    if (HasTemplateName(path) || IsTemplateFile(path, &held)) {
         Ui().Message(QStringLiteral("Default database cannot be re-created"), MsgButtons::OK, MsgIcon::Critical);
+        return;
+    }
+    if (held) {
+        Ui().Message(db::BusyMessage(), MsgButtons::OK, MsgIcon::None);
         return;
     }
     if (QFileInfo::exists(path) &&

@@ -26,8 +26,9 @@ bool HasTemplateName(const QString &path);
 // The same file as TemplatePath(), named as it is or through a link or another spelling.
 bool IsTemplatePath(const QString &path);
 // The template itself: the same file as TemplatePath() (also through a link or another spelling), or a
-// file that carries the template's mark.
-bool IsTemplateFile(const QString &path);
+// file that carries the template's mark. A file that another program or window holds longer than the
+// wait cannot be read for its mark: false, and *held is set.
+bool IsTemplateFile(const QString &path, bool *held = nullptr);
 
 // Whether path names a working database: a whole SQLite file that holds the program's tables with every
 // field the template gives them, and is not the template. A file whose last change was cut off (the
@@ -40,6 +41,9 @@ bool IsWorkingDatabase(const QString &path, QString *why = nullptr);
 // judged no further. The checks wait for that program as every command does.
 enum class DatabaseVerdict { Working, Refused, Busy };
 DatabaseVerdict ExamineDatabase(const QString &path, QString *why = nullptr);
+// What the database tab's Open and path box say of a file that another program or window holds longer
+// than the wait: it could not be checked (the check saves nothing, so nothing is said of saving).
+QString UncheckedDatabaseMessage();
 // The refusal of a file that is no working database: "Invalid file or file not found." and on the next
 // line the path and why.
 QString InvalidDatabaseMessage(const QString &path, const QString &why);
@@ -67,7 +71,7 @@ bool CreateDatabaseFromTemplate(const QString &target, db::Error *error = nullpt
 // The file is compacted where it is, by the engine under its own locking, never replaced:
 // connections to it that stay open (table editors of this program, other programs on the same file)
 // wait while it works and then see the compacted file; a connection that holds the file longer than the
-// wait makes the compaction give up with db::BusyMessage(). It is then checked (integrity). A failure
+// wait makes the compaction give up with db::BusyMessage(). It is then checked (the quick check). A failure
 // leaves the database as it was: with showMessages the error box lets the user retry the step, abort
 // (false) or ignore (true, not compacted); without it the result is false. Unless quiet, success shows
 // "Database compacted successfully". The hourglass pointer is shown from the start of the work to the

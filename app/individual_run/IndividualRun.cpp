@@ -95,6 +95,7 @@ struct IndividualRun::Work {
     // The database of the run; its statements are destroyed before it.
     std::unique_ptr<db::Connection> database;
     bool inTransaction = false;
+    bool afsbwSaved = false;   // the AFSBW computation is committed
     // animalPeriods, animalDiets and periodDiets read the rows of a whole pen into penPeriods, penDiets
     // and penPeriodDiets, once for all of its animals.
     std::unique_ptr<db::Statement> penAnimals, animalPeriods, headCount, animalDiets, periodDiets;
@@ -288,7 +289,7 @@ void IndividualRun::PreparationStep(Work &w, const std::function<void()> &step)
         error = {rt::ErrInvalidCall, QString::fromLocal8Bit(e.what()), QString()};
     }
     w.busy.reset();
-    Ui().Message(db::IsBusy(error) ? db::BusyMessage()
+    Ui().Message(db::IsBusy(error) ? (w.afsbwSaved ? AfsbwOnlySavedBusyMessage() : db::BusyMessage())
                                    : QStringLiteral("Error number: ") + QString::number(error.code) + QLatin1Char('\r') +
                                          error.description,
                  MsgButtons::OK, MsgIcon::None);
@@ -302,9 +303,9 @@ void IndividualRun::Prepare(Work &w)
         w.database = db::Connection::Open(w.window.databasePath, &e);
         if (!w.database)
             throw e;
-        // The whole run, from the AFSBW computation on, is one transaction: nothing of another program
-        // lands between its steps. Its changed pages stay in memory until the commit, so that other
-        // connections (open grids and editors) can read the file meanwhile.
+        // The AFSBW computation, and then the rest of the run, each is one transaction: nothing of another
+        // program lands between the steps of either. Their changed pages stay in memory until the commit, so that
+        // other connections (open grids and editors) can read the file meanwhile.
         if (!w.database->Execute(QStringLiteral("PRAGMA cache_spill = OFF"), {}, &e) || !w.database->Begin(&e)) {
             w.database.reset();
             throw e;
@@ -314,9 +315,17 @@ void IndividualRun::Prepare(Work &w)
     PreparationStep(w, [&] {
         if (computeAfsbw)
             computeAfsbw(*w.database);
+        // The AFSBW computation is committed on its own, within the wait that the run starts with: it
+        // stays however the run ends, and no end of the run has to wait for other programs' readings to
+        // keep it. The passes then take the write lock again.
         db::Error e;
-        if (!w.database->KeepSoFar(&e))
+        if (!w.database->Commit(&e))
             throw e;
+        w.inTransaction = false;
+        w.afsbwSaved = true;
+        if (!w.database->Begin(&e))
+            throw e;
+        w.inTransaction = true;
     });
     w.busy.emplace();
     auto stored = [&](const char *name) {
@@ -883,8 +892,9 @@ void IndividualRun::RunCleanUp(Work &w)
     w.animalDiets.reset();
     w.periodDiets.reset();
     w.records.reset();
+    // A run that ends before its commit leaves nothing of its own transaction; rolling back never waits.
     if (w.database && w.inTransaction)
-        w.database->Rollback();
+        w.database->RollbackWhole();
     w.inTransaction = false;
     w.database.reset();
     try {

@@ -5,11 +5,13 @@
 //
 // A run takes the window's options once when it starts (nothing can change them while it runs) and
 // owns all of its state. It knows the window only through IndividualRunWindow: typed inputs in, typed
-// results back for the window to apply. Its work on the database (the AFSBW computation, the diet costs, the
-// removal of earlier projections and the passes) is one transaction, with a savepoint per animal: committed
-// after the last pen, rolled back by every early end but for the AFSBW computation, which stays. A database
-// that another connection holds longer than the wait ends the run before anything is done, with
-// db::BusyMessage(). An animal skipped after a failure leaves nothing of its own behind.
+// results back for the window to apply. Its work on the database begins with the AFSBW computation,
+// committed on its own so that it stays whatever happens after it; the rest (the diet costs, the removal of
+// earlier projections and the passes) is one transaction, with a savepoint per animal: committed after the
+// last pen, rolled back by every early end. A database that another connection holds longer than the wait
+// ends the run before anything is done, with db::BusyMessage() (AfsbwOnlySavedBusyMessage() when the AFSBW
+// computation was committed before the other program took the file). An animal skipped after a failure
+// leaves nothing of its own behind.
 // However it ends, the database is closed, the progress window closed and the pointer restored.
 
 #include "ResultRecord.h"
@@ -38,14 +40,22 @@ struct IndividualRunWindow {
     // "Use observed DOF as background days": the animal's observed days on feed, as the run types them,
     // become the end point "Bkgnd d" and its value, as a click on "Bkgnd d" and typing into its box would.
     std::function<void(const QString &backgroundDays)> takeBackgroundDays;
-    // The AFSBW computation ("Compute") on the run's database, first in the run's transaction: the run
-    // holds the write lock from it to the end of its passes. Kept when the passes are rolled back.
+    // The AFSBW computation ("Compute") on the run's database, first, in a transaction of its own that
+    // the run commits before its preparation and passes. Kept when they are rolled back.
     std::function<void(db::Connection &database)> computeAfsbw;
     // The results step at the normal finish; failures raise rt::RuntimeError.
     std::function<void()> updateDataResult;
     // The passes are done and committed: the window's results are no longer out of date.
     std::function<void()> resultsCurrent;
 };
+
+// What a run says that gives up on a database held by another program or window after its AFSBW
+// computation was committed.
+inline QString AfsbwOnlySavedBusyMessage()
+{
+    return QStringLiteral("The database is in use by another program or window; only the AFSBW computation was "
+                          "saved. Try again in a moment.");
+}
 
 // What a run cancelled in the progress window says when it has been rolled back.
 inline QString CancelledRunMessage()

@@ -86,7 +86,7 @@ void OpenDatabase_Click(GrowState &s)
         break;
     case DatabaseVerdict::Busy:
         // Sound as far as anyone can tell, but held by another program: the choice stays as it was.
-        Ui().Message(db::BusyMessage(), MsgButtons::OK, MsgIcon::Exclamation);
+        Ui().Message(UncheckedDatabaseMessage(), MsgButtons::OK, MsgIcon::Exclamation);
         return;
     case DatabaseVerdict::Refused:
         Ui().Message(InvalidDatabaseMessage(chosen, why), MsgButtons::OK, MsgIcon::Critical);
@@ -111,8 +111,14 @@ void NewDatabase_Click(GrowState &s)
         SetDatabaseControlsEnabled(s, false);
         return;
     }
-    if (HasTemplateName(chosen) || IsTemplateFile(chosen)) {
+    bool held = false;
+    if (HasTemplateName(chosen) || IsTemplateFile(chosen, &held)) {
         Ui().Message(QStringLiteral("Default database cannot be re-created"), MsgButtons::OK, MsgIcon::Critical);
+        return;
+    }
+    if (held) {
+        // The wait for the other program was given up: New gives up with it.
+        Ui().Message(db::BusyMessage(), MsgButtons::OK, MsgIcon::None);
         return;
     }
     if (QFileInfo::exists(chosen) &&
@@ -168,7 +174,7 @@ void DatabasePath_LostFocus(GrowState &s)
         // but the controls wait for a check that goes through.
         SetDatabaseControlsEnabled(s, false);
         if (!s.IsLoading)
-            Ui().Message(verdict == DatabaseVerdict::Busy ? db::BusyMessage() : InvalidDatabaseMessage(box.text, why),
+            Ui().Message(verdict == DatabaseVerdict::Busy ? UncheckedDatabaseMessage() : InvalidDatabaseMessage(box.text, why),
                          MsgButtons::OK, verdict == DatabaseVerdict::Busy ? MsgIcon::Exclamation : MsgIcon::Critical);
         return;
     }

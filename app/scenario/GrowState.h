@@ -8,6 +8,7 @@
 #include "GrowControls.h"
 #include "feeding/GridState.h"
 #include "feeding/ProjectionRunState.h"
+#include "feeding/ReportTables.h"
 #include "individual_db/ResultGrid.h"
 
 #include <QString>
@@ -109,6 +110,8 @@ struct GrowState {
     bool CalculateIsDefault = false;
     // What the window's last group-management run left for its grid, reports and printouts.
     ProjectionRunState Run;
+    // Where the tables of the report text ("ResultReport") lie, for its printout.
+    ReportTables ResultReportTables;
     // The database tab's results grid and the data control that feeds it.
     ResultDataControl Adodc1;
     ResultGridState DataResult;

@@ -254,6 +254,7 @@ GroupRun WindowGroupRun(GrowController &window, GrowthModel &model)
         s.Run = std::move(result.run);
         s.Control(QStringLiteral("DTFText")).text = result.dtfText;
         s.Control(QStringLiteral("ResultReport")).text = result.report;
+        s.ResultReportTables = std::move(result.reportTables);
         if (s.Control(QStringLiteral("Check27")).value != 1)
             s.SSTab2 = 2;   // the "Report" page
     };

@@ -85,6 +85,7 @@ void PrintScenarioWindow(GrowController &window, const PrintRequest &request)
     };
     sources.resultGrid = [&s]() -> const GridState & { return s.ResultGrid; };
     sources.reportText = [&s] { return s.Control(QStringLiteral("ResultReport")).text; };
+    sources.reportTables = [&s] { return s.ResultReportTables; };
     sources.individualResults = [&s] { return IndividualResultsPrintOf(s); };
     sources.chooseGridPrint = ChooseInDialog;
     sources.documentName = PrintDocumentName(s);

@@ -15,6 +15,12 @@
 namespace tarv {
 namespace {
 
+// An edited record that is no longer in the table when the edits are written.
+constexpr int RecordGoneCode = SQLITE_NOTFOUND;
+const QString RecordGoneSource = QStringLiteral("TARV");
+const QString RecordGoneText = QStringLiteral("the record is no longer in the database; another program or window "
+                                              "has deleted or replaced it. Nothing was saved.");
+
 QString QuotedName(const QString &name)
 {
     QString quoted = name;
@@ -340,6 +346,11 @@ bool TableEditorModel::Write(db::Connection &connection, const QString &table, d
                                         QStringLiteral(" = :key"),
                                     params, error))
                 return fail(row);
+            // Another program or window deleted the record, or replaced the database, since it was read.
+            if (connection.Changes() == 0) {
+                *error = {RecordGoneCode, RecordGoneText, RecordGoneSource};
+                return fail(row);
+            }
         } else if (IsFilledNewRow(row)) {
             QStringList fields, names;
             for (int c = 1; c < r.values.size(); ++c) {
@@ -484,6 +495,11 @@ void TableEditor::ShowDataError(const QString &description)
 
 void TableEditor::ShowWriteFailure(const db::Error &error, int failedRow)
 {
+    if (error.code == RecordGoneCode && error.source == RecordGoneSource) {
+        Ui().Message(QStringLiteral("Row ") + QString::number(failedRow + 1) + QStringLiteral(": ") + error.description,
+                     MsgButtons::OK, MsgIcon::None);
+        return;
+    }
     if ((error.code & 0xff) == SQLITE_CONSTRAINT) {
         // A value that the table refuses: the data error message, saying where it stands.
         ShowDataError(failedRow < 0 ? error.description

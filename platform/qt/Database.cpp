@@ -421,9 +421,14 @@ std::unique_ptr<Connection> Connection::Open(const QString &path, Error *error, 
     Register()[c->key_].push_back(c.get());
     if (access == Access::ReadWrite) {
         // A file that another program left in write-ahead mode goes back to the rollback journal. A file
-        // that is not a database fails here already.
+        // that is not a database fails here already. The mode is set without a wait: a file that another
+        // connection holds stays as it is, and the command's own first statement waits for it, so that
+        // opening never adds a wait of its own to the command's.
+        sqlite3_busy_handler(c->handle_, nullptr, nullptr);
         Error e;
-        if (!c->Execute(QStringLiteral("PRAGMA journal_mode=DELETE"), {}, &e) && e.code != SQLITE_BUSY) {
+        const bool set = c->Execute(QStringLiteral("PRAGMA journal_mode=DELETE"), {}, &e);
+        sqlite3_busy_handler(c->handle_, &Connection::OnBusy, c.get());
+        if (!set && (e.code & 0xff) != SQLITE_BUSY) {
             if (error)
                 *error = e;
             return nullptr;

@@ -198,6 +198,74 @@ QString QueueRefusal(const QString &queue)
 // A line of text wider than the printable width by no more than this share is drawn narrower to fit.
 constexpr qreal LeastCondensing = 0.85;
 
+// A piece of text drawn on one printed line: at the current position, or at the start of the next line.
+struct Piece {
+    QString text;
+    qreal scale = 1;   // below 1: drawn that much narrower to fit
+    bool onNextLine = false;
+};
+
+// How a text without line breaks flows from x across printed lines `right` wide: the pieces drawn, the
+// line breaks taken, and where the next text goes on (blanks at its end advance without a piece). A text
+// too wide to draw narrower goes on at the start of the next line after the last word that fits (or
+// character, when one word is wider than the line).
+struct Flow {
+    std::vector<Piece> pieces;
+    int breaks = 0;
+    qreal x = 0;
+};
+
+Flow FlowText(QString rest, qreal x, qreal right, const QFontMetricsF &metrics)
+{
+    auto width = [&metrics](const QString &text) { return metrics.horizontalAdvance(text); };
+    Flow flow;
+    bool nextLine = false;
+    auto breakLine = [&] {
+        x = 0;
+        nextLine = true;
+        ++flow.breaks;
+    };
+    while (!rest.isEmpty()) {
+        QString visible = rest;
+        while (visible.endsWith(QLatin1Char(' ')))
+            visible.chop(1);
+        if (visible.isEmpty()) {
+            x += width(rest);
+            break;
+        }
+        const qreal needed = width(visible);
+        const qreal room = right - x;
+        if (needed <= room + 0.5) {
+            flow.pieces.push_back({visible, 1, nextLine});
+            x += width(rest);
+            break;
+        }
+        if (room >= needed * LeastCondensing) {
+            flow.pieces.push_back({visible, room / needed, nextLine});
+            x += room;
+            break;
+        }
+        qsizetype fit = 0;
+        while (fit < visible.size() && width(visible.left(fit + 1)) <= room + 0.5)
+            ++fit;
+        if (fit == 0 && x > 0) {
+            breakLine();
+            continue;
+        }
+        fit = std::max<qsizetype>(fit, 1);
+        qsizetype next = fit;
+        if (const qsizetype blank = visible.left(fit + 1).lastIndexOf(QLatin1Char(' ')); blank > 0) {
+            fit = blank;
+            next = blank + 1;
+        }
+        flow.pieces.push_back({visible.left(fit), 1, nextLine});
+        rest = rest.mid(next);
+        breakLine();
+    }
+    flow.x = x;
+    return flow;
+}
+
 } // namespace
 
 struct QtPrinter::State {
@@ -362,7 +430,6 @@ struct QtPrinter::State {
         ascent = metrics.ascent();
     }
 
-    qreal Width(const QString &text) const { return QFontMetricsF(painter->font(), printer.get()).horizontalAdvance(text); }
     qreal Right() const { return printer->pageLayout().paintRectPixels(printer->resolution()).width(); }
 
     void StartPage()
@@ -388,52 +455,28 @@ struct QtPrinter::State {
     }
 
     // Draws a piece of one line at the current position, inside the printable width.
-    void DrawPiece(QString rest)
+    void DrawPiece(const QString &text)
     {
-        while (!rest.isEmpty()) {
-            BreakPageIfFull();
-            QString visible = rest;
-            while (visible.endsWith(QLatin1Char(' ')))
-                visible.chop(1);
-            if (visible.isEmpty()) {
-                x += Width(rest);
-                return;
+        if (text.isEmpty())
+            return;
+        const Flow flow = FlowText(text, x, Right(), QFontMetricsF(painter->font(), printer.get()));
+        BreakPageIfFull();
+        for (const Piece &piece : flow.pieces) {
+            if (piece.onNextLine) {
+                NextLine();
+                BreakPageIfFull();
             }
-            const qreal width = Width(visible);
-            const qreal room = Right() - x;
-            if (width <= room + 0.5) {
-                painter->drawText(QPointF(x, y + ascent), visible);
-                x += Width(rest);
-                return;
-            }
-            if (room >= width * LeastCondensing) {
+            if (piece.scale < 1) {
                 painter->save();
                 painter->translate(x, y + ascent);
-                painter->scale(room / width, 1);
-                painter->drawText(QPointF(0, 0), visible);
+                painter->scale(piece.scale, 1);
+                painter->drawText(QPointF(0, 0), piece.text);
                 painter->restore();
-                x += room;
-                return;
+            } else {
+                painter->drawText(QPointF(x, y + ascent), piece.text);
             }
-            // Too wide to squeeze: the words that fit here (or the characters, when one word is wider
-            // than the line), the rest from the next line.
-            qsizetype fit = 0;
-            while (fit < visible.size() && Width(visible.left(fit + 1)) <= room + 0.5)
-                ++fit;
-            if (fit == 0 && x > 0) {
-                NextLine();
-                continue;
-            }
-            fit = std::max<qsizetype>(fit, 1);
-            qsizetype next = fit;
-            if (const qsizetype blank = visible.left(fit + 1).lastIndexOf(QLatin1Char(' ')); blank > 0) {
-                fit = blank;
-                next = blank + 1;
-            }
-            painter->drawText(QPointF(x, y + ascent), visible.left(fit));
-            rest = rest.mid(next);
-            NextLine();
         }
+        x = flow.x;
     }
 
     void Close()
@@ -529,6 +572,18 @@ int QtPrinter::CharactersPerLine() const
 {
     const State::TextArea text = d_->Area();
     return text.advance > 0 ? int(text.area.width() / text.advance) : 0;
+}
+
+std::vector<int> QtPrinter::LinesTaken(const QStringList &lines) const
+{
+    QPrinter &device = d_->printer ? *d_->printer : d_->Measuring();
+    const QFontMetricsF metrics(QFont(d_->font, &device), &device);
+    const qreal right = d_->Page().paintRectPixels(device.resolution()).width();
+    std::vector<int> taken;
+    taken.reserve(size_t(lines.size()));
+    for (const QString &line : lines)
+        taken.push_back(1 + FlowText(line, 0, right, metrics).breaks);
+    return taken;
 }
 
 void QtPrinter::EndDoc()

@@ -15,9 +15,11 @@
 
 #include <QPageLayout>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QPrintDialog;
 class QPrinter;
@@ -59,6 +61,10 @@ public:
     // Characters of the current (fixed-pitch) font that the printable width of a page holds in the
     // current orientation, also before the document starts; 0 when not known (a line without an end).
     virtual int CharactersPerLine() const = 0;
+    // The printed lines that each text line (without line breaks) takes in the current font across the
+    // printable width in the current orientation, also before the document starts: a line too wide for
+    // the page goes on at the start of the next printed line. 1 for each when the width is not known.
+    virtual std::vector<int> LinesTaken(const QStringList &lines) const = 0;
     // Ends the document and sends it to the printer (or file). Without any text it does nothing.
     virtual void EndDoc() = 0;
     // Abandons the document being written.
@@ -94,6 +100,7 @@ public:
     void NewPage() override;
     int LinesPerPage() const override;
     int CharactersPerLine() const override;
+    std::vector<int> LinesTaken(const QStringList &lines) const override;
     void EndDoc() override;
     void KillDoc() override;
 

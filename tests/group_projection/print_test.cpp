@@ -564,14 +564,18 @@ TEST(PrintReport, FormFeedsStartPagesAndTablesDoNotStartAtAPagesFoot)
 {
     PrintScenario g;
     g.printer.linesPerPage = 20;
-    // Three reports, each ended by a form feed; the third report's table caption would start on the
-    // page's last lines.
+    // Three reports, each ended by a form feed; the third report's table would run over the page's end.
     QString report = QStringLiteral("-*-*- GROWTH REPORT -*-*-\nSELECT\n") + QString(40, QLatin1Char('=')) +
                      QStringLiteral("\nrow 1\n\f\n-*-*- FEED EFFICIENCY -*-*-\n\n") + QString(40, QLatin1Char('=')) +
                      QStringLiteral("\nrow 2\n\f\n-*-*- SUMMARY REPORT -*-*-\n");
-    for (int i = 0; i < 14; ++i)
+    for (int i = 0; i < 17; ++i)
         report += QStringLiteral("line %1\n").arg(i);
-    report += QStringLiteral("***** PROFIT ANALYSIS *****\n") + QString(40, QLatin1Char('=')) + QStringLiteral("\nrow 3\n\f\n");
+    const qsizetype caption = report.size();
+    report += QStringLiteral("***** PROFIT ANALYSIS *****\n") + QString(40, QLatin1Char('=')) + QStringLiteral("\n");
+    const qsizetype rows = report.size();
+    report += QStringLiteral("row 3\n");
+    g.state.ResultReportTables = {{caption, caption, rows, rows, report.size()}};
+    report += QStringLiteral("\f\n");
     g.state.Control(QStringLiteral("ResultReport")).text = report;
     g.Print(0, 2);
     ASSERT_EQ(g.printer.documents.size(), 1);
@@ -587,7 +591,7 @@ TEST(PrintReport, FormFeedsStartPagesAndTablesDoNotStartAtAPagesFoot)
     EXPECT_EQ(pages[0], (QStringList{"-*-*- GROWTH REPORT -*-*-", "SELECT", QString(40, '='), "row 1"}));
     EXPECT_EQ(pages[1], (QStringList{"-*-*- FEED EFFICIENCY -*-*-", "", QString(40, '='), "row 2"}));
     EXPECT_EQ(pages[2].first(), QStringLiteral("-*-*- SUMMARY REPORT -*-*-"));
-    EXPECT_EQ(pages[2].last(), QStringLiteral("line 13"));
+    EXPECT_EQ(pages[2].last(), QStringLiteral("line 16"));
     // The table's caption, its rule and rows together on the next page; the ending after them.
     EXPECT_EQ(pages[3], (QStringList{"***** PROFIT ANALYSIS *****", QString(40, '='), "row 3", ""}));
     for (const QStringList &page : pages)
@@ -637,6 +641,18 @@ struct ThreePeriodReport : ReportScenario {
     }
 };
 
+QStringList WithoutEmptyLines(QStringList lines)
+{
+    lines.removeIf([](const QString &line) { return line.trimmed().isEmpty(); });
+    return lines;
+}
+
+// The column heading of a summary page: its rule of "=", the end points' names and a rule of "-".
+bool IsSummaryHeading(const QStringList &lines)
+{
+    return lines.size() == 3 && lines[0] == QString(88, QLatin1Char('=')) && lines[2] == QString(88, QLatin1Char('-'));
+}
+
 bool IsProfitRow(const QString &line) { return line.size() == 7 + 7 * 9 && line.mid(4, 3) == QStringLiteral(" | "); }
 
 } // namespace
@@ -654,18 +670,26 @@ TEST(PrintReport, ATableStartsOnANewPageWithItsTitleOrRepeatsItsTitleOnEachPage)
     ASSERT_TRUE(title[3].startsWith(QStringLiteral("Price ")));
     const QStringList table = all.mid(caption, 25);
     ASSERT_TRUE(std::all_of(table.begin() + 5, table.end(), IsProfitRow));
+    const QStringList text = WithoutEmptyLines(all);
 
     // Every page length from a table's length less a few lines to more than the report's longest page.
     for (int perPage = 20; perPage <= 80; ++perPage) {
         SCOPED_TRACE(perPage);
         const QList<QStringList> pages = g.Pages(perPage);
-        QStringList printed;   // the lines as printed, titles repeated on a continuation left out
+        // The lines as printed without empty lines (one at a page's foot is left out) and without the
+        // headings repeated at the top of a page: the profit table's title or the summary's column heading.
+        QStringList printed;
         for (qsizetype p = 0; p < pages.size(); ++p) {
             const QStringList &page = pages[p];
             EXPECT_LE(page.size(), perPage + (p + 1 == pages.size() ? 2 : 0)) << "page " << p;
-            const bool continued = p > 0 && page.size() > 5 && page.mid(0, 5) == title && IsProfitRow(page[5]) &&
-                                   !pages[p - 1].isEmpty() && IsProfitRow(pages[p - 1].last());
-            printed << (continued ? page.mid(5) : page);
+            const QStringList lines = WithoutEmptyLines(page);
+            const QStringList due = text.mid(printed.size(), 5);
+            qsizetype repeated = 0;
+            if (p > 0 && lines.mid(0, 5) == title && due != title)
+                repeated = 5;
+            else if (p > 0 && IsSummaryHeading(lines.mid(0, 3)) && due.mid(0, 3) != lines.mid(0, 3))
+                repeated = 3;
+            printed << lines.mid(repeated);
             // A page with rows of the table shows its title above them.
             const qsizetype firstRow = std::find_if(page.begin(), page.end(), IsProfitRow) - page.begin();
             if (firstRow < page.size()) {
@@ -673,7 +697,7 @@ TEST(PrintReport, ATableStartsOnANewPageWithItsTitleOrRepeatsItsTitleOnEachPage)
                 EXPECT_EQ(page.mid(firstRow - 5, 5), title) << "page " << p;
             }
         }
-        EXPECT_EQ(printed, all);
+        EXPECT_EQ(printed, text);
         // A table that fits on a page is on one page, whole.
         if (perPage >= int(table.size())) {
             EXPECT_TRUE(std::any_of(pages.begin(), pages.end(), [&](const QStringList &page) {

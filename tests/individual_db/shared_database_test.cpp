@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using namespace tarv;
@@ -456,35 +457,66 @@ private:
     db::LockWait *previous_ = nullptr;
 };
 
-TEST(SharedDatabase, ACalculateWhoseCommitIsGivenUpSavesNothingAndEndsWithOneCancel)
+TEST(SharedDatabase, ACalculateWhoseWaitForAReaderIsGivenUpEndsWithOneCancel)
 {
     EnsureCoreApplication();
-    QTemporaryDir dir;
-    const QString path = MakePens(dir);
-    const QByteArray bytes = [&] { QFile f(path); f.open(QIODevice::ReadOnly); return f.readAll(); }();
-    // The other program reads the file all through the run: the run's commit must wait for it.
-    Child reader(QStringLiteral("read"), path);
-    ASSERT_TRUE(reader.WaitFor(QStringLiteral("ready"))) << reader.Report().toStdString();
-    CancelFirstWait wait([&] { reader.Go(); });
-    ScriptedUi ui;
-    ui.answers.enqueue(MsgResult::Abort);
+    // The other program reads the file from before the run: the commit of the AFSBW computation, at the
+    // start, waits for it. Given up, the run ends before anything is done, and nothing was saved.
     {
-        RunWindow window(path);
-        IndividualRun run(IndividualRunWindowOf(window.c), ProcessGrowthModel());
-        run.CalculateIndividualManagement();
-        EXPECT_EQ(run.LastEnding(), IndividualRun::Ending::Aborted);
+        QTemporaryDir dir;
+        const QString path = MakePens(dir);
+        const QByteArray bytes = [&] { QFile f(path); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+        Child reader(QStringLiteral("read"), path);
+        ASSERT_TRUE(reader.WaitFor(QStringLiteral("ready"))) << reader.Report().toStdString();
+        CancelFirstWait wait([&] { reader.Go(); });
+        ScriptedUi ui;
+        {
+            RunWindow window(path);
+            IndividualRun run(IndividualRunWindowOf(window.c), ProcessGrowthModel());
+            run.CalculateIndividualManagement();
+            EXPECT_EQ(run.LastEnding(), IndividualRun::Ending::PreparationFailed);
+        }
+        EXPECT_EQ(wait.waits, 1);
+        EXPECT_EQ(ui.messages(), QStringList{db::BusyMessage()});
+        reader.Go();
+        ASSERT_TRUE(reader.Finish());
+        EXPECT_EQ(reader.Ending(), QStringLiteral("read")) << reader.Report().toStdString();
+        EXPECT_EQ([&] { QFile f(path); f.open(QIODevice::ReadOnly); return f.readAll(); }(), bytes);
     }
-    // One wait, cancelled; one box, which says that nothing was saved, and nothing was.
-    EXPECT_EQ(wait.waits, 1);
-    ASSERT_EQ(ui.messages().size(), 1) << ui.messages().join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(ui.messages()[0].contains(db::BusyMessage())) << ui.messages()[0].toStdString();
-    reader.Go();
-    ASSERT_TRUE(reader.Finish());
-    EXPECT_EQ(reader.Ending(), QStringLiteral("read")) << reader.Report().toStdString();
-    EXPECT_EQ(Count(path, "SELECT COUNT(*) FROM Animal WHERE cAFSBW IS NOT NULL"), 0);
-    EXPECT_EQ(Count(path, "SELECT COUNT(*) FROM Projection"), 0);
-    EXPECT_EQ([&] { QFile f(path); f.open(QIODevice::ReadOnly); return f.readAll(); }(), bytes);
-    EXPECT_EQ(Integrity(path), QStringLiteral("ok"));
+    // The other program starts to read while the passes run and holds the file: the run's final commit
+    // waits for it. Given up, one box says that nothing was saved; nothing of the passes was, and the
+    // AFSBW computation, committed before them, stays.
+    {
+        QTemporaryDir dir;
+        const QString path = MakePens(dir);
+        std::optional<Child> reader;
+        CancelFirstWait wait([&] { reader->Go(); });
+        ScriptedUi ui;
+        ui.answers.enqueue(MsgResult::Abort);
+        {
+            RunWindow window(path);
+            IndividualRun run(IndividualRunWindowOf(window.c), ProcessGrowthModel());
+            run.cancelRequested = [&] {
+                if (!reader) {
+                    reader.emplace(QStringLiteral("read"), path);
+                    EXPECT_TRUE(reader->WaitFor(QStringLiteral("ready"))) << reader->Report().toStdString();
+                }
+                return false;
+            };
+            run.CalculateIndividualManagement();
+            EXPECT_EQ(run.LastEnding(), IndividualRun::Ending::Aborted);
+        }
+        ASSERT_TRUE(reader);
+        EXPECT_EQ(wait.waits, 1);
+        ASSERT_EQ(ui.messages().size(), 1) << ui.messages().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(ui.messages()[0].contains(db::BusyMessage())) << ui.messages()[0].toStdString();
+        reader->Go();
+        ASSERT_TRUE(reader->Finish());
+        EXPECT_EQ(reader->Ending(), QStringLiteral("read")) << reader->Report().toStdString();
+        EXPECT_EQ(Count(path, "SELECT COUNT(*) FROM Animal WHERE cAFSBW IS NOT NULL"), Count(path, "SELECT COUNT(*) FROM Animal"));
+        EXPECT_EQ(Count(path, "SELECT COUNT(*) FROM Projection"), 0);
+        EXPECT_EQ(Integrity(path), QStringLiteral("ok"));
+    }
 }
 
 TEST(SharedDatabase, AFileAnotherProgramHoldsIsCalledBusyNeverDamaged)
@@ -508,13 +540,13 @@ TEST(SharedDatabase, AFileAnotherProgramHoldsIsCalledBusyNeverDamaged)
             GrowState s = DesignState();
             ui.files.enqueue(path);
             OpenDatabase_Click(s);
-            EXPECT_EQ(ui.messages(), QStringList{db::BusyMessage()});
+            EXPECT_EQ(ui.messages(), QStringList{UncheckedDatabaseMessage()});
             EXPECT_TRUE(s.InputCell(40).text.isEmpty());
             // The path box.
             ui.prompts.clear();
             s.InputCell(40).text = path;
             DatabasePath_LostFocus(s);
-            EXPECT_EQ(ui.messages(), QStringList{db::BusyMessage()});
+            EXPECT_EQ(ui.messages(), QStringList{UncheckedDatabaseMessage()});
             // Compaction, in its error box with Retry.
             ui.prompts.clear();
             ui.answers.enqueue(MsgResult::Abort);
@@ -544,6 +576,148 @@ TEST(SharedDatabase, AFileAnotherProgramHoldsIsCalledBusyNeverDamaged)
         }
         EXPECT_EQ(Integrity(path), QStringLiteral("ok"));
     }
+}
+
+// The program's wait as its window or its limit has it, counting the waits of a command (one runs from
+// its first look at the lock to its end): each gives up at its first look, as a Cancel at once, or after
+// a short limit, as the wait without its window.
+class CountedWait final : public db::LockWait {
+public:
+    explicit CountedWait(int giveUpAfterMs) : giveUpAfterMs_(giveUpAfterMs) { previous_ = db::SetLockWait(this); }
+    ~CountedWait() override { db::SetLockWait(previous_); }
+    bool Wait(int waitedMs) override
+    {
+        if (!inWait_) {
+            inWait_ = true;
+            ++waits;
+        }
+        return waitedMs < giveUpAfterMs_;
+    }
+    void Ended() override { inWait_ = false; }
+    int waits = 0;
+
+private:
+    int giveUpAfterMs_;
+    bool inWait_ = false;
+    db::LockWait *previous_ = nullptr;
+};
+
+TEST(SharedDatabase, EachCommandOnAFileAnotherProgramHoldsWaitsOnceAndGivesUpWithOneMessage)
+{
+    EnsureCoreApplication();
+    const QString busy = db::BusyMessage();
+    const QString compactionBox = QStringLiteral("There was an error in the compactation\r\n   Code:  5\r\n   Description: ") +
+                                  busy + QStringLiteral("\r\n   Source: TARV");
+    const struct {
+        const char *command;
+        std::function<void(ScriptedUi &, const QString &)> run;
+        QString said;   // the last message
+    } commands[] = {
+        {"Open",
+         [](ScriptedUi &ui, const QString &path) {
+             GrowState s = DesignState();
+             ui.files.enqueue(path);
+             OpenDatabase_Click(s);
+             EXPECT_TRUE(s.InputCell(40).text.isEmpty());
+         },
+         UncheckedDatabaseMessage()},
+        {"path box",
+         [](ScriptedUi &, const QString &path) {
+             GrowState s = DesignState();
+             s.InputCell(40).text = path;
+             DatabasePath_LostFocus(s);
+         },
+         UncheckedDatabaseMessage()},
+        {"compaction",
+         [](ScriptedUi &ui, const QString &path) {
+             ui.answers.enqueue(MsgResult::Abort);
+             EXPECT_FALSE(CompactDatabaseFile(path, true, false));
+         },
+         compactionBox},
+        {"New",
+         [](ScriptedUi &ui, const QString &path) {
+             GrowState s = DesignState();
+             ui.files.enqueue(path);
+             ui.answers.enqueue(MsgResult::Yes);
+             NewDatabase_Click(s);
+             EXPECT_TRUE(s.InputCell(40).text.isEmpty());
+         },
+         busy},
+        {"Recreate",
+         [](ScriptedUi &ui, const QString &path) {
+             ui.files.enqueue(path);
+             ui.answers.enqueue(MsgResult::Yes);
+             RecreateDatabaseFile();
+         },
+         busy},
+    };
+    // The other program in the middle of its commit holds every reader off, its journal beside the file.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Pens.MDB"));
+    MakeFixtureDatabase(path);
+    const QString owners = Owners(path);
+    Child holder(QStringLiteral("exclusive"), path, QStringLiteral("UPDATE Owner SET OwnerName = 'changed'"));
+    ASSERT_TRUE(holder.WaitFor(QStringLiteral("ready"))) << holder.Report().toStdString();
+    for (const int giveUpAfterMs : {0, 200}) {
+        for (const auto &c : commands) {
+            SCOPED_TRACE(std::string(c.command) + (giveUpAfterMs ? " without the wait window" : " cancelled"));
+            CountedWait wait(giveUpAfterMs);
+            ScriptedUi ui;
+            c.run(ui, path);
+            EXPECT_EQ(wait.waits, 1);
+            ASSERT_FALSE(ui.messages().isEmpty());
+            EXPECT_EQ(ui.messages().last(), c.said);
+            // Nothing else was asked after the busy message.
+            EXPECT_EQ(ui.messages().count(c.said), 1);
+        }
+    }
+    holder.Go();
+    ASSERT_TRUE(holder.Finish());
+    EXPECT_EQ(holder.Ending(), QStringLiteral("committed")) << holder.Report().toStdString();
+    EXPECT_EQ(Owners(path), QStringList(owners.split(QLatin1Char(',')).size(), QStringLiteral("changed")).join(QLatin1Char(',')));
+    EXPECT_EQ(Integrity(path), QStringLiteral("ok"));
+}
+
+TEST(SharedDatabase, AbortAfterAFailedPassWhileAnotherProgramReadsKeepsTheAfsbwStepWithoutAWait)
+{
+    EnsureCoreApplication();
+    QTemporaryDir dir;
+    const QString path = MakePens(dir);
+    {
+        // A diet whose energy the model cannot take: the first pass fails.
+        auto c = db::Connection::Open(path);
+        ASSERT_TRUE(c && c->Execute(QStringLiteral("UPDATE Diet SET Me = 0, NEm = 1e306, NEg = 0")));
+    }
+    const qlonglong animals = Count(path, "SELECT COUNT(*) FROM Animal");
+    CountedWait wait(0);
+    ScriptedUi ui;
+    ui.answers.enqueue(MsgResult::Abort);
+    // The other program starts to read while the passes run and holds the file until the run has ended.
+    std::optional<Child> reader;
+    {
+        RunWindow window(path);
+        IndividualRun run(IndividualRunWindowOf(window.c), ProcessGrowthModel());
+        run.cancelRequested = [&] {
+            if (!reader) {
+                reader.emplace(QStringLiteral("read"), path);
+                EXPECT_TRUE(reader->WaitFor(QStringLiteral("ready"))) << reader->Report().toStdString();
+            }
+            return false;
+        };
+        run.CalculateIndividualManagement();
+        EXPECT_EQ(run.LastEnding(), IndividualRun::Ending::Aborted);
+    }
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(wait.waits, 0);
+    ASSERT_EQ(ui.messages().size(), 1) << ui.messages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(ui.messages()[0].startsWith(QStringLiteral("There was an error in the calculation"))) << ui.messages()[0].toStdString();
+    reader->Go();
+    ASSERT_TRUE(reader->Finish());
+    EXPECT_EQ(reader->Ending(), QStringLiteral("read")) << reader->Report().toStdString();
+    // The AFSBW computation stays; nothing of the passes does.
+    EXPECT_EQ(Count(path, "SELECT COUNT(*) FROM Animal WHERE cAFSBW IS NOT NULL"), animals);
+    EXPECT_EQ(Count(path, "SELECT COUNT(*) FROM Projection"), 0);
+    EXPECT_EQ(Integrity(path), QStringLiteral("ok"));
 }
 
 TEST(SharedDatabase, NewOverAFileAnotherProgramHasOpenReplacesItsContentUnderTheLock)

@@ -6,6 +6,7 @@
 #include "TestApplication.h"
 #include "support_TabDatabase.h"
 
+#include "individual_db/DatabaseFiles.h"
 #include "individual_db/DatabaseTabCommands.h"
 #include "windows/DatabaseTableEditor.h"
 #include "scenario/DatabaseTab.h"
@@ -18,6 +19,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace tarv;
 using namespace tarv::test;
@@ -191,6 +194,51 @@ TEST_F(TableEditorTest, ABadValueAmongSeveralEditsWritesNothingAndKeepsTheEdits)
         EXPECT_EQ(CountOf(path, table), before.size());
         EXPECT_FALSE(editor->HasUnsavedEdits());
         // Back to the fixture for the next case.
+        editor.reset();
+        QFile::remove(path);
+        MakeFixtureDatabase(path);
+    }
+}
+
+TEST_F(TableEditorTest, AnUpdateOfARecordThatIsGoneSaysSoAndKeepsTheEdit)
+{
+    // Another connection takes the edited record away behind the editor's back: deleted, or the whole
+    // content replaced by that of a new, empty database.
+    const QString empty = dir.filePath(QStringLiteral("empty.mdb"));
+    ASSERT_TRUE(CreateDatabaseFromTemplate(empty));
+    const struct {
+        const char *how;
+        std::function<void(db::Connection &)> takeAway;
+    } cases[] = {
+        {"deleted", [](db::Connection &c) { ASSERT_TRUE(c.Execute(QStringLiteral("DELETE FROM Pen WHERE PenRecord = 1"))); }},
+        {"replaced", [&](db::Connection &c) {
+             auto from = db::Connection::Open(empty, nullptr, db::Connection::Access::ReadOnly);
+             ASSERT_TRUE(from && c.ReplaceContent(*from));
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        ui.prompts.clear();
+        auto editor = Open(EditorTable::Pen);
+        ASSERT_TRUE(editor);
+        // A change to the record that stays goes with it: the batch is written whole or not at all.
+        Type(*editor, 1, "PenName", QStringLiteral("kept too"));
+        Type(*editor, 0, "PenName", QStringLiteral("my edit"));
+        {
+            auto other = db::Connection::Open(path);
+            ASSERT_TRUE(other);
+            c.takeAway(*other);
+        }
+        const QStringList before = Dump(path, QStringLiteral("Pen"));
+
+        EXPECT_FALSE(editor->Update());
+        ASSERT_EQ(ui.prompts.size(), 1);
+        EXPECT_EQ(ui.prompts[0].text, QStringLiteral("Row 1: the record is no longer in the database; another program "
+                                                     "or window has deleted or replaced it. Nothing was saved."));
+        EXPECT_EQ(Dump(path, QStringLiteral("Pen")), before);
+        EXPECT_TRUE(editor->HasUnsavedEdits());
+        EXPECT_EQ(Text(*editor, 0, "PenName"), QStringLiteral("my edit"));
+        EXPECT_EQ(Text(*editor, 1, "PenName"), QStringLiteral("kept too"));
         editor.reset();
         QFile::remove(path);
         MakeFixtureDatabase(path);

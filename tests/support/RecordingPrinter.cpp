@@ -99,6 +99,25 @@ void RecordingPrinter::NewPage()
     lineOpen_ = false;
 }
 
+int RecordingPrinter::LinesTakenBy(const QString &line) const
+{
+    qsizetype visible = line.size();
+    while (visible > 0 && line[visible - 1] == QLatin1Char(' '))
+        --visible;
+    if (charactersPerLine <= 0 || visible == 0)
+        return 1;
+    return int((visible + charactersPerLine - 1) / charactersPerLine);
+}
+
+std::vector<int> RecordingPrinter::LinesTaken(const QStringList &lines) const
+{
+    std::vector<int> taken;
+    taken.reserve(size_t(lines.size()));
+    for (const QString &line : lines)
+        taken.push_back(LinesTakenBy(line));
+    return taken;
+}
+
 void RecordingPrinter::EndDoc()
 {
     failIfAsked();

@@ -50,7 +50,9 @@ public:
     // Lines a page holds (0: no end), also before a document starts; the recorder starts no page by
     // itself.
     int linesPerPage = 0;
-    // Characters a line holds (0: no end); the recorder cuts no line by itself.
+    // Characters a line holds (0: no end); the recorder cuts no line by itself, but counts a line with
+    // more characters (blanks at its end left out) as the printed lines it would take, cut every
+    // charactersPerLine characters.
     int charactersPerLine = 0;
 
     bool ChoosePrinter() override;
@@ -62,6 +64,9 @@ public:
     void SetDocumentName(const QString &name) override;
     int LinesPerPage() const override { return linesPerPage; }
     int CharactersPerLine() const override { return charactersPerLine; }
+    std::vector<int> LinesTaken(const QStringList &lines) const override;
+    // The printed lines of one line.
+    int LinesTakenBy(const QString &line) const;
     void EndDoc() override;
     void KillDoc() override;
 
