@@ -77,6 +77,25 @@ public:
         zip_ = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
         if (!zip_)
             Fail(QStringLiteral("it is not a workbook (no zip package)"));
+        try {
+            ReadEntries();
+        } catch (const Fault &) {
+            // The destructor of an object whose constructor throws does not run.
+            zip_discard(zip_);
+            zip_ = nullptr;
+            throw;
+        }
+    }
+    ~Zip()
+    {
+        if (zip_)
+            zip_discard(zip_);
+    }
+    Zip(const Zip &) = delete;
+    Zip &operator=(const Zip &) = delete;
+
+    void ReadEntries()
+    {
         const zip_int64_t n = zip_get_num_entries(zip_, 0);
         PartNames partNames;
         for (zip_int64_t i = 0; i < n; ++i) {
@@ -97,13 +116,6 @@ public:
             sizes_[Lower(name)] = (st.valid & ZIP_STAT_SIZE) ? qint64(st.size) : -1;
         }
     }
-    ~Zip()
-    {
-        if (zip_)
-            zip_discard(zip_);
-    }
-    Zip(const Zip &) = delete;
-    Zip &operator=(const Zip &) = delete;
 
     bool Has(const QString &part) const { return index_.count(Lower(part)) != 0; }
     zip_uint64_t Index(const QString &part) const { return index_.at(Lower(part)); }

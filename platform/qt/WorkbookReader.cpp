@@ -116,21 +116,26 @@ private:
         if (head.startsWith(compoundFile))
             throw Refusal{QStringLiteral("it is an Excel 97-2003 workbook (.xls); save it as an .xlsx workbook and import that")};
     }
-    void CheckOpened() const
+    // A refused package is let go here: the destructor of an object whose constructor throws does not run.
+    void CheckOpened()
     {
         if (!zip_)
             throw Refusal{QStringLiteral("it is not a workbook (not a zip package)")};
+        auto refuse = [this](const QString &fault) {
+            zip_discard(zip_);
+            zip_ = nullptr;
+            throw Refusal{fault};
+        };
         const zip_int64_t entries = zip_get_num_entries(zip_, 0);
         if (entries < 0 || entries > limits_.parts)
-            throw Refusal{QStringLiteral("its package holds more than ") + QString::number(limits_.parts) +
-                          QStringLiteral(" parts")};
+            refuse(QStringLiteral("its package holds more than ") + QString::number(limits_.parts) + QStringLiteral(" parts"));
         PartNames names;
         QString fault;
         for (zip_int64_t i = 0; i < entries; ++i) {
             const char *name = zip_get_name(zip_, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
             const QString part = name ? QString::fromUtf8(name) : QString();
             if (!part.isEmpty() && !part.endsWith(QLatin1Char('/')) && !names.Take(part, &fault))
-                throw Refusal{fault};
+                refuse(fault);
         }
     }
     Refusal PartTooLarge(const QString &part) const
