@@ -4,6 +4,7 @@
 
 #include "Database.h"
 #include "ExchangeTables.h"
+#include "RuntimeError.h"
 
 #include <QString>
 #include <QStringList>
@@ -22,6 +23,9 @@ struct ExchangeError {
     QString description;
     bool busy = false;   // another program held the database longer than the wait: db::BusyMessage() alone
 };
+
+// The refusal of a file that cannot be written (a read-only one among them), in the words of both exports.
+ExchangeError FileWriteError(const QString &target, const rt::RuntimeError &e);
 
 class RecordSource {
 public:

@@ -28,18 +28,27 @@ std::unique_ptr<db::Connection> OpenExchangeDatabase(const QString &path)
     return connection;
 }
 
-// A bare name (no extension) is a workbook's name without its ".xlsx".
+// A bare name (no extension, or dots at its end) is a workbook's name without its ".xlsx".
 QString WorkbookName(const QString &chosen)
 {
-    if (QFileInfo(chosen).suffix().isEmpty())
-        return chosen + QStringLiteral(".xlsx");
-    return chosen;
+    QString name = chosen;
+    const qsizetype fileStart = name.lastIndexOf(QLatin1Char('/')) + 1;
+    while (name.size() > fileStart + 1 && name.endsWith(QLatin1Char('.')))
+        name.chop(1);
+    if (QFileInfo(name).suffix().isEmpty())
+        return name + QStringLiteral(".xlsx");
+    return name;
 }
 
 // The export's sheets may go into an existing workbook unless it is one that cannot be carried over
 // faithfully; a message says why not.
 bool MayWriteInto(const QString &file)
 {
+    const QString leftAsItIs = QStringLiteral(" It was left as it is; choose another file name.");
+    if (QFileInfo(file).isDir()) {
+        Ui().Message(QStringLiteral("'") + file + QStringLiteral("' is a folder, not a workbook.") + leftAsItIs);
+        return false;
+    }
     QStringList names;
     for (const TableMember &m : ExportMembers())
         names << QLatin1String(m.name);
@@ -47,20 +56,34 @@ bool MayWriteInto(const QString &file)
     if (!fault)
         return true;
     Ui().Message(QStringLiteral("The file '") + file + QStringLiteral("' is not a workbook that the export can write into (") +
-                 *fault + QStringLiteral("). It was left as it is; choose another file name."));
+                 *fault + QStringLiteral(").") + leftAsItIs);
     return false;
 }
 
-// A new workbook's name must not call it macro-enabled: the export writes a plain workbook, which
-// spreadsheet programs may refuse under such a name.
+// A new workbook's name must not call it another kind of file: the export writes a plain workbook, which
+// spreadsheet programs may refuse (or read as something else) under such a name.
 bool MayCreate(const QString &file)
 {
+    struct OtherKind {
+        const char *suffix;
+        const char *kind;
+        const char *written;
+    };
+    static const OtherKind others[] = {
+        {"xlsm", "a macro-enabled workbook", "a plain one"},
+        {"xltm", "a macro-enabled workbook", "a plain one"},
+        {"xlam", "a macro-enabled workbook", "a plain one"},
+        {"xls", "an older binary workbook", "an .xlsx workbook"},
+        {"xlsb", "a binary workbook", "an .xlsx workbook"},
+        {"txt", "a text file", "an .xlsx workbook"},
+    };
     const QString suffix = QFileInfo(file).suffix();
-    for (const char *macroEnabled : {"xlsm", "xltm", "xlam"})
-        if (suffix.compare(QLatin1String(macroEnabled), Qt::CaseInsensitive) == 0) {
+    for (const OtherKind &other : others)
+        if (suffix.compare(QLatin1String(other.suffix), Qt::CaseInsensitive) == 0) {
             Ui().Message(QStringLiteral("The file '") + file + QStringLiteral("' cannot be written: its name (.") + suffix +
-                         QStringLiteral(") is that of a macro-enabled workbook, and the export writes a plain one. "
-                                        "Choose a name ending in .xlsx."));
+                         QStringLiteral(") is that of ") + QLatin1String(other.kind) +
+                         QStringLiteral(", and the export writes ") + QLatin1String(other.written) +
+                         QStringLiteral(". Choose a name ending in .xlsx."));
             return false;
         }
     return true;

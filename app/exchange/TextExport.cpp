@@ -111,10 +111,15 @@ ExportCounts WriteExchangeText(db::Connection &connection, const ExchangeOptions
     progress.ProcessEvents();
     out.Commit();
     } catch (const rt::RuntimeError &e) {
-        throw ExchangeError{QStringLiteral("The file ") + target + QStringLiteral(" cannot be written: ") +
-                            QString::fromStdString(e.description())};
+        throw FileWriteError(target, e);
     }
     return counts;
+}
+
+ExchangeError FileWriteError(const QString &target, const rt::RuntimeError &e)
+{
+    return {QStringLiteral("The file ") + target + QStringLiteral(" cannot be written: ") +
+            QString::fromStdString(e.description())};
 }
 
 } // namespace tarv::exchange

@@ -317,7 +317,6 @@ ExportCounts WriteExchangeWorkbook(db::Connection &connection, const ExchangeOpt
                                    ExchangeProgress &progress)
 {
     namespace fs = std::filesystem;
-    static unsigned sequence = 0;
     // A link stays a link: the workbook replaces the file it leads to.
     fs::path targetPath;
     try {
@@ -326,12 +325,31 @@ ExportCounts WriteExchangeWorkbook(db::Connection &connection, const ExchangeOpt
         throw ExchangeError{QStringLiteral("The workbook cannot take the place of ") + target + QStringLiteral(": ") +
                             QString::fromStdString(e.description())};
     }
+    // A read-only workbook is left as it is; a replaced one keeps its permissions.
+    try {
+        rt::SeqWriter::CheckReplaceable(targetPath);
+    } catch (const rt::RuntimeError &e) {
+        throw FileWriteError(target, e);
+    }
+    std::error_code unknown;
+    const fs::file_status previous = fs::status(targetPath, unknown);
+    const QString folder = QFileInfo(QFile::decodeName(targetPath.c_str())).absolutePath();
     // What exports to this workbook that were killed left beside it goes first.
     rt::SeqWriter::RemoveAbandonedFiles(targetPath);
+    xlsx::CellFile::RemoveLeftovers(folder);
     // The sheets are written as a package of their own first, then finished (into the existing
-    // workbook, when there is one) as the file that takes the target's place.
-    const fs::path sheetsFile = rt::SeqWriter::TemporaryPath(targetPath, long(::getpid()), sequence++);
-    const fs::path temp = rt::SeqWriter::TemporaryPath(targetPath, long(::getpid()), sequence++);
+    // workbook, when there is one) as its companion, which takes the target's place. The lock of the
+    // sheets' package keeps both (and the zip library's work files) from a cleanup of another program
+    // until the end.
+    fs::path sheetsFile;
+    rt::LockedFile workLock;
+    try {
+        workLock = rt::SeqWriter::CreateTemporary(targetPath, &sheetsFile);
+    } catch (const rt::RuntimeError &) {
+        throw ExchangeError{QStringLiteral("The workbook cannot be written: no work file can be made in ") + folder +
+                            QLatin1Char('.')};
+    }
+    const fs::path temp = rt::SeqWriter::CompanionPath(sheetsFile);
     ExportCounts counts;
     try {
         xlsx::PackageWrite write;
@@ -341,7 +359,6 @@ ExportCounts WriteExchangeWorkbook(db::Connection &connection, const ExchangeOpt
         std::map<ExchangeTable, xlsx::WrittenSheet> written;
         // The dates are written in the date system of the workbook they go into.
         write.date1904 = QFileInfo::exists(target) && xlsx::WorkbookDate1904(target);
-        const QString folder = QFileInfo(QFile::decodeName(targetPath.c_str())).absolutePath();
         {
             // One state of the database: the tables are read in one transaction, which ends with their
             // last record; the packaging and compression come after it.
@@ -392,8 +409,6 @@ ExportCounts WriteExchangeWorkbook(db::Connection &connection, const ExchangeOpt
                                     ? QStringLiteral("The workbook cannot be written: ") + fault + QLatin1Char('.')
                                     : QStringLiteral("The workbook '") + target + QStringLiteral("' cannot take the export's sheets: ") +
                                           fault + QStringLiteral(". It was left as it is.")};
-        std::error_code removed;
-        fs::remove(sheetsFile, removed);
         if (!write.existing.isEmpty()) {
             // The merged workbook takes the old one's place only when the program reads its sheets back.
             if (const auto unread = ReadBackFault(write.output, options, counts, written))
@@ -402,6 +417,8 @@ ExportCounts WriteExchangeWorkbook(db::Connection &connection, const ExchangeOpt
                                                    "cannot be read back (") +
                                     *unread + QStringLiteral("). It was left as it is.")};
         }
+        if (fs::exists(previous))
+            fs::permissions(temp, previous.permissions() & fs::perms::mask, unknown);
         if (!db::SyncFile(QString::fromStdString(temp.string())))
             throw ExchangeError{QStringLiteral("The workbook cannot be written to the disk.")};
         std::error_code ec;
@@ -410,10 +427,11 @@ ExportCounts WriteExchangeWorkbook(db::Connection &connection, const ExchangeOpt
             throw ExchangeError{QStringLiteral("The workbook cannot take the place of ") + target + QStringLiteral(": ") +
                                 QString::fromStdString(ec.message())};
         db::SyncFolder(QFileInfo(QFile::decodeName(targetPath.c_str())).absolutePath());
+        fs::remove(sheetsFile, ec);
     } catch (...) {
         std::error_code ec;
-        fs::remove(sheetsFile, ec);
         fs::remove(temp, ec);
+        fs::remove(sheetsFile, ec);
         throw;
     }
     return counts;

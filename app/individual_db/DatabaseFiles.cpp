@@ -1,6 +1,7 @@
 #include "DatabaseFiles.h"
 
 #include "DatabaseStrings.h"
+#include "LeftoverFiles.h"
 #include "RuntimeError.h"
 #include "UiServices.h"
 #include "WaitCursor.h"
@@ -10,10 +11,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <map>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -70,6 +74,56 @@ QString UnusedName(const QString &folder, const QString &base)
     for (int n = 1; QFileInfo::exists(QDir(folder).filePath(name)); ++n)
         name = b.completeBaseName() + QString::number(n) + QLatin1Char('.') + b.suffix();
     return QDir(folder).filePath(name);
+}
+
+// Removes what a New of target that was killed while it wrote left beside it: its work file (".NAME.new",
+// or with a number before ".new") and the engine's side files of that name, each work file when its
+// lock can be taken. Nothing else is touched.
+void RemoveNewLeftovers(const QString &target)
+{
+    const QFileInfo t(target);
+    const QDir folder = t.absoluteDir();
+    const QRegularExpression leftover(QStringLiteral("^(") + QRegularExpression::escape(QLatin1Char('.') + t.fileName()) +
+                                      QStringLiteral("[0-9]*\\.new)(-journal|-wal|-shm)?$"));
+    std::map<QString, std::vector<std::filesystem::path>> works;
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch match = leftover.match(name);
+        if (!match.hasMatch())
+            continue;
+        auto &sideFiles = works[match.captured(1)];
+        if (match.capturedLength(2) > 0)
+            sideFiles.push_back(QFile::encodeName(folder.filePath(name)).toStdString());
+    }
+    for (const auto &[work, sideFiles] : works)
+        rt::RemoveLeftover(QFile::encodeName(folder.filePath(work)).toStdString(), sideFiles);
+}
+
+// Makes New's work file beside target, locked while New writes it: ".NAME.new", or with a number before
+// ".new" when that name is taken; empty when it cannot be made.
+rt::LockedFile MakeNewWorkFile(const QFileInfo &target, QString *work)
+{
+    for (int tries = 0; tries < 100; ++tries) {
+        *work = UnusedName(target.absolutePath(), QLatin1Char('.') + target.fileName() + QStringLiteral(".new"));
+        rt::LockedFile file = rt::LockedFile::Create(QFile::encodeName(*work).toStdString(), 0644);
+        if (file || errno != EEXIST)
+            return file;
+    }
+    return {};
+}
+
+// Copies the template into the open work file.
+bool CopyTemplate(const QString &source, int fd)
+{
+    QFile from(source);
+    QFile to;
+    if (!from.open(QIODevice::ReadOnly) || !to.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
+        return false;
+    while (!from.atEnd()) {
+        const QByteArray chunk = from.read(1 << 20);
+        if (chunk.isEmpty() || to.write(chunk) != chunk.size())
+            return false;
+    }
+    return to.flush();
 }
 
 // The work file that earlier versions of the program compacted the database at path into, beside it:
@@ -299,6 +353,7 @@ Examination Examine(const QString &path, bool full)
 
 DatabaseVerdict ExamineDatabase(const QString &path, QString *why)
 {
+    RemoveNewLeftovers(path);
     const Examination found = Examine(path, false);
     if (why)
         *why = found.why;
@@ -335,18 +390,26 @@ bool CreateDatabaseFromTemplate(const QString &target, db::Error *error, const S
     if (t.exists() && !db::ReleaseConnections(target, &refusal))
         return Fail(error, rt::ErrPermissionDenied, refusal);
 
-    const QString work = UnusedName(t.absolutePath(), QLatin1Char('.') + t.fileName() + QStringLiteral(".new"));
+    // What a New that was killed left goes first; this one's work file is locked until it is done, so
+    // that another program's New or Open leaves it alone. (The work file's connections below are closed
+    // before the lock: they are declared after it.)
+    CallHook(hook, "copy");
+    RemoveNewLeftovers(target);
+    QString work;
+    const rt::LockedFile workLock = MakeNewWorkFile(t, &work);
+    const db::Error uncopied{rt::ErrPermissionDenied,
+                             QStringLiteral("The template could not be copied to '") + t.absolutePath() + QStringLiteral("'."),
+                             ProgramSource};
+    if (!workLock)
+        return Fail(error, uncopied.code, uncopied.description);
     auto abandon = [&work](db::Error *e, const db::Error &why) {
         QFile::remove(work);
         if (e)
             *e = why;
         return false;
     };
-    CallHook(hook, "copy");
-    if (!QFile::copy(source, work)) {
-        return abandon(error, {rt::ErrPermissionDenied, QStringLiteral("The template could not be copied to '") +
-                                                            t.absolutePath() + QStringLiteral("'."), ProgramSource});
-    }
+    if (!CopyTemplate(source, workLock.Fd()))
+        return abandon(error, uncopied);
     QFile::setPermissions(work, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     CallHook(hook, "unmark");
     {
@@ -396,16 +459,16 @@ bool CompactDatabaseFile(const QString &path, bool showMessages, bool quiet, con
     }
     WaitCursor wait;
     Ui().ProcessEvents();
-    enum Step { Examine, Compact, Check, Done };
+    enum Step { ExamineStep, CompactStep, CheckStep, Done };
     const char *const stepNames[] = {"examine", "compact", "check"};
     // The first fault of indexes that did not hold their tables' rows; they are rebuilt before compaction.
     QString indexDamage;
     auto run = [&](Step step, db::Error &e) -> bool {
         switch (step) {
-        case Examine: {
+        case ExamineStep: {
             // Only the program's own databases are compacted, and only whole ones: the compaction would
             // carry a damaged index over as it is. Anything else is left as it is.
-            const Examination found = tarv::Examine(path, true);
+            const Examination found = Examine(path, true);
             if (found.verdict == DatabaseVerdict::Working) {
                 indexDamage = found.indexDamage;
                 return true;
@@ -414,7 +477,7 @@ bool CompactDatabaseFile(const QString &path, bool showMessages, bool quiet, con
                                                        : db::Error{SQLITE_NOTADB, path + QStringLiteral(": ") + found.why, ProgramSource};
             return false;
         }
-        case Compact: {
+        case CompactStep: {
             // The file is compacted where it is, under the engine's locking: every other connection to
             // it, in this program or another, keeps working on the same file, waits while the
             // compaction holds it and then sees the compacted file. A work file that a compaction of an
@@ -437,7 +500,7 @@ bool CompactDatabaseFile(const QString &path, bool showMessages, bool quiet, con
                 e.description = db::BusyMessage();
             return false;
         }
-        case Check: {
+        case CheckStep: {
             const auto c = db::Connection::Open(path, &e, db::Connection::Access::ReadOnly);
             if (!c)
                 return false;
@@ -458,7 +521,7 @@ bool CompactDatabaseFile(const QString &path, bool showMessages, bool quiet, con
         }
         return true;
     };
-    for (int step = Examine; step < Done;) {
+    for (int step = ExamineStep; step < Done;) {
         CallHook(hook, stepNames[step]);
         db::Error e;
         if (run(Step(step), e)) {

@@ -38,7 +38,8 @@ bool IsTemplateFile(const QString &path, bool *held = nullptr);
 bool IsWorkingDatabase(const QString &path, QString *why = nullptr);
 // What IsWorkingDatabase finds, telling apart a file that another program or window holds longer than
 // the wait (Busy, *why is db::BusyMessage()): such a file is sound as far as anyone can tell and is
-// judged no further. The checks wait for that program as every command does.
+// judged no further. The checks wait for that program as every command does. What a killed New of path
+// left beside it goes first (see CreateDatabaseFromTemplate).
 enum class DatabaseVerdict { Working, Refused, Busy };
 DatabaseVerdict ExamineDatabase(const QString &path, QString *why = nullptr);
 // What the database tab's Open and path box say of a file that another program or window holds longer
@@ -58,7 +59,9 @@ using StepHook = std::function<void(const char *step)>;
 // An existing database gets the new content in place, under the engine's lock, so that another program
 // that has it open waits for it and then works on the new content; one that holds it longer than the
 // wait makes it give up with db::BusyMessage(). Any other file is replaced by the new one.
-// On failure the target is as it was, nothing else is left on disk, and *error says why.
+// On failure the target is as it was, nothing else is left on disk, and *error says why. The new
+// database is written into a hidden work file beside target (".NAME.new"), locked while it is written;
+// the work files that a killed New of target left go first, each when its lock can be taken.
 bool CreateDatabaseFromTemplate(const QString &target, db::Error *error = nullptr, const StepHook &hook = {});
 
 // Compacts the database file in place, keeping its path. A missing file or an empty path shows

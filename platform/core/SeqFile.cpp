@@ -11,11 +11,11 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <vector>
 #include <system_error>
 
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -92,27 +92,25 @@ std::string ReadAllBytes(const std::filesystem::path &path)
     return data;
 }
 
-// True while the process `pid` runs (one that is not ours to signal runs too).
-bool ProcessRuns(long pid)
-{
-    return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
-}
-
-// The process of a writer's temporary file named `name`, or 0 when the name is not that of a temporary
-// of `target` ("." name ".tmp" pid "-" sequence), or of the work file that the zip library writes beside
-// such a temporary (its name, "." and six letters or digits).
-long WriterOfTemporary(const std::string &name, const std::filesystem::path &target)
+// The temporary of `target` that the file named `name` belongs to ("." name ".tmp" pid "-" sequence):
+// the temporary itself, its companion (".out" after it), or the work file that the zip library writes
+// beside either ("." and six letters or digits after it); empty for any other name.
+std::string TemporaryOfName(const std::string &name, const std::filesystem::path &target)
 {
     const std::string prefix = "." + target.filename().string() + ".tmp";
     if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
-        return 0;
+        return {};
     std::string rest = name.substr(prefix.size());
     const std::size_t dot = rest.find('.');
     if (dot != std::string::npos) {
-        const std::string work = rest.substr(dot + 1);
-        if (work.size() != 6 ||
-            work.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789") != std::string::npos)
-            return 0;
+        std::string after = rest.substr(dot);
+        if (after.compare(0, 4, ".out") == 0)
+            after.erase(0, 4);
+        const bool zipWork =
+            after.size() == 7 && after[0] == '.' &&
+            after.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", 1) == std::string::npos;
+        if (!after.empty() && !zipWork)
+            return {};
         rest.resize(dot);
     }
     const std::size_t dash = rest.find('-');
@@ -120,32 +118,28 @@ long WriterOfTemporary(const std::string &name, const std::filesystem::path &tar
         return !s.empty() && s.size() <= 10 && s.find_first_not_of("0123456789") == std::string::npos;
     };
     if (dash == std::string::npos || !digits(rest.substr(0, dash)) || !digits(rest.substr(dash + 1)))
-        return 0;
-    const long pid = std::stol(rest.substr(0, dash));
-    return pid <= 2147483647L ? pid : 0;
+        return {};
+    return prefix + rest;
 }
 
-// Removes the temporaries that writers of `target` left behind when they were killed: the writer named by
-// the file no longer runs and holds no lock on it. Nothing else is touched; failures are passed over.
+// Removes the temporaries that writers of `target` left behind when they were killed, each with the
+// files that go with it, when its lock can be taken. Nothing else is touched; failures are passed over.
 void RemoveAbandonedTemporaries(const std::filesystem::path &folder, const std::filesystem::path &target)
 {
     namespace fs = std::filesystem;
+    std::map<std::string, std::vector<fs::path>> groups;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const fs::path path = it->path();
-        const long pid = WriterOfTemporary(path.filename().string(), target);
-        if (pid == 0 || pid == ::getpid() || ProcessRuns(pid))
+        const std::string name = it->path().filename().string();
+        const std::string temporary = TemporaryOfName(name, target);
+        if (temporary.empty())
             continue;
-        std::error_code kind;
-        if (!fs::is_regular_file(fs::symlink_status(path, kind)))
-            continue;
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        if (fd < 0)
-            continue;
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            fs::remove(path, kind);
-        ::close(fd);
+        auto &members = groups[temporary];
+        if (name != temporary)
+            members.push_back(it->path());
     }
+    for (const auto &[temporary, members] : groups)
+        RemoveLeftover(folder / temporary, members);
 }
 
 // Makes a rename inside `folder` durable. A folder that cannot be opened or synced where the file system
@@ -528,22 +522,15 @@ void SeqWriter::Commit()
     // A read-only file is not replaced; a replaced file keeps its permissions.
     const fs::file_status previous = fs::status(target, ec);
     const bool replacing = !ec && fs::exists(previous);
-    if (replacing) {
-        constexpr fs::perms writable = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
-        if ((previous.permissions() & writable) == fs::perms::none || ::access(target.c_str(), W_OK) != 0)
-            Raise(ErrPermissionDenied);
-    }
+    CheckReplaceable(target);
 
     RemoveAbandonedTemporaries(folder, target);
 
-    // The temporary names this process and is locked while it is written, so that a later writer can
-    // tell it from one that a killed writer left behind.
-    static std::atomic<unsigned> counter{0};
-    const fs::path temp = TemporaryPath(target, ::getpid(), counter++);
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-        RaiseErrno(errno, ErrPermissionDenied);
-    ::flock(fd, LOCK_EX | LOCK_NB);
+    // The temporary is locked while it is written, so that a later writer can tell it from one that a
+    // killed writer left behind.
+    fs::path temp;
+    LockedFile file = CreateTemporary(target, &temp);
+    const int fd = file.Fd();
     if (replacing)
         ::fchmod(fd, static_cast<mode_t>(previous.permissions() & fs::perms::mask));
     const char *p = data_.data();
@@ -554,7 +541,6 @@ void SeqWriter::Commit()
             if (errno == EINTR)
                 continue;
             int err = errno;
-            ::close(fd);
             fs::remove(temp, ec);
             RaiseErrno(err, ErrDeviceIO);
         }
@@ -563,21 +549,51 @@ void SeqWriter::Commit()
     }
     if (::fsync(fd) != 0 && errno != EINVAL) {
         int err = errno;
-        ::close(fd);
         fs::remove(temp, ec);
         RaiseErrno(err, ErrDeviceIO);
     }
-    if (::close(fd) != 0) {
-        int err = errno;
-        fs::remove(temp, ec);
-        RaiseErrno(err, ErrDeviceIO);
-    }
+    // The lock holds until the temporary has its place.
     fs::rename(temp, target, ec);
     if (ec) {
         fs::remove(temp, ec);
         Raise(ErrPermissionDenied);
     }
+    file.Close();
     SyncFolder(folder);
+}
+
+void SeqWriter::CheckReplaceable(const std::filesystem::path &target)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status status = fs::status(target, ec);
+    if (ec || !fs::exists(status))
+        return;
+    constexpr fs::perms writable = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    if ((status.permissions() & writable) == fs::perms::none || ::access(target.c_str(), W_OK) != 0)
+        Raise(ErrPermissionDenied);
+}
+
+LockedFile SeqWriter::CreateTemporary(const std::filesystem::path &target, std::filesystem::path *made, unsigned mode)
+{
+    // A name may be taken by a writer of another process namespace with the same process number.
+    static std::atomic<unsigned> counter{0};
+    for (int tries = 0; tries < 1000; ++tries) {
+        *made = TemporaryPath(target, ::getpid(), counter++);
+        LockedFile file = LockedFile::Create(*made, mode);
+        if (file)
+            return file;
+        if (errno != EEXIST)
+            RaiseErrno(errno, ErrPermissionDenied);
+    }
+    Raise(ErrPermissionDenied);
+}
+
+std::filesystem::path SeqWriter::CompanionPath(const std::filesystem::path &temporary)
+{
+    std::filesystem::path companion = temporary;
+    companion += ".out";
+    return companion;
 }
 
 std::filesystem::path SeqWriter::ReplacedFile(const std::filesystem::path &path)

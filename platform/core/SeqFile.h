@@ -11,7 +11,9 @@
 // The writer keeps the text until Commit, which writes a temporary file beside the target, syncs it,
 // renames it over the target and syncs the folder; a writer destroyed without Commit leaves the previous
 // file as it was. A Commit also removes the temporaries of the same target that writers killed during
-// their own Commit left behind. Every number and date it writes reads back.
+// their own Commit left behind (by the lock rule of LeftoverFiles.h). Every number and date it writes reads back.
+
+#include "LeftoverFiles.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -117,10 +119,23 @@ public:
     // the link stays a link. A chain that does not end is error 75.
     static std::filesystem::path ReplacedFile(const std::filesystem::path &path);
 
+    // Error 70 when a save may not replace the existing `target`: a read-only file (no write permission
+    // for anyone, whoever saves) or one that this process may not write. Nothing for a missing file.
+    static void CheckReplaceable(const std::filesystem::path &target);
+
     // The hidden temporary file that a writer of `target` in process `pid` writes before the rename.
     static std::filesystem::path TemporaryPath(const std::filesystem::path &target, long pid, unsigned sequence);
-    // Removes what writers of `target` left beside it when they were killed: their temporaries (and the
-    // zip library's work files beside them) whose process no longer runs. Nothing else is touched.
+    // Makes a hidden temporary of `target` for this process (the first free sequence) with mode (less
+    // the umask), under its writer's lock, which the writer keeps until the temporary and its companion
+    // (below) are renamed or removed; *made is its name. A failure raises the error of the system's
+    // (70 for a folder that cannot be written).
+    static LockedFile CreateTemporary(const std::filesystem::path &target, std::filesystem::path *made,
+                                      unsigned mode = 0666);
+    // A second work file of a temporary's writer, which goes with the temporary.
+    static std::filesystem::path CompanionPath(const std::filesystem::path &temporary);
+    // Removes what writers of `target` left beside it when they were killed: their temporaries, the
+    // companions and the zip library's work files beside either, each group when the lock of its
+    // temporary can be taken (see LeftoverFiles.h). Nothing else is touched.
     static void RemoveAbandonedFiles(const std::filesystem::path &target);
 
 private:

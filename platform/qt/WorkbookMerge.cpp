@@ -4,6 +4,8 @@
 #include "WorkbookMergeSheets.h"
 #include "WorkbookMergeStyles.h"
 
+#include "LeftoverFiles.h"
+
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
@@ -23,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <list>
 #include <memory>
 #include <set>
@@ -804,6 +807,11 @@ void Merge(const PackageWrite &w)
 
 } // namespace
 
+namespace {
+// The name of a cell file on a file system without unnamed files, less its six random characters.
+constexpr const char *LeftoverRowsPrefix = ".tarv-rows-";
+} // namespace
+
 CellFile::~CellFile()
 {
     if (file_)
@@ -814,11 +822,13 @@ bool CellFile::Open(const QString &folder)
 {
     const QByteArray dir = QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder);
     int fd = ::open(dir.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd < 0) {   // a file system without unnamed files: a named one, unlinked at once
-        QByteArray name = dir + "/.tarv-rows-XXXXXX";
+    if (fd < 0) {   // a file system without unnamed files: a named one, locked and unlinked at once
+        QByteArray name = dir + "/" + LeftoverRowsPrefix + "XXXXXX";
         fd = ::mkostemp(name.data(), O_CLOEXEC);
-        if (fd >= 0)
+        if (fd >= 0) {
+            rt::LockWorkFile(fd);
             ::unlink(name.constData());
+        }
     }
     if (fd < 0)
         return false;
@@ -829,6 +839,19 @@ bool CellFile::Open(const QString &folder)
     }
     std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);
     return true;
+}
+
+void CellFile::RemoveLeftovers(const QString &folder)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path from = QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder).toStdString();
+    for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const size_t prefix = std::strlen(LeftoverRowsPrefix);
+        if (name.size() == prefix + 6 && name.compare(0, prefix, LeftoverRowsPrefix) == 0)
+            rt::RemoveLeftover(it->path());
+    }
 }
 
 void CellFile::Put(const char *text) { out_.append(text); }

@@ -43,8 +43,11 @@ public:
     CellFile(const CellFile &) = delete;
     CellFile &operator=(const CellFile &) = delete;
 
-    // Makes the file in folder; false when it cannot be made.
+    // Makes the file in folder; false when it cannot be made. Where the file system makes no unnamed
+    // files, a named one is made, locked and unlinked; a kill between leaves it behind.
     bool Open(const QString &folder);
+    // Removes from folder the named cell files that writers left behind, each when its lock can be taken.
+    static void RemoveLeftovers(const QString &folder);
     void Number(quint32 row, quint32 column, double value, int style);
     void Boolean(quint32 row, quint32 column, bool value, int style);
     void Blank(quint32 row, quint32 column, int style);

@@ -31,7 +31,7 @@ public:
         // The file being written beside the workbook, by its temporary name.
         const QFileInfo target(target_);
         const QRegularExpression temporary(QStringLiteral("^\\.") + QRegularExpression::escape(target.fileName()) +
-                                           QStringLiteral("\\.tmp[0-9]+-[0-9]+\\.[A-Za-z0-9]{6}$"));
+                                           QStringLiteral("\\.tmp[0-9]+-[0-9]+\\.out\\.[A-Za-z0-9]{6}$"));
         for (const QFileInfo &f : QDir(target.absolutePath()).entryInfoList(QDir::Files | QDir::Hidden))
             if (temporary.match(f.fileName()).hasMatch() && f.size() > 0) {
                 std::printf("writing\n");

@@ -268,13 +268,10 @@ TEST(ExportIntoAWorkbook, AKillWhileTheWorkbookIsWrittenLeavesTheOldOneAsItWas)
     auto hidden = [&] { return folder.entryList(QDir::Files | QDir::Hidden).filter(QRegularExpression(QStringLiteral("^\\."))); };
     const QStringList left = hidden();
     EXPECT_TRUE(left.contains(QStringLiteral(".book.xlsx.tmp") + killed + QStringLiteral("-0"))) << left.join(' ').toStdString();
-    EXPECT_EQ(left.filter(QRegularExpression(QStringLiteral("^\\.book\\.xlsx\\.tmp") + killed + QStringLiteral("-1\\.[A-Za-z0-9]{6}$"))).size(), 1)
+    EXPECT_EQ(left.filter(QRegularExpression(QStringLiteral("^\\.book\\.xlsx\\.tmp") + killed + QStringLiteral("-0\\.out\\.[A-Za-z0-9]{6}$"))).size(), 1)
         << left.join(' ').toStdString();
-    // Files that look like them and stay: of a process that runs, of another workbook, or named otherwise.
-    const QString runs = QString::number(::getppid());
-    const QStringList alike = {QStringLiteral(".book.xlsx.tmp") + runs + QStringLiteral("-0"),
-                               QStringLiteral(".book.xlsx.tmp") + runs + QStringLiteral("-1.AbC123"),
-                               QStringLiteral(".other.xlsx.tmp") + killed + QStringLiteral("-0"),
+    // Files that look like them and stay: of another workbook, or named otherwise.
+    const QStringList alike = {QStringLiteral(".other.xlsx.tmp") + killed + QStringLiteral("-0"),
                                QStringLiteral(".book.xlsx.tmp") + killed + QStringLiteral("-0.bak"),
                                QStringLiteral(".book.xlsx.tmp") + killed + QStringLiteral("-1.AbC12"),
                                QStringLiteral(".book.xlsx.tmpx-0"),

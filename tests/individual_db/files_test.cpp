@@ -4,6 +4,8 @@
 #include "support_Fixture.h"
 
 #include "EventWait.h"
+#include "LeftoverFiles.h"
+#include "LockHolder.h"
 #include "ScriptedUi.h"
 #include "ShortLockWait.h"
 #include "TestApplication.h"
@@ -16,6 +18,7 @@
 #include <QDir>
 #include <QLocale>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlTableModel>
 #include <QTemporaryDir>
@@ -652,6 +655,48 @@ TEST(DatabaseFiles, AProcessKilledAtAnyStepLeavesTheDatabaseWhole)
             EXPECT_EQ(Animals(path), replacedByNew ? 0 : 8);
         }
     }
+}
+
+// A New killed while it wrote leaves its hidden work file (and the engine's journal of it); the next
+// Open or New of that database takes them away, unless a New of another program holds the work file's
+// lock: that one is still writing it.
+TEST(DatabaseFiles, WhatAKilledNewLeftGoesWithTheNextOpenOrNewButNotAWorkFileInUse)
+{
+    EnsureCoreApplication();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Pens.MDB"));
+    MakeFixtureDatabase(path);
+    auto hidden = [&] { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QRegularExpression(QStringLiteral("^\\."))); };
+    const QString left = QStringLiteral(".Pens.MDB.new");
+    LockHolder other;
+    ASSERT_TRUE(other.Hold(dir.filePath(QStringLiteral(".Pens.MDB1.new"))));
+
+    for (const char *next : {"open", "new"}) {
+        SCOPED_TRACE(next);
+        ASSERT_TRUE(KilledAt("new", "sync", path));
+        QFile journal(dir.filePath(left + QStringLiteral("-journal")));
+        ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+        journal.close();
+        ASSERT_EQ(hidden(), (QStringList{QStringLiteral(".Pens.MDB.new"), QStringLiteral(".Pens.MDB.new-journal"),
+                                         QStringLiteral(".Pens.MDB1.new")}));
+        if (QLatin1String(next) == QLatin1String("open")) {
+            EXPECT_EQ(ExamineDatabase(path), DatabaseVerdict::Working);
+        } else {
+            // This New's own work file is locked while it is written.
+            bool heldWhileWritten = false;
+            ASSERT_TRUE(CreateDatabaseFromTemplate(path, nullptr, [&](const char *step) {
+                if (QLatin1String(step) == QLatin1String("sync"))
+                    heldWhileWritten = !rt::RemoveLeftover(QFile::encodeName(dir.filePath(left)).toStdString()) &&
+                                       QFile::exists(dir.filePath(left));
+            }));
+            EXPECT_TRUE(heldWhileWritten);
+            EXPECT_TRUE(IsWorkingDatabase(path));
+        }
+        EXPECT_EQ(hidden(), QStringList{QStringLiteral(".Pens.MDB1.new")});
+    }
+    other.Kill();
+    EXPECT_EQ(ExamineDatabase(path), DatabaseVerdict::Working);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Pens.MDB")});
 }
 
 namespace {

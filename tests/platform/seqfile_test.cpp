@@ -1,3 +1,4 @@
+#include "LeftoverFiles.h"
 #include "RuntimeError.h"
 #include "SeqFile.h"
 #include "VbDate.h"
@@ -16,7 +17,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include "support/ErrorOf.h"
@@ -354,7 +354,7 @@ TEST_F(SeqFileTest, KilledWritersTemporariesAreRemovedByTheNextWrite)
         if (pid == 0) {
             const fs::path temp = rt::SeqWriter::TemporaryPath(target, ::getpid(), 0);
             const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-            ::flock(fd, LOCK_EX);
+            rt::LockWorkFile(fd);
             (void)!::write(fd, "\"half", 5);
             (void)!::write(ready[1], "x", 1);
             for (;;)
@@ -374,12 +374,17 @@ TEST_F(SeqFileTest, KilledWritersTemporariesAreRemovedByTheNextWrite)
     const fs::path otherTarget = rt::SeqWriter::TemporaryPath(dir_ / "other.trh", killed, 0);
     WriteBytes(otherTarget, "other");
     ASSERT_TRUE(fs::exists(left));
+    // A writer of another process namespace may have had the number of a process that runs here: its
+    // temporary goes all the same, as nothing holds its lock.
+    const fs::path numberRuns = rt::SeqWriter::TemporaryPath(target, ::getpid(), 900);
+    WriteBytes(numberRuns, "\"half");
 
     rt::SeqWriter w(target);
     w.String("Growing").Number(1);
     w.Commit();
     EXPECT_EQ(ReadBytes(target), "\"Growing\",1\r\n");
     EXPECT_FALSE(fs::exists(left));
+    EXPECT_FALSE(fs::exists(numberRuns));
     EXPECT_TRUE(fs::exists(busy));
     EXPECT_TRUE(fs::exists(otherTarget));
 
