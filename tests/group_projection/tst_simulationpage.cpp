@@ -176,10 +176,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w, tarv::test::EventWaitMs));
         Click(w, "Calculate");
         QTableWidget *table = Table(w);
-        QCOMPARE(table->rowCount(), 10011);
-        QCOMPARE(table->item(10010, 0)->text(), QStringLiteral("10010"));
+        QCOMPARE(table->rowCount(), 10012);
+        QCOMPARE(table->item(10011, 0)->text(), QStringLiteral("10011"));
         const int margins = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
-        QVERIFY2(table->fontMetrics().horizontalAdvance(QStringLiteral("10010")) + margins <= table->columnWidth(0),
+        QVERIFY2(table->fontMetrics().horizontalAdvance(QStringLiteral("10011")) + margins <= table->columnWidth(0),
                  qPrintable(QString::number(table->columnWidth(0)) + QStringLiteral(" pixels")));
         QCOMPARE(w.ResultView()->FixedColumns()->width(), table->columnWidth(0));
     }
