@@ -234,10 +234,10 @@ QString SetResults(const ScenarioSheet &scenario, ProjectionRunState &run, GridS
         }
     }
 
-    // Each column fits its heading and its widest text over all days.
+    // Each column, the day's too, fits its heading and its widest text over all days.
     if (grid.rows > 1) {
         const QChar digit = WidestDigit(textWidth);
-        for (int c = 1; c < ResultGridColumns; ++c) {
+        for (int c = 0; c < ResultGridColumns; ++c) {
             std::vector<QString> shapes;
             for (int r = 1; r < grid.rows; ++r)
                 AddShape(shapes, grid.Cell(r, c));

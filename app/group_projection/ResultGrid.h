@@ -22,7 +22,7 @@ using TextWidthTwips = std::function<int(const QString &text)>;
 void SetResultGridLabels(GridState &grid, bool metric);
 
 // Fills rows 1 to SimulationDays + 1 of a grid laid out by SetResultGridLabels and sized to
-// SimulationDays + 2 rows, sets the widths of columns 1 to 46 to fit the heading and every day, and
+// SimulationDays + 2 rows, sets the width of every column to fit its heading and every day, and
 // returns the end-point text. The first simulation date is the scenario's typed first date, or today
 // when that is no date; it is written into the run state.
 QString SetResults(const ScenarioSheet &scenario, ProjectionRunState &run, GridState &grid, const TextWidthTwips &textWidth);

@@ -245,11 +245,9 @@ GroupRun WindowGroupRun(GrowController &window, GrowthModel &model)
     run.commit = [&s](GroupRunResult &&result) {
         GridState &grid = s.ResultGrid;
         const int fixedColumns = grid.fixedCols;
-        const int dayColumnWidth = grid.colWidth.empty() ? 0 : grid.colWidth.front();
         const unsigned long long revision = grid.revision;
         grid = std::move(result.grid);
         grid.fixedCols = fixedColumns;
-        grid.colWidth.front() = dayColumnWidth;   // the day column keeps the control's width
         grid.revision = revision + 1;
         s.Run = std::move(result.run);
         s.Control(QStringLiteral("DTFText")).text = result.dtfText;

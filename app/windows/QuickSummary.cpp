@@ -23,6 +23,9 @@ void AppendQuickSummary(const QuickSummaryLines &lines)
     QWidget *active = QApplication::activeWindow();
     frmInfo &info = frmInfo::Default();
     info.AppendText(lines.header + lines.line);
+    // Save names the file after the window's own caption, "Info", as it does for the ration-group details.
+    if (info.state().tag.isEmpty())
+        info.SetTag(QStringLiteral("Info"));
     info.SetOuterSize(12600, info.state().height);
     info.SetCheck2(1);
     info.SetCheck3(1);

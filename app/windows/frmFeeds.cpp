@@ -230,7 +230,7 @@ bool frmFeeds::ExecModal()
         const QRect area = screen->geometry();
         move(area.center() - rect().center());
     }
-    return exec() == QDialog::Accepted;
+    return tarv::ExecModal(this) == QDialog::Accepted;
 }
 
 void frmFeeds::refresh()

@@ -359,6 +359,7 @@ void frmInfo::ShowModeless()
 void frmInfo::ShowModal()
 {
     QPointer<frmInfo> self(this);
+    const ModalPlacement placement(this);
     setWindowModality(Qt::ApplicationModal);
     if (!isVisible())
         PlaceOnScreen(this);

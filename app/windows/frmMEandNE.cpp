@@ -1,6 +1,7 @@
 #include "frmMEandNE.h"
 
 #include "Twips.h"
+#include "UiServices.h"
 #include "WindowSupport.h"
 
 #include <QButtonGroup>
@@ -158,7 +159,7 @@ void frmMEandNE::Refresh()
 void ShowMEandNEConversion(QWidget *parent)
 {
     frmMEandNE window(parent);
-    window.exec();
+    ExecModal(&window);
 }
 
 } // namespace tarv

@@ -4,14 +4,18 @@
 
 #include "SharedText.h"
 #include "Twips.h"
+#include "UiServices.h"
 #include "WindowSupport.h"
 
 #include <QCloseEvent>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 
 #include <algorithm>
 #include <cstdint>
@@ -97,7 +101,23 @@ PrintGrowthSelection PrintGrowthController::Selection() const
 // ---------------------------------------------------------------------------------------------
 
 namespace {
+
 QPointer<frmPrintGrowth> shared;
+
+// The inner width in pixels of a window whose title bar shows `caption` whole: the caption in the title
+// bar's font (bold, as window managers commonly draw it) and, beside it, the window's picture and the
+// minimise, maximise and close buttons at half as wide again as the bar is high, as the window managers
+// with the widest buttons draw them, and a margin as wide as the bar is high.
+int CaptionWidth(const QWidget *window, const QString &caption)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    font.setBold(true);
+    const int bar = std::max(window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window),
+                             QFontMetrics(font).height() + 8);
+    constexpr int buttons = 4;
+    return QFontMetrics(font).horizontalAdvance(caption) + buttons * bar * 3 / 2 + bar;
+}
+
 } // namespace
 
 frmPrintGrowth::frmPrintGrowth()
@@ -106,7 +126,9 @@ frmPrintGrowth::frmPrintGrowth()
 {
     setWindowTitle(QStringLiteral("Growth print selection"));
     setFont(WindowFont());
-    setFixedSize(FixedInnerSize(3405, 3060, 3280, 2940));
+    // Wide enough for the caption beside the title bar's buttons; the controls keep their places.
+    const QSize inner = FixedInnerSize(3405, 3060, 3280, 2940);
+    setFixedSize(std::max(inner.width(), CaptionWidth(this, windowTitle())), inner.height());
 
     List1 = new QListWidget(this);
     List1->setGeometry(TwipsRect(120, 120, 2055, 1860));
@@ -172,7 +194,7 @@ void frmPrintGrowth::Prepare(const QStringList &headings, long lastDay)
 
 void frmPrintGrowth::ExecModal()
 {
-    exec();
+    tarv::ExecModal(this);
 }
 
 void frmPrintGrowth::closeEvent(QCloseEvent *event)

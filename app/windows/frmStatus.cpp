@@ -29,6 +29,7 @@ frmStatus::frmStatus()
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Task status"));
+    MarkStatusWindow(this);
     setFont(WindowFont());
     // The inner area holds every control; the frame of a tool window comes on top.
     setFixedSize(TwipsToPixels(StatusWidthTwips - 90), TwipsToPixels(1000));

@@ -509,8 +509,12 @@ bool QtPrinter::ChoosePrinter()
         copy.setPageLayout(next.page);
     copy.setPageOrientation(QtOrientation(d_->orientation));
     const QPageSize shown = copy.pageLayout().pageSize();
-    const std::unique_ptr<QPrintDialog> dialog(NewPrinterSetupDialog(&copy));
-    if (dialog->exec() != QDialog::Accepted)
+    // Made on the heap and opened by the rule of every modal window: the owner it belongs to may close
+    // while the dialog shows.
+    QPointer<QPrintDialog> dialog = NewPrinterSetupDialog(&copy);
+    const bool accepted = ExecModal(dialog) == QDialog::Accepted;
+    delete dialog;
+    if (!accepted)
         return false;
     CopySettings(copy, d_->Settings());
     d_->chosen = true;

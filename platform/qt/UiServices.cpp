@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -17,45 +18,110 @@ namespace {
 
 QPointer<QWidget> dialogParent;
 
-bool StaysOnTop(const QWidget *window) { return window->windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
-
 // The window that the last box or dialog was raised from.
 QPointer<QWidget> lastOwner;
 
-// The window a box or dialog is raised from and opens above: the program's modal box or active window;
-// right after a box has closed (before its window is active again), the window the box was raised from;
-// else the main window.
-QWidget *DialogOwner()
+const char *const StatusWindowProperty = "tarvStatusWindow";
+
+bool StaysOnTop(const QWidget *window) { return window->windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+
+// A shown window that the user works in: not a window that only shows how work goes.
+bool Owns(const QWidget *window)
 {
-    if (QWidget *modal = QApplication::activeModalWidget())
+    return window && window->isVisible() && !window->property(StatusWindowProperty).toBool();
+}
+
+// True when a window of the program other than `window` shows and stays on top of the others.
+bool AnotherStaysOnTop(const QWidget *window)
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [window](const QWidget *w) {
+        return w != window && w->isVisible() && StaysOnTop(w);
+    });
+}
+
+// Gives a window that is not shown the parent and on-top flag given, in its place and size.
+void Reparent(QWidget *window, QWidget *parent, bool onTop)
+{
+    if (window->parentWidget() == parent && StaysOnTop(window) == onTop)
+        return;
+    const QPoint place = window->pos();
+    const bool placed = window->testAttribute(Qt::WA_Moved);
+    window->setParent(parent, window->windowFlags());
+    window->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    if (placed)
+        window->move(place);
+}
+
+// Raises and activates a window once it shows. A window manager may map a new window beneath the one
+// that has the focus (against focus stealing), and so beneath a window that stays on top; raised, it
+// comes to the top of its layer.
+class RaiseWhenShown final : public QObject {
+public:
+    explicit RaiseWhenShown(QWidget *window) : QObject(window) { window->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto *window = qobject_cast<QWidget *>(watched))
+                QTimer::singleShot(0, window, [window] {
+                    window->raise();
+                    window->activateWindow();
+                });
+        return false;
+    }
+};
+
+} // namespace
+
+QWidget *ModalOwner()
+{
+    if (QWidget *modal = QApplication::activeModalWidget(); Owns(modal))
         return modal;
-    if (QWidget *active = QApplication::activeWindow(); active && active->isVisible())
+    if (QWidget *active = QApplication::activeWindow(); Owns(active))
         return active;
-    if (lastOwner && lastOwner->isVisible())
+    if (Owns(lastOwner))
         return lastOwner;
     return dialogParent;
 }
 
-// A box stays on top as long as any window of the program does: a window that stays on top of the others
-// would otherwise hide the box, which then takes the keys but no click.
-void KeepAbove(QWidget *box)
+ModalPlacement::ModalPlacement(QWidget *window) : window_(window)
 {
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    if (std::any_of(windows.begin(), windows.end(),
-                    [box](const QWidget *w) { return w != box && w->isVisible() && StaysOnTop(w); }))
-        box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    if (!window || window->isVisible())
+        return;
+    parent_ = window->parentWidget();
+    onTop_ = StaysOnTop(window);
+    placed_ = true;
+    QWidget *owner = ModalOwner();
+    if (owner == window || (owner && window->isAncestorOf(owner)))
+        owner = parent_;
+    lastOwner = owner;
+    // Above a window of the program that stays on top of the others, a window that does not would be
+    // hidden: it takes the keys but no click.
+    Reparent(window, owner, onTop_ || AnotherStaysOnTop(window));
+    raiser_ = new RaiseWhenShown(window);
 }
 
-// Shows a box made by the caller, modal and above its owner, and gives its result. A box taken away while
-// it shows (with its owner) counts as cancelled.
-int Run(QDialog *box)
+ModalPlacement::~ModalPlacement()
 {
-    QPointer<QDialog> guard(box);
-    lastOwner = box->parentWidget();
-    KeepAbove(box);
-    const int result = box->exec();
+    delete raiser_;
+    if (placed_ && window_ && !window_->isVisible())
+        Reparent(window_, parent_, onTop_);
+}
+
+int ExecModal(QDialog *dialog)
+{
+    QPointer<QDialog> guard(dialog);
+    int result = QDialog::Rejected;
+    {
+        const ModalPlacement placement(dialog);
+        result = dialog->exec();
+    }
     return guard ? result : QDialog::Rejected;
 }
+
+namespace {
 
 class DesktopUiServices final : public UiServices {
 public:
@@ -63,7 +129,7 @@ public:
                       int defaultButton) override
     {
         // Made on the heap: the owner it belongs to may close while the box shows.
-        QPointer<QMessageBox> box = new QMessageBox(DialogOwner());
+        QPointer<QMessageBox> box = new QMessageBox;
         box->setWindowTitle(title);
         box->setText(text);
         switch (icon) {
@@ -91,7 +157,7 @@ public:
             box->addButton(b.qt);
         if (defaultButton >= 1 && defaultButton <= order.size())
             box->setDefaultButton(order[defaultButton - 1].qt);
-        Run(box);
+        ExecModal(box);
         const QAbstractButton *clicked = box ? box->clickedButton() : nullptr;
         MsgResult result = order.constLast().result;
         bool answered = false;
@@ -113,7 +179,7 @@ public:
     QString InputBox(const QString &prompt, const QString &title, const QString &defaultText,
                      bool severalLines) override
     {
-        QPointer<QInputDialog> dialog = new QInputDialog(DialogOwner());
+        QPointer<QInputDialog> dialog = new QInputDialog;
         dialog->setWindowTitle(title);
         dialog->setLabelText(prompt);
         dialog->setInputMode(QInputDialog::TextInput);
@@ -125,7 +191,7 @@ public:
             dialog->resize(qMax(dialog->sizeHint().width(), metrics.averageCharWidth() * 72),
                            dialog->sizeHint().height() + metrics.lineSpacing() * 4);
         }
-        const bool ok = Run(dialog) == QDialog::Accepted;
+        const bool ok = ExecModal(dialog) == QDialog::Accepted;
         const QString text = ok && dialog ? dialog->textValue() : QString();
         delete dialog;
         return text;
@@ -176,13 +242,13 @@ private:
                                   QFileDialog::AcceptMode accept = QFileDialog::AcceptOpen,
                                   QFileDialog::Options options = {})
     {
-        QPointer<QFileDialog> dialog = new QFileDialog(DialogOwner(), title, path, filter);
+        QPointer<QFileDialog> dialog = new QFileDialog(nullptr, title, path, filter);
         dialog->setFileMode(mode);
         dialog->setAcceptMode(accept);
         dialog->setOptions(options);
         if (!selectedFilter.isEmpty())
             dialog->selectNameFilter(selectedFilter);
-        const bool ok = Run(dialog) == QDialog::Accepted;
+        const bool ok = ExecModal(dialog) == QDialog::Accepted;
         QStringList files;
         if (ok && dialog)
             for (const QUrl &url : dialog->selectedUrls())
@@ -220,6 +286,8 @@ UiServices *SetUi(UiServices *services)
 }
 
 void SetDialogParent(QWidget *parent) { dialogParent = parent; }
+
+void MarkStatusWindow(QWidget *window) { window->setProperty(StatusWindowProperty, true); }
 
 bool OpenWithDefaultProgram(const QString &pathOrUrl)
 {

@@ -3,9 +3,11 @@
 // dialogs, the clipboard and opening a document, folder or web page with its default program.
 // Everything goes through one replaceable instance so that tests can answer the prompts.
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
+class QDialog;
 class QWidget;
 
 namespace tarv {
@@ -61,9 +63,45 @@ UiServices &Ui();
 // Installs services (nullptr restores the desktop services); returns the previous ones.
 UiServices *SetUi(UiServices *services);
 
-// The desktop services' boxes and dialogs open above the window they are raised from (the program's
-// modal box or active window) and stay on top while any window of the program does. This is the window
-// they belong to when none of the program's windows is active (the main window once it exists).
+// Every modal window of the program (the boxes and file dialogs above, print setup, the print selection,
+// the editors and tools shown modal) opens by one rule, so that none opens beneath a window of the
+// program: it belongs to the window the user works in, and it stays on top while any other window of the
+// program does. The window the user works in is the program's modal window or active window; right after
+// a box has closed (before its window is active again), the window the box was raised from; else the
+// main window. A window that only shows how work goes (the progress window) is never that window: a box
+// raised under it opens over the window the user works in.
+
+// The window a modal window is raised from now, by that rule; nullptr before the main window exists.
+QWidget *ModalOwner();
+
+// Gives a modal window, before it shows, its owner and its stacking by that rule; a window that shows
+// already keeps its place. When the placement ends (the window closed or hidden), the window gets back
+// the parent and the on-top flag it had, so that a window kept between uses (the print selection, the
+// shared text window) does not end with an owner that closes before it.
+class ModalPlacement {
+public:
+    explicit ModalPlacement(QWidget *window);
+    ~ModalPlacement();
+    ModalPlacement(const ModalPlacement &) = delete;
+    ModalPlacement &operator=(const ModalPlacement &) = delete;
+
+private:
+    QPointer<QWidget> window_;
+    QPointer<QObject> raiser_;   // raises the window once it shows
+    QPointer<QWidget> parent_;   // the parent it had
+    bool onTop_ = false;         // the on-top flag it had
+    bool placed_ = false;        // false for a window that showed already
+};
+
+// Shows a dialog modal by that rule and gives its result; a dialog taken away while it shows (with its
+// owner) counts as rejected.
+int ExecModal(QDialog *dialog);
+
+// This is the window the boxes and dialogs belong to when none of the program's windows is active (the
+// main window once it exists).
 void SetDialogParent(QWidget *parent);
+
+// Marks a window that only shows how work goes: no modal window takes it as its owner.
+void MarkStatusWindow(QWidget *window);
 
 } // namespace tarv

@@ -112,7 +112,7 @@ TEST(ResultGrid, ColumnsInMetricAndEnglish)
 TEST(ResultGrid, WidthsFitTheHeadingAndTheDays)
 {
     Filled f = Fill(true);
-    EXPECT_EQ(f.grid.colWidth[0], 0);      // the day column keeps the control's width
+    EXPECT_EQ(f.grid.colWidth[0], 400);    // "DOFA" is wider than "0A" to "2A"
     EXPECT_EQ(f.grid.colWidth[1], 1000);   // "Mar/01/24A" is wider than "DateA"
     EXPECT_EQ(f.grid.colWidth[5], 800);    // "SBW, kgA"
     EXPECT_EQ(f.grid.colWidth[15], 700);   // "Tp, oCA" and "-5.00A"
@@ -159,6 +159,19 @@ TEST(ResultGrid, EveryColumnFitsItsWidestDayInBothUnits)
         // "4.44A", not the first day's narrower "1.11A".
         EXPECT_EQ(f.grid.colWidth[46], 3 * 140 + 2 * 100);
     }
+}
+
+TEST(ResultGrid, DayColumnFitsItsLongestDay)
+{
+    // From day 10,000 the day takes five digits: "10000A" and up are wider than the heading "DOFA".
+    const Filled f = Fill(true, QStringLiteral("Mar/01/2024"), [](const QString &t) { return 100 * int(t.size()); },
+                          [](ProjectionRunState &run) {
+                              run.SimulationDays = 10005;
+                              run.DailyInputs.Dim(10005);
+                              run.DailyResults.Dim(10005);
+                          });
+    ASSERT_EQ(f.grid.Cell(10006, 0), QStringLiteral("10005"));
+    EXPECT_EQ(f.grid.colWidth[0], 600);
 }
 
 TEST(ResultGrid, EndPointText)

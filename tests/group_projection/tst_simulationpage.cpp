@@ -161,6 +161,29 @@ private slots:
         QVERIFY2(cut.isEmpty(), qPrintable(QString::number(cut.size()) + QStringLiteral(" cut, first ") + cut.value(0)));
     }
 
+    // Past day 9,999 the day takes five digits: the day column, like the others, shows every day whole
+    // rather than cut to "10...".
+    void dayColumnFitsFiveDigitDays()
+    {
+        ScriptedUi ui;
+        RecordingGrowthModel model;
+        model.gain = 0.01;
+        frmGrow w;
+        w.growthModel = &model;
+        Prepare(w, 5000, 5010);
+        w.SSTab2->setCurrentIndex(1);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w, tarv::test::EventWaitMs));
+        Click(w, "Calculate");
+        QTableWidget *table = Table(w);
+        QCOMPARE(table->rowCount(), 10012);
+        QCOMPARE(table->item(10011, 0)->text(), QStringLiteral("10011"));
+        const int margins = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
+        QVERIFY2(table->fontMetrics().horizontalAdvance(QStringLiteral("10011")) + margins <= table->columnWidth(0),
+                 qPrintable(QString::number(table->columnWidth(0)) + QStringLiteral(" pixels")));
+        QCOMPARE(w.ResultView()->FixedColumns()->width(), table->columnWidth(0));
+    }
+
     void screenshot()
     {
         const QString path = qEnvironmentVariable("TARV_SCREENSHOT");

@@ -1,16 +1,32 @@
-// The desktop services' boxes and file dialogs on real widgets: raised from a window that stays on top of
-// the others (a text window with "Always on top?" ticked, the ME and NE tool), each opens above that
-// window, not under it beside the main window, and takes the click that answers it.
+// Every kind of modal window on real widgets under a real window manager (Openbox on a display of its own,
+// when both are installed; the tests that need them are skipped otherwise): raised while a window stays on
+// top of the others (a text window with "Always on top?" ticked, the ME and NE tool), each opens above
+// that window, not under it beside the main window, is the window at its own centre in the X server's
+// stacking, and takes the pointer's click that answers it. A box raised under the progress window opens
+// over the window the user works in.
 
 #include "EventWait.h"
+#include "Printer.h"
 #include "UiServices.h"
+#include "windows/ImplantStrategyTable.h"
+#include "windows/frmFeeds.h"
 #include "windows/frmInfo.h"
 #include "windows/frmMEandNE.h"
+#include "windows/frmPrintGrowth.h"
+#include "windows/frmStatus.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLineEdit>
+#include <QPrintDialog>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -19,12 +35,139 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include <algorithm>
+#include <csignal>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <optional>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
 
 using namespace tarv;
 
 namespace {
+
+// A display of its own with Openbox managing its windows, for the program's life: Xvfb on the first free
+// display number from one the process id picks, then Openbox, ready once it names itself on the root
+// window. Both are ended when the program ends.
+class ManagedDisplay {
+public:
+    bool Start()
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+        if (xvfb.isEmpty() || openbox.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xprop")).isEmpty()
+            || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            return false;
+        for (int tries = 0, number = 200 + int(getpid() % 500); tries < 50; ++tries, ++number) {
+            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
+                continue;
+            const QByteArray name = ":" + QByteArray::number(number);
+            xvfb_ = Spawn({xvfb.toLocal8Bit(), name, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+            if (WaitFor([&] { return QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)); }, xvfb_)) {
+                display_ = name;
+                break;
+            }
+            End(xvfb_);
+        }
+        if (display_.isEmpty())
+            return false;
+        qputenv("DISPLAY", display_);
+        openbox_ = Spawn({openbox.toLocal8Bit(), "--sm-disable"});
+        return WaitFor([] { return Xprop({QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                                       .contains("window id"); },
+                       openbox_);
+    }
+
+    ~ManagedDisplay()
+    {
+        End(openbox_);
+        End(xvfb_);
+    }
+
+    // xprop's answer for the given arguments on this display.
+    static QByteArray Xprop(const QStringList &arguments)
+    {
+        QProcess xprop;
+        xprop.start(QStringLiteral("xprop"), arguments);
+        xprop.waitForFinished(tarv::test::EventWaitMs);
+        return xprop.readAllStandardOutput();
+    }
+
+private:
+    static pid_t Spawn(const QList<QByteArray> &arguments)
+    {
+        std::vector<char *> argv;
+        for (const QByteArray &a : arguments)
+            argv.push_back(const_cast<char *>(a.constData()));
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        pid_t pid = 0;
+        const bool started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        return started ? pid : 0;
+    }
+
+    // Waits until `ready` holds; false when the process ends first or the wait's limit passes.
+    static bool WaitFor(const std::function<bool()> &ready, pid_t process)
+    {
+        for (int waited = 0; process && waited < tarv::test::EventWaitMs; waited += 20) {
+            if (ready())
+                return true;
+            if (waitpid(process, nullptr, WNOHANG) == process)
+                return false;
+            usleep(20 * 1000);
+        }
+        return false;
+    }
+
+    static void End(pid_t &process)
+    {
+        if (process > 0) {
+            kill(process, SIGTERM);
+            waitpid(process, nullptr, 0);
+        }
+        process = 0;
+    }
+
+    pid_t xvfb_ = 0, openbox_ = 0;
+    QByteArray display_;
+};
+
+bool underWindowManager = false;
+
+// The X server's stacking of the managed windows, bottom first.
+QList<WId> Stacking()
+{
+    const QByteArray answer = ManagedDisplay::Xprop({QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    QList<WId> windows;
+    const qsizetype start = answer.indexOf('#');
+    if (start < 0)
+        return windows;
+    for (const QByteArray &id : answer.mid(start + 1).split(','))
+        windows << id.trimmed().toULongLong(nullptr, 16);
+    return windows;
+}
+
+// Clicks with the pointer through the X server at the centre of a widget: the click goes to whatever
+// window shows there.
+void PointerClick(QWidget *widget)
+{
+    const QPoint centre = widget->mapToGlobal(widget->rect().center());
+    // (No --sync: it waits for a motion that never comes when the pointer is there already; the server
+    // takes the move and the click in order.)
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"),
+                                                  QString::number(centre.x()), QString::number(centre.y()),
+                                                  QStringLiteral("click"), QStringLiteral("1")});
+}
 
 // The box or dialog of that type that shows modal now.
 template <class Box>
@@ -62,8 +205,29 @@ void CheckAbove(QWidget *box, QWidget *raisedFrom)
     QCOMPARE(box->windowHandle()->transientParent(), raisedFrom->windowHandle());
     QVERIFY(box->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QVERIFY(QTest::qWaitForWindowExposed(box, tarv::test::EventWaitMs));
-    QWidget *atCentre = QApplication::widgetAt(box->mapToGlobal(box->rect().center()));
-    QVERIFY(atCentre && (atCentre == box || box->isAncestorOf(atCentre)));
+    const auto boxAtCentre = [box] {
+        QWidget *atCentre = QApplication::widgetAt(box->mapToGlobal(box->rect().center()));
+        return atCentre && (atCentre == box || box->isAncestorOf(atCentre));
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(boxAtCentre(), tarv::test::EventWaitMs);
+}
+
+// Under the window manager: the X server stacks the box above every other window of the program that
+// shows, the ones that stay on top included.
+void CheckStackedAbove(QWidget *box, const QList<QWidget *> &others)
+{
+    if (!underWindowManager)
+        return;
+    const auto above = [&] {
+        const QList<WId> stacking = Stacking();
+        if (!stacking.contains(box->winId()))
+            return false;
+        return std::all_of(others.begin(), others.end(), [&](QWidget *other) {
+            return !other || !other->isVisible() || stacking.indexOf(box->winId()) > stacking.indexOf(other->winId());
+        });
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(above(), qPrintable(box->windowTitle() + QStringLiteral(" stays beneath")),
+                              tarv::test::EventWaitMs);
 }
 
 // Clicks a push button at its centre.
@@ -75,17 +239,106 @@ void ClickAtCentre(QAbstractButton *button)
 
 } // namespace
 
+// A kind of modal window: how the program opens it from the main window (returning once it is
+// answered), and the button that answers it.
+struct ModalKind {
+    const char *name;
+    std::function<void(QWidget *main)> open;
+    std::function<QAbstractButton *(QWidget *modal)> answer;
+};
+
+QAbstractButton *BoxButton(QWidget *dialog, QDialogButtonBox::StandardButton which)
+{
+    auto *buttons = dialog->findChild<QDialogButtonBox *>();
+    return buttons ? buttons->button(which) : nullptr;
+}
+
+const QList<ModalKind> &Kinds()
+{
+    static const QList<ModalKind> kinds = {
+        {"message box", [](QWidget *) { Ui().Message(QStringLiteral("The run has ended.")); },
+         [](QWidget *m) { return static_cast<QAbstractButton *>(qobject_cast<QMessageBox *>(m)->button(QMessageBox::Ok)); }},
+        {"input box", [](QWidget *) { Ui().InputBox(QStringLiteral("Name of the pen")); },
+         [](QWidget *m) { return BoxButton(m, QDialogButtonBox::Ok); }},
+        {"file dialog",
+         [](QWidget *) {
+             FileDialogRequest request;
+             request.title = QStringLiteral("Open");
+             request.folder = QDir::tempPath();
+             Ui().OpenFileName(request);
+         },
+         [](QWidget *m) { return BoxButton(m, QDialogButtonBox::Cancel); }},
+        {"print setup",
+         [](QWidget *) {
+             QtPrinter printer([] { return PrintQueue{}; });
+             printer.ChoosePrinter();
+         },
+         [](QWidget *m) { return BoxButton(m, QDialogButtonBox::Cancel); }},
+        {"print selection",
+         [](QWidget *) {
+             frmPrintGrowth &selection = frmPrintGrowth::Instance();
+             selection.Prepare({QStringLiteral("DOF"), QStringLiteral("Date"), QStringLiteral("SBW, kg")}, 120);
+             selection.ExecModal();
+         },
+         [](QWidget *m) { return static_cast<QAbstractButton *>(qobject_cast<frmPrintGrowth *>(m)->Command3); }},
+        {"feed editor", [](QWidget *main) { EditPeriodFeeds(1, {}, true, main); },
+         [](QWidget *m) { return static_cast<QAbstractButton *>(qobject_cast<frmFeeds *>(m)->Command2); }},
+        {"text window",
+         [](QWidget *) {
+             auto *info = new frmInfo;   // closes itself on Return
+             info->SetCaption(QStringLiteral("Info"));
+             info->ShowModal();
+         },
+         [](QWidget *m) { return static_cast<QAbstractButton *>(qobject_cast<frmInfo *>(m)->Command1); }},
+        {"energy tool", [](QWidget *main) { ShowMEandNEConversion(main); },
+         [](QWidget *m) { return static_cast<QAbstractButton *>(qobject_cast<frmMEandNE *>(m)->Command2); }},
+    };
+    return kinds;
+}
+
+// Answers with a click on the button: the pointer's, through the X server, under the window manager.
+void Answer(QAbstractButton *button)
+{
+    QVERIFY(button && button->isVisible());
+    if (underWindowManager)
+        PointerClick(button);
+    else
+        ClickAtCentre(button);
+}
+
 class BoxesAboveTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<QWidget> main_;
+
+    // The quick summary as a run opens it: wide, "Always on top?" ticked, over the main window's centre;
+    // the main window is active again.
+    QPointer<frmInfo> OpenSummary()
+    {
+        QPointer<frmInfo> info = new frmInfo;
+        info->setAttribute(Qt::WA_DeleteOnClose);
+        info->SetText(QStringLiteral("DOF  Select\n120  1.52\n"));
+        info->SetOuterSize(12600, 9000);
+        info->SetCheck3(1);
+        info->ShowModeless();
+        if (!QTest::qWaitForWindowExposed(info, tarv::test::EventWaitMs))
+            return nullptr;
+        main_->activateWindow();
+        if (!QTest::qWaitForWindowActive(main_.get(), tarv::test::EventWaitMs))
+            return nullptr;
+        return info;
+    }
 
 private slots:
     void init()
     {
         // The main window that the boxes took as parent whatever window raised them.
         main_ = std::make_unique<QWidget>();
+        main_->setWindowTitle(QStringLiteral("Main window"));
         main_->resize(800, 600);
+        // Its centre, where the boxes raised from it open, lies under the text window that stays on top.
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            main_->move(screen->geometry().center() - main_->rect().center());
         main_->show();
         QVERIFY(QTest::qWaitForWindowExposed(main_.get(), tarv::test::EventWaitMs));
         SetDialogParent(main_.get());
@@ -95,6 +348,72 @@ private slots:
     {
         SetDialogParent(nullptr);
         main_.reset();
+    }
+
+    // With the quick summary staying on top above the main window's centre, every kind of modal window
+    // raised from the main window opens above the summary, is the window at its centre, and the pointer's
+    // click on its button answers it.
+    void everyKindOfModalWindowOpensAboveTheSummary_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const ModalKind &kind : Kinds())
+            QTest::newRow(kind.name) << QString::fromLatin1(kind.name);
+    }
+    void everyKindOfModalWindowOpensAboveTheSummary()
+    {
+        QFETCH(QString, kind);
+        const ModalKind *k = nullptr;
+        for (const ModalKind &each : Kinds())
+            if (kind == QLatin1String(each.name))
+                k = &each;
+        QVERIFY(k);
+        QPointer<frmInfo> summary = OpenSummary();
+        QVERIFY(summary);
+
+        bool checked = false, answered = false;
+        WhenShown<QWidget>([&](QWidget *modal) {
+            QVERIFY(modal && modal != summary);
+            CheckAbove(modal, main_.get());
+            CheckStackedAbove(modal, {summary, main_.get()});
+            checked = true;
+            Answer(k->answer(modal));
+            answered = QTest::qWaitFor([modal = QPointer<QWidget>(modal)] { return !modal || !modal->isVisible(); },
+                                       tarv::test::EventWaitMs);
+            if (!answered && modal)
+                modal->close();   // the click went elsewhere: end the window rather than the test
+        });
+        k->open(main_.get());
+        QVERIFY(checked);
+        QVERIFY2(answered, "the click on its button did not reach the window");
+        summary->close();
+    }
+
+    // Under the progress window of a Calculate (always on top, in the screen's corner, modal while the
+    // work can be cancelled), a box opens centred over the window the user works in, not over the
+    // progress window, and takes its click.
+    void boxUnderTheProgressWindowOpensOverTheMainWindow()
+    {
+        frmStatus &status = frmStatus::Touch(true);
+        QVERIFY(QTest::qWaitForWindowExposed(&status, tarv::test::EventWaitMs));
+        bool checked = false, answered = false;
+        QPoint offCentre;
+        WhenShown<QMessageBox>([&](QMessageBox *box) {
+            QVERIFY(box);
+            CheckAbove(box, main_.get());
+            CheckStackedAbove(box, {main_.get()});
+            offCentre = box->frameGeometry().center() - main_->frameGeometry().center();
+            checked = true;
+            Answer(box->button(QMessageBox::Ok));
+            answered = QTest::qWaitFor([box = QPointer<QWidget>(box)] { return !box || !box->isVisible(); },
+                                       tarv::test::EventWaitMs);
+            if (!answered && box)
+                box->close();
+        });
+        QCOMPARE(Ui().Message(QStringLiteral("The database is busy.")), MsgResult::OK);
+        QVERIFY(checked);
+        QVERIFY(answered);
+        QVERIFY2(offCentre.manhattanLength() <= 40, qPrintable(QStringLiteral("%1, %2").arg(offCentre.x()).arg(offCentre.y())));
+        frmStatus::Unload();
     }
 
     // The text window stays on top; its Return question and then its Save dialog open above it, and
@@ -187,5 +506,15 @@ private slots:
     }
 };
 
-QTEST_MAIN(BoxesAboveTest)
+int main(int argc, char **argv)
+{
+    // The display is made before the application connects to one.
+    ManagedDisplay display;
+    underWindowManager = display.Start();
+    qputenv("QT_QPA_PLATFORM", underWindowManager ? "xcb" : "offscreen");
+    QApplication app(argc, argv);
+    BoxesAboveTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_boxesabove.moc"

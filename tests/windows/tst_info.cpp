@@ -5,6 +5,7 @@
 #include "ScriptedUi.h"
 #include "common/TARVModule.h"
 #include "Twips.h"
+#include "windows/QuickSummary.h"
 #include "windows/frmInfo.h"
 
 #include <QCheckBox>
@@ -363,6 +364,26 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!alive, tarv::test::EventWaitMs);
         QVERIFY(frmInfo::Default().Text().isEmpty());   // afresh after closing
         frmInfo::Default().close();
+    }
+
+    // The quick summary's window keeps its caption "Info" in front of the file that Save names, whether
+    // the summary or the ration-group details opened it.
+    void quickSummarySavedKeepsInfoInItsCaption()
+    {
+        ScriptedUi ui;
+        AppendQuickSummary({QStringLiteral("DOF  Select\n"), QStringLiteral("120  1.52\n")});
+        QPointer<frmInfo> summary(&frmInfo::Default());
+        QCOMPARE(summary->windowTitle(), QStringLiteral("Info"));
+        QVERIFY(summary->Check2->isChecked());
+        summary->Command3->click();   // Save, under the next free notes name
+        QVERIFY(ui.prompts.isEmpty());
+        QVERIFY2(summary->windowTitle().startsWith(QStringLiteral("Info (...")), qPrintable(summary->windowTitle()));
+        QVERIFY(summary->windowTitle().endsWith(QStringLiteral(".TXT)")));
+        AppendQuickSummary({QStringLiteral("DOF  Select\n"), QStringLiteral("121  1.50\n")});
+        summary->Command3->click();
+        QVERIFY2(summary->windowTitle().startsWith(QStringLiteral("Info (...")), qPrintable(summary->windowTitle()));
+        summary->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!summary, tarv::test::EventWaitMs);
     }
 
     void windowTooSmallSnapsBack()
