@@ -130,50 +130,26 @@ public:
         const qint64 size = sizes_.at(Lower(part));
         if (size > PartLimit)
             Fail(QStringLiteral("the part ") + part + QStringLiteral(" inflates past the limit of 256 MB"));
-        zip_file_t *file = zip_fopen_index(zip_, it->second, 0);
-        if (!file)
-            Fail(QStringLiteral("the part ") + part + QStringLiteral(" cannot be read"));
         QByteArray data;
-        char buffer[65536];
-        for (;;) {
-            const zip_int64_t got = zip_fread(file, buffer, sizeof buffer);
-            if (got < 0) {
-                zip_fclose(file);
-                Fail(QStringLiteral("the part ") + part + QStringLiteral(" cannot be read"));
-            }
-            if (got == 0)
-                break;
-            if (data.size() + got > PartLimit) {
-                zip_fclose(file);
+        ReadPieces(it->second, part, [&](const char *piece, qsizetype size) {
+            if (data.size() + size > PartLimit)
                 Fail(QStringLiteral("the part ") + part + QStringLiteral(" inflates past the limit of 256 MB"));
-            }
-            data.append(buffer, qsizetype(got));
-        }
-        zip_fclose(file);
+            data.append(piece, size);
+            return true;
+        });
         return data;
     }
 
     // Whether a part holds any of the marks (each at most 16 bytes), read a piece at a time.
     bool Contains(const QString &part, const std::vector<QByteArray> &marks) const
     {
-        zip_file_t *file = zip_fopen_index(zip_, Index(part), 0);
-        if (!file)
-            Fail(QStringLiteral("the part ") + part + QStringLiteral(" cannot be read"));
         QByteArray window;
-        char buffer[65536];
         bool found = false;
-        while (!found) {
-            const zip_int64_t got = zip_fread(file, buffer, sizeof buffer);
-            if (got < 0) {
-                zip_fclose(file);
-                Fail(QStringLiteral("the part ") + part + QStringLiteral(" cannot be read"));
-            }
-            if (got == 0)
-                break;
-            window = window.right(16) + QByteArray::fromRawData(buffer, qsizetype(got));
+        ReadPieces(Index(part), part, [&](const char *piece, qsizetype size) {
+            window = window.right(16) + QByteArray::fromRawData(piece, size);
             found = std::any_of(marks.begin(), marks.end(), [&](const QByteArray &m) { return window.contains(m); });
-        }
-        zip_fclose(file);
+            return !found;
+        });
         return found;
     }
 
@@ -181,23 +157,35 @@ public:
     // most `most` bytes).
     QByteArray ReadHead(const QString &part, const QByteArray &marker, qint64 most) const
     {
-        zip_file_t *file = zip_fopen_index(zip_, Index(part), 0);
+        QByteArray data;
+        ReadPieces(Index(part), part, [&](const char *piece, qsizetype size) {
+            data.append(piece, size);
+            return data.size() < most && !data.contains(marker);
+        });
+        return data;
+    }
+
+private:
+    // Hands the part to take a piece at a time, until the part ends or take answers false. A failed
+    // read refuses the workbook; the part is closed however the reading ends.
+    template <class Take>
+    void ReadPieces(zip_uint64_t index, const QString &part, Take take) const
+    {
+        zip_file_t *file = zip_fopen_index(zip_, index, 0);
         if (!file)
             Fail(QStringLiteral("the part ") + part + QStringLiteral(" cannot be read"));
-        QByteArray data;
-        char buffer[16384];
-        while (data.size() < most && !data.contains(marker)) {
+        struct Closer {
+            zip_file_t *f;
+            ~Closer() { zip_fclose(f); }
+        } closer{file};
+        char buffer[65536];
+        for (;;) {
             const zip_int64_t got = zip_fread(file, buffer, sizeof buffer);
-            if (got < 0) {
-                zip_fclose(file);
+            if (got < 0)
                 Fail(QStringLiteral("the part ") + part + QStringLiteral(" cannot be read"));
-            }
-            if (got == 0)
-                break;
-            data.append(buffer, qsizetype(got));
+            if (got == 0 || !take(buffer, qsizetype(got)))
+                return;
         }
-        zip_fclose(file);
-        return data;
     }
 
 private:
