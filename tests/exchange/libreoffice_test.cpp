@@ -14,9 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -24,41 +21,9 @@
 using namespace tarv;
 using namespace tarv::exchange;
 
-namespace {
-
-// LibreOffice converts the workbook into the format given ("xlsx", "csv:..."), the result in folder.
-void Convert(const QString &soffice, const QString &workbook, const QString &format, const QString &folder)
-{
-    QProcess p;
-    p.setProgram(soffice);
-    p.setArguments({QStringLiteral("--headless"), QStringLiteral("--norestore"),
-                    QStringLiteral("-env:UserInstallation=file://") + folder + QStringLiteral("/profile"),
-                    QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"), folder, workbook});
-    p.start();
-    EXPECT_TRUE(p.waitForFinished(tarv::test::EventWaitMs)) << "soffice did not finish";
-}
-
-// The CSV lines of every sheet, by sheet name.
-std::map<QString, QStringList> SheetsAsCsv(const QString &soffice, const QString &workbook, const QString &folder)
-{
-    Convert(soffice, workbook, QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1"),
-            folder);
-    std::map<QString, QStringList> sheets;
-    const QString base = QFileInfo(workbook).completeBaseName() + QLatin1Char('-');
-    for (const QString &name : QDir(folder).entryList({base + QStringLiteral("*.csv")}, QDir::Files)) {
-        QFile f(QDir(folder).filePath(name));
-        f.open(QIODevice::ReadOnly);
-        sheets[name.mid(base.size()).chopped(4)] =
-            QString::fromUtf8(f.readAll()).split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts);
-    }
-    return sheets;
-}
-
-} // namespace
-
 TEST(ExchangeWorkbookInLibreOffice, EverySheetConvertsWithTheDatabasesValues)
 {
-    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    const QString soffice = test::Soffice();
     if (soffice.isEmpty())
         GTEST_SKIP() << "LibreOffice (soffice) is not installed";
     QTemporaryDir dir;
@@ -73,7 +38,7 @@ TEST(ExchangeWorkbookInLibreOffice, EverySheetConvertsWithTheDatabasesValues)
         ui.files.enqueue(exported);
         ExportCommand(o, progress);
     }
-    const auto sheets = SheetsAsCsv(soffice, exported, dir.path());
+    const auto sheets = test::LibreOfficeSheetsAsCsv(soffice, exported, dir.path());
     ASSERT_EQ(sheets.size(), 7u);
     const QStringList animal = sheets.at(QStringLiteral("Animal"));
     ASSERT_EQ(animal.size(), 4);
@@ -93,7 +58,7 @@ TEST(ExchangeWorkbookInLibreOffice, EverySheetConvertsWithTheDatabasesValues)
         ui.files.enqueue(input);
         controller.Template_Click();
     }
-    const auto empty = SheetsAsCsv(soffice, input, dir.path());
+    const auto empty = test::LibreOfficeSheetsAsCsv(soffice, input, dir.path());
     ASSERT_EQ(empty.size(), 6u);
     for (const auto &[name, lines] : empty) {
         EXPECT_EQ(lines.size(), 1) << name.toStdString();
@@ -103,7 +68,7 @@ TEST(ExchangeWorkbookInLibreOffice, EverySheetConvertsWithTheDatabasesValues)
 
 TEST(ExchangeWorkbookInLibreOffice, AWorkbookOfAnotherWriterOpensWithItsSheetsAndTheNewOnes)
 {
-    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    const QString soffice = test::Soffice();
     if (soffice.isEmpty())
         GTEST_SKIP() << "LibreOffice (soffice) is not installed";
     QTemporaryDir dir;
@@ -124,7 +89,7 @@ TEST(ExchangeWorkbookInLibreOffice, AWorkbookOfAnotherWriterOpensWithItsSheetsAn
         ASSERT_EQ(ui.messages().size(), 2);
     }
     // Every sheet converts, the kept ones with their own cells.
-    const auto sheets = SheetsAsCsv(soffice, book, dir.path());
+    const auto sheets = test::LibreOfficeSheetsAsCsv(soffice, book, dir.path());
     ASSERT_EQ(sheets.size(), 9u);
     EXPECT_EQ(sheets.at(QStringLiteral("Notes")).value(0), QStringLiteral("Notes on the pens,,"));
     EXPECT_TRUE(sheets.at(QStringLiteral("Chart data")).value(3).startsWith(QStringLiteral("East,12.5")));
@@ -133,7 +98,7 @@ TEST(ExchangeWorkbookInLibreOffice, AWorkbookOfAnotherWriterOpensWithItsSheetsAn
 
 TEST(ExchangeWorkbookInLibreOffice, FormulasOfAKeptSheetShowTheReplacedSheetsNewValues)
 {
-    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    const QString soffice = test::Soffice();
     if (soffice.isEmpty())
         GTEST_SKIP() << "LibreOffice (soffice) is not installed";
     QTemporaryDir dir;
@@ -147,9 +112,9 @@ TEST(ExchangeWorkbookInLibreOffice, FormulasOfAKeptSheetShowTheReplacedSheetsNew
     QString fault;
     test::Openpyxl(QStringLiteral("formulas"), written, &fault);
     ASSERT_TRUE(fault.isEmpty()) << fault.toStdString();
-    Convert(soffice, written, QStringLiteral("xlsx"), dir.path());
+    test::LibreOfficeConvert(soffice, written, QStringLiteral("xlsx"), dir.path());
     const QString book = dir.filePath(QStringLiteral("book.xlsx"));
-    ASSERT_EQ(SheetsAsCsv(soffice, book, dir.filePath(QStringLiteral("before"))).at(QStringLiteral("Summary")),
+    ASSERT_EQ(test::LibreOfficeSheetsAsCsv(soffice, book, dir.filePath(QStringLiteral("before"))).at(QStringLiteral("Summary")),
               (QStringList{QStringLiteral("42"), QStringLiteral("1"), QStringLiteral("TRUE"), QStringLiteral("#DIV/0!")}));
     ASSERT_TRUE(test::ZipPart(book, QStringLiteral("xl/worksheets/sheet1.xml")).contains("<v>42</v>"));
 
@@ -165,7 +130,7 @@ TEST(ExchangeWorkbookInLibreOffice, FormulasOfAKeptSheetShowTheReplacedSheetsNew
     }
     const QByteArray workbookPart = test::ZipPart(book, QStringLiteral("xl/workbook.xml"));
     EXPECT_TRUE(workbookPart.contains("fullCalcOnLoad=\"1\"")) << workbookPart.toStdString();
-    const QStringList summary = SheetsAsCsv(soffice, book, dir.filePath(QStringLiteral("after"))).at(QStringLiteral("Summary"));
+    const QStringList summary = test::LibreOfficeSheetsAsCsv(soffice, book, dir.filePath(QStringLiteral("after"))).at(QStringLiteral("Summary"));
     EXPECT_EQ(summary, (QStringList{QStringLiteral("P1-001"), QStringLiteral("2"), QStringLiteral("TRUE"), QStringLiteral("#DIV/0!")}))
         << summary.join(QLatin1Char('|')).toStdString();
     // The program's own reader takes the kept formulas as formulas whose results the workbook does not hold.

@@ -6,10 +6,16 @@
 #include "exchange/ExportCommand.h"
 #include "individual_db/DatabaseFiles.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 
 #include <stdexcept>
+
+#include <gtest/gtest.h>
 
 namespace tarv::test {
 
@@ -126,6 +132,37 @@ QByteArray PythonWithOpenpyxl(const QStringList &arguments, QString *fault)
 QByteArray Openpyxl(const QString &command, const QString &path, QString *fault)
 {
     return PythonWithOpenpyxl({QStringLiteral(TARV_TEST_DATA_DIR "/workbook_merge/openpyxl_workbook.py"), command, path}, fault);
+}
+
+QString Soffice()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("soffice"));
+}
+
+void LibreOfficeConvert(const QString &soffice, const QString &workbook, const QString &format, const QString &folder)
+{
+    QProcess p;
+    p.setProgram(soffice);
+    p.setArguments({QStringLiteral("--headless"), QStringLiteral("--norestore"),
+                    QStringLiteral("-env:UserInstallation=file://") + folder + QStringLiteral("/profile"),
+                    QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"), folder, workbook});
+    p.start();
+    EXPECT_TRUE(p.waitForFinished(tarv::test::EventWaitMs)) << "soffice did not finish";
+}
+
+std::map<QString, QStringList> LibreOfficeSheetsAsCsv(const QString &soffice, const QString &workbook, const QString &folder)
+{
+    LibreOfficeConvert(soffice, workbook,
+                       QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1"), folder);
+    std::map<QString, QStringList> sheets;
+    const QString base = QFileInfo(workbook).completeBaseName() + QLatin1Char('-');
+    for (const QString &name : QDir(folder).entryList({base + QStringLiteral("*.csv")}, QDir::Files)) {
+        QFile f(QDir(folder).filePath(name));
+        f.open(QIODevice::ReadOnly);
+        sheets[name.mid(base.size()).chopped(4)] =
+            QString::fromUtf8(f.readAll()).split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts);
+    }
+    return sheets;
 }
 
 } // namespace tarv::test

@@ -7,6 +7,8 @@
 #include "exchange/ExchangeProgress.h"
 #include "exchange/ImpExpWindow.h"
 
+#include <map>
+
 #include <QString>
 #include <QStringList>
 
@@ -55,5 +57,12 @@ QByteArray Openpyxl(const QString &command, const QString &path, QString *fault)
 // A python3 that has openpyxl run with the arguments (a script file, or "-c" and its code, then its
 // own); its output, or empty with *fault saying what failed.
 QByteArray PythonWithOpenpyxl(const QStringList &arguments, QString *fault);
+
+// LibreOffice as a second outside reader: soffice from the PATH (empty when it is not installed), a
+// conversion of the workbook into the format given ("xlsx", "csv:..."), the result in folder, and the
+// CSV lines of every sheet by sheet name.
+QString Soffice();
+void LibreOfficeConvert(const QString &soffice, const QString &workbook, const QString &format, const QString &folder);
+std::map<QString, QStringList> LibreOfficeSheetsAsCsv(const QString &soffice, const QString &workbook, const QString &folder);
 
 } // namespace tarv::test

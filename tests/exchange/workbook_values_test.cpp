@@ -79,20 +79,12 @@ QJsonDocument OpenpyxlJson(const QString &path, const QString &code, QString *fa
 // The lines of LibreOffice's CSV of one sheet of the workbook (empty when soffice is not installed).
 QStringList LibreOfficeCsv(const QString &workbook, const QString &sheet, const QString &folder)
 {
-    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    const QString soffice = test::Soffice();
     if (soffice.isEmpty())
         return {};
-    QProcess p;
-    p.start(soffice, {QStringLiteral("--headless"), QStringLiteral("--norestore"),
-                      QStringLiteral("-env:UserInstallation=file://") + folder + QStringLiteral("/profile"),
-                      QStringLiteral("--convert-to"),
-                      QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1"),
-                      QStringLiteral("--outdir"), folder, workbook});
-    EXPECT_TRUE(p.waitForFinished(tarv::test::EventWaitMs)) << "soffice did not finish";
-    QFile f(QDir(folder).filePath(QFileInfo(workbook).completeBaseName() + QLatin1Char('-') + sheet + QStringLiteral(".csv")));
-    if (!f.open(QIODevice::ReadOnly))
-        return {QStringLiteral("no CSV of the sheet ") + sheet};
-    return QString::fromUtf8(f.readAll()).split(QStringLiteral("\n"), Qt::SkipEmptyParts);
+    const auto sheets = test::LibreOfficeSheetsAsCsv(soffice, workbook, folder);
+    const auto it = sheets.find(sheet);
+    return it == sheets.end() ? QStringList{QStringLiteral("no CSV of the sheet ") + sheet} : it->second;
 }
 
 } // namespace
