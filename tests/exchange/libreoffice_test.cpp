@@ -112,7 +112,7 @@ TEST(ExchangeWorkbookInLibreOffice, FormulasOfAKeptSheetShowTheReplacedSheetsNew
     QString fault;
     test::Openpyxl(QStringLiteral("formulas"), written, &fault);
     ASSERT_TRUE(fault.isEmpty()) << fault.toStdString();
-    test::LibreOfficeConvert(soffice, written, QStringLiteral("xlsx"), dir.path());
+    ASSERT_TRUE(test::LibreOfficeConvert(soffice, written, QStringLiteral("xlsx"), dir.path())) << "soffice did not finish";
     const QString book = dir.filePath(QStringLiteral("book.xlsx"));
     ASSERT_EQ(test::LibreOfficeSheetsAsCsv(soffice, book, dir.filePath(QStringLiteral("before"))).at(QStringLiteral("Summary")),
               (QStringList{QStringLiteral("42"), QStringLiteral("1"), QStringLiteral("TRUE"), QStringLiteral("#DIV/0!")}));

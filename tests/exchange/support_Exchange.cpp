@@ -15,7 +15,6 @@
 
 #include <stdexcept>
 
-#include <gtest/gtest.h>
 
 namespace tarv::test {
 
@@ -139,7 +138,7 @@ QString Soffice()
     return QStandardPaths::findExecutable(QStringLiteral("soffice"));
 }
 
-void LibreOfficeConvert(const QString &soffice, const QString &workbook, const QString &format, const QString &folder)
+bool LibreOfficeConvert(const QString &soffice, const QString &workbook, const QString &format, const QString &folder)
 {
     QProcess p;
     p.setProgram(soffice);
@@ -147,14 +146,15 @@ void LibreOfficeConvert(const QString &soffice, const QString &workbook, const Q
                     QStringLiteral("-env:UserInstallation=file://") + folder + QStringLiteral("/profile"),
                     QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"), folder, workbook});
     p.start();
-    EXPECT_TRUE(p.waitForFinished(tarv::test::EventWaitMs)) << "soffice did not finish";
+    return p.waitForFinished(tarv::test::EventWaitMs);
 }
 
 std::map<QString, QStringList> LibreOfficeSheetsAsCsv(const QString &soffice, const QString &workbook, const QString &folder)
 {
-    LibreOfficeConvert(soffice, workbook,
-                       QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1"), folder);
     std::map<QString, QStringList> sheets;
+    if (!LibreOfficeConvert(soffice, workbook,
+                            QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1"), folder))
+        return sheets;
     const QString base = QFileInfo(workbook).completeBaseName() + QLatin1Char('-');
     for (const QString &name : QDir(folder).entryList({base + QStringLiteral("*.csv")}, QDir::Files)) {
         QFile f(QDir(folder).filePath(name));

@@ -59,10 +59,10 @@ QByteArray Openpyxl(const QString &command, const QString &path, QString *fault)
 QByteArray PythonWithOpenpyxl(const QStringList &arguments, QString *fault);
 
 // LibreOffice as a second outside reader: soffice from the PATH (empty when it is not installed), a
-// conversion of the workbook into the format given ("xlsx", "csv:..."), the result in folder, and the
-// CSV lines of every sheet by sheet name.
+// conversion of the workbook into the format given ("xlsx", "csv:..."), the result in folder (false
+// when soffice did not finish), and the CSV lines of every sheet by sheet name (none when it did not).
 QString Soffice();
-void LibreOfficeConvert(const QString &soffice, const QString &workbook, const QString &format, const QString &folder);
+bool LibreOfficeConvert(const QString &soffice, const QString &workbook, const QString &format, const QString &folder);
 std::map<QString, QStringList> LibreOfficeSheetsAsCsv(const QString &soffice, const QString &workbook, const QString &folder);
 
 } // namespace tarv::test
