@@ -457,6 +457,23 @@ private:
     db::LockWait *previous_ = nullptr;
 };
 
+// Calculate on the file, with another program that starts to read it at the run's first look for a
+// cancel (while the passes run) and holds it from then on; the run's ending.
+IndividualRun::Ending CalculateWithAReaderFromThePasses(const QString &path, std::optional<Child> &reader)
+{
+    RunWindow window(path);
+    IndividualRun run(IndividualRunWindowOf(window.c), ProcessGrowthModel());
+    run.cancelRequested = [&] {
+        if (!reader) {
+            reader.emplace(QStringLiteral("read"), path);
+            EXPECT_TRUE(reader->WaitFor(QStringLiteral("ready"))) << reader->Report().toStdString();
+        }
+        return false;
+    };
+    run.CalculateIndividualManagement();
+    return run.LastEnding();
+}
+
 TEST(SharedDatabase, ACalculateWhoseWaitForAReaderIsGivenUpEndsWithOneCancel)
 {
     EnsureCoreApplication();
@@ -493,19 +510,7 @@ TEST(SharedDatabase, ACalculateWhoseWaitForAReaderIsGivenUpEndsWithOneCancel)
         CancelFirstWait wait([&] { reader->Go(); });
         ScriptedUi ui;
         ui.answers.enqueue(MsgResult::Abort);
-        {
-            RunWindow window(path);
-            IndividualRun run(IndividualRunWindowOf(window.c), ProcessGrowthModel());
-            run.cancelRequested = [&] {
-                if (!reader) {
-                    reader.emplace(QStringLiteral("read"), path);
-                    EXPECT_TRUE(reader->WaitFor(QStringLiteral("ready"))) << reader->Report().toStdString();
-                }
-                return false;
-            };
-            run.CalculateIndividualManagement();
-            EXPECT_EQ(run.LastEnding(), IndividualRun::Ending::Aborted);
-        }
+        EXPECT_EQ(CalculateWithAReaderFromThePasses(path, reader), IndividualRun::Ending::Aborted);
         ASSERT_TRUE(reader);
         EXPECT_EQ(wait.waits, 1);
         ASSERT_EQ(ui.messages().size(), 1) << ui.messages().join(QLatin1Char('\n')).toStdString();
@@ -694,19 +699,7 @@ TEST(SharedDatabase, AbortAfterAFailedPassWhileAnotherProgramReadsKeepsTheAfsbwS
     ui.answers.enqueue(MsgResult::Abort);
     // The other program starts to read while the passes run and holds the file until the run has ended.
     std::optional<Child> reader;
-    {
-        RunWindow window(path);
-        IndividualRun run(IndividualRunWindowOf(window.c), ProcessGrowthModel());
-        run.cancelRequested = [&] {
-            if (!reader) {
-                reader.emplace(QStringLiteral("read"), path);
-                EXPECT_TRUE(reader->WaitFor(QStringLiteral("ready"))) << reader->Report().toStdString();
-            }
-            return false;
-        };
-        run.CalculateIndividualManagement();
-        EXPECT_EQ(run.LastEnding(), IndividualRun::Ending::Aborted);
-    }
+    EXPECT_EQ(CalculateWithAReaderFromThePasses(path, reader), IndividualRun::Ending::Aborted);
     ASSERT_TRUE(reader);
     EXPECT_EQ(wait.waits, 0);
     ASSERT_EQ(ui.messages().size(), 1) << ui.messages().join(QLatin1Char('\n')).toStdString();
