@@ -821,9 +821,8 @@ void IndividualRun::ClearAnimalPeriods(Work &w, const db::Record &animal, int pe
 void IndividualRun::Finish(Work &w)
 {
     // A commit that is not made (the database held by another program longer than the user waits, or
-    // any other failure) leaves nothing of "Calculate" in the file, not even the AFSBW computation:
-    // keeping it would take the same lock again, with a second wait, and the error box has said that
-    // nothing was saved.
+    // any other failure) leaves nothing of the passes in the file; the AFSBW computation, committed on
+    // its own before them, stays, and the error box of a database held by another program says so.
     auto dropAll = [&w] {
         if (w.inTransaction && w.database)
             w.database->RollbackWhole();
@@ -834,9 +833,13 @@ void IndividualRun::Finish(Work &w)
             if (!w.inTransaction)
                 return;
             db::Error e;
-            if (!w.database->Commit(&e))
-                RaiseDatabase(e);
-            w.inTransaction = false;
+            if (w.database->Commit(&e)) {
+                w.inTransaction = false;
+                return;
+            }
+            if (db::IsBusy(e) && w.afsbwSaved)
+                rt::Raise(e.code, AfsbwOnlySavedBusyMessage().toStdString(), e.source.toStdString());
+            RaiseDatabase(e);
         });
     } catch (const RunEnds &) {
         dropAll();

@@ -10,8 +10,9 @@
 // earlier projections and the passes) is one transaction, with a savepoint per animal: committed after the
 // last pen, rolled back by every early end. A database that another connection holds longer than the wait
 // ends the run before anything is done, with db::BusyMessage() (AfsbwOnlySavedBusyMessage() when the AFSBW
-// computation was committed before the other program took the file). An animal skipped after a failure
-// leaves nothing of its own behind.
+// computation was committed before the other program took the file); a final commit that such a database
+// holds off says AfsbwOnlySavedBusyMessage() in its error box. An animal skipped after a failure leaves
+// nothing of its own behind.
 // However it ends, the database is closed, the progress window closed and the pointer restored.
 
 #include "ResultRecord.h"

@@ -432,6 +432,30 @@ TEST(SharedDatabase, AnExportOfADatabaseHeldLongerThanTheWaitSaysItIsBusy)
     EXPECT_EQ(writer.Ending(), QStringLiteral("committed"));
 }
 
+// The program's wait as its window or its limit has it, counting the waits of a command (one runs from
+// its first look at the lock to its end): each gives up at its first look, as a Cancel at once, or after
+// a short limit, as the wait without its window.
+class CountedWait final : public db::LockWait {
+public:
+    explicit CountedWait(int giveUpAfterMs) : giveUpAfterMs_(giveUpAfterMs) { previous_ = db::SetLockWait(this); }
+    ~CountedWait() override { db::SetLockWait(previous_); }
+    bool Wait(int waitedMs) override
+    {
+        if (!inWait_) {
+            inWait_ = true;
+            ++waits;
+        }
+        return waitedMs < giveUpAfterMs_;
+    }
+    void Ended() override { inWait_ = false; }
+    int waits = 0;
+
+private:
+    int giveUpAfterMs_;
+    bool inWait_ = false;
+    db::LockWait *previous_ = nullptr;
+};
+
 // The program's wait for another program's lock, as its window would have it: the first wait of a
 // command is cancelled at once, and a wait after it lets the other program go on and waits for it.
 class CancelFirstWait final : public db::LockWait {
@@ -501,20 +525,27 @@ TEST(SharedDatabase, ACalculateWhoseWaitForAReaderIsGivenUpEndsWithOneCancel)
         EXPECT_EQ([&] { QFile f(path); f.open(QIODevice::ReadOnly); return f.readAll(); }(), bytes);
     }
     // The other program starts to read while the passes run and holds the file: the run's final commit
-    // waits for it. Given up, one box says that nothing was saved; nothing of the passes was, and the
-    // AFSBW computation, committed before them, stays.
-    {
+    // waits for it. Given up (one Cancel, or the wait's limit), one box says that only the AFSBW
+    // computation was saved: nothing of the passes was, and that computation, committed before them, stays.
+    for (const bool cancelled : {true, false}) {
+        SCOPED_TRACE(cancelled ? "cancelled" : "the wait's limit");
         QTemporaryDir dir;
         const QString path = MakePens(dir);
         std::optional<Child> reader;
-        CancelFirstWait wait([&] { reader->Go(); });
+        std::optional<CancelFirstWait> cancel;
+        std::optional<CountedWait> limit;
+        if (cancelled)
+            cancel.emplace([&] { reader->Go(); });
+        else
+            limit.emplace(200);
         ScriptedUi ui;
         ui.answers.enqueue(MsgResult::Abort);
         EXPECT_EQ(CalculateWithAReaderFromThePasses(path, reader), IndividualRun::Ending::Aborted);
         ASSERT_TRUE(reader);
-        EXPECT_EQ(wait.waits, 1);
+        EXPECT_EQ(cancelled ? cancel->waits : limit->waits, 1);
         ASSERT_EQ(ui.messages().size(), 1) << ui.messages().join(QLatin1Char('\n')).toStdString();
-        EXPECT_TRUE(ui.messages()[0].contains(db::BusyMessage())) << ui.messages()[0].toStdString();
+        EXPECT_EQ(ui.messages()[0], QStringLiteral("There was an error in the calculation\r\n   Code:  5\r\n   Description: ") +
+                                        AfsbwOnlySavedBusyMessage() + QStringLiteral("\r\n   Source: SQLite"));
         reader->Go();
         ASSERT_TRUE(reader->Finish());
         EXPECT_EQ(reader->Ending(), QStringLiteral("read")) << reader->Report().toStdString();
@@ -582,30 +613,6 @@ TEST(SharedDatabase, AFileAnotherProgramHoldsIsCalledBusyNeverDamaged)
         EXPECT_EQ(Integrity(path), QStringLiteral("ok"));
     }
 }
-
-// The program's wait as its window or its limit has it, counting the waits of a command (one runs from
-// its first look at the lock to its end): each gives up at its first look, as a Cancel at once, or after
-// a short limit, as the wait without its window.
-class CountedWait final : public db::LockWait {
-public:
-    explicit CountedWait(int giveUpAfterMs) : giveUpAfterMs_(giveUpAfterMs) { previous_ = db::SetLockWait(this); }
-    ~CountedWait() override { db::SetLockWait(previous_); }
-    bool Wait(int waitedMs) override
-    {
-        if (!inWait_) {
-            inWait_ = true;
-            ++waits;
-        }
-        return waitedMs < giveUpAfterMs_;
-    }
-    void Ended() override { inWait_ = false; }
-    int waits = 0;
-
-private:
-    int giveUpAfterMs_;
-    bool inWait_ = false;
-    db::LockWait *previous_ = nullptr;
-};
 
 TEST(SharedDatabase, EachCommandOnAFileAnotherProgramHoldsWaitsOnceAndGivesUpWithOneMessage)
 {

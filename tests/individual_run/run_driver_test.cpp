@@ -700,7 +700,7 @@ TEST_F(RunDriverTest, ABusyDatabaseAtTheFinalCommitIsNamedInTheErrorBox)
     // The fixture's null-AFSBW notice, then the calculation error box of the commit.
     ASSERT_EQ(ui.prompts.size(), 2);
     EXPECT_TRUE(ui.prompts[1].text.startsWith(QStringLiteral("There was an error in the calculation")));
-    EXPECT_TRUE(ui.prompts[1].text.contains(QStringLiteral("   Description: ") + db::BusyMessage()))
+    EXPECT_TRUE(ui.prompts[1].text.contains(QStringLiteral("   Description: ") + AfsbwOnlySavedBusyMessage()))
         << ui.prompts[1].text.toStdString();
     reader->EndRead();
 }
