@@ -15,11 +15,13 @@
 namespace tarv {
 namespace {
 
-// An edited record that is no longer in the table when the edits are written.
+// An edited or deleted record that is no longer in the table as it was read when the edits are written.
 constexpr int RecordGoneCode = SQLITE_NOTFOUND;
 const QString RecordGoneSource = QStringLiteral("TARV");
 const QString RecordGoneText = QStringLiteral("the record is no longer in the database; another program or window "
                                               "has deleted or replaced it. Nothing was saved.");
+const QString RecordChangedText = QStringLiteral("the record has been changed since it was read; another program or "
+                                                 "window has changed or replaced it. Nothing was saved.");
 
 QString QuotedName(const QString &name)
 {
@@ -37,6 +39,20 @@ QString SelectText(const TableSource &source)
     if (!order.isEmpty())
         sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
     return sql;
+}
+
+// The condition that names a record as it was read: its key, and every other field holding the value
+// read (Null included), so that a record that another program or window has changed since, or put in
+// its place under the same key, is not touched.
+QString AsReadCondition(const db::Columns &columns, const QVariantList &read, db::Params &params)
+{
+    QStringList terms;
+    for (int c = 0; c < read.size(); ++c) {
+        const QString name = QStringLiteral("r%1").arg(c);
+        terms << QuotedName(columns.names.value(c)) + (c == 0 ? QStringLiteral(" = :") : QStringLiteral(" IS :")) + name;
+        params.emplace_back(name, read[c]);
+    }
+    return terms.join(QStringLiteral(" AND "));
 }
 
 bool IsWholeNumberType(const QString &declaredType) { return declaredType.toUpper().contains(QLatin1String("INT")); }
@@ -255,7 +271,7 @@ void TableEditorModel::RemoveRow(int row)
         return;
     beginRemoveRows({}, row, row);
     if (!rows_[size_t(row)].isNew)
-        deletedKeys_.push_back(rows_[size_t(row)].key);
+        deleted_.push_back(rows_[size_t(row)].read);
     rows_.erase(rows_.begin() + row);
     endRemoveRows();
 }
@@ -283,7 +299,7 @@ bool TableEditorModel::IsChanged(const Row &row) const
 
 bool TableEditorModel::HasPendingEdits() const
 {
-    if (!deletedKeys_.empty())
+    if (!deleted_.empty())
         return true;
     for (int row = 0; row < rowCount(); ++row) {
         const Row &r = rows_[size_t(row)];
@@ -298,12 +314,12 @@ void TableEditorModel::Reset(const db::Rows &rows)
     beginResetModel();
     columns_ = rows.columns ? *rows.columns : db::Columns{};
     rows_.clear();
-    deletedKeys_.clear();
+    deleted_.clear();
     for (const QVariantList &values : rows.rows) {
         Row r;
         r.values = values;
+        r.read = values;
         r.changed.assign(size_t(values.size()), false);
-        r.key = values.value(0).toLongLong();
         rows_.push_back(std::move(r));
     }
     endResetModel();
@@ -323,11 +339,27 @@ bool TableEditorModel::Write(db::Connection &connection, const QString &table, d
         *failedRow = row;
         return false;
     };
-    for (qlonglong key : deletedKeys_)
-        if (!connection.Execute(QStringLiteral("DELETE FROM ") + quotedTable + QStringLiteral(" WHERE ") + keyField +
-                                    QStringLiteral(" = :key"),
-                                {{QStringLiteral("key"), key}}, error))
+    // A record that the statement did not find as it was read: gone (no record has its key) or changed
+    // (the record of its key holds other values). *error says which, after prefix.
+    auto notAsRead = [&](const QVariantList &read, const QString &prefix) {
+        const auto found = connection.Select(QStringLiteral("SELECT 1 FROM ") + quotedTable + QStringLiteral(" WHERE ") +
+                                                 keyField + QStringLiteral(" = :key"),
+                                             {{QStringLiteral("key"), read.value(0)}}, error);
+        if (found)
+            *error = {RecordGoneCode, prefix + (found->Empty() ? RecordGoneText : RecordChangedText), RecordGoneSource};
+    };
+    for (const QVariantList &read : deleted_) {
+        db::Params params;
+        const QString where = AsReadCondition(columns_, read, params);
+        if (!connection.Execute(QStringLiteral("DELETE FROM ") + quotedTable + QStringLiteral(" WHERE ") + where, params,
+                                error))
             return fail(-1);
+        if (connection.Changes() == 0) {
+            notAsRead(read, QStringLiteral("Deleted record (") + columns_.names.value(0) + QLatin1Char(' ') +
+                                read.value(0).toString() + QStringLiteral("): "));
+            return fail(-1);
+        }
+    }
     for (int row = 0; row < rowCount(); ++row) {
         const Row &r = rows_[size_t(row)];
         db::Params params;
@@ -340,15 +372,15 @@ bool TableEditorModel::Write(db::Connection &connection, const QString &table, d
                 sets << QuotedName(columns_.names.value(c)) + QStringLiteral(" = :") + name;
                 params.emplace_back(name, r.values[c]);
             }
-            params.emplace_back(QStringLiteral("key"), r.key);
+            const QString where = AsReadCondition(columns_, r.read, params);
             if (!connection.Execute(QStringLiteral("UPDATE ") + quotedTable + QStringLiteral(" SET ") +
-                                        sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + keyField +
-                                        QStringLiteral(" = :key"),
+                                        sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + where,
                                     params, error))
                 return fail(row);
-            // Another program or window deleted the record, or replaced the database, since it was read.
+            // Another program or window changed or deleted the record, or replaced the database, since it
+            // was read.
             if (connection.Changes() == 0) {
-                *error = {RecordGoneCode, RecordGoneText, RecordGoneSource};
+                notAsRead(r.read, QString());
                 return fail(row);
             }
         } else if (IsFilledNewRow(row)) {
@@ -496,7 +528,10 @@ void TableEditor::ShowDataError(const QString &description)
 void TableEditor::ShowWriteFailure(const db::Error &error, int failedRow)
 {
     if (error.code == RecordGoneCode && error.source == RecordGoneSource) {
-        Ui().Message(QStringLiteral("Row ") + QString::number(failedRow + 1) + QStringLiteral(": ") + error.description,
+        // A deleted record has no row: its description names it.
+        Ui().Message(failedRow < 0 ? error.description
+                                   : QStringLiteral("Row ") + QString::number(failedRow + 1) + QStringLiteral(": ") +
+                                         error.description,
                      MsgButtons::OK, MsgIcon::None);
         return;
     }

@@ -71,22 +71,25 @@ public:
 
     // Replaces every row with the records read (no edits pending).
     void Reset(const db::Rows &rows);
-    // Writes the pending edits to the table as one transaction. On failure nothing is written, the edits
-    // stay, *error tells why and *failedRow the row whose record could not be written (-1 when none).
+    // Writes the pending edits to the table as one transaction. A changed or deleted record is written only
+    // as it was read: one that another program or window has changed or deleted since, or put in its
+    // place under the same key, fails the whole. On failure nothing is written, the edits stay, *error
+    // tells why and *failedRow the row whose record could not be written (-1 when none, as for a deleted
+    // record, which the description then names by its key).
     bool Write(db::Connection &connection, const QString &table, db::Error *error, int *failedRow);
 
 private:
     struct Row {
         QVariantList values;
+        QVariantList read;   // the record as it was read (empty for a new one)
         std::vector<bool> changed;
         bool isNew = false;
-        qlonglong key = 0;
     };
     bool IsChanged(const Row &row) const;
 
     db::Columns columns_;
     std::vector<Row> rows_;
-    std::vector<qlonglong> deletedKeys_;
+    std::vector<QVariantList> deleted_;   // the deleted records as they were read
 };
 
 class TableEditor {

@@ -245,6 +245,111 @@ TEST_F(TableEditorTest, AnUpdateOfARecordThatIsGoneSaysSoAndKeepsTheEdit)
     }
 }
 
+TEST_F(TableEditorTest, AnUpdateOrADeleteTouchesOnlyTheRecordAsItWasRead)
+{
+    // Another program works on the file while the editor shows the pens as read: it puts a new database
+    // in its place (whose keys start again) and adds a pen, which gets the key of the editor's first
+    // record; or it changes that record, or deletes it; or it changes another record.
+    const QString empty = dir.filePath(QStringLiteral("empty.mdb"));
+    ASSERT_TRUE(CreateDatabaseFromTemplate(empty));
+    auto execute = [](const char *sql) {
+        return [sql](db::Connection &c) { ASSERT_TRUE(c.Execute(QString::fromLatin1(sql))) << sql; };
+    };
+    auto pens = [&] { return Dump(path, QStringLiteral("Pen")).join(QLatin1Char(' ')).toStdString(); };
+    const QString changed = QStringLiteral("the record has been changed since it was read; another program or window "
+                                           "has changed or replaced it. Nothing was saved.");
+    const QString gone = QStringLiteral("the record is no longer in the database; another program or window has "
+                                        "deleted or replaced it. Nothing was saved.");
+    const struct {
+        const char *how;
+        std::function<void(db::Connection &)> act;
+        QString said;   // empty: the editor's own edit is written
+    } others[] = {
+        {"a new database and a pen added",
+         [&](db::Connection &c) {
+             auto from = db::Connection::Open(empty, nullptr, db::Connection::Access::ReadOnly);
+             ASSERT_TRUE(from && c.ReplaceContent(*from));
+             ASSERT_TRUE(c.Execute(QStringLiteral("INSERT INTO Pen (PenID, PenName, Capacity) VALUES (9, 'Theirs', 12)")));
+         },
+         changed},
+        {"a field changed", execute("UPDATE Pen SET Capacity = 41 WHERE PenRecord = 1"), changed},
+        {"an empty field filled", execute("UPDATE Pen SET Location = 'Hill' WHERE PenRecord = 1"), changed},
+        {"deleted", execute("DELETE FROM Pen WHERE PenRecord = 1"), gone},
+        {"another record changed", execute("UPDATE Pen SET PenName = 'Theirs' WHERE PenRecord = 2"), {}},
+    };
+    for (const bool deleting : {false, true}) {
+        for (const auto &o : others) {
+            SCOPED_TRACE(std::string(deleting ? "Delete, " : "Update, ") + o.how);
+            ui.prompts.clear();
+            auto editor = Open(EditorTable::Pen);
+            ASSERT_TRUE(editor);
+            if (deleting)
+                editor->Delete();   // the first record, the current one
+            else
+                Type(*editor, 0, "PenName", QStringLiteral("my edit"));
+            {
+                auto other = db::Connection::Open(path);
+                ASSERT_TRUE(other);
+                o.act(*other);
+            }
+            const std::string before = pens();
+
+            if (o.said.isEmpty()) {
+                EXPECT_TRUE(editor->Update());
+                EXPECT_TRUE(ui.prompts.isEmpty());
+                EXPECT_FALSE(editor->HasUnsavedEdits());
+                const QString theirs = QStringLiteral("2|2|Theirs|<null>|30|<null>|<null>");
+                const QStringList after = deleting ? QStringList{theirs}
+                                                   : QStringList{QStringLiteral("1|1|my edit|<null>|40|<null>|<null>"), theirs};
+                EXPECT_EQ(pens(), after.join(QLatin1Char(' ')).toStdString());
+            } else {
+                EXPECT_FALSE(editor->Update());
+                EXPECT_EQ(ui.prompts.size(), 1);
+                EXPECT_EQ(ui.prompts.isEmpty() ? QString() : ui.prompts[0].text,
+                          (deleting ? QStringLiteral("Deleted record (PenRecord 1): ") : QStringLiteral("Row 1: ")) + o.said);
+                EXPECT_EQ(pens(), before);
+                // The edit stays as it was made.
+                EXPECT_TRUE(editor->HasUnsavedEdits());
+                if (deleting) {
+                    EXPECT_EQ(editor->Model().rowCount(), FixturePens - 1);
+                    EXPECT_EQ(Text(*editor, 0, "PenRecord"), QStringLiteral("2"));
+                } else {
+                    EXPECT_EQ(Text(*editor, 0, "PenName"), QStringLiteral("my edit"));
+                }
+            }
+            editor.reset();
+            QFile::remove(path);
+            MakeFixtureDatabase(path);
+        }
+    }
+}
+
+TEST_F(TableEditorTest, ARecordAsReadIsFoundWhateverItsFieldsHold)
+{
+    // Values that a record read and compared again must find as they are: an empty text (not Null), an
+    // empty blob, a number that no short text gives back, a whole number past a double's precision.
+    {
+        auto c = db::Connection::Open(path);
+        ASSERT_TRUE(c && c->Execute(QStringLiteral("UPDATE Pen SET Location = '', PenName = zeroblob(0), "
+                                                   "TotalFeedFed = 0.1 + 0.2, TotalFeedFedCost = 1e-310, "
+                                                   "PenID = 9007199254740993 WHERE PenRecord = 1")));
+    }
+    for (const bool deleting : {false, true}) {
+        SCOPED_TRACE(deleting ? "Delete" : "Update");
+        auto editor = Open(EditorTable::Pen);
+        ASSERT_TRUE(editor);
+        if (deleting)
+            editor->Delete();
+        else
+            Type(*editor, 0, "Capacity", QStringLiteral("41"));
+        EXPECT_TRUE(editor->Update());
+        EXPECT_TRUE(ui.prompts.isEmpty()) << ui.prompts.value(0).text.toStdString();
+        EXPECT_EQ(ValueOf(path, QStringLiteral("SELECT COUNT(*) FROM Pen WHERE PenRecord = 1 AND Capacity = 41")).toInt(),
+                  deleting ? 0 : 1);
+        EXPECT_EQ(CountOf(path, QStringLiteral("Pen")), deleting ? FixturePens - 1 : FixturePens);
+    }
+}
+
 TEST_F(TableEditorTest, TypedTextBecomesTheValueOfItsField)
 {
     using K = db::FieldKind;
