@@ -246,7 +246,7 @@ void TestInterpolation::floatingEditor()
     w.Refresh();
     w.FG1->setCurrentCell(3, 1);
     QTest::keyClick(w.FG1, Qt::Key_3);
-    QTest::keyClick(w.TxtEdit1, Qt::Key_Tab);   // the editor's text is stored when it loses the focus
+    QTest::keyClick(w.TxtEdit1, Qt::Key_Tab);   // Tab stores the text and moves on to Y
     QCOMPARE(w.FG1->item(3, 1)->text(), QStringLiteral("3"));
     QVERIFY(!w.TxtEdit1->isVisible());
     w.FG1->setFocus();
