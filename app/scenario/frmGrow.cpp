@@ -577,11 +577,6 @@ void frmGrow::Refresh()
     for (QShortcut *enter : std::as_const(calculateShortcuts_))
         enter->setEnabled(state.CalculateIsDefault);
     ShowGrid(grids_.value(QStringLiteral("FG1")), state.FG1);
-    // The periods grid's current cell follows its layout (row 0: no period selected).
-    if (auto *fg1 = grids_.value(QStringLiteral("FG1"));
-        fg1 && state.FG1.row < fg1->rowCount() && state.FG1.col < fg1->columnCount() &&
-        (fg1->currentRow() != state.FG1.row || fg1->currentColumn() != state.FG1.col))
-        fg1->setCurrentCell(state.FG1.row, state.FG1.col);
     resultView_->Show(state.ResultGrid);
     ShowDataResult();
     ShowGrid(grids_.value(QStringLiteral("Fg2")), state.Fg2);
@@ -593,6 +588,8 @@ void frmGrow::Refresh()
         if (tabs && tabs->currentIndex() != index)
             tabs->setCurrentIndex(index);
     refreshing_ = false;
+    // The input grids' current cells follow the state (the periods grid's row 0 after a layout: no period
+    // selected), set by their editors so that the move is not taken for the user's.
     for (FloatingCellEditor *editor : floatingEditors_)
         editor->Sync();
 }

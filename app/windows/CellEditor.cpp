@@ -1,5 +1,7 @@
 #include "CellEditor.h"
 
+#include <algorithm>
+
 namespace tarv {
 
 CellEditor::CellEditor(EditorGrid &grid, CellEditorState &state, CellEditorOptions options)
@@ -7,11 +9,28 @@ CellEditor::CellEditor(EditorGrid &grid, CellEditorState &state, CellEditorOptio
 {
 }
 
+namespace {
+
+struct Cell {
+    int row, col;
+};
+
+// The value cell nearest to (row, col): the cell itself when it is one.
+Cell InLine(int row, int col, int fixedRows, int fixedCols, int rows, int cols)
+{
+    return {std::clamp(row, fixedRows, rows - 1), std::clamp(col, fixedCols, cols - 1)};
+}
+
+} // namespace
+
 bool CellEditor::Open(char16_t key)
 {
-    const int row = grid_.Row(), col = grid_.Col();
-    if (!grid_.Enabled() || row < 0 || col < 0 || row >= grid_.Rows() || col >= grid_.Cols() || IsFixed(row, col))
+    if (!grid_.Enabled() || !HasValueCells())
         return false;
+    const auto [row, col] =
+        InLine(grid_.Row(), grid_.Col(), options_.fixedRows, options_.fixedCols, grid_.Rows(), grid_.Cols());
+    if (row != grid_.Row() || col != grid_.Col())
+        grid_.SetCurrent(row, col);
     state_.text = key <= 32 ? grid_.Text(row, col) : QString(QChar(key));
     state_.cursor = int(state_.text.size());
     state_.row = row;
@@ -69,6 +88,31 @@ void CellEditor::Key(EditorKey key)
     case EditorKey::Escape:
         break;
     }
+}
+
+bool CellEditor::Tab(bool forward)
+{
+    Commit();
+    if (!HasValueCells())
+        return false;
+    const int firstRow = options_.fixedRows, firstCol = options_.fixedCols;
+    const int lastRow = grid_.Rows() - 1, lastCol = grid_.Cols() - 1;
+    const int row = grid_.Row(), col = grid_.Col();
+    Cell next = InLine(row, col, firstRow, firstCol, grid_.Rows(), grid_.Cols());
+    if (next.row == row && next.col == col) {   // a value cell: one on
+        if (forward && col < lastCol)
+            next = {row, col + 1};
+        else if (forward && row < lastRow)
+            next = {row + 1, firstCol};
+        else if (!forward && col > firstCol)
+            next = {row, col - 1};
+        else if (!forward && row > firstRow)
+            next = {row - 1, lastCol};
+        else
+            return false;
+    }
+    grid_.SetCurrent(next.row, next.col);
+    return true;
 }
 
 void CellEditor::MoveTo(int row, int col)

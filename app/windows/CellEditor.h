@@ -2,8 +2,9 @@
 // The floating cell editor of a grid, apart from its widgets. The grid's cells cannot be typed into:
 // a hidden text box is laid over the current cell when the user types a character on the grid or
 // double-clicks it, takes the keystrokes, and writes its text into the cell (commit) when the grid gets
-// the focus back, moves to another cell, or the editor loses the focus. Esc drops the text. The text is
-// stored as typed; the grid's readers interpret it.
+// the focus back, moves to another cell, or the editor loses the focus. Esc drops the text. Tab and
+// Shift+Tab store the text and move one value cell on or back, as in a spreadsheet. The text is stored
+// as typed; the grid's readers interpret it.
 
 #include <QString>
 
@@ -46,11 +47,12 @@ public:
 
     // A character typed on the grid opens the editor on the current cell: a code from 0 to 32 (Enter,
     // Backspace, Space, other control characters) with the cell's text and the caret at its end, any
-    // other character as the whole new text with the caret after it. False when no editor opens: a
-    // caption cell, or a grid that takes no input.
+    // other character as the whole new text with the caret after it. On a caption cell the key goes to
+    // the first value cell in line with it, which becomes current. False when no editor opens: a grid
+    // that takes no input or has no value cells.
     bool Open(char16_t key);
-    // A double-click opens the editor as Space does.
-    bool DoubleClick() { return Open(u' '); }
+    // A double-click opens the editor as Space does; on a caption cell it opens nothing.
+    bool DoubleClick() { return !IsFixed(grid_.Row(), grid_.Col()) && Open(u' '); }
     // The user edits the text in the editor.
     void TextEdited(const QString &text, int cursor);
     // Writes the pending text into the edited cell and closes the editor; false when none was open.
@@ -61,6 +63,11 @@ public:
     // the next row's first column unless the grid's Enter stays put; Up not into the caption rows; Down
     // not past the last row).
     void Key(EditorKey key);
+    // Tab (forward) and Shift+Tab: commit, then make the next (previous) value cell current, along the
+    // row and on to the first (last) value column of the next (previous) row; from a caption cell the
+    // first value cell in line with it. False, with the current cell kept, past the grid's last (first)
+    // value cell, where the focus leaves the grid.
+    bool Tab(bool forward);
     // The grid's current cell moves (by the user or by code): an open editor is committed first.
     void MoveTo(int row, int col);
 
@@ -70,6 +77,8 @@ public:
     EditorGrid &Grid() { return grid_; }
 
 private:
+    bool HasValueCells() const { return grid_.Rows() > options_.fixedRows && grid_.Cols() > options_.fixedCols; }
+
     EditorGrid &grid_;
     CellEditorState &state_;
     CellEditorOptions options_;

@@ -2,9 +2,11 @@
 
 #include "Twips.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QTableWidget>
 
 #include <optional>
@@ -25,6 +27,16 @@ std::optional<EditorKey> EditingKey(const QKeyEvent *event)
     }
 }
 
+// Tab (1) or Shift+Tab (-1) without Ctrl or Alt, which belong to the window; 0 for other keys.
+int TabDirection(const QKeyEvent *event)
+{
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return 0;
+    if (event->key() == Qt::Key_Backtab || (event->key() == Qt::Key_Tab && (event->modifiers() & Qt::ShiftModifier)))
+        return -1;
+    return event->key() == Qt::Key_Tab ? 1 : 0;
+}
+
 } // namespace
 
 QRect EditorRectOverCell(const QRect &cell)
@@ -38,6 +50,9 @@ FloatingCellEditor::FloatingCellEditor(QTableWidget *table, QLineEdit *editor, C
     : QObject(parent), table_(table), editor_(editor), logic_(logic), rowOffset_(rowOffset)
 {
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab moves through the value cells here (TableKey); the table's own Tab moves would land on the
+    // captions and answer the focus leaving a hidden editor with a second move.
+    table_->setTabKeyNavigation(false);
     editor_->setParent(table_->viewport());
     editor_->setFrame(false);
     editor_->hide();
@@ -80,7 +95,7 @@ void FloatingCellEditor::Changed()
 
 void FloatingCellEditor::Sync()
 {
-    syncing_ = true;
+    const QScopedValueRollback syncing(syncing_, true);
     const EditorGrid &grid = logic_.Grid();
     const int row = grid.Row() - rowOffset_;
     if (row >= 0 && row < table_->rowCount() && grid.Col() >= 0 && grid.Col() < table_->columnCount() &&
@@ -99,32 +114,57 @@ void FloatingCellEditor::Sync()
             editor_->setFocus(Qt::OtherFocusReason);
         }
     } else if (!editor_->isHidden()) {
-        const bool hadFocus = editor_->hasFocus();
-        editor_->hide();
-        if (hadFocus)
+        // The grid takes the focus before the editor goes: a hidden focus widget would pass the focus
+        // on to whatever follows it.
+        if (editor_->hasFocus())
             table_->setFocus(Qt::OtherFocusReason);
+        editor_->hide();
     }
-    syncing_ = false;
 }
 
 bool FloatingCellEditor::TableKey(QKeyEvent *event)
 {
+    if (const int tab = TabDirection(event)) {
+        MoveToTableCurrent();
+        if (!logic_.Tab(tab > 0))
+            return false;   // past the grid's last (first) value cell: the focus moves on (back)
+        Changed();
+        return true;
+    }
     const QString text = event->text();
     if (text.isEmpty() || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
         return false;
-    // Esc belongs to the window (its cancel button), Tab to the focus chain.
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)
+    // Esc belongs to the window (its cancel button).
+    if (event->key() == Qt::Key_Escape)
         return false;
+    MoveToTableCurrent();
+    if (logic_.Open(text.at(0).unicode()))
+        Changed();
+    else
+        QApplication::beep();   // a grid that takes no input: the key is refused aloud
+    return true;   // typed characters never reach the table itself
+}
+
+void FloatingCellEditor::MoveToTableCurrent()
+{
     const int row = table_->currentRow(), col = table_->currentColumn();
     if (row >= 0 && col >= 0)
         MoveTo(row + rowOffset_, col);
-    if (logic_.Open(text.at(0).unicode()))
-        Changed();
-    return true;   // typed characters never reach the table itself
 }
 
 bool FloatingCellEditor::EditorKeyPress(QKeyEvent *event)
 {
+    if (TabDirection(event)) {
+        // The text goes into its cell and the grid takes the focus back; the grid then answers the key
+        // as its own, moving one value cell or passing the focus on.
+        logic_.TextEdited(editor_->text(), editor_->cursorPosition());
+        logic_.Commit();
+        table_->setFocus(Qt::OtherFocusReason);
+        Changed();
+        QKeyEvent tab(event->type(), event->key(), event->modifiers(), event->text());
+        QCoreApplication::sendEvent(table_, &tab);
+        return true;
+    }
     const std::optional<EditorKey> key = EditingKey(event);
     if (!key)
         return false;

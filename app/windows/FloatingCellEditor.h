@@ -2,7 +2,8 @@
 // The widgets of a floating cell editor: a borderless line edit laid over the current cell of a table
 // widget, 8 twips narrower and lower than the cell. The table widget's own in-place editing is off;
 // its key presses, double-clicks, focus and cell moves, and the line edit's keys, text and focus, go
-// to a CellEditor, and the line edit shows that editor's state.
+// to a CellEditor, and the line edit shows that editor's state. Tab and Shift+Tab, in the table or in
+// the line edit, move through the value cells; past the last (first) one they move the focus on (back).
 
 #include "CellEditor.h"
 
@@ -48,6 +49,7 @@ private:
     bool EditorKeyPress(QKeyEvent *event);
     void Changed();
     void MoveTo(int row, int col);
+    void MoveToTableCurrent();   // the table's current cell made the grid's
 
     QTableWidget *table_;
     QLineEdit *editor_;

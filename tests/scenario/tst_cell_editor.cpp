@@ -1,5 +1,6 @@
-// The one floating cell editor, on the periods grid of the scenario window and on the feed list:
-// opening, keys, commits (also when the editor loses the focus and before saving), fixed cells.
+// The one floating cell editor, on the grids of the scenario window (periods, monthly environment,
+// settings) and on the feed list: opening, keys, Tab, commits (also when the editor loses the focus and
+// before saving), fixed cells.
 
 #include "EventWait.h"
 #include "ScriptedUi.h"
@@ -9,13 +10,16 @@
 #include "windows/frmFeeds.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QToolButton>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QtTest>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <string_view>
 
 using namespace tarv;
 using tarv::test::ScriptedUi;
@@ -40,6 +44,15 @@ struct Subject {
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get(), tarv::test::EventWaitMs));
         table->setFocus();
+    }
+    // Shown and active, so that keys go where the focus is, as the user's do.
+    void ShowActive()
+    {
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get(), tarv::test::EventWaitMs));
+        table->setFocus();
+        QCOMPARE(QApplication::focusWidget(), table);
     }
     void Go(int row, int col) { table->setCurrentCell(row - rowOffset, col); }
     QRect CellRect(int row, int col) { return table->visualItemRect(table->item(row - rowOffset, col)); }
@@ -96,6 +109,54 @@ Subject FeedList()
     s.confirm = feeds->Command1;
     s.confirmedText = [feeds] { return feeds->Feeds().value(0).name; };
     return s;
+}
+
+// The scenario window on one of its tabs, with one of its grids.
+Subject GrowGrid(int tab, const char *grid, const char *editor, GridState GrowState::*cells)
+{
+    Subject s;
+    auto *grow = new frmGrow;
+    s.window.reset(grow);
+    grow->Form_Load();
+    grow->state.SSTab1 = tab;
+    grow->Refresh();
+    s.table = static_cast<QTableWidget *>(grow->Widget(QString::fromLatin1(grid)));
+    s.editor = static_cast<QLineEdit *>(grow->Widget(QString::fromLatin1(editor)));
+    const GridState &g = grow->state.*cells;
+    s.lastRow = g.rows - 1;
+    s.lastCol = g.cols - 1;
+    s.cell = [grow, cells](int r, int c) -> QString & { return (grow->state.*cells).Cell(r, c); };
+    s.current = [grow, cells] { return std::pair{(grow->state.*cells).row, (grow->state.*cells).col}; };
+    return s;
+}
+
+Subject Environment() { return GrowGrid(3, "Fg2", "TxtEdit", &GrowState::Fg2); }
+
+Subject Settings(ScriptedUi &ui)
+{
+    Subject s = GrowGrid(4, "Fg3", "TxtEdit2", &GrowState::Fg3);
+    auto *grow = static_cast<frmGrow *>(s.window.get());
+    ui.answers.enqueue(MsgResult::Yes);   // the warning before changes are allowed
+    grow->controller.SetCheck(QStringLiteral("Check26"), 1);
+    grow->Refresh();
+    return s;
+}
+
+// Keys as the user types them, each to the widget that has the focus: "Tab" and "Shift+Tab" are those
+// keys, anything else is typed character by character.
+void Type(std::initializer_list<const char *> keys)
+{
+    for (const char *key : keys) {
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY2(focus, key);
+        if (qstrcmp(key, "Tab") == 0)
+            QTest::keyClick(focus, Qt::Key_Tab);
+        else if (qstrcmp(key, "Shift+Tab") == 0)
+            QTest::keyClick(focus, Qt::Key_Backtab, Qt::ShiftModifier);   // as the window system sends it
+        else
+            for (const char c : std::string_view(key))   // each to where the focus is then
+                QTest::keyClicks(QApplication::focusWidget(), QString(QChar::fromLatin1(c)));
+    }
 }
 
 using Make = Subject (*)();
@@ -192,6 +253,92 @@ private slots:
         QVERIFY(!s.editor->isVisible());
     }
 
+    // Tab stores the text in the cell it was typed for and moves one cell on, from the last column to the
+    // first value column of the next row; Shift+Tab moves back the same way. The highlighted cell is the
+    // one the next typing goes to, and no Tab lands on the caption column.
+    void tab_data()
+    {
+        QTest::addColumn<int>("subject");   // 0 periods, 1 monthly environment, 2 settings, 3 feed list
+        QTest::newRow("periods") << 0;
+        QTest::newRow("monthly environment") << 1;
+        QTest::newRow("settings") << 2;
+        QTest::newRow("feed list") << 3;
+    }
+    void tab()
+    {
+        QFETCH(int, subject);
+        ScriptedUi ui;
+        Subject s = subject == 0 ? Periods() : subject == 1 ? Environment() : subject == 2 ? Settings(ui) : FeedList();
+        s.ShowActive();
+        // Where the next typing goes: the grid's current cell, the highlighted cell, the focus.
+        const auto place = [&s] {
+            const QWidget *focus = QApplication::focusWidget();
+            return QStringLiteral("cell %1,%2 highlight %3,%4 focus %5")
+                .arg(s.current().first).arg(s.current().second)
+                .arg(s.table->currentRow() + s.rowOffset).arg(s.table->currentColumn())
+                .arg(focus == s.table ? "grid" : focus == s.editor ? "editor" : "elsewhere");
+        };
+        const auto at = [](int row, int col, const char *focus = "grid") {
+            return QStringLiteral("cell %1,%2 highlight %1,%2 focus %3").arg(row).arg(col).arg(focus);
+        };
+        const auto row = [&s](int r) {   // the whole row, the caption column first
+            QStringList texts;
+            for (int c = 0; c <= s.lastCol; ++c)
+                texts << s.cell(r, c);
+            return texts.join(QLatin1String(" | "));
+        };
+        const QStringList values = QStringList{"60", "100", "5", "1", "1", "100", "2.8", "0.25"}.mid(0, s.lastCol);
+
+        // One row typed with Tab between the values, and on past its end into the next row.
+        s.Go(1, 1);
+        const QString caption = s.cell(1, 0);
+        QStringList places, expected;
+        for (int col = 1; col <= s.lastCol; ++col) {
+            Type({qPrintable(values[col - 1]), "Tab"});
+            places << place();
+            expected << (col < s.lastCol ? at(1, col + 1) : at(2, 1));
+        }
+        QCOMPARE(row(1), (QStringList{caption} + values).join(QLatin1String(" | ")));
+        QCOMPARE(places.join(QLatin1String("; ")), expected.join(QLatin1String("; ")));
+        QVERIFY(!s.editor->isVisible());
+
+        // Shift+Tab goes back to the last column of the row above; what follows goes there, and the value
+        // just typed stays.
+        Type({"7", "Shift+Tab"});
+        QCOMPARE(s.cell(2, 1), QStringLiteral("7"));
+        QCOMPARE(place(), at(1, s.lastCol));
+        Type({"9", "Shift+Tab", "8"});
+        QCOMPARE(s.cell(1, s.lastCol), QStringLiteral("9"));
+        QVERIFY(s.editor->isVisible());
+        QCOMPARE(s.editor->geometry(), EditorRectOverCell(s.CellRect(1, s.lastCol - 1)));
+        Type({"Tab"});
+        QCOMPARE(s.cell(1, s.lastCol - 1), QStringLiteral("8"));
+        QCOMPARE(s.cell(1, s.lastCol), QStringLiteral("9"));
+        QCOMPARE(place(), at(1, s.lastCol));
+        // Tab and Shift+Tab on the grid itself, with no editor open, move the same way.
+        Type({"Tab"});
+        QCOMPARE(place(), at(2, 1));
+        Type({"Shift+Tab", "Shift+Tab"});
+        QCOMPARE(place(), at(1, s.lastCol - 1));
+
+        // At the grid's last cell Tab stores the text and hands the focus on to the next control of the
+        // window, at its first cell Shift+Tab to the one before; the grid keeps its cell.
+        s.Go(s.lastRow, s.lastCol);
+        Type({"4", "Tab"});
+        QCOMPARE(s.cell(s.lastRow, s.lastCol), QStringLiteral("4"));
+        QCOMPARE(place(), at(s.lastRow, s.lastCol, "elsewhere"));
+        QWidget *next = QApplication::focusWidget();
+        QVERIFY(next && s.window->isAncestorOf(next));
+        s.table->setFocus();
+        s.Go(1, 1);
+        Type({"3", "Shift+Tab"});
+        QCOMPARE(s.cell(1, 1), QStringLiteral("3"));
+        QCOMPARE(place(), at(1, 1, "elsewhere"));
+        QWidget *previous = QApplication::focusWidget();
+        QVERIFY(previous && previous != next && s.window->isAncestorOf(previous));
+        QVERIFY(!s.editor->isVisible());
+    }
+
     void aButtonClickedWithTheEditorOpenSeesTheText_data() { keys_data(); }
     void aButtonClickedWithTheEditorOpenSeesTheText()
     {
@@ -214,23 +361,38 @@ private slots:
             QVERIFY(ui.prompts.isEmpty());
     }
 
-    void aCaptionCellOpensNothing()
+    void aKeyOnACaptionCellGoesToTheCellInLineWithIt()
     {
         ScriptedUi ui;
         Subject s = Periods();
-        s.Show();
+        s.ShowActive();
         auto *grow = static_cast<frmGrow *>(s.window.get());
-        // After a layout the caption cell of the last column may be current.
+        // After a layout the caption cell of the last column may be current: what is typed goes into the
+        // first period's cell of that column, which the highlight shows.
         grow->state.FG1.row = 0;
         grow->state.FG1.col = 8;
         grow->Refresh();
         QCOMPARE(s.table->currentRow(), 0);
-        QTest::keyClick(s.table, Qt::Key_7);
-        QVERIFY(!s.editor->isVisible());
+        Type({"7"});
+        QVERIFY(s.editor->isVisible());
+        QCOMPARE(s.current(), (std::pair{1, 8}));
+        QCOMPARE(s.table->currentRow(), 1);
+        QCOMPARE(s.table->currentColumn(), 8);
+        QCOMPARE(s.editor->geometry(), EditorRectOverCell(s.CellRect(1, 8)));
+        QTest::keyClick(s.editor, Qt::Key_Return);
         QCOMPARE(s.cell(0, 8), QStringLiteral("$/kg DM"));
-        s.DoubleClick(2, 0);
-        QVERIFY(!s.editor->isVisible());
+        QCOMPARE(s.cell(1, 8), QStringLiteral("7"));
+        // A period number made current by a click takes the key into that period's first column.
+        QTest::mouseClick(s.table->viewport(), Qt::LeftButton, {}, s.CellRect(2, 0).center());
+        QCOMPARE(s.current(), (std::pair{2, 0}));
+        Type({"5", "Tab"});
         QCOMPARE(s.cell(2, 0), QStringLiteral(" 2"));
+        QCOMPARE(s.cell(2, 1), QStringLiteral("5"));
+        QCOMPARE(s.current(), (std::pair{2, 2}));
+        // A double-click on a caption opens nothing.
+        s.DoubleClick(3, 0);
+        QVERIFY(!s.editor->isVisible());
+        QCOMPARE(s.cell(3, 0), QStringLiteral(" 3"));
     }
 
     void savingFromTheMenuStoresTheOpenEdit()

@@ -4,11 +4,15 @@
 #include "ScriptedUi.h"
 #include "windows/WindowSupport.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QtTest>
+
+#include <initializer_list>
+#include <string_view>
 
 using namespace tarv;
 
@@ -24,6 +28,32 @@ void SetPoints(frmInterpolation &w, const QList<QPair<QString, QString>> &points
     }
 }
 
+// Keys as the user types them, each to the widget that has the focus: "Tab" and "Shift+Tab" are those
+// keys, anything else is typed character by character.
+void Type(std::initializer_list<const char *> keys)
+{
+    for (const char *key : keys) {
+        QVERIFY2(QApplication::focusWidget(), key);
+        if (qstrcmp(key, "Tab") == 0)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        else if (qstrcmp(key, "Shift+Tab") == 0)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        else
+            for (const char c : std::string_view(key))
+                QTest::keyClicks(QApplication::focusWidget(), QString(QChar::fromLatin1(c)));
+    }
+}
+
+// A grid's cells, row by row, the row numbers first.
+QString Rows(const QTableWidget *grid)
+{
+    QStringList rows;
+    for (int r = 1; r < grid->rowCount(); ++r)
+        rows << QStringLiteral("%1 %2 %3").arg(grid->item(r, 0)->text(), grid->item(r, 1)->text(),
+                                               grid->item(r, 2)->text());
+    return rows.join(QLatin1String(" | "));
+}
+
 } // namespace
 
 class TestInterpolation : public QObject {
@@ -36,6 +66,7 @@ private slots:
     void rowsAndPointsAsTyped();
     void applyRowCount();
     void floatingEditor();
+    void tab();
     void oneProgramWideWindow();
 };
 
@@ -215,7 +246,7 @@ void TestInterpolation::floatingEditor()
     w.Refresh();
     w.FG1->setCurrentCell(3, 1);
     QTest::keyClick(w.FG1, Qt::Key_3);
-    QTest::keyClick(w.TxtEdit1, Qt::Key_Tab);   // the editor's text is stored when it loses the focus
+    QTest::keyClick(w.TxtEdit1, Qt::Key_Tab);   // Tab stores the text and moves on to Y
     QCOMPARE(w.FG1->item(3, 1)->text(), QStringLiteral("3"));
     QVERIFY(!w.TxtEdit1->isVisible());
     w.FG1->setFocus();
@@ -226,6 +257,52 @@ void TestInterpolation::floatingEditor()
     QVERIFY(ui.messages().isEmpty());
     QCOMPARE(w.FG2->item(1, 2)->text(), QStringLiteral("16"));   // through (1, 1), (2, 4), (3, 9)
     QVERIFY(!w.TxtEdit1->isVisible());
+}
+
+// Tab stores the value in the cell it was typed for and goes from X to Y and from Y to the next row's X,
+// never onto the row numbers; Shift+Tab goes back the same way. Past the grid's last cell the focus goes
+// on to the next control.
+void TestInterpolation::tab()
+{
+    test::ScriptedUi ui;
+    frmInterpolation w;
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w, tarv::test::EventWaitMs));
+    w.FG1->setFocus();
+    w.FG1->setCurrentCell(1, 1);
+    QCOMPARE(QApplication::focusWidget(), w.FG1);
+
+    Type({"1", "Tab", "1", "Tab", "2", "Tab", "4", "Tab", "3", "Tab"});
+    QCOMPARE(Rows(w.FG1), QStringLiteral(" 1 1 1 |  2 2 4 |  3 3  |  4   |  5  "));
+    QCOMPARE(w.FG1->currentRow(), 3);   // the highlight is where the next typing goes
+    QCOMPARE(w.FG1->currentColumn(), 2);
+    Type({"9", "Shift+Tab", "Shift+Tab", "Shift+Tab", "5"});
+    QCOMPARE(w.FG1->currentRow(), 2);
+    QCOMPARE(w.FG1->currentColumn(), 1);
+    Type({"Tab"});
+    QCOMPARE(Rows(w.FG1), QStringLiteral(" 1 1 1 |  2 5 4 |  3 3 9 |  4   |  5  "));
+    QCOMPARE(w.state().grids[0].row, 2);
+    QCOMPARE(w.state().grids[0].col, 2);
+
+    // A key typed on a row number goes into that row's X.
+    w.FG1->setCurrentCell(4, 0);
+    Type({"6", "Tab", "36"});
+    QCOMPARE(Rows(w.FG1), QStringLiteral(" 1 1 1 |  2 5 4 |  3 3 9 |  4 6  |  5  "));
+    QVERIFY(w.TxtEdit1->isVisible());
+    QCOMPARE(w.TxtEdit1->text(), QStringLiteral("36"));
+
+    // Past the last cell of the known points the focus goes on, to the grid of X values to estimate.
+    Type({"Tab", "7", "Tab", "49", "Tab"});
+    QCOMPARE(Rows(w.FG1), QStringLiteral(" 1 1 1 |  2 5 4 |  3 3 9 |  4 6 36 |  5 7 49"));
+    QCOMPARE(QApplication::focusWidget(), w.FG2);
+    QCOMPARE(w.FG1->currentRow(), 5);
+    QCOMPARE(w.FG1->currentColumn(), 2);
+    w.FG2->setCurrentCell(1, 1);
+    Type({"4", "Tab"});
+    QCOMPARE(w.FG2->item(1, 1)->text(), QStringLiteral("4"));
+    QCOMPARE(w.FG2->currentColumn(), 2);
+    QVERIFY(ui.messages().isEmpty());
 }
 
 void TestInterpolation::oneProgramWideWindow()
