@@ -116,13 +116,9 @@ void ComputeCumulativeResults(int n, const CumulativeDailyInputs &daily, const E
     const Days grossSales{r.grossSales.Run(0, n)};
     const Days netReturn{r.netReturn.Run(0, n)};
 
-    // Day 0.
-    cumulativeDmi(0) = D(0);
-    cumulativeDmiAllHeads(0) = H(0) * D(0);
-    cumulativeFeedCost(0) = D(0) * U(0);
-    cumulativeFeedCostAllHeads(0) = D(0) * U(0) * H(0);
-
-    // Intake, feed cost, gains and conversions.
+    // Intake, feed cost, gains and conversions. The running totals count the days fed, 1 to n: day 0 is
+    // the start, so its totals stay 0 even where the run gives day 0 an intake (the mean-body-weight
+    // model lays its one intake over every day of the span, day 0 included).
     for (int i = 1; i <= n; ++i) {
         cumulativeDmi(i) = D(i) + cumulativeDmi(i - 1);
         cumulativeDmiAllHeads(i) = H(i) * D(i) + cumulativeDmiAllHeads(i - 1);

@@ -52,6 +52,7 @@ struct EconomicInputs {
 // Every output by day, dimensioned 0 to n and cleared by the routine itself. Days that a Part of the
 // computation does not reach stay 0 (day 0 of the cost items; discount days where none applies).
 struct CumulativeResults {
+    // The intake and feed cost of days 1 to i: an intake of day 0 is not fed, and the totals of day 0 are 0.
     rt::DoubleArray cumulativeDmi;            // per head, kg
     rt::DoubleArray cumulativeDmiAllHeads;    // kg
     rt::DoubleArray cumulativeFeedCost;       // per head, $

@@ -29,7 +29,8 @@ rt::LongArray Heads(std::initializer_list<int> values)
     return array;
 }
 
-// A two-day run whose every figure was worked out by hand.
+// A two-day run whose every figure was worked out by hand. Day 0 has an intake of its own, as in a run of
+// the mean-body-weight model; the days fed are days 1 and 2.
 struct Fixture {
     rt::DoubleArray carcassPercent = Days({60, 60, 61});
     rt::DoubleArray shrunkWeight = Days({300, 301.5, 303});
@@ -80,29 +81,29 @@ TEST(CumulativeResults, HundredHeadsLiveBasisDayByDay)
     const CumulativeResults r = f.Run();
 
     const std::vector<Expected> table = {
-        {"cumulative DMI", &CumulativeResults::cumulativeDmi, {8, 17, 27}},
-        {"cumulative DMI, all heads", &CumulativeResults::cumulativeDmiAllHeads, {800, 1700, 2700}},
-        {"cumulative feed cost", &CumulativeResults::cumulativeFeedCost, {1.6, 3.4, 5.9}},
-        {"cumulative feed cost, all heads", &CumulativeResults::cumulativeFeedCostAllHeads, {160, 340, 590}},
+        {"cumulative DMI", &CumulativeResults::cumulativeDmi, {0, 9, 19}},
+        {"cumulative DMI, all heads", &CumulativeResults::cumulativeDmiAllHeads, {0, 900, 1900}},
+        {"cumulative feed cost", &CumulativeResults::cumulativeFeedCost, {0, 1.8, 4.3}},
+        {"cumulative feed cost, all heads", &CumulativeResults::cumulativeFeedCostAllHeads, {0, 180, 430}},
         {"gain", &CumulativeResults::gain, {0, 1.5, 3}},
-        {"feed conversion", &CumulativeResults::feedConversion, {0, 17 / 1.5, 9}},
-        {"carcass feed conversion", &CumulativeResults::carcassFeedConversion, {0, 17, 10.8}},
+        {"feed conversion", &CumulativeResults::feedConversion, {0, 6, 19 / 3.0}},
+        {"carcass feed conversion", &CumulativeResults::carcassFeedConversion, {0, 9, 7.6}},
         {"ADG", &CumulativeResults::adg, {0, 1.5, 1.5}},
         {"carcass ADG", &CumulativeResults::carcassAdg, {0, 1, 1.25}},
-        {"dead head feed cost", &CumulativeResults::deadHeadFeedCost, {0, 61.2, 53.1}},
+        {"dead head feed cost", &CumulativeResults::deadHeadFeedCost, {0, 32.4, 38.7}},
         {"dead head yardage", &CumulativeResults::deadHeadYardage, {0, 5.4, 5.4}},
-        {"dead head feed interest", &CumulativeResults::deadHeadFeedInterest, {0, 0.00612, 0.01062}},
+        {"dead head feed interest", &CumulativeResults::deadHeadFeedInterest, {0, 0.00324, 0.00774}},
         {"yardage", &CumulativeResults::yardage, {0, 0.3, 0.6}},
         {"cattle interest", &CumulativeResults::cattleInterest, {0, 0.12, 0.24}},
-        {"feed interest", &CumulativeResults::feedInterest, {0, 0.00034, 0.00118}},
+        {"feed interest", &CumulativeResults::feedInterest, {0, 0.00018, 0.00086}},
         // (dead head cost) x 2 / 98
-        {"death loss", &CumulativeResults::deathLoss, {0, 691.72612 / 49, 683.75062 / 49}},
+        {"death loss", &CumulativeResults::deathLoss, {0, 662.92324 / 49, 669.34774 / 49}},
         {"carcass weight discount", &CumulativeResults::carcassWeightDiscount, {0, 0, 0}},
         {"yield grade discount", &CumulativeResults::yieldGradeDiscount, {0, 0, 0}},
-        {"total cost", &CumulativeResults::totalCost, {0, 633.82034 + 691.72612 / 49, 636.74118 + 683.75062 / 49}},
+        {"total cost", &CumulativeResults::totalCost, {0, 632.22018 + 662.92324 / 49, 635.14086 + 669.34774 / 49}},
         {"gross sales", &CumulativeResults::grossSales, {0, 542.7, 545.4}},
         {"net return", &CumulativeResults::netReturn,
-         {0, 542.7 - 633.82034 - 691.72612 / 49, 545.4 - 636.74118 - 683.75062 / 49}},
+         {0, 542.7 - 632.22018 - 662.92324 / 49, 545.4 - 635.14086 - 669.34774 / 49}},
     };
     for (const Expected &row : table) {
         const rt::DoubleArray &array = r.*row.array;
@@ -115,6 +116,27 @@ TEST(CumulativeResults, HundredHeadsLiveBasisDayByDay)
     EXPECT_EQ(r.breakEvenDay, 0);
     EXPECT_FALSE(r.deathLossNotAvailable(1));
     EXPECT_FALSE(r.deathLossNotAvailable(2));
+}
+
+// Day 0 is the start and is not fed: a run that gives it an intake and diet cost has the economics of a run
+// whose day 0 has none, every figure of every day alike.
+TEST(CumulativeResults, IntakeOfDayZeroIsNotFed)
+{
+    Fixture fed;
+    Fixture unfed;
+    unfed.dmi = Days({0, 9, 10});
+    unfed.dietCost = Days({0, 0.2, 0.25});
+    const CumulativeResults a = fed.Run(), b = unfed.Run();
+    for (const rt::DoubleArray CumulativeResults::*array :
+         {&CumulativeResults::cumulativeDmi, &CumulativeResults::cumulativeDmiAllHeads,
+          &CumulativeResults::cumulativeFeedCost, &CumulativeResults::cumulativeFeedCostAllHeads,
+          &CumulativeResults::feedConversion, &CumulativeResults::carcassFeedConversion,
+          &CumulativeResults::deadHeadFeedCost, &CumulativeResults::deadHeadFeedInterest,
+          &CumulativeResults::feedInterest, &CumulativeResults::deathLoss, &CumulativeResults::totalCost,
+          &CumulativeResults::netReturn})
+        for (int day = 0; day <= 2; ++day)
+            EXPECT_EQ(((a.*array)(day)), ((b.*array)(day))) << "day " << day;
+    EXPECT_EQ(a.breakEvenDay, b.breakEvenDay);
 }
 
 TEST(CumulativeResults, TenHeadsCarcassBasisWithDiscounts)
@@ -139,8 +161,8 @@ TEST(CumulativeResults, TenHeadsCarcassBasisWithDiscounts)
     EXPECT_EQ(r.headsSold, 10);
     EXPECT_DOUBLE_EQ(r.deathLoss(1), 0);
     EXPECT_DOUBLE_EQ(r.deathLoss(2), 0);
-    EXPECT_NEAR(r.cumulativeDmiAllHeads(2), 270, 1e-12);
-    EXPECT_NEAR(r.cumulativeFeedCostAllHeads(2), 59, 1e-12);
+    EXPECT_NEAR(r.cumulativeDmiAllHeads(2), 190, 1e-12);
+    EXPECT_NEAR(r.cumulativeFeedCostAllHeads(2), 43, 1e-12);
 
     // Day 1: carcass weight at the minimum, yield grade 2 below 2.5 on 301.5 x 60 % = 180.9 kg.
     EXPECT_DOUBLE_EQ(r.carcassWeightDiscount(1), 0);
@@ -151,8 +173,8 @@ TEST(CumulativeResults, TenHeadsCarcassBasisWithDiscounts)
 
     EXPECT_NEAR(r.grossSales(1), 542.7 - 9.045, 1e-9);
     EXPECT_NEAR(r.grossSales(2), 554.49 - 18.483, 1e-9);
-    EXPECT_NEAR(r.totalCost(2), 636.74118, kTolerance);
-    EXPECT_NEAR(r.netReturn(2), 554.49 - 18.483 - 636.74118, kTolerance);
+    EXPECT_NEAR(r.totalCost(2), 635.14086, kTolerance);
+    EXPECT_NEAR(r.netReturn(2), 554.49 - 18.483 - 635.14086, kTolerance);
 
     // A fixed sale carcass weight values the sale on it every day.
     f.economics.saleCarcassWeight = 300;
@@ -219,7 +241,7 @@ TEST(CumulativeResults, DayWithoutAnimalsHasNoDeathLoss)
         EXPECT_TRUE(r.deathLossNotAvailable(day)) << day;
         EXPECT_DOUBLE_EQ(r.deathLoss(day), 0) << day;
     }
-    EXPECT_NEAR(r.totalCost(2), 636.74118, kTolerance);
+    EXPECT_NEAR(r.totalCost(2), 635.14086, kTolerance);
 
     // An empty day in the middle: only that day is without a loss; never a negative one.
     f.heads = Heads({100, 0, 100});
@@ -227,7 +249,7 @@ TEST(CumulativeResults, DayWithoutAnimalsHasNoDeathLoss)
     EXPECT_TRUE(r.deathLossNotAvailable(1));
     EXPECT_DOUBLE_EQ(r.deathLoss(1), 0);
     EXPECT_FALSE(r.deathLossNotAvailable(2));
-    EXPECT_NEAR(r.deathLoss(2), 683.75062 / 49, kTolerance);
+    EXPECT_NEAR(r.deathLoss(2), 669.34774 / 49, kTolerance);
 }
 
 TEST(CumulativeResults, BreakEvenDayOfARunThatTurnsPositive)
@@ -286,7 +308,8 @@ TEST(CumulativeResults, DayZeroOnlyAndNoGain)
 
     r = f.Run(0);
     EXPECT_EQ(r.netReturn.UBound(), 0);
-    EXPECT_DOUBLE_EQ(r.cumulativeFeedCost(0), 1.6);
+    EXPECT_DOUBLE_EQ(r.cumulativeDmi(0), 0);   // day 0 is not fed
+    EXPECT_DOUBLE_EQ(r.cumulativeFeedCost(0), 0);
     EXPECT_DOUBLE_EQ(r.purchaseCost, 0);
     EXPECT_EQ(r.breakEvenDay, 0);
 }
@@ -315,5 +338,5 @@ TEST(CumulativeResults, DeathLossTextSaysNotAvailable)
     f.heads = Heads({100, 0, 100});
     const CumulativeResults r = f.Run();
     EXPECT_EQ(DeathLossText(r, 1, 8, 2), QStringLiteral("     n/a"));
-    EXPECT_EQ(DeathLossText(r, 2, 8, 2), QStringLiteral("   13.95"));
+    EXPECT_EQ(DeathLossText(r, 2, 8, 2), QStringLiteral("   13.66"));
 }

@@ -2,6 +2,7 @@
 // two diets in a monthly environment.
 
 #include "GroupScenario.h"
+#include "ReportScenario.h"
 
 #include "VbText.h"
 
@@ -104,4 +105,45 @@ TEST(GroupRunLibrary, SteerFinishedOnTwoDietsInAMonthlyEnvironment)
     EXPECT_EQ(g.state.ResultGrid.Cell(1, 5), QString::fromStdString(rt::Format(call.DataOutArray(1, 0), "0.00")));
     EXPECT_EQ(g.state.ResultGrid.Cell(last + 1, 6),
               QString::fromStdString(rt::Format(call.DataOutArray(11, last), "0.00")));
+}
+
+// "Use mean BW model?": the model gives every day of the span one intake, day 0 included. The summary
+// report counts the days fed, 1 to the end point's day: its total intake is that many days' intake, its
+// daily intake the model's own, its feed cost that of the same days.
+TEST(GroupRunLibrary, MeanWeightModelSummaryCountsEachDayFedOnce)
+{
+    ReportScenario g;
+    g.Box(58, QStringLiteral("530"));
+    g.Tick(QStringLiteral("Check7(4)"));   // the sale weight, which enables "Use mean BW model?"
+    g.Tick(QStringLiteral("Check32"));
+    g.Tick(QStringLiteral("Check6(5)"));   // the summary report
+    g.ui.answers << MsgResult::Yes;        // the sale weight is not reached in 16 days: go on
+    RecordingGrowthModel library(ProcessGrowthModel());
+    g.Calculate(&library);
+    ASSERT_EQ(library.calls.size(), 1u);
+    ASSERT_TRUE(library.calls[0].blnSettings(6));
+    const ProjectionRunState &run = g.Run();
+    const int day = run.EndPointDays[EndPoint::SaleWeight];
+    ASSERT_EQ(day, 15);
+    const double dmi = run.DailyResults.DailyDMI(1);
+    EXPECT_GT(dmi, 5);
+    for (int d = 0; d <= day; ++d)
+        ASSERT_EQ(run.DailyResults.DailyDMI(d), dmi) << "day " << d;
+    double feedCost = 0;
+    for (int d = 1; d <= day; ++d)
+        feedCost += dmi * run.DailyInputs.DailyDietCost(d);
+    const double gain = run.DailyResults.DailySBW(day) - run.DailyResults.DailySBW(0);
+
+    auto cell = [&](const char *label) {
+        for (const QString &line : g.ReportLines())
+            if (line.left(33).trimmed() == QLatin1String(label))
+                return line.mid(33).trimmed();
+        return QString();
+    };
+    const auto fixed = [](double value) { return QString::number(value, 'f', 2); };
+    EXPECT_EQ(cell("Days on feed"), QStringLiteral("15.00"));
+    EXPECT_EQ(cell("Total DMI, kg"), fixed(day * dmi));
+    EXPECT_EQ(cell("Daily DMI, kg/d"), fixed(dmi));
+    EXPECT_EQ(cell("Overall feed conversion"), fixed(day * dmi / gain));
+    EXPECT_EQ(cell("Feed cost, $/hd"), fixed(feedCost));
 }

@@ -14,7 +14,7 @@ namespace {
 
 // A two-day run worked out by hand: 100 head at 300 kg bought at 2.00 $/kg, sold live at 1.80 $/kg on
 // day 2 at 303 kg; 2 % death loss charged 18 days, yardage, interest at 7.3 %, trucking, processing and
-// sale cost.
+// sale cost. Day 0 carries an intake, as the mean-body-weight model gives it; the days fed are 1 and 2.
 struct TwoDayRun {
     GrowState window = DesignState();
     ProjectionRunState run;
@@ -107,19 +107,19 @@ TEST(SummaryReport, EndPointPageOfAHandWorkedRun)
         << R("Purchase price, $/100 kg", "   200.00") << R("Sale price, $/100 kg SBW", "   180.00")
         << R("Sale price, $/100 kg carcass", "   295.08") << R("Adjusted carcass dressing, %", "    61.00")
         << R("Days on feed", "     2.00") << R("Average daily gain, kg/d", "     1.50")
-        << R("Carcass ADG, kg/d", "     1.25") << R("Total DMI, kg", "    27.00") << R("Daily DMI, kg/d", "    13.50")
-        << R("Overall feed conversion", "     9.00") << R("Carcass overall feed conversion", "    10.80")
+        << R("Carcass ADG, kg/d", "     1.25") << R("Total DMI, kg", "    19.00") << R("Daily DMI, kg/d", "     9.50")
+        << R("Overall feed conversion", "     6.33") << R("Carcass overall feed conversion", "     7.60")
         << QString() << QStringLiteral("***** COST ANALYSIS *****") << QString()
-        << R("Animal purchase, $/hd", "   600.00") << R("Feed cost, $/hd", "     5.90")
+        << R("Animal purchase, $/hd", "   600.00") << R("Feed cost, $/hd", "     4.30")
         << R("In trucking cost, $/hd", "    10.00") << R("In processing cost, $/hd", "    15.00")
         << R("Yardage cost, $/hd", "     0.60") << R("Interest on animal, $/hd", "     0.24")
         << R("Interest on feed, $/hd", "     0.00") << R("Sales cost, $/hd", "     5.00")
-        << R("Days to estimate death loss", "    18.00") << R("Death loss, $/hd", "    13.95") << Dash
-        << R("Total costs, $/hd", "   650.70") << Dash << R("Carcass weight discount, $/hd", "     0.00")
+        << R("Days to estimate death loss", "    18.00") << R("Death loss, $/hd", "    13.66") << Dash
+        << R("Total costs, $/hd", "   648.80") << Dash << R("Carcass weight discount, $/hd", "     0.00")
         << R("Yield grade discount, $/hd", "     0.00") << R("Gross sales, $/hd", "   545.40") << Dash
-        << R("Net return, $/hd", "  -105.30") << Dash << R("Feed cost/gain, $/kg", "     1.97")
-        << R("Total cost/gain, $/kg", "    16.90") << R("Sale break even, $/100 kg", "   214.75")
-        << R("Purchase break even, $/100 kg", "   164.90") << R("Annual margin for all costs, %", " -2953.21")
+        << R("Net return, $/hd", "  -103.40") << Dash << R("Feed cost/gain, $/kg", "     1.43")
+        << R("Total cost/gain, $/kg", "    16.27") << R("Sale break even, $/100 kg", "   214.13")
+        << R("Purchase break even, $/100 kg", "   165.53") << R("Annual margin for all costs, %", " -2908.55")
         << R("Annual turnover", "   182.50") << Equals;
     EXPECT_EQ(f.Write(), expected);
     EXPECT_TRUE(f.quickSummaries.empty());
@@ -149,9 +149,9 @@ TEST(SummaryReport, SalePricesOnLiveAndCarcassBasisAndEnglishUnits)
     } english[] = {
         {"Initial weight, lb", "   661.38  "},         {"Sale weight, lb", "   667.99  "},
         {"Purchase price, $/100 lb", "    90.72  "},   {"Sale price, $/100 lb SBW", "   109.77  "},
-        {"Average daily gain, lb/d", "     3.31  "},   {"Total DMI, lb", "    59.52  "},
-        {"Daily DMI, lb/d", "    29.76  "},          {"Overall feed conversion", "     9.00  "},
-        {"Feed cost/gain, $/lb", "     0.89  "},     {"Net return, $/hd", "    82.56  "},
+        {"Average daily gain, lb/d", "     3.31  "},   {"Total DMI, lb", "    41.89  "},
+        {"Daily DMI, lb/d", "    20.94  "},          {"Overall feed conversion", "     6.33  "},
+        {"Feed cost/gain, $/lb", "     0.65  "},     {"Net return, $/hd", "    84.46  "},
     };
     for (const auto &row : english)
         EXPECT_EQ(Cells(lines, QString::fromLatin1(row.label)), QString::fromLatin1(row.cells)) << row.label;
@@ -375,9 +375,9 @@ TEST(QuickSummary, HeaderAndLineOfTheTickedEndPoints)
               QStringLiteral("ID#---------- -iBW- -Age- -AFBW- ------Select----- ----Low Choice--- \n"
                              "               kg     mo    kg   -DOF- -DMI- -ADG- -DOF- -DMI- -ADG- \n"
                              "                                   d    kg/d  kg/d   d    kg/d  kg/d \n\n"));
-    // The ID as typed; day 2 of Select (13.5 kg/d, 1.5 kg/d) and day 1 of low Choice (9 kg/d, 1.5 kg/d).
+    // The ID as typed; day 2 of Select (9.5 kg/d, 1.5 kg/d) and day 1 of low Choice (9 kg/d, 1.5 kg/d).
     EXPECT_EQ(f.quickSummaries[0].line,
-              QStringLiteral("0012          312.5   12   550.0     2 13.50  1.50     1 17.00  1.50 \n"));
+              QStringLiteral("0012          312.5   12   550.0     2  9.50  1.50     1  9.00  1.50 \n"));
 
     // Long form, English: feed conversion, cost and return per head; intake and gain in pounds.
     f.quickSummaries.clear();
@@ -393,7 +393,7 @@ TEST(QuickSummary, HeaderAndLineOfTheTickedEndPoints)
                              "               lb     mo    lb   -DOF- -DMI- -ADG- -FC-- -Cost- -Return- \n"
                              "                                   d    lb/d  lb/d        $/hd     $/hd  \n\n"));
     EXPECT_EQ(f.quickSummaries[0].line,
-              QStringLiteral("A very long a   n/a   12   550.0     2 29.76  3.31  9.00 650.70  -105.30 \n"));
+              QStringLiteral("A very long a   n/a   12   550.0     2 20.94  3.31  6.33 648.80  -103.40 \n"));
 }
 
 TEST(ScenarioReports, RetryAfterAFailingReportWritesEachReportOnce)

@@ -9,13 +9,17 @@
 #include "support_RunDatabase.h"
 
 #include "common/MEFromNE.h"
+#include "individual_db/EconomicSummary.h"
 #include "individual_run/IndividualRun.h"
 #include "scenario/DatabaseTabInputs.h"
 #include "scenario/GrowController.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 using namespace tarv;
 using namespace tarv::test;
@@ -192,6 +196,101 @@ TEST(RunWithTheGrowthLibrary, FeedRequirementByBothMethods)
         EXPECT_NEAR(inKg(field("pADG", weighing), weighing.metric), weighing.observedAdg, 0.01);
         EXPECT_GT(field("DOF", weighing).toInt(), 0);
     }
+}
+
+// The Economic Summary table of one pass, as its window shows it, read back by the columns of its
+// heading line.
+struct EconomicSummaryTable {
+    QStringList lines;
+    std::map<QString, std::pair<qsizetype, qsizetype>> columns;   // heading: first character, width
+
+    explicit EconomicSummaryTable(const QString &text) : lines(text.split(QStringLiteral("\r\n")))
+    {
+        const QString &heading = lines.value(0);
+        QRegularExpressionMatchIterator it = QRegularExpression(QStringLiteral("\\S+")).globalMatch(heading);
+        QString name;
+        qsizetype start = 0;
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            if (!name.isEmpty())
+                columns[name] = {start, m.capturedStart() - start};
+            name = m.captured();
+            start = m.capturedStart();
+        }
+        columns[name] = {start, heading.size() - start};
+    }
+    // The text of a column on day d (line d).
+    QString Text(const char *heading, int day) const
+    {
+        const auto [start, width] = columns.at(QString::fromLatin1(heading));
+        return lines.value(day).mid(start, width).trimmed();
+    }
+    double Value(const char *heading, int day) const { return Text(heading, day).toDouble(); }
+};
+
+// A feed-requirement pass by mean body weight over the steer's first 60 days. The model gives every day of
+// the span the same intake, day 0 included; the days fed are days 1 to 60, so the running totals of the
+// Economic Summary and the costs of the Period record count 60 days' feed, as the model's own total does.
+TEST(RunWithTheGrowthLibrary, MeanBodyWeightRequirementCountsEachDayFedOnce)
+{
+    HerdWindow window;
+    const QString &path = window.path;
+    // The steer alone, its economics shown; the diet of its first 60 days lasts past the weighing, so that
+    // every day of the pass costs the same.
+    ChangeDatabase(path, QStringLiteral("DELETE FROM Animal WHERE AnimalRecord <> 1; UPDATE Animal SET Flag1 = 1; "
+                                        "DELETE FROM Period WHERE PerDate <> '2024-03-10'; "
+                                        "UPDATE Diet SET iDate = '2024-03-20', Days = 130 WHERE DietRecord = 2; "
+                                        "UPDATE Diet SET Days = 70 WHERE DietRecord = 1"));
+    RecordingGrowthModel model(ProcessGrowthModel());
+    IndividualRun run(IndividualRunWindowOf(window.controller), model);
+    run.updateDataResult = {};
+    std::vector<std::pair<int, QString>> summaries;
+    run.showEconomics = [&](const QString &, int dayCount, const rt::DoubleArray &dietCost, const rt::DoubleArray &dmi,
+                            const CumulativeResults &economics) {
+        summaries.emplace_back(dayCount, EconomicSummaryText(dayCount, dietCost, dmi, economics));
+    };
+    run.CalculateIndividualManagement();
+    ASSERT_EQ(run.LastEnding(), IndividualRun::Ending::Finished) << window.ui.messages().join(u'|').toStdString();
+    ASSERT_EQ(model.calls.size(), 1u);
+    ASSERT_EQ(summaries.size(), 1u);
+    ASSERT_EQ(summaries[0].first, 60);
+    const EconomicSummaryTable table(summaries[0].second);
+    auto period = [&](const char *field) {
+        return ValueOf(path, QStringLiteral("SELECT \"%1\" FROM Period WHERE AnimalRecord = 1").arg(QString::fromLatin1(field)))
+            .toDouble();
+    };
+
+    // The model: 60 days of the same intake, at one diet cost.
+    const RecordingGrowthModel::Call &call = model.calls[0];
+    const double dmi = call.OutVar(4), adg = call.OutVar(1), cost = call.OutVar(3);
+    EXPECT_DOUBLE_EQ(call.OutVar(5), 60 * dmi);
+    EXPECT_NEAR(call.OutVar(6), 60 * dmi * cost, 1e-9);
+    for (int d : {0, 1, 60})
+        EXPECT_DOUBLE_EQ(run.State().run.DailyResults.DailyDMI(d), dmi) << "day " << d;
+
+    // The window: the first day's total is that day's intake, and its conversion is intake over gain.
+    const auto fixed = [](double value) { return QString::number(value, 'f', 2); };
+    EXPECT_EQ(table.Text("DMI", 1), fixed(dmi));
+    EXPECT_EQ(table.Text("Ac.DMI", 1), fixed(dmi));
+    EXPECT_EQ(table.Text("Ac.Feed$", 1), fixed(dmi * cost));
+    EXPECT_EQ(table.Text("FER", 1), fixed(dmi / adg));
+    EXPECT_EQ(table.Text("Ac.DMI", 60), fixed(60 * dmi));
+    EXPECT_EQ(table.Text("Ac.Feed$", 60), fixed(60 * dmi * cost));
+    EXPECT_EQ(table.Text("FER", 60), fixed(dmi / adg));
+
+    // The Period record of the same 60 days: its intake and feed cost, and the feed in its total cost,
+    // are those of the window's day 60.
+    EXPECT_EQ(period("DOF"), 60);
+    EXPECT_EQ(fixed(period("pTotalDMI")), table.Text("Ac.DMI", 60));
+    EXPECT_EQ(fixed(period("pFeedCost")), table.Text("Ac.Feed$", 60));
+    EXPECT_EQ(fixed(period("TotalCost")), table.Text("Total$", 60));
+    EXPECT_EQ(fixed(period("IntFeed")), table.Text("IntFeed$", 60));
+    const double feedRate = DecimalValue(run.State().run.ProjectionInputs.FeedInterestRate) / 100;
+    EXPECT_NEAR(period("IntFeed"), 60 * period("pFeedCost") * feedRate / 730, 1e-9);
+    const double otherCosts = period("PurchaseCost") + period("VetMedProcCost") + period("OtherCost") +
+                              period("FreightSaleCost") + period("YardageCost") + period("IntAnimal") +
+                              period("IntFeed") + table.Value("DthLoss$", 60);
+    EXPECT_NEAR(period("TotalCost") - otherCosts, period("pFeedCost"), 0.01);
 }
 
 } // namespace

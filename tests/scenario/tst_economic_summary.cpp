@@ -32,9 +32,10 @@ QStringList FieldsOf(const QString &line)
     return fields;
 }
 
-// One steer's pass of n days: SBW 300 + d kg, 60 % carcass, DMI 8 kg at 0.2 $/kg DM, bought at 2 $/kg,
-// yardage 0.4 $/d, interest 9 % on cattle and on feed, processing 30, vet 10, other 5, freight and sale
-// 20 $/head, sold at 3.5 $/kg carcass.
+// One steer's pass of n days: SBW 300 + d kg, 60 % carcass, DMI 8 kg at 0.2 $/kg DM on every day, day 0
+// included (as the mean-body-weight model gives it; the days fed are 1 to n), bought at 2 $/kg, yardage
+// 0.4 $/d, interest 9 % on cattle and on feed, processing 30, vet 10, other 5, freight and sale 20 $/head,
+// sold at 3.5 $/kg carcass.
 struct Pass {
     rt::DoubleArray carcassPercent, sbw, dmi, dietCost, carcassWeight, yieldGrade;
     rt::LongArray heads;
@@ -117,11 +118,16 @@ private slots:
         QCOMPARE(day2[0], QStringLiteral("2   "));
         QCOMPARE(day2[1], QStringLiteral("0.20  "));
         QCOMPARE(day2[2], QStringLiteral("8.00  "));
+        QCOMPARE(day2[3], QStringLiteral("16.00    "));   // the intake of days 1 and 2
+        QCOMPARE(day2[4], QStringLiteral("3.20     "));
         QCOMPARE(day2[11], QStringLiteral("600.00   "));   // purchase, the same every day
-        QCOMPARE(day2[Total], QStringLiteral("670.90   "));
+        QCOMPARE(day2[Total], QStringLiteral("669.30   "));
         QCOMPARE(day2[Sale], QStringLiteral("634.20   "));
-        QCOMPARE(day2[NetReturn], QStringLiteral("-36.70   "));
-        QCOMPARE(FieldsOf(lines[1])[0], QStringLiteral("1   "));
+        QCOMPARE(day2[NetReturn], QStringLiteral("-35.10   "));
+        const QStringList day1 = FieldsOf(lines[1]);
+        QCOMPARE(day1[0], QStringLiteral("1   "));
+        QCOMPARE(day1[3], QStringLiteral("8.00     "));   // one day's intake
+        QCOMPARE(day1[5], QStringLiteral("8.00  "));      // 8 kg over 1 kg of gain
     }
 
     void noDaysShowTheHeadingOnly()
