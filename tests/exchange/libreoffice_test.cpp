@@ -131,8 +131,7 @@ TEST(ExchangeWorkbookInLibreOffice, FormulasOfAKeptSheetShowTheReplacedSheetsNew
     const QString sheetPart = QStringLiteral("xl/worksheets/sheet1.xml");
     ASSERT_TRUE(test::ZipPart(saved, sheetPart).contains("<f aca=\"false\">IFERROR(Animal!B2,&quot;none&quot;)</f><v>42</v>"));
 
-    const QStringList fresh = {QStringLiteral("P1-001"), QStringLiteral("2"), QStringLiteral("TRUE"), QStringLiteral("#DIV/0!"),
-                               QStringLiteral("3")};
+    const QString fresh = QStringLiteral("P1-001|2|TRUE|#DIV/0!|3");
     for (const FormulaWorkbook &c : {FormulaWorkbook{"automatic", {" "}, false},
                                      FormulaWorkbook{"automatic-tab-lf-crlf", {"\t", "\n", "\r\n"}, false},
                                      FormulaWorkbook{"manual", {" "}, true}}) {
@@ -152,10 +151,12 @@ TEST(ExchangeWorkbookInLibreOffice, FormulasOfAKeptSheetShowTheReplacedSheetsNew
         }
         ASSERT_TRUE(test::WriteZip(book, parts));
         const QByteArray keptBefore = test::ZipPart(book, sheetPart);
-        const QStringList before =
-            test::LibreOfficeSheetsAsCsv(soffice, book, folder + QStringLiteral("/before")).at(QStringLiteral("Summary"));
-        ASSERT_EQ(before.value(0), QStringLiteral("42"));
-        ASSERT_EQ(before.value(4), QStringLiteral("3"));
+        // As LibreOffice shows the Summary sheet: its column A, row by row.
+        const QString before = test::LibreOfficeSheetsAsCsv(soffice, book, folder + QStringLiteral("/before"))
+                                   .at(QStringLiteral("Summary"))
+                                   .join(QLatin1Char('|'));
+        ASSERT_TRUE(before.startsWith(QStringLiteral("42|"))) << before.toStdString();
+        ASSERT_TRUE(before.endsWith(QStringLiteral("|3"))) << before.toStdString();
 
         ExchangeOptions o;
         o.databasePath = database;
@@ -168,29 +169,29 @@ TEST(ExchangeWorkbookInLibreOffice, FormulasOfAKeptSheetShowTheReplacedSheetsNew
             ASSERT_EQ(ui.messages().size(), 2) << ui.messages().join(QLatin1Char('\n')).toStdString();
         }
         const QByteArray workbookPart = test::ZipPart(book, QStringLiteral("xl/workbook.xml"));
-        const QStringList after =
-            test::LibreOfficeSheetsAsCsv(soffice, book, folder + QStringLiteral("/after")).at(QStringLiteral("Summary"));
+        const QString after = test::LibreOfficeSheetsAsCsv(soffice, book, folder + QStringLiteral("/after"))
+                                  .at(QStringLiteral("Summary"))
+                                  .join(QLatin1Char('|'));
         const auto read = xlsx::ReadWorkbook(book, &fault);
         ASSERT_TRUE(read) << fault.toStdString();
         const auto *summary = read->Find(QStringLiteral("Summary"));
         if (c.byHand) {
             // The user's choice stays, and so do the results it shows: the kept sheet's cells are as they were
             // (its view loses only its selection).
-            EXPECT_EQ(after, before) << after.join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(after.toStdString(), before.toStdString());
             EXPECT_TRUE(workbookPart.contains("calcMode=\"manual\"")) << workbookPart.toStdString();
             EXPECT_FALSE(workbookPart.contains("fullCalcOnLoad")) << workbookPart.toStdString();
             const QByteArray kept = test::ZipPart(book, sheetPart);
             EXPECT_EQ(kept.mid(kept.indexOf("<sheetData")).toStdString(), keptBefore.mid(keptBefore.indexOf("<sheetData")).toStdString());
-            EXPECT_EQ(summary->At(1, 1).kind, xlsx::Cell::Kind::Number);
+            EXPECT_EQ(int(summary->At(1, 1).kind), int(xlsx::Cell::Kind::Number));
             EXPECT_EQ(summary->At(1, 1).number, 42);
         } else {
-            EXPECT_EQ(before, (QStringList{QStringLiteral("42"), QStringLiteral("1"), QStringLiteral("TRUE"),
-                                           QStringLiteral("#DIV/0!"), QStringLiteral("3")}));
-            EXPECT_EQ(after, fresh) << after.join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(before.toStdString(), "42|1|TRUE|#DIV/0!|3");
+            EXPECT_EQ(after.toStdString(), fresh.toStdString());
             EXPECT_TRUE(workbookPart.contains("fullCalcOnLoad=\"1\"")) << workbookPart.toStdString();
             // The program's own reader takes the kept formulas as formulas whose results the workbook does not hold.
             for (int row = 1; row <= 5; ++row)
-                EXPECT_EQ(summary->At(row, 1).kind, xlsx::Cell::Kind::Uncalculated) << row;
+                EXPECT_EQ(int(summary->At(row, 1).kind), int(xlsx::Cell::Kind::Uncalculated)) << row;
         }
     }
 }

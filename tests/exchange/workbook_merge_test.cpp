@@ -875,6 +875,8 @@ TEST(ExportIntoAWorkbook, AKeptSheetOfAnySizeIsRewrittenAsItStreams)
     }
     const QStringList messages = e.Run({MsgResult::Yes});
     ASSERT_EQ(messages.size(), 2) << messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(messages[1].startsWith(QStringLiteral("The following data have been successfully exported to: ")))
+        << messages[1].toStdString();
 
     const char *script = "import json, sys, zipfile\n"
                          "size, head, tail = 0, b'', b''\n"
