@@ -899,3 +899,36 @@ TEST(ExportIntoAWorkbook, AKeptSheetOfAnySizeIsRewrittenAsItStreams)
     const qint64 removed = qint64(strlen(" tabSelected=\"1\"") + strlen(" t=\"str\"") + strlen("<v>first</v>") + strlen("<v>0</v>"));
     EXPECT_EQ(qint64(part[QLatin1String("size")].toDouble()), head.size() + padding + tail.size() - removed);
 }
+
+// A kept sheet whose fault shows only while it streams into the output refuses the workbook, which
+// stays as it was, with nothing left beside it.
+TEST(ExportIntoAWorkbook, AKeptSheetRefusedWhileItStreamsLeavesTheWorkbookAsItWas)
+{
+    const struct {
+        const char *what;
+        QByteArray sheet;
+        QString reason;
+    } cases[] = {
+        {"a document type", "<!DOCTYPE worksheet><worksheet><sheetData><row r=\"1\"><c r=\"A1\"><f>1</f><v>1</v></c></row></sheetData></worksheet>",
+         QStringLiteral("the part xl/worksheets/sheet1.xml declares a document type")},
+        {"an end after the formulas", "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><f>1</f><v>1</v></c></row></sheetData>",
+         QStringLiteral("the part xl/worksheets/sheet1.xml is not well-formed XML (it ends before its elements do)")},
+    };
+    for (const auto &c : cases) {
+        Export e;
+        test::ZipParts parts = test::MinimalWorkbook({{QStringLiteral("Prices"), QString()},
+                                                      {QStringLiteral("Animal"), test::RowXml(1, {"old"})}});
+        for (auto &[name, data] : parts)
+            if (name == QLatin1String("xl/worksheets/sheet1.xml"))
+                data = c.sheet;
+        ASSERT_TRUE(test::WriteZip(e.target, parts));
+        const QByteArray before = test::FileBytes(e.target);
+        const QStringList messages = e.Run({MsgResult::Yes});
+        ASSERT_EQ(messages.size(), 2) << c.what;
+        EXPECT_EQ(messages[1], QStringLiteral("The workbook '") + e.target + QStringLiteral("' cannot take the export's sheets: ") +
+                                   c.reason + QStringLiteral(". It was left as it is."))
+            << c.what << ": " << messages[1].toStdString();
+        EXPECT_EQ(test::FileBytes(e.target), before) << c.what;
+        EXPECT_EQ(QDir(e.dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << c.what;   // nothing left beside
+    }
+}
