@@ -235,14 +235,14 @@ void KeptSheetRewrite::Take(const char *data, size_t size)
             Decode16(data, size);
         return;
     }
-    // The encoding from the first four bytes: a byte order mark, or "<?" in UTF-16.
+    // The encoding from the first bytes: a byte order mark, or "<" in UTF-16 (XML holds no NUL).
     start_.append(data, size);
-    if (start_.size() < 4)
+    if (start_.size() < 2)
         return;
     const auto byte = [&](size_t i) { return static_cast<unsigned char>(start_[i]); };
-    if ((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == '<' && byte(1) == 0 && byte(2) == '?' && byte(3) == 0))
+    if ((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == '<' && byte(1) == 0))
         encoding_ = 1;
-    else if ((byte(0) == 0xFE && byte(1) == 0xFF) || (byte(0) == 0 && byte(1) == '<' && byte(2) == 0 && byte(3) == '?'))
+    else if ((byte(0) == 0xFE && byte(1) == 0xFF) || (byte(0) == 0 && byte(1) == '<'))
         encoding_ = 2;
     else
         encoding_ = 0;
