@@ -287,7 +287,8 @@ void KeptSheetRewrite::Decode16(const char *data, size_t size)
     if (decoded_.rfind("\xEF\xBB\xBF", 0) == 0)
         decoded_.erase(0, 3);
     const std::string_view opening = "<?xml";
-    const bool mayBeDeclaration = decoded_.compare(0, opening.size(), opening.substr(0, std::min(opening.size(), decoded_.size()))) == 0;
+    const size_t compared = std::min(opening.size(), decoded_.size());
+    const bool mayBeDeclaration = std::string_view(decoded_).substr(0, compared) == opening.substr(0, compared);
     const size_t end = decoded_.find("?>");
     if (mayBeDeclaration && end == std::string::npos && decoded_.size() < DeclarationLimit)
         return;

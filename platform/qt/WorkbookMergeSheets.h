@@ -54,11 +54,12 @@ struct KeptSheetEdit {
 // A kept sheet's part rewritten as it is read, a piece at a time, in one pass; everything it does not
 // change comes out byte for byte. A formula cell (a cell element with an f child) loses its v and is
 // children and a type that named its result's kind ("n" is the kind of a cell without a result), so
-// that no program shows a result from before the export; a sheet view loses tabSelected="1". A tag is
-// read as XML reads it: its name ends at white space (space, tab, CR, LF), "/" or ">", and a ">" in a
-// quoted attribute value does not end it. What it holds at a time: one cell up to its formula (a cell
-// is small; one past CellLimit before its formula is refused), the start tag of a cell or a view, and
-// one piece of output. A part in UTF-16 comes out in UTF-8, its declaration saying so.
+// that no program shows a result from before the export; a sheet view loses tabSelected="1" (or
+// "true"). A tag is read as XML reads it: its name ends at white space (space, tab, CR, LF), "/" or
+// ">", and a ">" in a quoted attribute value does not end it. What it holds at a time: one cell up to
+// its formula (a cell is small; one past CellLimit before its formula is refused), the start tag of a
+// cell or a view, and one piece of output. A part in UTF-16 comes out in UTF-8, its declaration
+// saying so.
 //
 // Without an output it only looks: what it has seen tells what the part needs.
 class KeptSheetRewrite {
@@ -87,7 +88,6 @@ private:
     void Emit(const std::string &text) { Emit(text.data(), text.size()); }
     void NameRead();
     void TagEnded(bool empty);
-    void StartCell();
     void DecideFormula();
     void DecideOther();
     [[noreturn]] void Malformed(const char *what) const;
