@@ -7,6 +7,10 @@
 // Each export case gives its peak resident memory (peak_MB: the process's peak, reset before the case)
 // and its time as a multiple of the text export's (x_text; the text export runs first).
 //
+// Two more cases export a small database (one pen of ten animals) into a workbook that keeps a sheet of
+// 1,000,000 cells written by openpyxl: 90 % formulas, or the numbers they give. The formulas' case
+// gives its time as a multiple of the numbers' (x_values; the numbers' case runs first).
+//
 //   scripts/build bench && build/bench/bench/exchange_benchmark
 
 #include "PenDatabaseGenerator.h"
@@ -21,6 +25,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include "BenchmarkApplication.h"
@@ -174,6 +179,93 @@ void BM_ExportIntoWorkbook(benchmark::State &state)
                   [&] { return WriteExchangeWorkbook(*c, Options(), target, none); });
 }
 BENCHMARK(BM_ExportIntoWorkbook)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A database of one pen of ten animals: what the export writes is small beside the kept sheet.
+const QString &SmallHerd()
+{
+    static QString path;
+    if (path.isEmpty()) {
+        EnsureBenchmarkApplication();
+        path = Folder().filePath(QStringLiteral("Small.MDB"));
+        test::PenDatabaseShape shape;
+        shape.pens = 1;
+        shape.animalsPerPen = 10;
+        QString error;
+        if (!test::GeneratePenDatabase(path, shape, nullptr, &error))
+            std::fprintf(stderr, "The small pen database cannot be made: %s\n", qPrintable(error));
+    }
+    return path;
+}
+
+// A workbook whose one sheet "Kept" holds 100,000 rows of ten cells (kind: "formulas" or "values"),
+// written by openpyxl; empty when it cannot be written.
+QString KeptSheetWorkbook(const QString &kind)
+{
+    const QString path = Folder().filePath(QStringLiteral("Kept-") + kind + QStringLiteral(".xlsx"));
+    if (QFileInfo::exists(path))
+        return path;
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral(TARV_BENCH_FOLDER "/kept_sheet_workbook.py"), kind, QStringLiteral("100000"), path});
+    if (!python.waitForFinished(-1) || python.exitCode() != 0) {
+        std::fprintf(stderr, "The kept sheet's workbook cannot be written: %s\n", python.readAllStandardError().constData());
+        return {};
+    }
+    return path;
+}
+
+double &KeptValuesSeconds()
+{
+    static double seconds = 0;
+    return seconds;
+}
+
+// The small database into a copy of the workbook with the kept sheet; the time per export in seconds.
+void ExportBesideKeptSheet(benchmark::State &state, const QString &kind)
+{
+    const QString existing = KeptSheetWorkbook(kind);
+    if (existing.isEmpty()) {
+        state.SkipWithError("no python3 with openpyxl");
+        return;
+    }
+    auto c = db::Connection::Open(SmallHerd());
+    ExchangeOptions o;
+    o.databasePath = SmallHerd();
+    const QString target = Folder().filePath(QStringLiteral("Beside.xlsx"));
+    NoProgress none;
+    double seconds = 0, peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(target);
+        QFile::copy(existing, target);
+        ResetPeakMemory();
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            WriteExchangeWorkbook(*c, o, target, none);
+        } catch (const ExchangeError &e) {
+            state.SkipWithError(qPrintable(e.description));
+            return;
+        }
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.PauseTiming();
+        peak = std::max(peak, PeakMegabytes());
+        state.ResumeTiming();
+    }
+    seconds /= double(state.iterations());
+    state.counters["MB"] = double(QFileInfo(target).size()) / 1e6;
+    state.counters["peak_MB"] = peak;
+    if (kind == QLatin1String("values"))
+        KeptValuesSeconds() = seconds;
+    else if (KeptValuesSeconds() > 0)
+        state.counters["x_values"] = seconds / KeptValuesSeconds();
+}
+
+void BM_ExportBesideKeptValues(benchmark::State &state) { ExportBesideKeptSheet(state, QStringLiteral("values")); }
+BENCHMARK(BM_ExportBesideKeptValues)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ExportBesideKeptFormulas(benchmark::State &state) { ExportBesideKeptSheet(state, QStringLiteral("formulas")); }
+BENCHMARK(BM_ExportBesideKeptFormulas)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The reading of the workbook alone, a part of the import.
 void BM_ReadWorkbook(benchmark::State &state)

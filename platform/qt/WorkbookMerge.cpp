@@ -118,7 +118,26 @@ struct Plan {
     QSet<QString> dropped;   // lower-case part names that go
     QString stylesPart, stringsPart, calcChainPart;
     QSet<QString> replacedIds;   // sheetIds of the sheets that go
+    bool calculatesByHand = false;   // its calculation properties say calcMode="manual"
 };
+
+// Whether the workbook part's calculation properties (calcPr) leave the calculation to the user.
+bool CalculatesByHand(const QByteArray &data, const QString &part)
+{
+    QXmlStreamReader r(data);
+    r.setNamespaceProcessing(false);
+    int depth = 0;
+    while (!r.atEnd()) {
+        r.readNext();
+        CheckXml(r, part);
+        if (r.isStartElement() && ++depth == 2 && LocalName(r.qualifiedName()) == QLatin1String("calcPr"))
+            return r.attributes().value(QLatin1String("calcMode")) == QLatin1String("manual");
+        if (r.isEndElement())
+            --depth;
+    }
+    CheckEnd(r, part);
+    return false;
+}
 
 bool IsReplaced(const QString &name, const QStringList &replaced)
 {
@@ -144,7 +163,9 @@ Plan Analyse(const Zip &zip, const QStringList &replaced)
         if (type.contains(QLatin1String("vbaProject")) || name.endsWith(QLatin1String("vbaProject.bin"), Qt::CaseInsensitive))
             Fail(QStringLiteral("it is a macro-enabled workbook"));
     }
-    plan.book = ReadWorkbookXml(zip.Read(plan.workbookPart), plan.workbookPart);
+    const QByteArray workbookXml = zip.Read(plan.workbookPart);
+    plan.book = ReadWorkbookXml(workbookXml, plan.workbookPart);
+    plan.calculatesByHand = CalculatesByHand(workbookXml, plan.workbookPart);
     plan.workbookRels = ReadRels(zip, plan.workbookPart);
     QSet<QString> replacedParts;
     for (const WorkbookSheet &s : plan.book.sheets) {
@@ -309,6 +330,7 @@ struct MergeOutput {
     };
     QSet<QString> taken;                          // lower-case names of the output's parts
     std::map<QString, QByteArray> replacedParts;  // lower-case old part -> new bytes
+    std::map<QString, KeptSheetEdit> keptEdits;   // lower-case kept sheet part -> what it loses as it streams
     std::vector<Added> added;
     std::vector<std::pair<QString, QString>> addedTypes;   // part, content type
     std::vector<NewRel> newRels;                  // of the workbook part
@@ -612,7 +634,8 @@ bool FollowsCalcPr(const QString &name)
 }
 
 // The workbook part: the new sheet list, the kept names, the first new sheet active, and a full
-// calculation asked for when the workbook is opened (its other calculation properties kept).
+// calculation asked for when the workbook is opened (its other calculation properties kept), unless
+// the workbook leaves its calculation to the user.
 void RewriteWorkbookPart(const Zip &old, const Plan &plan, const QStringList &replaced, const SheetOrder &order,
                          MergeOutput &out)
 {
@@ -630,7 +653,9 @@ void RewriteWorkbookPart(const Zip &old, const Plan &plan, const QStringList &re
             writeCalc();
         if (x.r.isStartElement() && x.depth == 2) {
             const QString name = x.Name();
-            if (name == QLatin1String("calcPr")) {
+            if (name == QLatin1String("calcPr") && plan.calculatesByHand) {
+                sawCalc = true;
+            } else if (name == QLatin1String("calcPr")) {
                 const QXmlStreamAttributes a = WithAttribute(x.r.attributes(), QStringLiteral("fullCalcOnLoad"), QStringLiteral("1"));
                 x.Copy(&a);
                 sawCalc = true;
@@ -732,34 +757,25 @@ void RewriteContentTypes(const Zip &old, MergeOutput &out)
     out.replacedParts[Lower(part)] = x.Finish();
 }
 
-// The kept sheets' formulas lose their cached results: the workbook calculates them anew when it is
-// opened (its calcPr asks for it), so that no formula that reads a replaced sheet shows a result from
-// before. Only a sheet that holds a formula is read whole.
-void ClearKeptFormulaResults(const Zip &old, const Plan &plan, MergeOutput &out)
+// The kept sheets that change as they stream into the output: their views lose their selection mark
+// (the first new sheet is the selected one), and their formulas lose their cached results, so that no
+// formula that reads a replaced sheet shows a result from before (the workbook calculates them anew
+// when it is opened: its calcPr asks for it). A workbook that leaves its calculation to the user keeps
+// its formulas' results, as it shows them until the user calculates. Each sheet is read only as far
+// as it decides; one that changes in nothing is copied as it is, still compressed.
+void PlanKeptSheets(const Zip &old, const Plan &plan, MergeOutput &out)
 {
+    const KeptSheetEdit wanted{!out.newSheets.empty(), !plan.calculatesByHand};
+    if (!wanted.Any())
+        return;
     for (const OldSheet &s : plan.sheets) {
-        if (s.replaced || s.part.isEmpty() || !old.Has(s.part) || !old.Contains(s.part, FormulaMarks()))
+        const QString part = Lower(s.part);
+        if (s.replaced || s.part.isEmpty() || !old.Has(s.part) || out.dropped.contains(part) ||
+            out.replacedParts.count(part) != 0 || out.keptEdits.count(part) != 0)
             continue;
-        if (auto edited = WithoutCachedResults(old.Read(s.part), s.part))
-            out.replacedParts[Lower(s.part)] = *edited;
-    }
-}
-
-// The kept sheets lose their selection: the first new sheet is the selected one. Only a sheet whose
-// views say "selected" is read whole.
-void DeselectKeptSheets(const Zip &old, const Plan &plan, MergeOutput &out)
-{
-    for (const OldSheet &s : plan.sheets) {
-        if (out.newSheets.empty() || s.replaced || s.part.isEmpty() || !old.Has(s.part))
-            continue;
-        const auto changed = out.replacedParts.find(Lower(s.part));
-        const bool isChanged = changed != out.replacedParts.end();
-        const QByteArray head = isChanged ? changed->second : old.ReadHead(s.part, "sheetData", 4LL * 1024 * 1024);
-        const qsizetype end = head.indexOf("sheetData");
-        if (!(end < 0 ? head : head.left(end)).contains("tabSelected"))
-            continue;
-        if (auto edited = Deselected(isChanged ? changed->second : old.Read(s.part), s.part))
-            out.replacedParts[Lower(s.part)] = *edited;
+        const KeptSheetEdit edit = KeptSheetNeeds(old, s.part, wanted);
+        if (edit.Any())
+            out.keptEdits[part] = edit;
     }
 }
 
@@ -771,8 +787,11 @@ void WriteMerged(const PackageWrite &w, const Zip &old, const MergeOutput &merge
         if (merged.dropped.contains(Lower(name)))
             continue;
         auto it = merged.replacedParts.find(Lower(name));
+        auto kept = merged.keptEdits.find(Lower(name));
         if (it != merged.replacedParts.end())
             out.Put(name, it->second);
+        else if (kept != merged.keptEdits.end())
+            out.Rewrite(old, name, kept->second);
         else
             out.Copy(old, name, name);
     }
@@ -800,8 +819,7 @@ void Merge(const PackageWrite &w)
     RewriteWorkbookPart(old, plan, w.replaced, order, out);
     RewriteWorkbookRelations(old, plan, out);
     RewriteContentTypes(old, out);
-    ClearKeptFormulaResults(old, plan, out);
-    DeselectKeptSheets(old, plan, out);
+    PlanKeptSheets(old, plan, out);
     WriteMerged(w, old, out);
 }
 

@@ -10,8 +10,10 @@
 //   are among the replaced names (in any letter case) go with every part that only they use, the
 //   defined names and calculation-chain entries that refer to them, and the new sheets stand, in their
 //   own order, directly in front of the sheet that was active (or the next one that stays), the first
-//   of them active. Every other part of the workbook is carried over unchanged; the new sheets' styles
-//   and shared strings are appended to the workbook's own and their indexes renumbered.
+//   of them active. Every other part of the workbook is carried over unchanged, but for the kept
+//   sheets, which stream through whatever their size: their views lose their selection and, unless the
+//   workbook calculates by hand, their formulas their cached results. The new sheets' styles and
+//   shared strings are appended to the workbook's own and their indexes renumbered.
 // A workbook that cannot be carried over faithfully (encrypted, with macros, binary, signed, in the
 // strict form, with a part that takes its data from a replaced sheet, with shared strings or styles
 // that the reader would not take as the merge does, or whose sheet, format, string or shape numbers

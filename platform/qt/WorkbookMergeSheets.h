@@ -1,7 +1,7 @@
 #pragma once
 // The new sheets' own parts as they go into the output (cut around their rows, cell formats and strings
-// renumbered, comment shapes moved), a kept sheet losing its selection, and the output archive that
-// streams the rows from their files.
+// renumbered, comment shapes moved), a kept sheet rewritten as it streams (its selection and its
+// formulas' cached results gone), and the output archive that streams the rows from their files.
 
 #include "WorkbookMerge.h"
 #include "WorkbookMergePackage.h"
@@ -42,21 +42,131 @@ QByteArray ShiftVml(const QByteArray &vml, quint64 blocks);
 // The highest shape block (of 1024 shape ids) that a VML drawing uses.
 quint64 VmlBlocks(const QByteArray &vml);
 
-// ---- a kept sheet that was selected -----------------------------------------------------------------
+// ---- a kept sheet rewritten ------------------------------------------------------------------------
 
-// The sheet's views without their selection mark (the new first sheet is the selected one); the rest
-// of the part byte for byte. Nothing when the sheet is not selected.
-std::optional<QByteArray> Deselected(const QByteArray &data, const QString &part);
+// What the export changes in a kept sheet's part.
+struct KeptSheetEdit {
+    bool deselect = false;       // its views lose their selection mark (the first new sheet is the selected one)
+    bool clearResults = false;   // its formula cells lose their cached results
+    bool Any() const { return deselect || clearResults; }
+};
 
-// ---- a kept sheet's formulas ------------------------------------------------------------------------
+// A kept sheet's part rewritten as it is read, a piece at a time, in one pass; everything it does not
+// change comes out byte for byte. A formula cell (a cell element with an f child) loses its v and is
+// children and a type that named its result's kind ("n" is the kind of a cell without a result), so
+// that no program shows a result from before the export; a sheet view loses tabSelected="1" (or
+// "true"). A tag is read as XML reads it: its name ends at white space (space, tab, CR, LF), "/" or
+// ">", and a ">" in a quoted attribute value does not end it. What it holds at a time: one cell up to
+// its formula (a cell is small; one past CellLimit before its formula is refused), the start tag of a
+// cell or a view, and one piece of output. A part in UTF-16 comes out in UTF-8, its declaration
+// saying so.
+//
+// Without an output it only looks: what it has seen tells what the part needs.
+class KeptSheetRewrite {
+public:
+    static constexpr size_t CellLimit = 16u << 20;
 
-// What a sheet's part that holds a formula (a cell's f element) holds among its bytes.
-const std::vector<QByteArray> &FormulaMarks();
+    // out: where the rewritten part goes (appended); nullptr to look only.
+    KeptSheetRewrite(const QString &part, KeptSheetEdit edit, std::string *out);
+    // The next piece of the part; a part that is not well-formed, or that declares a document type,
+    // is refused when its fault comes.
+    void Take(const char *data, size_t size);
+    // The part's end.
+    void Finish();
 
-// The sheet's part with every formula cell's cached result gone (its value, inline text, and a type
-// that named the result's kind), so that no program shows a result from before the merge; the formula,
-// style and everything else stay. Nothing when no cell holds a formula.
-std::optional<QByteArray> WithoutCachedResults(const QByteArray &data, const QString &part);
+    bool SawFormula() const { return sawFormula_; }       // a formula cell
+    bool SawSelection() const { return sawSelection_; }   // a view marked selected
+    bool SawSheetData() const { return sawSheetData_; }   // the cells' start: the views stand before it
+
+private:
+    enum class State { Text, Open, Bang, Name, Attributes, Comment, CData, Instruction, Doctype };
+    enum class Cell { None, Undecided, Formula, Other };
+
+    void Decode16(const char *data, size_t size);
+    void Scan(const char *data, size_t size);
+    void Emit(const char *data, size_t size);
+    void Emit(const std::string &text) { Emit(text.data(), text.size()); }
+    void NameRead();
+    void TagEnded(bool empty);
+    void DecideFormula();
+    void DecideOther();
+    [[noreturn]] void Malformed(const char *what) const;
+
+    QString part_;
+    KeptSheetEdit edit_;
+    std::string *out_;
+    // The encoding: undecided until the first bytes; UTF-16's pending byte and high surrogate.
+    int encoding_ = -1;   // 0: UTF-8 or another encoding ASCII reads, 1: UTF-16LE, 2: UTF-16BE
+    std::string start_, decoded_;
+    int oddByte_ = -1;
+    char16_t highSurrogate_ = 0;
+    bool declaration_ = false;   // UTF-16: the declaration still to be rewritten
+    // The markup being read.
+    State state_ = State::Text;
+    bool endTag_ = false;
+    std::string name_;     // the tag's name ("" until read), or what follows "<!"
+    bool held_ = false;    // the tag is kept in tag_ until its end, to be rewritten
+    std::string tag_;
+    char quote_ = 0;
+    bool slash_ = false;   // the last character of the tag outside quotes was "/"
+    int run_ = 0;          // in a comment, CDATA or instruction: how much of its end was read
+    int bracket_ = 0;      // in a document type declaration: the depth of its internal subset
+    long depth_ = 0;       // of the elements open
+    bool sawRoot_ = false;
+    // The cell being read.
+    Cell cell_ = Cell::None;
+    long cellDepth_ = 0;   // the depth of its children
+    std::string cellName_, cellTag_, cellBody_;
+    std::vector<std::pair<size_t, size_t>> results_;   // spans of cellBody_ that hold its v and is children
+    size_t resultStart_ = 0;
+    bool inResult_ = false;   // in a v or is child of the undecided cell
+    bool dropping_ = false;   // in a v or is child of a formula cell, which goes
+    bool resultTag_ = false;  // the tag at hand opens or closes a v or is child
+    bool overflowed_ = false;
+    bool sawFormula_ = false, sawSelection_ = false, sawSheetData_ = false;
+};
+
+// What a kept sheet's part needs of what is wanted, read as far as it decides: a formula cell, and
+// (up to the cells' start) a view marked selected. A part that needs nothing is copied as it is.
+KeptSheetEdit KeptSheetNeeds(const Zip &zip, const QString &part, KeptSheetEdit wanted);
+
+// A kept sheet's part as the archive reads it: read from the old package, rewritten and handed on a
+// piece at a time. Nothing of it is held whole. Its refusal, when the part is refused, is kept for the
+// archive's writer.
+class KeptSheetSource {
+public:
+    KeptSheetSource(const Zip &zip, const QString &part, KeptSheetEdit edit) : zip_(zip), part_(part), edit_(edit)
+    {
+        zip_error_init(&error_);
+    }
+    ~KeptSheetSource()
+    {
+        Close();
+        zip_error_fini(&error_);
+    }
+    KeptSheetSource(const KeptSheetSource &) = delete;
+    KeptSheetSource &operator=(const KeptSheetSource &) = delete;
+
+    static zip_int64_t Callback(void *self, void *data, zip_uint64_t length, zip_source_cmd_t command);
+    // Why the part was refused while it was written; empty when it was not.
+    const QString &Refusal() const { return fault_; }
+
+private:
+    zip_int64_t Command(void *data, zip_uint64_t length, zip_source_cmd_t command);
+    zip_int64_t Read(char *data, zip_uint64_t length);
+    void Close();
+
+    const Zip &zip_;
+    QString part_;
+    KeptSheetEdit edit_;
+    zip_error_t error_;
+    QString fault_;
+    zip_file_t *file_ = nullptr;
+    std::unique_ptr<KeptSheetRewrite> rewrite_;
+    std::string pending_;
+    size_t at_ = 0;
+    bool ended_ = false;
+};
 
 // A new sheet's part as the archive reads it: its head, its rows from their file (their cell formats
 // renumbered when the part goes into another workbook), its tail. Nothing of it is held whole.
@@ -247,6 +357,13 @@ public:
         zip_source_t *source = zip_source_buffer(zip_, kept.constData(), zip_uint64_t(kept.size()), 0);
         Add(source, as, true);
     }
+    // A kept sheet's part rewritten while the archive is written.
+    void Rewrite(const Zip &from, const QString &part, KeptSheetEdit edit)
+    {
+        kept_.push_back(std::make_unique<KeptSheetSource>(from, part, edit));
+        zip_source_t *source = zip_source_function(zip_, &KeptSheetSource::Callback, kept_.back().get());
+        Add(source, part, true, KeptSheetLevel);
+    }
     // A new sheet's part with its rows, read from their file while the archive is written.
     void Stream(const QString &as, SheetFrame frame, const CellFile &rows, const std::vector<int> *xf)
     {
@@ -258,16 +375,23 @@ public:
     }
     void Close()
     {
-        if (zip_close(zip_) != 0)
+        if (zip_close(zip_) != 0) {
+            for (const auto &kept : kept_)   // a kept sheet refused while it was written
+                if (!kept->Refusal().isEmpty())
+                    Fail(kept->Refusal());
             Fail(QStringLiteral("the file cannot be written (") + QString::fromUtf8(zip_strerror(zip_)) + QLatin1Char(')'));
+        }
         zip_ = nullptr;
     }
 
 private:
     // The level the package writer uses: the same size for the time (the library's default is its slowest).
     static constexpr zip_uint32_t DeflateLevel = 6;
+    // A kept sheet's part, as large as the workbook's writer made it: a level a few times faster, whose
+    // sheets of cells come out a few per cent larger.
+    static constexpr zip_uint32_t KeptSheetLevel = 4;
 
-    void Add(zip_source_t *source, const QString &as, bool compress)
+    void Add(zip_source_t *source, const QString &as, bool compress, zip_uint32_t level = DeflateLevel)
     {
         if (!source)
             Fail(QStringLiteral("the part ") + as + QStringLiteral(" cannot be written"));
@@ -276,7 +400,7 @@ private:
             zip_source_free(source);
             Fail(QStringLiteral("the part ") + as + QStringLiteral(" cannot be written"));
         }
-        if (compress && zip_set_file_compression(zip_, zip_uint64_t(index), ZIP_CM_DEFLATE, DeflateLevel) != 0)
+        if (compress && zip_set_file_compression(zip_, zip_uint64_t(index), ZIP_CM_DEFLATE, level) != 0)
             Fail(QStringLiteral("the part ") + as + QStringLiteral(" cannot be written"));
         if (progress_)
             progress_();
@@ -287,6 +411,7 @@ private:
     std::function<void()> progress_;
     std::list<QByteArray> buffers_;
     std::list<std::unique_ptr<SheetSource>> sheets_;
+    std::list<std::unique_ptr<KeptSheetSource>> kept_;
 };
 
 } // namespace tarv::xlsx::merge

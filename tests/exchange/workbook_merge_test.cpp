@@ -6,6 +6,7 @@
 #include "EventWait.h"
 #include "ScriptedUi.h"
 #include "WorkbookMergeReadBack.h"
+#include "WorkbookMergeSheets.h"
 #include "WorkbookReader.h"
 #include "ZipPackage.h"
 #include "exchange/ExportCommand.h"
@@ -700,5 +701,234 @@ TEST(ExportIntoAWorkbook, TheReadBackComparesTheHeaderAndTheFirstRecordCellByCel
         ASSERT_TRUE(book) << fault.toStdString();
         const auto differs = xlsx::SheetReadBackFault(*book, QStringLiteral("Animal"), written(c.change), 1);
         EXPECT_EQ(differs.value_or(QString()), c.fault) << c.what;
+    }
+}
+
+namespace {
+
+// A kept sheet's part through the rewriting, and whether it read a formula cell and a selected view.
+struct Rewritten {
+    std::string part;
+    bool formula = false, selection = false;
+    QString fault;
+};
+
+// Fed whole, or a byte at a time.
+Rewritten Rewrite(const std::string &part, bool whole, xlsx::merge::KeptSheetEdit edit = {true, true})
+{
+    Rewritten r;
+    try {
+        xlsx::merge::KeptSheetRewrite rewrite(QStringLiteral("xl/worksheets/sheet1.xml"), edit, &r.part);
+        if (whole)
+            rewrite.Take(part.data(), part.size());
+        else
+            for (const char &c : part)
+                rewrite.Take(&c, 1);
+        rewrite.Finish();
+        r.formula = rewrite.SawFormula();
+        r.selection = rewrite.SawSelection();
+    } catch (const xlsx::merge::Fault &f) {
+        r.fault = f.reason;
+    }
+    return r;
+}
+
+// A sheet's part with one row of cells, and what follows its cells.
+std::string InSheet(const std::string &cells, const std::string &after = {})
+{
+    return "<?xml version=\"1.0\"?><worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+           "<row r=\"1\">" + cells + "</row></sheetData>" + after + "</worksheet>";
+}
+
+std::string Utf16(const std::string &utf8, bool littleEndian, bool byteOrderMark)
+{
+    const std::u16string text = QString::fromStdString(utf8).toStdU16String();
+    std::string bytes = byteOrderMark ? (littleEndian ? "\xFF\xFE" : "\xFE\xFF") : "";
+    for (const char16_t unit : text) {
+        const char low = char(unit & 0xFF), high = char(unit >> 8);
+        bytes += littleEndian ? std::string{low, high} : std::string{high, low};
+    }
+    return bytes;
+}
+
+} // namespace
+
+// A kept sheet's formula cells lose their cached results and its views their selection, however the
+// tags are written (white space after a name, prefixes, quotes, a ">" in a value, a result before its
+// formula, UTF-16), and nothing else changes, byte for byte, fed whole or a byte at a time.
+TEST(ExportIntoAWorkbook, AKeptSheetLosesItsFormulasResultsAndSelectionHoweverItsTagsAreWritten)
+{
+    struct Case {
+        const char *what;
+        std::string in, out;
+        bool formula, selection;
+    };
+    const std::string declaration16 = "<?xml version=\"1.0\" encoding=\"UTF-16\" standalone=\"yes\"?>";
+    const std::string declaration8 = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>";
+    const std::string unicode = "<c r=\"A1\" t=\"str\"><f>\"\xC3\xA9\xF0\x9D\x84\x9E\"</f><v>\xC3\xA9\xF0\x9D\x84\x9E</v></c>";
+    const std::string unicodeOut = "<c r=\"A1\"><f>\"\xC3\xA9\xF0\x9D\x84\x9E\"</f></c>";
+    const Case cases[] = {
+        {"a result of each kind",
+         InSheet("<c r=\"A1\" t=\"str\"><f>\"a\"</f><v>a</v></c><c r=\"B1\" t=\"b\"><f>TRUE()</f><v>1</v></c>"
+                 "<c r=\"C1\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c><c r=\"D1\" t=\"n\"><f>1+2</f><v>3</v></c>"
+                 "<c r=\"E1\" s=\"3\"><f>1</f><v></v></c>"),
+         InSheet("<c r=\"A1\"><f>\"a\"</f></c><c r=\"B1\"><f>TRUE()</f></c><c r=\"C1\"><f>1/0</f></c>"
+                 "<c r=\"D1\" t=\"n\"><f>1+2</f></c><c r=\"E1\" s=\"3\"><f>1</f></c>"),
+         true, false},
+        {"white space after the names",
+         InSheet("<c\tr=\"A1\"\nt=\"str\"><f\tt=\"normal\">A2</f\n><v\r\n>x</v ></c\t><c r=\"B1\" t=\"str\"><f\r\n>B2</f><v\n/></c>"),
+         InSheet("<c\tr=\"A1\"><f\tt=\"normal\">A2</f\n></c\t><c r=\"B1\"><f\r\n>B2</f></c>"), true, false},
+        {"prefixed names, quotes and a '>' in a value",
+         InSheet("<x:c r=\"A1\" t = 'str' note=\"1>0\"><x:f t=\"shared\" ref=\"A1:A2\" si=\"0\">B1&amp;\"&gt;\"</x:f><x:v>b&gt;</x:v></x:c>"
+                 "<x:c r=\"A2\" t=\"str\"><x:f t=\"shared\" si=\"0\"/><x:v>c</x:v></x:c>"),
+         InSheet("<x:c r=\"A1\" note=\"1>0\"><x:f t=\"shared\" ref=\"A1:A2\" si=\"0\">B1&amp;\"&gt;\"</x:f></x:c>"
+                 "<x:c r=\"A2\"><x:f t=\"shared\" si=\"0\"/></x:c>"),
+         true, false},
+        {"the result before its formula",
+         InSheet("<c r=\"A1\" t=\"inlineStr\"><is><t>old</t></is><!-- kept --><f>A2</f><v/></c>"),
+         InSheet("<c r=\"A1\"><!-- kept --><f>A2</f></c>"), true, false},
+        {"markup that only looks like a formula",
+         InSheet("<c r=\"A1\" t=\"s\"><!-- <f>x</f> --><v>0</v></c><c r=\"B1\" t=\"str\" note=\"&lt;f>\"><v><![CDATA[<f>]]></v></c>"
+                 "<c r=\"C1\" s=\"2\"/><?f x?>",
+                 "<extLst><ext><x14:cfRule><xm:f>A1>0</xm:f></x14:cfRule></ext></extLst>"),
+         InSheet("<c r=\"A1\" t=\"s\"><!-- <f>x</f> --><v>0</v></c><c r=\"B1\" t=\"str\" note=\"&lt;f>\"><v><![CDATA[<f>]]></v></c>"
+                 "<c r=\"C1\" s=\"2\"/><?f x?>",
+                 "<extLst><ext><x14:cfRule><xm:f>A1>0</xm:f></x14:cfRule></ext></extLst>"),
+         false, false},
+        {"selected views",
+         "<worksheet><sheetViews><sheetView tabSelected=\"1\" workbookViewId=\"0\"/><sheetView\ttabSelected = 'true'\nzoomScale=\"90\">"
+         "</sheetView><sheetView tabSelected=\"0\"/></sheetViews><sheetData/></worksheet>",
+         "<worksheet><sheetViews><sheetView workbookViewId=\"0\"/><sheetView\nzoomScale=\"90\">"
+         "</sheetView><sheetView tabSelected=\"0\"/></sheetViews><sheetData/></worksheet>",
+         false, true},
+        {"UTF-16LE with its byte order mark", Utf16(declaration16 + InSheet(unicode).substr(21), true, true),
+         declaration8 + InSheet(unicodeOut).substr(21), true, false},
+        {"UTF-16BE without one", Utf16(declaration16 + InSheet(unicode).substr(21), false, false),
+         declaration8 + InSheet(unicodeOut).substr(21), true, false},
+    };
+    for (const Case &c : cases)
+        for (const bool whole : {true, false}) {
+            const Rewritten r = Rewrite(c.in, whole);
+            EXPECT_EQ(r.fault.toStdString(), "") << c.what;
+            EXPECT_EQ(r.part, c.out) << c.what << (whole ? ", whole" : ", a byte at a time");
+            EXPECT_EQ(r.formula, c.formula) << c.what;
+            EXPECT_EQ(r.selection, c.selection) << c.what;
+        }
+    // Wanted alone, each change leaves the other's markup as it was.
+    const std::string both = "<worksheet><sheetViews><sheetView tabSelected=\"1\"/></sheetViews>"
+                             "<sheetData><row><c r=\"A1\" t=\"str\"><f>\"a\"</f><v>a</v></c></row></sheetData></worksheet>";
+    EXPECT_EQ(Rewrite(both, true, {true, false}).part,
+              "<worksheet><sheetViews><sheetView/></sheetViews>"
+              "<sheetData><row><c r=\"A1\" t=\"str\"><f>\"a\"</f><v>a</v></c></row></sheetData></worksheet>");
+    EXPECT_EQ(Rewrite(both, true, {false, true}).part,
+              "<worksheet><sheetViews><sheetView tabSelected=\"1\"/></sheetViews>"
+              "<sheetData><row><c r=\"A1\"><f>\"a\"</f></c></row></sheetData></worksheet>");
+
+    // A part it cannot read through is refused with the reason.
+    const std::string huge(xlsx::merge::KeptSheetRewrite::CellLimit + 1, 'x');
+    const struct {
+        const char *what;
+        std::string in;
+        QString fault;
+    } refused[] = {
+        {"a document type", "<!DOCTYPE worksheet [<!ENTITY e \"<f>1</f>\">]><worksheet/>",
+         QStringLiteral("the part xl/worksheets/sheet1.xml declares a document type")},
+        {"an unfinished part", "<worksheet><sheetData><row><c r=\"A1\"><f>1</f>",
+         QStringLiteral("the part xl/worksheets/sheet1.xml is not well-formed XML (it ends before its elements do)")},
+        {"an unfinished tag", "<worksheet><sheetData></sheetData></worksheet",
+         QStringLiteral("the part xl/worksheets/sheet1.xml is not well-formed XML (it ends inside a tag, a comment or a section)")},
+        {"a cell ended by another element", "<worksheet><c r=\"A1\"><f>1</f></x></worksheet>",
+         QStringLiteral("the part xl/worksheets/sheet1.xml is not well-formed XML (an element that ends inside another)")},
+        {"a formula after more than the limit of its cell", "<worksheet><c r=\"A1\" t=\"inlineStr\"><is><t>" + huge + "</t></is><f>1</f></c></worksheet>",
+         QStringLiteral("the part xl/worksheets/sheet1.xml has a cell whose formula follows more than 16 MB of its other content")},
+    };
+    for (const auto &c : refused)
+        EXPECT_EQ(Rewrite(c.in, true).fault, c.fault) << c.what;
+    // A cell that large without a formula goes on as it is.
+    const std::string large = "<worksheet><c r=\"A1\" t=\"inlineStr\"><is><t>" + huge + "</t></is></c></worksheet>";
+    const Rewritten r = Rewrite(large, true);
+    EXPECT_TRUE(r.fault.isEmpty()) << r.fault.toStdString();
+    EXPECT_TRUE(r.part == large);
+}
+
+// A kept sheet past 256 MB, with formulas and selected, goes into the output as it streams: its
+// formulas' results and its selection gone, all else as it was (read back by Python's zipfile).
+TEST(ExportIntoAWorkbook, AKeptSheetOfAnySizeIsRewrittenAsItStreams)
+{
+    Export e;
+    const QByteArray head = "<?xml version=\"1.0\"?><worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                            "<sheetViews><sheetView tabSelected=\"1\" workbookViewId=\"0\"/></sheetViews><sheetData>"
+                            "<row r=\"1\"><c r=\"A1\" t=\"str\"><f>\"first\"</f><v>first</v></c></row>";
+    const QByteArray tail = "<row r=\"2\"><c r=\"A2\"><f>A1&amp;\"!\"</f><v>0</v></c><c r=\"B2\"><v>41.5</v></c></row>"
+                            "</sheetData></worksheet>";
+    const qint64 padding = 260LL << 20;   // white space between the rows, as an indenting writer leaves it
+    {
+        test::ZipParts parts = test::MinimalWorkbook({{QStringLiteral("Prices"), QString()},
+                                                      {QStringLiteral("Animal"), test::RowXml(1, {"old"})}});
+        for (auto &[name, data] : parts)
+            if (name == QLatin1String("xl/worksheets/sheet1.xml")) {
+                data.clear();
+                data.reserve(head.size() + padding + tail.size());
+                data.append(head).append(padding, '\n').append(tail);
+            }
+        ASSERT_TRUE(test::WriteZip(e.target, parts));
+    }
+    const QStringList messages = e.Run({MsgResult::Yes});
+    ASSERT_EQ(messages.size(), 2) << messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(messages[1].startsWith(QStringLiteral("The following data have been successfully exported to: ")))
+        << messages[1].toStdString();
+
+    const char *script = "import json, sys, zipfile\n"
+                         "size, head, tail = 0, b'', b''\n"
+                         "with zipfile.ZipFile(sys.argv[1]) as z, z.open(sys.argv[2]) as part:\n"
+                         "    for piece in iter(lambda: part.read(1 << 20), b''):\n"
+                         "        head = (head + piece)[:4096] if size < 4096 else head\n"
+                         "        tail = (tail + piece)[-4096:]\n"
+                         "        size += len(piece)\n"
+                         "print(json.dumps({'size': size, 'head': head.decode().strip(), 'tail': tail.decode().strip()}))\n";
+    QString fault;
+    const QJsonObject part = QJsonDocument::fromJson(test::PythonWithOpenpyxl(
+        {QStringLiteral("-c"), QString::fromLatin1(script), e.target, QStringLiteral("xl/worksheets/sheet1.xml")}, &fault)).object();
+    ASSERT_TRUE(fault.isEmpty()) << fault.toStdString();
+    EXPECT_EQ(part[QLatin1String("head")].toString().toStdString(),
+              "<?xml version=\"1.0\"?><worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+              "<sheetViews><sheetView workbookViewId=\"0\"/></sheetViews><sheetData>"
+              "<row r=\"1\"><c r=\"A1\"><f>\"first\"</f></c></row>");
+    EXPECT_EQ(part[QLatin1String("tail")].toString().toStdString(),
+              "<row r=\"2\"><c r=\"A2\"><f>A1&amp;\"!\"</f></c><c r=\"B2\"><v>41.5</v></c></row></sheetData></worksheet>");
+    const qint64 removed = qint64(strlen(" tabSelected=\"1\"") + strlen(" t=\"str\"") + strlen("<v>first</v>") + strlen("<v>0</v>"));
+    EXPECT_EQ(qint64(part[QLatin1String("size")].toDouble()), head.size() + padding + tail.size() - removed);
+}
+
+// A kept sheet whose fault shows only while it streams into the output refuses the workbook, which
+// stays as it was, with nothing left beside it.
+TEST(ExportIntoAWorkbook, AKeptSheetRefusedWhileItStreamsLeavesTheWorkbookAsItWas)
+{
+    const struct {
+        const char *what;
+        QByteArray sheet;
+        QString reason;
+    } cases[] = {
+        {"a document type", "<!DOCTYPE worksheet><worksheet><sheetData><row r=\"1\"><c r=\"A1\"><f>1</f><v>1</v></c></row></sheetData></worksheet>",
+         QStringLiteral("the part xl/worksheets/sheet1.xml declares a document type")},
+        {"an end after the formulas", "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><f>1</f><v>1</v></c></row></sheetData>",
+         QStringLiteral("the part xl/worksheets/sheet1.xml is not well-formed XML (it ends before its elements do)")},
+    };
+    for (const auto &c : cases) {
+        Export e;
+        test::ZipParts parts = test::MinimalWorkbook({{QStringLiteral("Prices"), QString()},
+                                                      {QStringLiteral("Animal"), test::RowXml(1, {"old"})}});
+        for (auto &[name, data] : parts)
+            if (name == QLatin1String("xl/worksheets/sheet1.xml"))
+                data = c.sheet;
+        ASSERT_TRUE(test::WriteZip(e.target, parts));
+        const QByteArray before = test::FileBytes(e.target);
+        const QStringList messages = e.Run({MsgResult::Yes});
+        ASSERT_EQ(messages.size(), 2) << c.what;
+        EXPECT_EQ(messages[1], QStringLiteral("The workbook '") + e.target + QStringLiteral("' cannot take the export's sheets: ") +
+                                   c.reason + QStringLiteral(". It was left as it is."))
+            << c.what << ": " << messages[1].toStdString();
+        EXPECT_EQ(test::FileBytes(e.target), before) << c.what;
+        EXPECT_EQ(QDir(e.dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << c.what;   // nothing left beside
     }
 }

@@ -7,7 +7,7 @@
   openpyxl_workbook.py formulas PATH
                                    writes a workbook whose sheet "Summary" holds formulas that read the
                                    sheets "Animal" (B2 is 42) and "Pen" (one record), and give a text,
-                                   a number, a yes/no value and an error
+                                   a number, a yes/no value and an error, and =1+2
   openpyxl_workbook.py dump PATH   prints, as JSON, what the workbook holds: the sheets in tab order, the
                                    active sheet, every cell of "Notes" and "Chart data" with its value,
                                    type, number format and font, their merged ranges, column widths,
@@ -75,6 +75,7 @@ def formulas(path):
     summary["A2"] = "=COUNTA(Pen!A:A)-1"
     summary["A3"] = "=ISNUMBER(Pen!A2)"
     summary["A4"] = "=1/0"
+    summary["A5"] = "=1+2"
     animal = book.create_sheet("Animal")
     animal.append(["AnimalRecord", "AnimalID"])
     animal.append([1, 42])
