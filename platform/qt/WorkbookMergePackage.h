@@ -140,31 +140,6 @@ public:
         return data;
     }
 
-    // Whether a part holds any of the marks (each at most 16 bytes), read a piece at a time.
-    bool Contains(const QString &part, const std::vector<QByteArray> &marks) const
-    {
-        QByteArray window;
-        bool found = false;
-        ReadPieces(Index(part), part, [&](const char *piece, qsizetype size) {
-            window = window.right(16) + QByteArray::fromRawData(piece, size);
-            found = std::any_of(marks.begin(), marks.end(), [&](const QByteArray &m) { return window.contains(m); });
-            return !found;
-        });
-        return found;
-    }
-
-    // The start of a part, up to and including the first occurrence of marker (or the whole part, at
-    // most `most` bytes).
-    QByteArray ReadHead(const QString &part, const QByteArray &marker, qint64 most) const
-    {
-        QByteArray data;
-        ReadPieces(Index(part), part, [&](const char *piece, qsizetype size) {
-            data.append(piece, size);
-            return data.size() < most && !data.contains(marker);
-        });
-        return data;
-    }
-
 private:
     // Hands the part to take a piece at a time, until the part ends or take answers false. A failed
     // read refuses the workbook; the part is closed however the reading ends.
