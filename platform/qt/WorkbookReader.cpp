@@ -1184,11 +1184,13 @@ private:
             cell.number = *date;
         } else if (type.isEmpty() || type == QLatin1String("n")) {
             bool ok = false;
-            const double number = value.trimmed().toDouble(&ok);
+            const QString stored = value.trimmed();
+            const double number = stored.toDouble(&ok);
             if (!ok || !std::isfinite(number))
                 refuse(QStringLiteral("holds a number that is not one"));
             cell.kind = Cell::Kind::Number;
             cell.number = number;
+            cell.text = stored;
             bool styled = false;
             const qint64 styleIndex = style.isEmpty() ? 0 : style.toLongLong(&styled);
             const std::vector<bool> &dateStyles = book_->dateStyles;
@@ -1197,6 +1199,7 @@ private:
                 if (const auto date = AutomationDate(number, book_->part.date1904)) {
                     cell.kind = Cell::Kind::Date;
                     cell.number = *date;
+                    cell.text.clear();
                 }
             }
         } else {

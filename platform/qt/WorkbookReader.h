@@ -36,7 +36,8 @@ struct Cell {
     enum class Kind { Empty, Number, Text, Boolean, Date, Error, Uncalculated };
     Kind kind = Kind::Empty;
     double number = 0;   // Number; Date: the automation date (days from 1899-12-30); Boolean: 0 or 1
-    QString text;        // Text; Error: the error value ("#N/A")
+    QString text;        // Text; Error: the error value ("#N/A"); Number: the number as the workbook
+                         // stores it ("41.5", "1E+20"), which may hold more digits than the double
 };
 
 class Sheet {
