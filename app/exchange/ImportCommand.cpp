@@ -182,10 +182,19 @@ std::optional<WholeReading> ReadWhole(QStringView text)
     return WholeReading{WholeKind::Whole, negative ? qint64(0 - magnitude) : qint64(magnitude)};
 }
 
-// How a cell reads as a whole number: a text, or a number as the workbook stores it, read exactly.
-// Nothing for any other cell, and a text that is not a number.
+// How a cell reads as a whole number: a text, or a number as the workbook stores it, read exactly (a
+// number whose stored text the reader does not keep is told exactly by its double). Nothing for any
+// other cell, and a text that is not a number.
 std::optional<WholeReading> CellWhole(const xlsx::Cell &cell)
 {
+    if (cell.kind == xlsx::Cell::Kind::Number && cell.text.isEmpty()) {
+        constexpr double Past = 9223372036854775808.0;   // 2^63
+        if (cell.number != std::floor(cell.number))
+            return WholeReading{WholeKind::NotWhole};
+        if (cell.number < -Past || cell.number >= Past)
+            return WholeReading{WholeKind::PastRange};
+        return WholeReading{WholeKind::Whole, qint64(cell.number)};
+    }
     if (cell.kind != xlsx::Cell::Kind::Text && cell.kind != xlsx::Cell::Kind::Number)
         return std::nullopt;
     return ReadWhole(cell.text);

@@ -938,6 +938,24 @@ std::vector<bool> ReadDateStyles(Package &package, const QString &part)
     return dateStyles;
 }
 
+// Whether the double read from a number's stored text may not be the whole number the text says, or may
+// be whole where the text is not: a whole double read from anything but at most 15 digits and a sign
+// ("1.0E+15", "12345678901234567000", "0.99999999999999999999"). A double that is not whole comes from a
+// text that is not (a whole number reads as a whole double, however it is rounded), and 15 digits read
+// exactly.
+bool MayRoundAWholeNumber(const QString &stored, double number)
+{
+    if (number != std::floor(number))
+        return false;
+    const qsizetype from = stored.startsWith(QLatin1Char('-')) ? 1 : 0;
+    if (stored.size() - from < 1 || stored.size() - from > 15)
+        return true;
+    for (qsizetype i = from; i < stored.size(); ++i)
+        if (stored[i] < QLatin1Char('0') || stored[i] > QLatin1Char('9'))
+            return true;
+    return false;
+}
+
 // "AB12" -> row 12, column 28; false when the text is no cell reference.
 bool ParseReference(const QString &ref, int &row, int &column)
 {
@@ -1190,7 +1208,8 @@ private:
                 refuse(QStringLiteral("holds a number that is not one"));
             cell.kind = Cell::Kind::Number;
             cell.number = number;
-            cell.text = stored;
+            if (MayRoundAWholeNumber(stored, number))
+                cell.text = stored;
             bool styled = false;
             const qint64 styleIndex = style.isEmpty() ? 0 : style.toLongLong(&styled);
             const std::vector<bool> &dateStyles = book_->dateStyles;

@@ -37,7 +37,9 @@ struct Cell {
     Kind kind = Kind::Empty;
     double number = 0;   // Number; Date: the automation date (days from 1899-12-30); Boolean: 0 or 1
     QString text;        // Text; Error: the error value ("#N/A"); Number: the number as the workbook
-                         // stores it ("41.5", "1E+20"), which may hold more digits than the double
+                         // stores it ("1.0E+15", "12345678901234567000") when the double is whole and
+                         // may not be that number exactly, else empty (the double then tells whether the
+                         // number is whole, and a whole one exactly)
 };
 
 class Sheet {
