@@ -127,11 +127,13 @@ private:
     {
         if (encoding_ == TextEncoding::Bytes) {
             for (qsizetype i = 0; i < size; ++i) {
-                if (state_ == State::Text) {
-                    const void *lt = std::memchr(data + i, '<', size_t(size - i));
-                    if (!lt)
+                // Text, and a value that is no cell's style or reference, up to the unit that ends it.
+                const char stop = state_ == State::Text ? '<' : state_ == State::Value && !Kept() ? char(quote_) : 0;
+                if (stop) {
+                    const void *end = std::memchr(data + i, stop, size_t(size - i));
+                    if (!end)
                         return;
-                    i = static_cast<const char *>(lt) - data;
+                    i = static_cast<const char *>(end) - data;
                 }
                 Put(static_cast<unsigned char>(data[i]));
             }
@@ -196,7 +198,7 @@ private:
                 localFirst_ = 0;
                 isCell_ = false;
                 style_.reset();
-                reference_.clear();
+                reference_.Clear();
                 state_ = State::Name;
                 Put(c);
             }
@@ -241,10 +243,10 @@ private:
                 entity_.reset();
                 if (isCell_ && attribute_ == Attribute::Style) {
                     style_.emplace();
-                    styleText_.clear();
+                    styleText_.Clear();
                 }
                 if (isCell_ && attribute_ == Attribute::Reference)
-                    reference_.clear();
+                    reference_.Clear();
                 state_ = State::Value;
             } else if (!Blank(c)) {
                 state_ = State::Tag;
@@ -302,17 +304,19 @@ private:
         }
     }
 
+    // Whether the value at hand is a cell's style or reference.
+    bool Kept() const { return isCell_ && attribute_ != Attribute::Other; }
+
     // A character of an attribute's value, its references decoded.
     void Character(char32_t c)
     {
-        if (!isCell_)
+        if (!Kept())
             return;
         if (attribute_ == Attribute::Style && style_) {
             style_->Put(c);
-            if (styleText_.size() < 40)
-                styleText_ += QString::fromUcs4(&c, 1);
-        } else if (attribute_ == Attribute::Reference && reference_.size() < 20) {
-            reference_ += QString::fromUcs4(&c, 1);
+            styleText_.Put(c);
+        } else if (attribute_ == Attribute::Reference) {
+            reference_.Put(c);
         }
     }
 
@@ -339,11 +343,13 @@ private:
         if (!isCell_)
             return;
         const std::optional<quint32> index = style_ ? style_->Index() : CellStyleIndex(QStringView());
-        const auto fault = CellStyleFault(index, style_ ? QStringView(styleText_) : QStringView(), cellFormats_);
+        const QString styleText = style_ ? styleText_.Text() : QString();
+        const auto fault = CellStyleFault(index, styleText, cellFormats_);
         if (!fault)
             return;
+        const QString reference = reference_.Text();
         Fail(QStringLiteral("the sheet '") + sheet_ + QLatin1Char('\'') +
-             (reference_.isEmpty() ? QStringLiteral(" ") : QStringLiteral(", cell ") + reference_ + QStringLiteral(", ")) + *fault);
+             (reference.isEmpty() ? QStringLiteral(" ") : QStringLiteral(", cell ") + reference + QStringLiteral(", ")) + *fault);
     }
 
     QString sheet_, part_;
@@ -360,9 +366,22 @@ private:
     Attribute attribute_ = Attribute::Other;
     char16_t quote_ = 0;
     std::optional<QString> entity_;           // the name of a reference in a value, up to its ";"
+    // The first characters of a value, for a message.
+    struct Shown {
+        std::array<char32_t, 24> characters{};
+        size_t size = 0;
+        void Clear() { size = 0; }
+        void Put(char32_t c)
+        {
+            if (size < characters.size())
+                characters[size++] = c;
+        }
+        QString Text() const { return QString::fromUcs4(characters.data(), qsizetype(size)); }
+    };
+
     std::optional<CellStyleReading> style_;   // of the cell element at hand, when it has one
-    QString styleText_;
-    QString reference_;
+    Shown styleText_;
+    Shown reference_;
     QString bang_;
     std::array<char16_t, 2> last_{};
 };

@@ -14,8 +14,9 @@
 // longer than 4 MB, elements nested more than 100 deep, an element of more than 64 attributes, more
 // than 64 namespaces declared at once, more than 65,536 number formats, more relationships than the
 // package may hold parts), a missing part, a shared-string index out
-// of range, a cell outside the sheet's grid (row 1,048,576, column XFD), rows out of order, or a value
-// that is not what its cell type says, refuses the workbook with a fault in the program's words.
+// of range, a cell outside the sheet's grid (row 1,048,576, column XFD), rows out of order, a cell whose
+// style names a cell format the styles lack (WorkbookPartRules.h), or a value that is not what its cell
+// type says, refuses the workbook with a fault in the program's words.
 
 #include <QByteArray>
 #include <QString>
