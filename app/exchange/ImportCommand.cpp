@@ -101,36 +101,130 @@ std::optional<double> CellNumber(const xlsx::Cell &cell)
     return std::nullopt;
 }
 
-bool IsWhole(double v) { return v == std::floor(v); }
+// What a text gives a whole-number field.
+enum class WholeKind { Whole, NotWhole, PastRange };
+struct WholeReading {
+    WholeKind kind;
+    qint64 value = 0;
+};
 
-// The whole number of a cell: its digits read exactly when it is a text of digits (as the export writes
-// a number that a double does not hold), else its number when that is whole and within -2^63 .. 2^63
-// (exclusive), the range of a whole-number field; nothing otherwise.
+// A decimal number written as a sign, digits with a fraction, and an exponent, each but the digits
+// optional ("-12", "40.000", "1.0E+15", "125E-1"), read exactly, digit by digit (a double holds some
+// 16 digits and would round the others away): whole when every digit that is not 0 stands before the
+// point once the exponent has moved it, and then within -2^63 .. 2^63 - 1, the range of a whole-number
+// field. Nothing for any other text.
+std::optional<WholeReading> ReadWhole(QStringView text)
+{
+    const QStringView t = text.trimmed();
+    const qsizetype size = t.size();
+    qsizetype i = 0;
+    auto isDigit = [&](qsizetype at) { return at < size && t[at] >= u'0' && t[at] <= u'9'; };
+    const bool negative = i < size && t[i] == u'-';
+    if (i < size && (t[i] == u'-' || t[i] == u'+'))
+        ++i;
+    const qsizetype wholeFrom = i;
+    while (isDigit(i))
+        ++i;
+    const qsizetype wholeDigits = i - wholeFrom;
+    qsizetype fractionFrom = i, fractionDigits = 0;
+    if (i < size && t[i] == u'.') {
+        fractionFrom = ++i;
+        while (isDigit(i))
+            ++i;
+        fractionDigits = i - fractionFrom;
+    }
+    if (wholeDigits + fractionDigits == 0)
+        return std::nullopt;
+    // The exponent, held at a bound far past any digit count: beyond it the value is past the range or
+    // its digits all stand after the point, whatever it is.
+    constexpr qint64 ExponentBound = qint64(1) << 40;
+    qint64 exponent = 0;
+    if (i < size && (t[i] == u'e' || t[i] == u'E')) {
+        ++i;
+        const bool below = i < size && t[i] == u'-';
+        if (i < size && (t[i] == u'-' || t[i] == u'+'))
+            ++i;
+        if (!isDigit(i))
+            return std::nullopt;
+        for (; isDigit(i); ++i)
+            exponent = std::min(exponent * 10 + (t[i].unicode() - u'0'), ExponentBound);
+        if (below)
+            exponent = -exponent;
+    }
+    if (i != size)
+        return std::nullopt;
+
+    // The digits as one sequence, the point after `point` of them.
+    const qsizetype count = wholeDigits + fractionDigits;
+    auto digitAt = [&](qsizetype k) {
+        return int(t[k < wholeDigits ? wholeFrom + k : fractionFrom + (k - wholeDigits)].unicode() - u'0');
+    };
+    qsizetype first = 0;
+    while (first < count && digitAt(first) == 0)
+        ++first;
+    if (first == count)
+        return WholeReading{WholeKind::Whole, 0};
+    qsizetype last = count - 1;
+    while (digitAt(last) == 0)
+        --last;
+    const qint64 point = qint64(wholeDigits) + exponent;
+    if (last >= point)
+        return WholeReading{WholeKind::NotWhole};
+    // first to point: the digits of the whole number, the first of them not 0; 19 digits at most below 2^63.
+    if (point - first > 19)
+        return WholeReading{WholeKind::PastRange};
+    quint64 magnitude = 0;
+    for (qint64 k = first; k < point; ++k)
+        magnitude = magnitude * 10 + quint64(k < count ? digitAt(qsizetype(k)) : 0);
+    constexpr quint64 Top = quint64(1) << 63;
+    if (magnitude > (negative ? Top : Top - 1))
+        return WholeReading{WholeKind::PastRange};
+    return WholeReading{WholeKind::Whole, negative ? qint64(0 - magnitude) : qint64(magnitude)};
+}
+
+// How a cell reads as a whole number: a text, or a number as the workbook stores it, read exactly (a
+// number whose stored text the reader does not keep is told exactly by its double). Nothing for any
+// other cell, and a text that is not a number.
+std::optional<WholeReading> CellWhole(const xlsx::Cell &cell)
+{
+    if (cell.kind == xlsx::Cell::Kind::Number && cell.text.isEmpty()) {
+        constexpr double Past = 9223372036854775808.0;   // 2^63
+        if (cell.number != std::floor(cell.number))
+            return WholeReading{WholeKind::NotWhole};
+        if (cell.number < -Past || cell.number >= Past)
+            return WholeReading{WholeKind::PastRange};
+        return WholeReading{WholeKind::Whole, qint64(cell.number)};
+    }
+    if (cell.kind != xlsx::Cell::Kind::Text && cell.kind != xlsx::Cell::Kind::Number)
+        return std::nullopt;
+    return ReadWhole(cell.text);
+}
+
+// The whole number of a cell within the range of a whole-number field; nothing otherwise.
 std::optional<qint64> WholeNumber(const xlsx::Cell &cell)
 {
-    bool digits = false;
-    const qint64 n = cell.kind == xlsx::Cell::Kind::Text ? cell.text.trimmed().toLongLong(&digits) : 0;
-    if (digits)
-        return n;
-    constexpr double Past = 9223372036854775808.0;
-    const auto v = CellNumber(cell);
-    if (!v || !IsWhole(*v) || *v < -Past || *v >= Past)
+    const auto reading = CellWhole(cell);
+    if (!reading || reading->kind != WholeKind::Whole)
         return std::nullopt;
-    return qint64(*v);
+    return reading->value;
 }
 
 Converted Convert(const xlsx::Cell &cell, FieldType type)
 {
     using Kind = xlsx::Cell::Kind;
-    const QString shown = cell.kind == Kind::Text ? QLatin1Char('\'') + cell.text.left(40) + QLatin1Char('\'') : CellText(cell);
+    // A text in quotes; a number as the workbook stores it.
+    const QString shown = cell.kind == Kind::Text                            ? QLatin1Char('\'') + cell.text.left(40) + QLatin1Char('\'')
+                          : cell.kind == Kind::Number && !cell.text.isEmpty() ? cell.text.left(40)
+                                                                              : CellText(cell);
     switch (type) {
     case FieldType::Integer: {
-        if (const auto n = WholeNumber(cell))
-            return {QVariant(qlonglong(*n)), {}};
-        const auto v = CellNumber(cell);
-        return {{}, shown + (v && IsWhole(*v) ? QStringLiteral(" is a whole number past the field's range "
-                                                                "(-9223372036854775808 to 9223372036854775807)")
-                                              : QStringLiteral(" is not a whole number"))};
+        const auto reading = CellWhole(cell);
+        if (reading && reading->kind == WholeKind::Whole)
+            return {QVariant(qlonglong(reading->value)), {}};
+        return {{}, shown + (reading && reading->kind == WholeKind::PastRange
+                                 ? QStringLiteral(" is a whole number past the field's range "
+                                                  "(-9223372036854775808 to 9223372036854775807)")
+                                 : QStringLiteral(" is not a whole number"))};
     }
     case FieldType::Real: {
         if (const auto v = CellNumber(cell))

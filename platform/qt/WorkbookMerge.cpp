@@ -188,8 +188,12 @@ Plan Analyse(const Zip &zip, const QStringList &replaced)
     const WorkbookSharedParts shared = SharedPartsOf(zip, plan.workbookRels);
     plan.stylesPart = shared.styles;
     plan.stringsPart = shared.sharedStrings;
-    if (!plan.stylesPart.isEmpty())
-        ScanStyles(zip.Read(plan.stylesPart), plan.stylesPart);
+    // A kept cell must name a cell format the styles hold: the new sheets' formats take the indices after them.
+    const quint64 cellFormats =
+        plan.stylesPart.isEmpty() ? 0 : quint64(ScanStyles(zip.Read(plan.stylesPart), plan.stylesPart).sections[QStringLiteral("cellXfs")]);
+    for (const OldSheet &s : plan.sheets)
+        if (!s.replaced && !s.part.isEmpty() && zip.Has(s.part))
+            CheckKeptCellStyles(zip, s.sheet.name, s.part, cellFormats);
     for (const Rel &rel : plan.workbookRels)
         if (rel.type == CalcChainRel)
             plan.calcChainPart = rel.part;

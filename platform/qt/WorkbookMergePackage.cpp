@@ -81,7 +81,8 @@ std::vector<Rel> ReadRels(const Zip &zip, const QString &source)
             const auto a = r.attributes();
             Rel rel{a.value(QLatin1String("Id")).toString(), a.value(QLatin1String("Type")).toString(),
                     a.value(QLatin1String("Target")).toString(), {}};
-            if (a.value(QLatin1String("TargetMode")) != QLatin1String("External"))
+            rel.external = IsExternalTarget(a.value(QLatin1String("TargetMode")));
+            if (!rel.external)
                 rel.part = ResolvePart(source, rel.target);
             rels.push_back(rel);
         }
@@ -220,7 +221,7 @@ WorkbookSharedParts SharedPartsOf(const Zip &zip, const std::vector<Rel> &rels)
     WorkbookSharedParts shared;
     QString fault;
     for (const Rel &rel : rels)
-        if (!shared.Take(rel.type, rel.part, &fault))
+        if (!shared.Take(rel.type, rel.part, rel.external, &fault))
             Fail(fault);
     if (!shared.Present([&](const QString &part) { return zip.Has(part); }, &fault))
         Fail(fault);

@@ -43,7 +43,8 @@ struct Fault {
 
 [[noreturn]] inline void Fail(const QString &reason) { throw Fault{reason}; }
 
-inline QString Lower(const QString &s) { return s.toLower(); }
+// A part name as the package finds it (letter case of A to Z aside), by the rule the reader follows.
+inline QString Lower(const QString &s) { return PartKey(s); }
 
 // The numbers a workbook gives its sheets, formats and strings are unsigned and 32 bits wide.
 inline constexpr quint64 UnsignedLimit = 4294967295u;
@@ -182,6 +183,7 @@ QString RelsPartOf(const QString &part);
 
 struct Rel {
     QString id, type, target, part;   // part: the resolved target, empty when external
+    bool external = false;            // its TargetMode says it lies outside the package
 };
 
 // Reads an XML part with the checks every part gets: no document type declaration, well formed.

@@ -1,6 +1,9 @@
 #include "WorkbookMergeStyles.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <optional>
 #include <set>
 
 namespace tarv::xlsx::merge {
@@ -34,7 +37,7 @@ StyleSheetCounts ScanStyles(const QByteArray &styles, const QString &part)
     r.setNamespaceProcessing(false);
     int depth = 0;
     QString section;
-    CellFormatList cellFormats;
+    StyleSheetElements elements;
     QString fault;
     while (!r.atEnd()) {
         r.readNext();
@@ -42,27 +45,369 @@ StyleSheetCounts ScanStyles(const QByteArray &styles, const QString &part)
         if (r.isStartElement()) {
             ++depth;
             const QString name = LocalName(r.qualifiedName());
+            const auto kind = elements.Start(depth, name, &fault);
+            if (!kind)
+                Fail(fault);
             if (depth == 2) {
                 section = name;
                 counts.sections[section] = 0;
-                if (!cellFormats.Section(name, &fault))
-                    Fail(fault);
             } else if (depth == 3) {
                 ++counts.sections[section];
-                if (section == QLatin1String("cellXfs") && !CellFormatList::Child(name, &fault))
-                    Fail(fault);
-                const quint32 format = section == QLatin1String("numFmts") || section == QLatin1String("cellXfs")
-                                           ? FormatIdOf(r.attributes().value(QLatin1String("numFmtId")))
-                                           : 0;
-                if (section == QLatin1String("numFmts"))
-                    counts.maxFormat = std::max<quint64>(counts.maxFormat, format);
             }
+            // The new sheets' number formats take ids after every id the styles name: a declared one,
+            // and one that a cell format names without its declaration (the reader takes it for a
+            // format of its own, which a new declaration of that id would change).
+            const QStringView id = r.attributes().value(QLatin1String("numFmtId"));
+            if (*kind != StyleSheetElements::Kind::Other)
+                counts.maxFormat = std::max<quint64>(counts.maxFormat, FormatIdOf(id));
+            else if (const auto other = NumberFormatId(id))
+                counts.maxFormat = std::max<quint64>(counts.maxFormat, *other);
         } else if (r.isEndElement()) {
             --depth;
         }
     }
     CheckEnd(r, part);
     return counts;
+}
+
+namespace {
+
+// The style (s attribute) of every cell element of a sheet part, followed unit by unit as the part is
+// inflated: in text, in tags and their quoted values, comments, CDATA and processing instructions, so
+// that it sees the cells' styles as an XML reader does, their character references decoded. A part in
+// UTF-16 is followed by its code units; one in bytes must be in an encoding whose markup is ASCII.
+class CellStyleScan {
+public:
+    CellStyleScan(const QString &sheet, const QString &part, quint64 cellFormats)
+        : sheet_(sheet), part_(part), cellFormats_(cellFormats)
+    {
+    }
+
+    void Feed(const char *data, qsizetype size)
+    {
+        if (encoding_ != TextEncoding::Unknown)
+            return Follow(data, size);
+        // The first bytes are held until they tell the encoding.
+        held_.append(data, size);
+        if (held_.size() < HeadBytes && !finished_)
+            return;
+        Start();
+        const QByteArray held = std::exchange(held_, QByteArray());
+        Follow(held.constData(), held.size());
+    }
+    // The end of the part.
+    void Finish()
+    {
+        finished_ = true;
+        if (encoding_ == TextEncoding::Unknown)
+            Feed(nullptr, 0);
+    }
+
+private:
+    enum class State {
+        Text,
+        Open,   // after "<"
+        Name,   // of a start tag
+        Tag,    // between its attributes
+        AttributeName,
+        BeforeEquals,
+        BeforeValue,
+        Value,
+        Bang,   // after "<!"
+        Comment,
+        CData,
+        Instruction,
+        Declaration,   // after "<!", neither a comment nor CDATA
+        EndTag,
+    };
+    enum class Attribute { Other, Style, Reference };
+    static constexpr qsizetype HeadBytes = 4096;
+
+    void Follow(const char *data, qsizetype size)
+    {
+        if (encoding_ == TextEncoding::Bytes) {
+            for (qsizetype i = 0; i < size; ++i) {
+                // Text, and a value that is no cell's style or reference, up to the unit that ends it.
+                const char stop = state_ == State::Text ? '<' : state_ == State::Value && !Kept() ? char(quote_) : 0;
+                if (stop) {
+                    const void *end = std::memchr(data + i, stop, size_t(size - i));
+                    if (!end)
+                        return;
+                    i = static_cast<const char *>(end) - data;
+                }
+                Put(static_cast<unsigned char>(data[i]));
+            }
+            return;
+        }
+        const bool little = encoding_ == TextEncoding::Utf16LittleEndian;
+        for (qsizetype i = 0; i < size; ++i) {
+            const auto b = static_cast<unsigned char>(data[i]);
+            if (!odd_) {
+                odd_ = b;
+                continue;
+            }
+            const char16_t unit = little ? char16_t(*odd_ | b << 8) : char16_t(*odd_ << 8 | b);
+            odd_.reset();
+            if (std::exchange(first_, false) && unit == 0xFEFF)
+                continue;
+            Put(unit);
+        }
+    }
+
+    // The encoding, from the first bytes and the XML declaration as the XML reader takes them.
+    void Start()
+    {
+        encoding_ = held_.size() < 2 ? TextEncoding::Bytes
+                                     : EncodingOf(static_cast<unsigned char>(held_[0]), static_cast<unsigned char>(held_[1]));
+        if (encoding_ != TextEncoding::Bytes)
+            return;
+        QXmlStreamReader r(held_.left(HeadBytes));
+        r.readNext();
+        const QString declared = r.documentEncoding().toString().toLower();
+        static const QStringList ascii = {QString(), QStringLiteral("utf-8"), QStringLiteral("utf8"), QStringLiteral("us-ascii"),
+                                          QStringLiteral("ascii"), QStringLiteral("iso-8859-1"), QStringLiteral("latin1")};
+        if (r.tokenType() != QXmlStreamReader::StartDocument && held_.startsWith("<?xml"))
+            Fail(QStringLiteral("the part ") + part_ + QStringLiteral(" begins with a declaration that the export does not read"));
+        if (!ascii.contains(declared))
+            Fail(QStringLiteral("the part ") + part_ + QStringLiteral(" is written in the character encoding '") + declared.left(40) +
+                 QStringLiteral("', which the export does not read"));
+    }
+
+    static bool Blank(char32_t c) { return c == U' ' || c == U'\t' || c == U'\r' || c == U'\n'; }
+
+    void Put(char16_t c)
+    {
+        if (c == 0)
+            Fail(QStringLiteral("the part ") + part_ + QStringLiteral(" holds a character that XML does not"));
+        switch (state_) {
+        case State::Text:
+            if (c == u'<')
+                state_ = State::Open;
+            break;
+        case State::Open:
+            if (c == u'!') {
+                bang_.clear();
+                state_ = State::Bang;
+            } else if (c == u'?') {
+                last_ = {};
+                state_ = State::Instruction;
+            } else if (c == u'/') {
+                state_ = State::EndTag;
+            } else {
+                local_ = 0;
+                localFirst_ = 0;
+                isCell_ = false;
+                style_.reset();
+                reference_.Clear();
+                state_ = State::Name;
+                Put(c);
+            }
+            break;
+        case State::Name:
+            if (Blank(c) || c == u'/' || c == u'>') {
+                isCell_ = local_ == 1 && localFirst_ == u'c';
+                state_ = State::Tag;
+                Put(c);
+            } else if (c == u':') {
+                local_ = 0;
+            } else if (local_++ == 0) {
+                localFirst_ = c;
+            }
+            break;
+        case State::Tag:
+            if (c == u'>') {
+                EndOfTag();
+            } else if (!Blank(c) && c != u'/') {
+                attribute_ = c == u's' ? Attribute::Style : c == u'r' ? Attribute::Reference : Attribute::Other;
+                state_ = State::AttributeName;
+            }
+            break;
+        case State::AttributeName:
+            if (c == u'=') {
+                state_ = State::BeforeValue;
+            } else if (Blank(c)) {
+                state_ = State::BeforeEquals;
+            } else {
+                attribute_ = Attribute::Other;   // a name of more than one character
+            }
+            break;
+        case State::BeforeEquals:
+            if (c == u'=')
+                state_ = State::BeforeValue;
+            else if (!Blank(c))
+                state_ = State::Tag;   // no value: the XML reader refuses the part
+            break;
+        case State::BeforeValue:
+            if (c == u'"' || c == u'\'') {
+                quote_ = c;
+                entity_.reset();
+                if (isCell_ && attribute_ == Attribute::Style) {
+                    style_.emplace();
+                    styleText_.Clear();
+                }
+                if (isCell_ && attribute_ == Attribute::Reference)
+                    reference_.Clear();
+                state_ = State::Value;
+            } else if (!Blank(c)) {
+                state_ = State::Tag;
+            }
+            break;
+        case State::Value:
+            if (c == quote_) {
+                if (entity_)
+                    Character(U'&');   // an unfinished reference: the XML reader refuses it
+                entity_.reset();
+                state_ = State::Tag;
+            } else if (entity_) {
+                if (c == u';') {
+                    Character(Decoded(*entity_));
+                    entity_.reset();
+                } else if (entity_->size() < 12) {
+                    *entity_ += QChar(c);
+                } else {
+                    Character(U'&');
+                    entity_.reset();
+                }
+            } else if (c == u'&') {
+                entity_.emplace();
+            } else {
+                Character(c);
+            }
+            break;
+        case State::Bang:
+            bang_ += QChar(c);
+            if (bang_ == QLatin1String("--")) {
+                last_ = {};
+                state_ = State::Comment;
+            } else if (bang_ == QLatin1String("[CDATA[")) {
+                last_ = {};
+                state_ = State::CData;
+            } else if (!QLatin1String("--").startsWith(bang_) && !QLatin1String("[CDATA[").startsWith(bang_)) {
+                state_ = State::Declaration;
+                Put(c);
+            }
+            break;
+        case State::Comment:
+        case State::CData:
+        case State::Instruction: {
+            const char16_t close = state_ == State::Comment ? u'-' : state_ == State::CData ? u']' : u'?';
+            if (c == u'>' && last_[1] == close && (state_ == State::Instruction || last_[0] == close))
+                state_ = State::Text;
+            last_ = {last_[1], c};
+            break;
+        }
+        case State::Declaration:
+        case State::EndTag:
+            if (c == u'>')
+                state_ = State::Text;
+            break;
+        }
+    }
+
+    // Whether the value at hand is a cell's style or reference.
+    bool Kept() const { return isCell_ && attribute_ != Attribute::Other; }
+
+    // A character of an attribute's value, its references decoded.
+    void Character(char32_t c)
+    {
+        if (!Kept())
+            return;
+        if (attribute_ == Attribute::Style && style_) {
+            style_->Put(c);
+            styleText_.Put(c);
+        } else if (attribute_ == Attribute::Reference) {
+            reference_.Put(c);
+        }
+    }
+
+    // A character reference or one of XML's own entities; for any other name, a character no style holds.
+    static char32_t Decoded(const QString &name)
+    {
+        static const std::pair<const char *, char32_t> own[] = {
+            {"amp", U'&'}, {"lt", U'<'}, {"gt", U'>'}, {"quot", U'"'}, {"apos", U'\''}};
+        for (const auto &[entity, c] : own)
+            if (name == QLatin1String(entity))
+                return c;
+        bool ok = false;
+        uint code = 0;
+        if (name.startsWith(QLatin1String("#x")))
+            code = QStringView(name).mid(2).toUInt(&ok, 16);
+        else if (name.startsWith(QLatin1Char('#')))
+            code = QStringView(name).mid(1).toUInt(&ok, 10);
+        return ok && code > 0 && code <= 0x10FFFF ? char32_t(code) : U'&';
+    }
+
+    void EndOfTag()
+    {
+        state_ = State::Text;
+        if (!isCell_)
+            return;
+        const std::optional<quint32> index = style_ ? style_->Index() : CellStyleIndex(QStringView());
+        const QString styleText = style_ ? styleText_.Text() : QString();
+        const auto fault = CellStyleFault(index, styleText, cellFormats_);
+        if (!fault)
+            return;
+        const QString reference = reference_.Text();
+        Fail(QStringLiteral("the sheet '") + sheet_ + QLatin1Char('\'') +
+             (reference.isEmpty() ? QStringLiteral(" ") : QStringLiteral(", cell ") + reference + QStringLiteral(", ")) + *fault);
+    }
+
+    QString sheet_, part_;
+    quint64 cellFormats_;
+    TextEncoding encoding_ = TextEncoding::Unknown;
+    QByteArray held_;   // the first bytes, until they tell the encoding
+    bool finished_ = false;
+    std::optional<unsigned char> odd_;   // UTF-16: the first byte of a unit
+    bool first_ = true;                  // UTF-16: the first unit, perhaps a byte order mark
+    State state_ = State::Text;
+    int local_ = 0;   // characters of the element's name after its prefix
+    char16_t localFirst_ = 0;
+    bool isCell_ = false;
+    Attribute attribute_ = Attribute::Other;
+    char16_t quote_ = 0;
+    std::optional<QString> entity_;           // the name of a reference in a value, up to its ";"
+    // The first characters of a value, for a message.
+    struct Shown {
+        std::array<char32_t, 24> characters{};
+        size_t size = 0;
+        void Clear() { size = 0; }
+        void Put(char32_t c)
+        {
+            if (size < characters.size())
+                characters[size++] = c;
+        }
+        QString Text() const { return QString::fromUcs4(characters.data(), qsizetype(size)); }
+    };
+
+    std::optional<CellStyleReading> style_;   // of the cell element at hand, when it has one
+    Shown styleText_;
+    Shown reference_;
+    QString bang_;
+    std::array<char16_t, 2> last_{};
+};
+
+} // namespace
+
+void CheckKeptCellStyles(const Zip &zip, const QString &sheet, const QString &part, quint64 cellFormats)
+{
+    CellStyleScan scan(sheet, part, cellFormats);
+    zip_file_t *file = zip_fopen_index(zip.Handle(), zip.Index(part), 0);
+    if (!file)
+        Fail(QStringLiteral("the part ") + part + QStringLiteral(" cannot be read"));
+    struct Closer {
+        zip_file_t *f;
+        ~Closer() { zip_fclose(f); }
+    } closer{file};
+    char buffer[65536];
+    for (;;) {
+        const zip_int64_t got = zip_fread(file, buffer, sizeof buffer);
+        if (got < 0)
+            Fail(QStringLiteral("the part ") + part + QStringLiteral(" cannot be read"));
+        if (got == 0)
+            break;
+        scan.Feed(buffer, qsizetype(got));
+    }
+    scan.Finish();
 }
 
 StyleMerge PlanStyles(const QByteArray &oldStyles, const QString &oldPart, const Node &fresh)

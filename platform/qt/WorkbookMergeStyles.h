@@ -18,14 +18,19 @@ struct StyleMerge {
     std::vector<int> xf;                             // fresh cellXfs index -> merged index
 };
 
-// What a style sheet holds: the children of each of its sections, and its highest number format id (163
-// at least: the ids up to it are the format's own). A style sheet whose number format ids or cell formats
-// the reader would take otherwise is refused.
+// What a style sheet holds: the children of each of its sections, and the highest number format id it
+// names (163 at least: the ids up to it are the format's own). A style sheet whose number format ids or
+// cell formats the reader would take otherwise is refused.
 struct StyleSheetCounts {
     std::map<QString, int> sections;
     quint64 maxFormat = 163;
 };
 StyleSheetCounts ScanStyles(const QByteArray &styles, const QString &part);
+
+// Refuses the workbook when a cell of a kept sheet (its part in zip) names a cell format that its styles,
+// of cellFormats cell formats, do not hold, or a style that is no number the format allows, as the reader
+// does: the new sheets' cell formats take the indices after the old ones.
+void CheckKeptCellStyles(const Zip &zip, const QString &sheet, const QString &part, quint64 cellFormats);
 
 StyleMerge PlanStyles(const QByteArray &oldStyles, const QString &oldPart, const Node &fresh);
 

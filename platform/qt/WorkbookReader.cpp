@@ -84,10 +84,8 @@ public:
 
     bool Has(const QString &name) const { return Locate(name) >= 0; }
 
-    zip_int64_t Locate(const QString &name) const
-    {
-        return zip_name_locate(zip_, name.toUtf8().constData(), ZIP_FL_NOCASE | ZIP_FL_ENC_GUESS);
-    }
+    // The entry of a part, by the package's rule for part names; -1 when there is none.
+    zip_int64_t Locate(const QString &name) const { return entries_.value(PartKey(name), -1); }
     zip_t *Zip() const { return zip_; }
     const ReadLimits &Limits() const { return limits_; }
 
@@ -134,8 +132,11 @@ private:
         for (zip_int64_t i = 0; i < entries; ++i) {
             const char *name = zip_get_name(zip_, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
             const QString part = name ? QString::fromUtf8(name) : QString();
-            if (!part.isEmpty() && !part.endsWith(QLatin1Char('/')) && !names.Take(part, &fault))
+            if (part.isEmpty() || part.endsWith(QLatin1Char('/')))
+                continue;
+            if (!names.Take(part, &fault))
                 refuse(fault);
+            entries_.insert(PartKey(part), i);
         }
     }
     Refusal PartTooLarge(const QString &part) const
@@ -153,25 +154,8 @@ private:
     ReadLimits limits_;
     zip_t *zip_ = nullptr;
     qint64 total_ = 0;
+    QHash<QString, zip_int64_t> entries_;   // by PartKey
 };
-
-// How a part's characters are written: the first bytes tell, as a UTF-16 part starts with its byte order
-// mark or "<".
-enum class TextEncoding {
-    Unknown,             // fewer than two bytes seen
-    Bytes,               // UTF-8 or another encoding of single bytes, as the XML declaration says
-    Utf16LittleEndian,
-    Utf16BigEndian,
-};
-
-TextEncoding EncodingOf(unsigned char first, unsigned char second)
-{
-    if ((first == 0xFF && second == 0xFE) || (first == '<' && second == 0))
-        return TextEncoding::Utf16LittleEndian;
-    if ((first == 0xFE && second == 0xFF) || (first == 0 && second == '<'))
-        return TextEncoding::Utf16BigEndian;
-    return TextEncoding::Bytes;
-}
 
 // The markup characters that end a run inside a tag.
 constexpr std::array<bool, 256> TagStop = [] {
@@ -545,6 +529,7 @@ public:
     bool Start(QLatin1String name) const { return reader_.isStartElement() && reader_.name() == name; }
     bool End(QLatin1String name) const { return reader_.isEndElement() && reader_.name() == name; }
     bool AtStart() const { return reader_.isStartElement(); }
+    QStringView Name() const { return reader_.name(); }
     QXmlStreamAttributes Attributes() const { return reader_.attributes(); }
     static QString Attribute(const QXmlStreamAttributes &attributes, QLatin1String name)
     {
@@ -683,8 +668,9 @@ QString Unescaped(const QString &text)
 }
 
 struct Relationship {
-    QString target;
+    QString target;   // the part it names; empty when external
     QString type;
+    bool external = false;
 };
 
 // The relationships of a part, by id; more of them than the package may hold parts is no workbook's.
@@ -699,8 +685,10 @@ QHash<QString, Relationship> ReadRelationships(Package &package, const QString &
         if (++count > package.Limits().parts)
             throw Refusal{QStringLiteral("its part ") + part + QStringLiteral(" holds more than ") +
                           QString::number(package.Limits().parts) + QStringLiteral(" relationships, which a workbook does not")};
-        relationships.insert(xml.Attribute(QLatin1String("Id")), {ResolvePartTarget(folder, xml.Attribute(QLatin1String("Target"))),
-                                                                  xml.Attribute(QLatin1String("Type"))});
+        const bool external = IsExternalTarget(xml.Attribute(QLatin1String("TargetMode")));
+        relationships.insert(xml.Attribute(QLatin1String("Id")),
+                             {external ? QString() : ResolvePartTarget(folder, xml.Attribute(QLatin1String("Target"))),
+                              xml.Attribute(QLatin1String("Type")), external});
     }
     return relationships;
 }
@@ -735,7 +723,7 @@ WorkbookPart ReadWorkbookPart(Package &package)
     WorkbookSharedParts shared;
     QString fault;
     for (const Relationship &r : relationships)
-        if (!shared.Take(r.type, r.target, &fault))
+        if (!shared.Take(r.type, r.target, r.external, &fault))
             throw Refusal{fault};
     if (!shared.Present([&](const QString &part) { return package.Has(part); }, &fault))
         throw Refusal{fault};
@@ -885,7 +873,8 @@ bool IsBuiltInDateFormat(quint32 id)
     return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58);
 }
 
-// Which cell formats (by index) show a date.
+// Which cell formats (by index) show a date: their number formats are looked up once the styles are read,
+// wherever the numFmts section stands.
 std::vector<bool> ReadDateStyles(Package &package, const QString &part)
 {
     std::vector<bool> dateStyles;
@@ -893,9 +882,8 @@ std::vector<bool> ReadDateStyles(Package &package, const QString &part)
         return dateStyles;
     Xml xml(package, part);
     std::vector<std::pair<quint32, bool>> customFormats;   // by id; a later one of the same id counts
-    bool sorted = true;
-    bool inCellXfs = false;
-    CellFormatList cellFormats;
+    std::vector<quint32> cellFormats;                      // the number format of each
+    StyleSheetElements elements;
     QString fault;
     auto formatId = [&] {
         const QString text = xml.Attribute(QLatin1String("numFmtId"));
@@ -904,38 +892,53 @@ std::vector<bool> ReadDateStyles(Package &package, const QString &part)
             throw Refusal{NumberFormatIdFault(text)};
         return *id;
     };
+    int depth = 0;
     while (xml.Next()) {
-        if (inCellXfs && xml.AtStart() && !xml.Start(QLatin1String("xf"))) {
-            CellFormatList::Child(QStringView(), &fault);
-            throw Refusal{fault};
+        if (!xml.AtStart()) {
+            --depth;
+            continue;
         }
-        if (xml.Start(QLatin1String("numFmt"))) {
+        const auto kind = elements.Start(++depth, xml.Name(), &fault);
+        if (!kind)
+            throw Refusal{fault};
+        if (*kind == StyleSheetElements::Kind::NumberFormat) {
             if (qsizetype(customFormats.size()) >= MaxNumberFormats)
                 throw Refusal{QStringLiteral("its part ") + part + QStringLiteral(" holds more than ") +
                               QString::number(MaxNumberFormats) + QStringLiteral(" number formats, which a workbook does not")};
             customFormats.emplace_back(formatId(), IsDateFormatCode(xml.Attribute(QLatin1String("formatCode"))));
-            sorted = false;
-        } else if (xml.Start(QLatin1String("cellXfs"))) {
-            if (!cellFormats.Section(u"cellXfs", &fault))
-                throw Refusal{fault};
-            inCellXfs = true;
-        } else if (xml.End(QLatin1String("cellXfs"))) {
-            inCellXfs = false;
-        } else if (inCellXfs && xml.Start(QLatin1String("xf"))) {
-            if (!sorted) {
-                std::stable_sort(customFormats.begin(), customFormats.end(),
-                                 [](const auto &a, const auto &b) { return a.first < b.first; });
-                sorted = true;
-            }
-            const quint32 id = formatId();
-            const auto it = std::upper_bound(customFormats.begin(), customFormats.end(), id,
-                                             [](quint32 key, const auto &f) { return key < f.first; });
-            const bool custom = it != customFormats.begin() && std::prev(it)->first == id;
-            dateStyles.push_back(custom ? std::prev(it)->second : IsBuiltInDateFormat(id));
+        } else if (*kind == StyleSheetElements::Kind::CellFormat) {
+            cellFormats.push_back(formatId());
             xml.Skip();   // its alignment and protection
+            --depth;
         }
     }
+    std::stable_sort(customFormats.begin(), customFormats.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    dateStyles.reserve(cellFormats.size());
+    for (const quint32 id : cellFormats) {
+        const auto it = std::upper_bound(customFormats.begin(), customFormats.end(), id,
+                                         [](quint32 key, const auto &f) { return key < f.first; });
+        const bool custom = it != customFormats.begin() && std::prev(it)->first == id;
+        dateStyles.push_back(custom ? std::prev(it)->second : IsBuiltInDateFormat(id));
+    }
     return dateStyles;
+}
+
+// Whether the double read from a number's stored text may not be the whole number the text says, or may
+// be whole where the text is not: a whole double read from anything but at most 15 digits and a sign
+// ("1.0E+15", "12345678901234567000", "0.99999999999999999999"). A double that is not whole comes from a
+// text that is not (a whole number reads as a whole double, however it is rounded), and 15 digits read
+// exactly.
+bool MayRoundAWholeNumber(const QString &stored, double number)
+{
+    if (number != std::floor(number))
+        return false;
+    const qsizetype from = stored.startsWith(QLatin1Char('-')) ? 1 : 0;
+    if (stored.size() - from < 1 || stored.size() - from > 15)
+        return true;
+    for (qsizetype i = from; i < stored.size(); ++i)
+        if (stored[i] < QLatin1Char('0') || stored[i] > QLatin1Char('9'))
+            return true;
+    return false;
 }
 
 // "AB12" -> row 12, column 28; false when the text is no cell reference.
@@ -1122,6 +1125,9 @@ private:
         };
         const QString type = Xml::Attribute(attributes, QLatin1String("t"));
         const QString style = Xml::Attribute(attributes, QLatin1String("s"));
+        const std::optional<quint32> styleIndex = CellStyleIndex(style);
+        if (const auto fault = CellStyleFault(styleIndex, style, book_->dateStyles.size()))
+            refuse(*fault);
         QString value;
         QString inlineText;
         bool hasValue = false, hasInline = false, hasFormula = false;
@@ -1184,19 +1190,20 @@ private:
             cell.number = *date;
         } else if (type.isEmpty() || type == QLatin1String("n")) {
             bool ok = false;
-            const double number = value.trimmed().toDouble(&ok);
+            const QString stored = value.trimmed();
+            const double number = stored.toDouble(&ok);
             if (!ok || !std::isfinite(number))
                 refuse(QStringLiteral("holds a number that is not one"));
             cell.kind = Cell::Kind::Number;
             cell.number = number;
-            bool styled = false;
-            const qint64 styleIndex = style.isEmpty() ? 0 : style.toLongLong(&styled);
+            if (MayRoundAWholeNumber(stored, number))
+                cell.text = stored;
             const std::vector<bool> &dateStyles = book_->dateStyles;
-            if ((style.isEmpty() || styled) && styleIndex >= 0 && styleIndex < qint64(dateStyles.size()) &&
-                dateStyles[size_t(styleIndex)]) {
+            if (*styleIndex < dateStyles.size() && dateStyles[*styleIndex]) {
                 if (const auto date = AutomationDate(number, book_->part.date1904)) {
                     cell.kind = Cell::Kind::Date;
                     cell.number = *date;
+                    cell.text.clear();
                 }
             }
         } else {

@@ -14,8 +14,9 @@
 // longer than 4 MB, elements nested more than 100 deep, an element of more than 64 attributes, more
 // than 64 namespaces declared at once, more than 65,536 number formats, more relationships than the
 // package may hold parts), a missing part, a shared-string index out
-// of range, a cell outside the sheet's grid (row 1,048,576, column XFD), rows out of order, or a value
-// that is not what its cell type says, refuses the workbook with a fault in the program's words.
+// of range, a cell outside the sheet's grid (row 1,048,576, column XFD), rows out of order, a cell whose
+// style names a cell format the styles lack (WorkbookPartRules.h), or a value that is not what its cell
+// type says, refuses the workbook with a fault in the program's words.
 
 #include <QByteArray>
 #include <QString>
@@ -36,7 +37,10 @@ struct Cell {
     enum class Kind { Empty, Number, Text, Boolean, Date, Error, Uncalculated };
     Kind kind = Kind::Empty;
     double number = 0;   // Number; Date: the automation date (days from 1899-12-30); Boolean: 0 or 1
-    QString text;        // Text; Error: the error value ("#N/A")
+    QString text;        // Text; Error: the error value ("#N/A"); Number: the number as the workbook
+                         // stores it ("1.0E+15", "12345678901234567000") when the double is whole and
+                         // may not be that number exactly, else empty (the double then tells whether the
+                         // number is whole, and a whole one exactly)
 };
 
 class Sheet {

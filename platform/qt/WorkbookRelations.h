@@ -5,6 +5,9 @@
 // A relationship of the format's own type (transitional or strict) names the part. A part named twice,
 // or a relationship whose type the format does not know but whose last step says "styles" or
 // "sharedStrings" (in any letter case: a misspelled type), makes the workbook ambiguous: it is refused.
+// So is one whose target lies outside the package (TargetMode "External").
+
+#include "WorkbookPartRules.h"
 
 #include <QString>
 
@@ -13,12 +16,13 @@
 namespace tarv::xlsx {
 
 struct WorkbookSharedParts {
-    QString styles;          // the relationship's target as given; empty when none is named
+    QString styles;          // the part the relationship's target names; empty when none is named
     QString sharedStrings;
 
-    // Takes one relationship of the workbook part; false and *fault (in the program's words) when it
+    // Takes one relationship of the workbook part (its target resolved to a part name; external: its
+    // TargetMode says it lies outside the package); false and *fault (in the program's words) when it
     // makes the workbook's styles or shared strings ambiguous.
-    bool Take(const QString &type, const QString &target, QString *fault)
+    bool Take(const QString &type, const QString &target, bool external, QString *fault)
     {
         static const QString transitional = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/");
         static const QString strict = QStringLiteral("http://purl.oclc.org/ooxml/officeDocument/relationships/");
@@ -40,6 +44,10 @@ struct WorkbookSharedParts {
                      QStringLiteral("', which the format does not know");
             return false;
         }
+        if (external) {
+            *fault = QStringLiteral("its ") + what + QStringLiteral(" are named as a file outside the workbook (TargetMode \"External\")");
+            return false;
+        }
         if (!slot->isEmpty()) {
             *fault = QStringLiteral("its workbook part names two ") + what + QStringLiteral(" parts");
             return false;
@@ -56,7 +64,7 @@ struct WorkbookSharedParts {
         for (const auto &[part, what] : {std::pair{styles, QStringLiteral("styles")},
                                          std::pair{sharedStrings, QStringLiteral("shared strings")}})
             if (!part.isEmpty() && !has(part)) {
-                *fault = QStringLiteral("its ") + what + QStringLiteral(" part ") + part.left(120) +
+                *fault = QStringLiteral("its ") + what + QStringLiteral(" part ") + ShownPartName(part) +
                          QStringLiteral(" is missing");
                 return false;
             }

@@ -751,6 +751,47 @@ std::string Utf16(const std::string &utf8, bool littleEndian, bool byteOrderMark
     return bytes;
 }
 
+// A workbook of two sheets, Prices (kept by the export) with the rows given and an old Animal sheet (replaced),
+// whose styles part holds the style sheet's sections given, with the content types that other programs
+// need to open it; each part passed through edit before it is written.
+test::ZipParts KeptSheetWorkbook(const QString &prices, const QString &styleSections,
+                                 const std::function<void(test::ZipParts &)> &edit)
+{
+    const QString main = QStringLiteral("http://schemas.openxmlformats.org/spreadsheetml/2006/main");
+    test::ZipParts parts = test::MinimalWorkbook({{QStringLiteral("Prices"), prices}, {QStringLiteral("Animal"), test::RowXml(1, {"old"})}},
+                                                 QStringLiteral("<si><t>x</t></si>"));
+    const QString sheetType = QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml");
+    for (auto &[name, data] : parts) {
+        if (name == QLatin1String("[Content_Types].xml"))
+            data = QStringLiteral(
+                       "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                       "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+                       "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+                       "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+                       "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"%1\"/>"
+                       "<Override PartName=\"/xl/worksheets/sheet2.xml\" ContentType=\"%1\"/>"
+                       "<Override PartName=\"/xl/styles.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
+                       "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>"
+                       "</Types>")
+                       .arg(sheetType)
+                       .toUtf8();
+        else if (name == QLatin1String("xl/styles.xml"))
+            data = (QStringLiteral("<?xml version=\"1.0\"?><styleSheet xmlns=\"") + main + QStringLiteral("\">") + styleSections +
+                    QStringLiteral("</styleSheet>"))
+                       .toUtf8();
+    }
+    if (edit)
+        edit(parts);
+    return parts;
+}
+
+// The kind of a cell as a word, for messages.
+std::string KindWord(const xlsx::Cell &cell)
+{
+    static const char *const words[] = {"nothing", "number", "text", "yes/no", "date", "error", "formula"};
+    return words[int(cell.kind)];
+}
+
 } // namespace
 
 // A kept sheet's formula cells lose their cached results and its views their selection, however the
@@ -930,5 +971,211 @@ TEST(ExportIntoAWorkbook, AKeptSheetRefusedWhileItStreamsLeavesTheWorkbookAsItWa
             << c.what << ": " << messages[1].toStdString();
         EXPECT_EQ(test::FileBytes(e.target), before) << c.what;
         EXPECT_EQ(QDir(e.dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << c.what;   // nothing left beside
+    }
+}
+
+TEST(ExportIntoAWorkbook, AKeptSheetReadsAsItDidOrTheMergeAndTheReaderRefuseTheWorkbookAlike)
+{
+    // The new sheets as a new workbook holds them: what every merged workbook must read back.
+    Export reference;
+    reference.Run();
+    QString fault;
+    const auto expected = xlsx::ReadWorkbook(reference.target, &fault);
+    ASSERT_TRUE(expected) << fault.toStdString();
+
+    const QString cellXfs = QStringLiteral("<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs>");
+    // Prices: A1 the number 41.5, B1 the day 2024-03-05, each in the style given.
+    auto prices = [](const char *a1Style, const char *b1Style) {
+        return QStringLiteral("<row r=\"1\"><c r=\"A1\" s=\"%1\"><v>41.5</v></c><c r=\"B1\" s=\"%2\"><v>45356</v></c></row>")
+            .arg(QLatin1String(a1Style), QLatin1String(b1Style));
+    };
+    auto replace = [](const char *part, QByteArray from, QByteArray to) {
+        return [=](test::ZipParts &parts) {
+            for (auto &[name, data] : parts)
+                if (name == QLatin1String(part)) {
+                    EXPECT_TRUE(data.contains(from)) << part << ": " << from.toStdString();
+                    data.replace(from, to);
+                }
+        };
+    };
+    // The styles part under another name, the workbook's relationship naming it by target.
+    auto moveStyles = [](const QString &name, const QByteArray &target) {
+        return [=](test::ZipParts &parts) {
+            for (auto &[n, data] : parts) {
+                if (n == QLatin1String("xl/styles.xml"))
+                    n = name;
+                if (n == QLatin1String("xl/_rels/workbook.xml.rels"))
+                    data.replace("Target=\"styles.xml\"", "Target=\"" + target + "\"");
+            }
+        };
+    };
+    auto withoutStyles = [](test::ZipParts &parts) {
+        std::erase_if(parts, [](const auto &p) { return p.first == QLatin1String("xl/styles.xml"); });
+        for (auto &[name, data] : parts)
+            if (name == QLatin1String("xl/_rels/workbook.xml.rels"))
+                data = QString::fromUtf8(data).remove(QRegularExpression(QStringLiteral("<Relationship Id=\"rIdS\"[^>]*>"))).toUtf8();
+    };
+    QString utf16Sheet = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?><worksheet xmlns=\"http://schemas.openxmlformats.org/"
+                                        "spreadsheetml/2006/main\"><sheetData>") +
+                         prices("0", "9") + QStringLiteral("</sheetData></worksheet>");
+    QByteArray utf16 = QByteArray("\xFF\xFE", 2);
+    for (const QChar c : utf16Sheet)
+        utf16.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+
+    struct Case {
+        const char *what;
+        QString prices;
+        QString styles;
+        std::function<void(test::ZipParts &)> edit;
+        QString refusal;     // of the merge and the reader alike; empty: kept
+        const char *kinds;   // of the kept cells A1 and B1, before the export and after it
+    };
+    const Case cases[] = {
+        {"as a spreadsheet program writes it", prices("0", "1"), cellXfs, {}, {}, "number date"},
+        // A cell's style must name a cell format the styles hold, however it is written.
+        {"a style past the cell formats", prices("2", "1"), cellXfs, {},
+         QStringLiteral("the sheet 'Prices', cell A1, names the cell format 2, which the workbook's styles do not hold"), nullptr},
+        {"a style that is no number", prices("x", "1"), cellXfs, {},
+         QStringLiteral("the sheet 'Prices', cell A1, names the cell format 'x', which is not a number the format allows"), nullptr},
+        {"a style written by references between blanks",
+         QStringLiteral("<row r=\"1\"><c r=\"A1\" s=' &#x32; '><v>41.5</v></c></row>"), cellXfs, {},
+         QStringLiteral("the sheet 'Prices', cell A1, names the cell format 2, which the workbook's styles do not hold"), nullptr},
+        {"a cell element of a prefix",
+         QStringLiteral("<row r=\"1\"><c r=\"A1\"><v>41.5</v></c><x:c xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                        "r=\"B1\" s = \"7\"><v>45356</v></x:c></row>"),
+         cellXfs, {}, QStringLiteral("the sheet 'Prices', cell B1, names the cell format 7, which the workbook's styles do not hold"), nullptr},
+        {"a style in a comment and in CDATA",
+         QStringLiteral("<row r=\"1\"><!-- <c r=\"A1\" s=\"9\"> --><c r=\"A1\"><v>41.5</v></c><c r=\"B1\" s=\"1\"><v>45356</v></c>"
+                        "<c r=\"C1\" t=\"inlineStr\"><is><t><![CDATA[<c s=\"9\">]]></t></is></c></row>"),
+         cellXfs, {}, {}, "number date"},
+        {"a sheet in UTF-16", prices("0", "1"), cellXfs,
+         [&](test::ZipParts &parts) { parts[2].second = utf16; }, QStringLiteral("the sheet 'Prices', cell B1, names the cell format 9, "
+                                                                                 "which the workbook's styles do not hold"), nullptr},
+        {"no styles part", prices("0", "0"), cellXfs, withoutStyles, {}, "number number"},
+        {"no styles part, a style of 1", prices("0", "1"), cellXfs, withoutStyles,
+         QStringLiteral("the sheet 'Prices', cell B1, names the cell format 1, which the workbook's styles do not hold"), nullptr},
+        // Number formats: one a cell format names without its declaration is no new sheet's, and one of a
+        // differential format, or declared after the cell formats, is the workbook's own as it stands.
+        {"a custom number format no numFmt declares", prices("2", "1"),
+         QStringLiteral("<cellXfs count=\"3\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"164\"/></cellXfs>"), {}, {},
+         "number date"},
+        {"a differential format's number format of the same id",
+         prices("0", "2"),
+         QStringLiteral("<numFmts count=\"1\"><numFmt numFmtId=\"170\" formatCode=\"yyyy\\-mm\\-dd\"/></numFmts>"
+                        "<dxfs count=\"1\"><dxf><numFmt numFmtId=\"170\" formatCode=\"0.00\"/></dxf></dxfs>"
+                        "<cellXfs count=\"3\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"170\"/></cellXfs>"),
+         {}, {}, "number date"},
+        {"differential formats before the cell formats, of the new sheets' ids",
+         prices("0", "1"),
+         QStringLiteral("<dxfs count=\"2\"><dxf><numFmt numFmtId=\"164\" formatCode=\"0.00\"/></dxf>"
+                        "<dxf><numFmt numFmtId=\"165\" formatCode=\"0.00\"/></dxf></dxfs>") + cellXfs,
+         {}, {}, "number date"},
+        {"number formats declared after the cell formats", prices("0", "2"),
+         QStringLiteral("<cellXfs count=\"3\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"170\"/></cellXfs>"
+                        "<numFmts count=\"1\"><numFmt numFmtId=\"170\" formatCode=\"d/m/yyyy\"/></numFmts>"),
+         {}, {}, "number date"},
+        {"a second list of number formats", prices("0", "1"),
+         QStringLiteral("<numFmts count=\"0\"/><numFmts count=\"0\"/>") + cellXfs, {},
+         QStringLiteral("its styles hold two lists of number formats (numFmts)"), nullptr},
+        {"cell formats in an extension", prices("0", "1"),
+         cellXfs + QStringLiteral("<extLst><ext uri=\"x\"><cellXfs count=\"1\"><xf numFmtId=\"0\"/><dxf/></cellXfs></ext></extLst>"), {}, {},
+         "number date"},
+        // The styles part the workbook's relationship names.
+        {"a NUL in the styles' target", prices("0", "1"), cellXfs, moveStyles(QStringLiteral("xl/styles.xml"), "styles.xml%00x"),
+         QStringLiteral("its styles part xl/styles.xml%00x is missing"), nullptr},
+        {"letter case past A to Z", prices("0", "1"), cellXfs, moveStyles(QStringLiteral("xl/\u00C9tyles.xml"), "\xC3\xA9tyles.xml"),
+         QStringLiteral("its styles part xl/\u00E9tyles.xml is missing"), nullptr},
+        {"letter case of A to Z", prices("0", "1"), cellXfs, moveStyles(QStringLiteral("xl/Styles.XML"), "styles.xml"), {}, "number date"},
+        {"styles outside the package", prices("0", "1"), cellXfs,
+         replace("xl/_rels/workbook.xml.rels", "Target=\"styles.xml\"", "Target=\"styles.xml\" TargetMode=\"External\""),
+         QStringLiteral("its styles are named as a file outside the workbook (TargetMode \"External\")"), nullptr},
+    };
+    for (const Case &c : cases) {
+        Export e;
+        ASSERT_TRUE(test::WriteZip(e.target, KeptSheetWorkbook(c.prices, c.styles, c.edit))) << c.what;
+        const QByteArray before = test::FileBytes(e.target);
+        QString readFault;
+        const auto old = xlsx::ReadWorkbook(e.target, &readFault);
+        const QStringList messages = e.Run({MsgResult::Yes});
+        // What came of it: the export's refusal and whether the reader refuses alike, or the kinds of the
+        // kept cells A1 and B1 before and after the export.
+        auto kinds = [](const std::optional<xlsx::Workbook> &book) {
+            const xlsx::Sheet *sheet = book ? book->Find(QStringLiteral("Prices")) : nullptr;
+            return sheet ? KindWord(sheet->At(1, 1)) + " " + KindWord(sheet->At(1, 2)) : std::string("unread");
+        };
+        const QString refusedStart = QStringLiteral("The file '") + e.target + QStringLiteral("' is not a workbook that the export can write into (");
+        const QString refusedEnd = QStringLiteral("). It was left as it is; choose another file name.");
+        std::string outcome;
+        if (messages.size() == 1 && messages[0].startsWith(refusedStart) && messages[0].endsWith(refusedEnd)) {
+            const QString reason = messages[0].mid(refusedStart.size()).chopped(refusedEnd.size());
+            outcome = "refused: " + reason.toStdString();
+            if (readFault != reason)
+                outcome += " (the reader: " + (old ? std::string("reads it") : readFault.toStdString()) + ")";
+            EXPECT_TRUE(test::FileBytes(e.target) == before) << c.what;
+        } else if (messages.size() == 2 && messages[1].startsWith(QStringLiteral("The following data have been successfully exported"))) {
+            const auto merged = xlsx::ReadWorkbook(e.target, &fault);
+            outcome = "kept: " + (old ? kinds(old) : "unread (" + readFault.toStdString() + ")") + " -> " + kinds(merged);
+            if (merged) {
+                ExpectSameSheets(*expected, *merged, c.what);
+                // The kept sheet cell for cell as it read before the export.
+                if (const xlsx::Sheet *kept = old ? old->Find(QStringLiteral("Prices")) : nullptr) {
+                    xlsx::Workbook keptOnly;
+                    keptOnly.sheets.push_back(*kept);
+                    ExpectSameSheets(keptOnly, *merged, c.what);
+                }
+            }
+        } else {
+            outcome = messages.join(QLatin1Char('\n')).toStdString();
+        }
+        const std::string want = c.refusal.isEmpty() ? std::string("kept: ") + c.kinds + " -> " + c.kinds
+                                                     : "refused: " + c.refusal.toStdString();
+        EXPECT_EQ(outcome, want) << c.what;
+    }
+}
+
+TEST(ExportIntoAWorkbook, AKeptSheetsNumberFormatsReadAsLibreOfficeReadsThemBeforeTheExportAndAfter)
+{
+    const QString soffice = test::Soffice();
+    if (soffice.isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    // Prices: A1 41.5, B1 the day 2024-03-05, each in the cell format given.
+    struct Case {
+        const char *what;
+        const char *a1Style, *b1Style;
+        QString styles;
+        std::string read;   // by the program's reader and by LibreOffice, before the export and after
+    };
+    const Case cases[] = {
+        {"a custom number format that nothing declares", "2", "1",
+         QStringLiteral("<cellXfs count=\"3\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"164\"/></cellXfs>"),
+         "number date | LibreOffice: 41.5,03/05/2024"},
+        {"a number format declared after the cell formats, and by a differential format as \"0.00\"", "0", "2",
+         QStringLiteral("<cellXfs count=\"3\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"164\"/></cellXfs>"
+                        "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"yyyy\\-mm\\-dd\"/></numFmts>"
+                        "<dxfs count=\"1\"><dxf><numFmt numFmtId=\"164\" formatCode=\"0.00\"/></dxf></dxfs>"),
+         "number date | LibreOffice: 41.5,2024-03-05"},
+    };
+    for (const Case &c : cases) {
+        Export e;
+        const QString prices = QStringLiteral("<row r=\"1\"><c r=\"A1\" s=\"%1\"><v>41.5</v></c><c r=\"B1\" s=\"%2\"><v>45356</v></c></row>")
+                                   .arg(QLatin1String(c.a1Style), QLatin1String(c.b1Style));
+        ASSERT_TRUE(test::WriteZip(e.target, KeptSheetWorkbook(prices, c.styles, {})));
+        // How the program's reader and LibreOffice read the two cells.
+        auto read = [&](const char *when) {
+            const QString folder = e.dir.filePath(QLatin1String(when));
+            QDir(e.dir.path()).mkdir(QLatin1String(when));
+            QString fault;
+            const auto book = xlsx::ReadWorkbook(e.target, &fault);
+            const xlsx::Sheet *sheet = book ? book->Find(QStringLiteral("Prices")) : nullptr;
+            const auto csv = test::LibreOfficeSheetsAsCsv(soffice, e.target, folder);
+            const auto lines = csv.find(QStringLiteral("Prices"));
+            return (sheet ? KindWord(sheet->At(1, 1)) + " " + KindWord(sheet->At(1, 2)) : fault.toStdString()) + " | LibreOffice: " +
+                   (lines == csv.end() ? std::string("no CSV") : lines->second.join(QLatin1Char('/')).toStdString());
+        };
+        EXPECT_EQ(read("before"), c.read) << c.what;
+        const QStringList messages = e.Run({MsgResult::Yes});
+        EXPECT_TRUE(messages.value(1).startsWith(QStringLiteral("The following data have been successfully exported")))
+            << c.what << ": " << messages.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(read("after"), c.read) << c.what;
     }
 }

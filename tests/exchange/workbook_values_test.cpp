@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 
 using namespace tarv;
 using namespace tarv::exchange;
@@ -241,5 +242,119 @@ TEST(WorkbookWholeNumbers, PenCapacitiesPastWhatADoubleHoldsComeBackExactly)
         EXPECT_EQ(imported[qsizetype(i)].toLongLong(), capacities[i]);
         // The text export writes the same digits.
         EXPECT_EQ(TextItem(QVariant(qlonglong(capacities[i])), db::FieldKind::Number), std::to_string(capacities[i]));
+    }
+}
+
+TEST(WorkbookWholeNumbers, AWholeNumberFieldTakesTheValueAsWrittenOrRefusesItWithTheReason)
+{
+    // Each case a workbook written by openpyxl whose sheet Pen holds one pen, its Capacity (a whole
+    // number field) the value given: a text, a Python int (which openpyxl stores in its own short form,
+    // to 16 digits), or a number cell stored with the text given, as a spreadsheet program may store it.
+    enum class As { Text, Int, Stored };
+    const QString pastRange = QStringLiteral(" is a whole number past the field's range (-9223372036854775808 to 9223372036854775807)");
+    const QString notWhole = QStringLiteral(" is not a whole number");
+    struct Case {
+        As as;
+        const char *value;
+        std::optional<qint64> taken;   // nothing: refused with the reason
+        QString reason;
+    };
+    const Case cases[] = {
+        {As::Text, "-9223372036854775809", {}, QStringLiteral("'-9223372036854775809'") + pastRange},
+        {As::Text, "9223372036854775808", {}, QStringLiteral("'9223372036854775808'") + pastRange},
+        {As::Text, "-9223372036854775808", std::numeric_limits<qint64>::min(), {}},
+        {As::Text, "9223372036854775807.0", std::numeric_limits<qint64>::max(), {}},
+        {As::Text, "9007199254740993.0", 9007199254740993, {}},
+        {As::Text, "1234567890123456789.0", 1234567890123456789, {}},
+        {As::Text, "12345678901234567.5", {}, QStringLiteral("'12345678901234567.5'") + notWhole},
+        {As::Text, "9.007199254740993e15", 9007199254740993, {}},
+        {As::Text, "0.99999999999999999999", {}, QStringLiteral("'0.99999999999999999999'") + notWhole},
+        {As::Text, " +40 ", 40, {}},
+        {As::Text, "-0.000", 0, {}},
+        {As::Text, "120E-1", 12, {}},
+        {As::Text, "125E-1", {}, QStringLiteral("'125E-1'") + notWhole},
+        {As::Text, "0e99999999999999999999", 0, {}},
+        {As::Text, "1e400", {}, QStringLiteral("'1e400'") + pastRange},
+        {As::Text, "1e-400", {}, QStringLiteral("'1e-400'") + notWhole},
+        {As::Text, "0x10", {}, QStringLiteral("'0x10'") + notWhole},
+        {As::Text, "1 000", {}, QStringLiteral("'1 000'") + notWhole},
+        {As::Text, "inf", {}, QStringLiteral("'inf'") + notWhole},
+        {As::Int, "10000000000000000", 10000000000000000, {}},   // stored as "1e+16"
+        {As::Int, "-40", -40, {}},
+        {As::Stored, "1.0E+15", 1000000000000000, {}},
+        {As::Stored, "1234567890123456700", 1234567890123456700, {}},
+        {As::Stored, "12345678901234567000", {}, QStringLiteral("12345678901234567000") + pastRange},
+        {As::Stored, "1E+20", {}, QStringLiteral("1E+20") + pastRange},
+        {As::Stored, "41.5", {}, QStringLiteral("41.5") + notWhole},
+    };
+    QTemporaryDir dir;
+    const QString database = dir.filePath(QStringLiteral("B.MDB"));
+    QStringList header;
+    {
+        auto c = test::NewExchangeDatabase(database);
+        const auto rows = c->Select(QStringLiteral("SELECT * FROM Pen LIMIT 0"));
+        header = rows->columns->names;
+    }
+    ASSERT_EQ(header.value(4), QStringLiteral("Capacity"));
+    QJsonArray written;
+    for (const Case &k : cases)
+        written.append(QJsonArray{int(k.as), QLatin1String(k.value)});
+    const QString script = QStringLiteral(
+        "import json, sys, zipfile, openpyxl\n"
+        "folder, header, cases = sys.argv[1], json.loads(sys.argv[2]), json.loads(sys.argv[3])\n"
+        "for i, (kind, value) in enumerate(cases):\n"
+        "    path = '%s/case%d.xlsx' % (folder, i)\n"
+        "    book = openpyxl.Workbook()\n"
+        "    sheet = book.active\n"
+        "    sheet.title = 'Pen'\n"
+        "    sheet.append(header)\n"
+        "    sheet.append([1, None, 'P', None, value if kind == 0 else int(value) if kind == 1 else 424242.5])\n"
+        "    book.save(path)\n"
+        "    if kind == 2:\n"
+        "        with zipfile.ZipFile(path) as z:\n"
+        "            parts = [(n, z.read(n)) for n in z.namelist()]\n"
+        "        with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED) as z:\n"
+        "            for n, data in parts:\n"
+        "                if n == 'xl/worksheets/sheet1.xml':\n"
+        "                    assert b'<v>424242.5</v>' in data\n"
+        "                    data = data.replace(b'<v>424242.5</v>', b'<v>' + value.encode() + b'</v>')\n"
+        "                z.writestr(n, data)\n");
+    QString fault;
+    test::PythonWithOpenpyxl({QStringLiteral("-c"), script, dir.path(),
+                              QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(header)).toJson()),
+                              QString::fromUtf8(QJsonDocument(written).toJson())},
+                             &fault);
+    ASSERT_TRUE(fault.isEmpty()) << fault.toStdString();
+
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case &k = cases[i];
+        const QString file = dir.filePath(QStringLiteral("case%1.xlsx").arg(i));
+        const QString before = test::LogicalDump(database);
+        // Append: Yes; all tables: No; Animal, Period, Feed, Diet, Owner: No; Pen: Yes.
+        test::ScriptedUi ui;
+        ui.files.enqueue(file);
+        ui.answers << MsgResult::Yes << MsgResult::No << MsgResult::No << MsgResult::No << MsgResult::No << MsgResult::No
+                   << MsgResult::No << MsgResult::Yes;
+        ExchangeOptions o;
+        o.databasePath = database;
+        test::RecordingProgress progress;
+        ImportCommand(o, progress);
+        // What came of it: the value stored, or the reason the workbook was refused.
+        const QString shown = ui.messages().value(8);
+        QString got = shown;
+        const QString refused = QStringLiteral("Nothing was imported from '") + file +
+                                QStringLiteral("': the sheet 'Pen', row 2, column E (Capacity): ");
+        if (shown.startsWith(refused)) {
+            got = shown.mid(refused.size());
+            EXPECT_TRUE(test::LogicalDump(database) == before) << k.value;
+        } else if (shown.endsWith(QStringLiteral("Pens:  1"))) {
+            auto c = db::Connection::Open(database);
+            const auto rows = c->Select(QStringLiteral("SELECT Capacity, typeof(Capacity) FROM Pen ORDER BY PenRecord DESC LIMIT 1"));
+            got = QStringLiteral("stored ") + rows->rows[0].value(0).toString() + QStringLiteral(" (") +
+                  rows->rows[0].value(1).toString() + QLatin1Char(')');
+        }
+        const QString want = k.taken ? QStringLiteral("stored ") + QString::number(*k.taken) + QStringLiteral(" (integer)")
+                                     : k.reason + QLatin1Char('.');
+        EXPECT_EQ(got.toStdString(), want.toStdString()) << k.value;
     }
 }
