@@ -119,6 +119,12 @@ struct Plan {
     QString stylesPart, stringsPart, calcChainPart;
     QSet<QString> replacedIds;   // sheetIds of the sheets that go
     bool calculatesByHand = false;   // its calculation properties say calcMode="manual"
+    // What each kept sheet's part (lower-case name) holds of what the export may change in it, seen
+    // while its cells' styles were checked: formula results (unless calculated by hand) and a selection.
+    std::map<QString, KeptSheetEdit> keptLooks;
+    // The kept sheets (lower-case part names) whose cells' styles are left to be checked as they are
+    // rewritten: the look stopped at their first formula.
+    std::map<QString, KeptCellStyles> stylesLeft;
 };
 
 // Whether the workbook part's calculation properties (calcPr) leave the calculation to the user.
@@ -145,7 +151,9 @@ bool IsReplaced(const QString &name, const QStringList &replaced)
                        [&](const QString &r) { return r.compare(name, Qt::CaseInsensitive) == 0; });
 }
 
-Plan Analyse(const Zip &zip, const QStringList &replaced)
+// stylesAsWritten: a kept sheet whose formulas lose their results is rewritten as it streams, so its
+// cells' styles may be checked then, in the same reading; the look stops at its first formula.
+Plan Analyse(const Zip &zip, const QStringList &replaced, bool stylesAsWritten = false)
 {
     Plan plan;
     plan.types = ReadContentTypes(zip);
@@ -191,9 +199,20 @@ Plan Analyse(const Zip &zip, const QStringList &replaced)
     // A kept cell must name a cell format the styles hold: the new sheets' formats take the indices after them.
     const quint64 cellFormats =
         plan.stylesPart.isEmpty() ? 0 : quint64(ScanStyles(zip.Read(plan.stylesPart), plan.stylesPart).sections[QStringLiteral("cellXfs")]);
+    const KeptSheetEdit mostWanted{true, !plan.calculatesByHand};
     for (const OldSheet &s : plan.sheets)
-        if (!s.replaced && !s.part.isEmpty() && zip.Has(s.part))
-            CheckKeptCellStyles(zip, s.sheet.name, s.part, cellFormats);
+        if (!s.replaced && !s.part.isEmpty() && zip.Has(s.part)) {
+            KeptSheetLook look(s.part, mostWanted);
+            const bool checked = CheckKeptCellStyles(zip, s.sheet.name, s.part, cellFormats, [&](const char *data, size_t size) {
+                look.Take(data, size);
+                return !(stylesAsWritten && look.Needs().clearResults);
+            });
+            if (checked)
+                look.Finish();
+            else
+                plan.stylesLeft[Lower(s.part)] = KeptCellStyles{s.sheet.name, cellFormats};
+            plan.keptLooks[Lower(s.part)] = look.Needs();
+        }
     for (const Rel &rel : plan.workbookRels)
         if (rel.type == CalcChainRel)
             plan.calcChainPart = rel.part;
@@ -335,6 +354,7 @@ struct MergeOutput {
     QSet<QString> taken;                          // lower-case names of the output's parts
     std::map<QString, QByteArray> replacedParts;  // lower-case old part -> new bytes
     std::map<QString, KeptSheetEdit> keptEdits;   // lower-case kept sheet part -> what it loses as it streams
+    std::map<QString, KeptCellStyles> keptStyles;   // lower-case kept sheet part -> its styles, checked as it streams
     std::vector<Added> added;
     std::vector<std::pair<QString, QString>> addedTypes;   // part, content type
     std::vector<NewRel> newRels;                  // of the workbook part
@@ -767,7 +787,7 @@ void RewriteContentTypes(const Zip &old, MergeOutput &out)
 // when it is opened: its calcPr asks for it). A workbook that leaves its calculation to the user keeps
 // its formulas' results, as it shows them until the user calculates. Each sheet is read only as far
 // as it decides; one that changes in nothing is copied as it is, still compressed.
-void PlanKeptSheets(const Zip &old, const Plan &plan, MergeOutput &out)
+void PlanKeptEdits(const Zip &old, const Plan &plan, MergeOutput &out)
 {
     const KeptSheetEdit wanted{!out.newSheets.empty(), !plan.calculatesByHand};
     if (!wanted.Any())
@@ -777,9 +797,31 @@ void PlanKeptSheets(const Zip &old, const Plan &plan, MergeOutput &out)
         if (s.replaced || s.part.isEmpty() || !old.Has(s.part) || out.dropped.contains(part) ||
             out.replacedParts.count(part) != 0 || out.keptEdits.count(part) != 0)
             continue;
-        const KeptSheetEdit edit = KeptSheetNeeds(old, s.part, wanted);
+        const auto looked = plan.keptLooks.find(part);
+        const KeptSheetEdit edit = looked != plan.keptLooks.end()
+                                       ? KeptSheetEdit{wanted.deselect && looked->second.deselect,
+                                                       wanted.clearResults && looked->second.clearResults}
+                                       : KeptSheetNeeds(old, s.part, wanted);
         if (edit.Any())
             out.keptEdits[part] = edit;
+    }
+}
+
+// The kept sheets' edits, each with its cells' styles where they are left to its rewriting.
+void PlanKeptSheets(const Zip &old, const Plan &plan, MergeOutput &out)
+{
+    PlanKeptEdits(old, plan, out);
+    // A sheet whose styles were left to its rewriting but that is not rewritten after all is checked now.
+    for (const OldSheet &s : plan.sheets) {
+        const QString part = Lower(s.part);
+        const auto left = plan.stylesLeft.find(part);
+        const auto edit = out.keptEdits.find(part);
+        if (left == plan.stylesLeft.end())
+            continue;
+        if (edit != out.keptEdits.end() && edit->second.clearResults)
+            out.keptStyles[part] = left->second;
+        else
+            CheckKeptCellStyles(old, left->second.sheet, s.part, left->second.cellFormats);
     }
 }
 
@@ -794,10 +836,13 @@ void WriteMerged(const PackageWrite &w, const Zip &old, const MergeOutput &merge
         auto kept = merged.keptEdits.find(Lower(name));
         if (it != merged.replacedParts.end())
             out.Put(name, it->second);
-        else if (kept != merged.keptEdits.end())
-            out.Rewrite(old, name, kept->second);
-        else
+        else if (kept != merged.keptEdits.end()) {
+            const auto styles = merged.keptStyles.find(Lower(name));
+            out.Rewrite(old, name, kept->second,
+                        styles != merged.keptStyles.end() ? std::optional<KeptCellStyles>(styles->second) : std::nullopt);
+        } else {
             out.Copy(old, name, name);
+        }
     }
     for (const MergeOutput::Added &part : merged.added) {
         if (part.rows)
@@ -811,7 +856,7 @@ void WriteMerged(const PackageWrite &w, const Zip &old, const MergeOutput &merge
 void Merge(const PackageWrite &w)
 {
     Zip old(w.existing, QStringLiteral("the workbook"));
-    const Plan plan = Analyse(old, w.replaced);
+    const Plan plan = Analyse(old, w.replaced, true);
     Zip fresh(w.fresh, QStringLiteral("the new workbook"));
     const Fresh f = ReadFresh(fresh);
     MergeOutput out = StartOutput(old, plan);

@@ -634,13 +634,31 @@ void KeptSheetRewrite::Finish()
         Malformed("it ends before its elements do");
 }
 
+void KeptSheetLook::Take(const char *data, size_t size)
+{
+    if (Decided())
+        return;
+    try {
+        look_.Take(data, size);
+    } catch (const Fault &) {
+        faulted_ = true;
+    }
+}
+
+void KeptSheetLook::Finish()
+{
+    if (Decided())
+        return;
+    try {
+        look_.Finish();
+    } catch (const Fault &) {
+        faulted_ = true;
+    }
+}
+
 KeptSheetEdit KeptSheetNeeds(const Zip &zip, const QString &part, KeptSheetEdit wanted)
 {
-    KeptSheetRewrite look(part, wanted, nullptr);
-    auto decided = [&] {
-        return (!wanted.clearResults || look.SawFormula()) &&
-               (!wanted.deselect || look.SawSelection() || look.SawSheetData());
-    };
+    KeptSheetLook look(part, wanted);
     zip_file_t *file = zip_fopen_index(zip.Handle(), zip.Index(part), 0);
     if (!file)
         Fail(QStringLiteral("the part ") + part + QStringLiteral(" cannot be read"));
@@ -649,22 +667,17 @@ KeptSheetEdit KeptSheetNeeds(const Zip &zip, const QString &part, KeptSheetEdit 
         ~Closer() { zip_fclose(f); }
     } closer{file};
     char buffer[65536];
-    try {
-        while (!decided()) {
-            const zip_int64_t got = zip_fread(file, buffer, sizeof buffer);
-            if (got < 0)
-                break;
-            if (got == 0) {
-                look.Finish();
-                break;
-            }
-            look.Take(buffer, size_t(got));
+    while (!look.Decided()) {
+        const zip_int64_t got = zip_fread(file, buffer, sizeof buffer);
+        if (got < 0)
+            break;
+        if (got == 0) {
+            look.Finish();
+            break;
         }
-    } catch (const Fault &) {
-        // A part that cannot be read through is rewritten only when what came before its fault asks for
-        // it; the rewriting then refuses it.
+        look.Take(buffer, size_t(got));
     }
-    return {wanted.deselect && look.SawSelection(), wanted.clearResults && look.SawFormula()};
+    return look.Needs();
 }
 
 zip_int64_t KeptSheetSource::Callback(void *self, void *data, zip_uint64_t length, zip_source_cmd_t command)
@@ -686,6 +699,7 @@ zip_int64_t KeptSheetSource::Command(void *data, zip_uint64_t length, zip_source
             at_ = 0;
             ended_ = false;
             rewrite_ = std::make_unique<KeptSheetRewrite>(part_, edit_, &pending_);
+            check_ = styles_ ? std::make_unique<KeptCellStyleCheck>(*styles_, part_) : nullptr;
             return 0;
         case ZIP_SOURCE_READ:
             return Read(static_cast<char *>(data), length);
@@ -729,9 +743,13 @@ zip_int64_t KeptSheetSource::Read(char *data, zip_uint64_t length)
         if (got < 0)
             Fail(QStringLiteral("the part ") + part_ + QStringLiteral(" cannot be read"));
         if (got == 0) {
+            if (check_)
+                check_->Finish();
             rewrite_->Finish();
             ended_ = true;
         } else {
+            if (check_)
+                check_->Take(buffer, size_t(got));
             rewrite_->Take(buffer, size_t(got));
         }
     }

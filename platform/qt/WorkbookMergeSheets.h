@@ -5,6 +5,7 @@
 
 #include "WorkbookMerge.h"
 #include "WorkbookMergePackage.h"
+#include "WorkbookMergeStyles.h"
 
 #include <QFile>
 
@@ -130,12 +131,35 @@ private:
 // (up to the cells' start) a view marked selected. A part that needs nothing is copied as it is.
 KeptSheetEdit KeptSheetNeeds(const Zip &zip, const QString &part, KeptSheetEdit wanted);
 
+// The same look, handed the part's pieces by a reading that serves something else too: it takes them
+// until it has decided. A part that cannot be read through needs what came before its fault; the
+// rewriting then refuses it.
+class KeptSheetLook {
+public:
+    KeptSheetLook(const QString &part, KeptSheetEdit wanted) : wanted_(wanted), look_(part, wanted, nullptr) {}
+    bool Decided() const
+    {
+        return faulted_ || ((!wanted_.clearResults || look_.SawFormula()) &&
+                            (!wanted_.deselect || look_.SawSelection() || look_.SawSheetData()));
+    }
+    void Take(const char *data, size_t size);
+    void Finish();
+    KeptSheetEdit Needs() const { return {wanted_.deselect && look_.SawSelection(), wanted_.clearResults && look_.SawFormula()}; }
+
+private:
+    KeptSheetEdit wanted_;
+    KeptSheetRewrite look_;
+    bool faulted_ = false;
+};
+
 // A kept sheet's part as the archive reads it: read from the old package, rewritten and handed on a
 // piece at a time. Nothing of it is held whole. Its refusal, when the part is refused, is kept for the
 // archive's writer.
 class KeptSheetSource {
 public:
-    KeptSheetSource(const Zip &zip, const QString &part, KeptSheetEdit edit) : zip_(zip), part_(part), edit_(edit)
+    // styles: its cells' styles, when they are checked as it streams.
+    KeptSheetSource(const Zip &zip, const QString &part, KeptSheetEdit edit, std::optional<KeptCellStyles> styles = {})
+        : zip_(zip), part_(part), edit_(edit), styles_(std::move(styles))
     {
         zip_error_init(&error_);
     }
@@ -159,10 +183,12 @@ private:
     const Zip &zip_;
     QString part_;
     KeptSheetEdit edit_;
+    std::optional<KeptCellStyles> styles_;
     zip_error_t error_;
     QString fault_;
     zip_file_t *file_ = nullptr;
     std::unique_ptr<KeptSheetRewrite> rewrite_;
+    std::unique_ptr<KeptCellStyleCheck> check_;
     std::string pending_;
     size_t at_ = 0;
     bool ended_ = false;
@@ -358,9 +384,9 @@ public:
         Add(source, as, true);
     }
     // A kept sheet's part rewritten while the archive is written.
-    void Rewrite(const Zip &from, const QString &part, KeptSheetEdit edit)
+    void Rewrite(const Zip &from, const QString &part, KeptSheetEdit edit, std::optional<KeptCellStyles> styles = {})
     {
-        kept_.push_back(std::make_unique<KeptSheetSource>(from, part, edit));
+        kept_.push_back(std::make_unique<KeptSheetSource>(from, part, edit, std::move(styles)));
         zip_source_t *source = zip_source_function(zip_, &KeptSheetSource::Callback, kept_.back().get());
         Add(source, part, true, KeptSheetLevel);
     }

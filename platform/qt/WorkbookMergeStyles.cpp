@@ -70,8 +70,6 @@ StyleSheetCounts ScanStyles(const QByteArray &styles, const QString &part)
     return counts;
 }
 
-namespace {
-
 // The style (s attribute) of every cell element of a sheet part, followed unit by unit as the part is
 // inflated: in text, in tags and their quoted values, comments, CDATA and processing instructions, so
 // that it sees the cells' styles as an XML reader does, their character references decoded. A part in
@@ -386,9 +384,25 @@ private:
     std::array<char16_t, 2> last_{};
 };
 
-} // namespace
+KeptCellStyleCheck::KeptCellStyleCheck(const KeptCellStyles &styles, const QString &part)
+    : scan_(std::make_unique<CellStyleScan>(styles.sheet, part, styles.cellFormats))
+{
+}
 
-void CheckKeptCellStyles(const Zip &zip, const QString &sheet, const QString &part, quint64 cellFormats)
+KeptCellStyleCheck::~KeptCellStyleCheck() = default;
+
+void KeptCellStyleCheck::Take(const char *data, size_t size)
+{
+    scan_->Feed(data, qsizetype(size));
+}
+
+void KeptCellStyleCheck::Finish()
+{
+    scan_->Finish();
+}
+
+bool CheckKeptCellStyles(const Zip &zip, const QString &sheet, const QString &part, quint64 cellFormats,
+                         const std::function<bool(const char *, size_t)> &alsoRead)
 {
     CellStyleScan scan(sheet, part, cellFormats);
     zip_file_t *file = zip_fopen_index(zip.Handle(), zip.Index(part), 0);
@@ -406,8 +420,11 @@ void CheckKeptCellStyles(const Zip &zip, const QString &sheet, const QString &pa
         if (got == 0)
             break;
         scan.Feed(buffer, qsizetype(got));
+        if (alsoRead && !alsoRead(buffer, size_t(got)))
+            return false;
     }
     scan.Finish();
+    return true;
 }
 
 StyleMerge PlanStyles(const QByteArray &oldStyles, const QString &oldPart, const Node &fresh)

@@ -3,6 +3,9 @@
 
 #include "WorkbookMergePackage.h"
 
+#include <functional>
+#include <memory>
+
 namespace tarv::xlsx::merge {
 
 // ---- styles -----------------------------------------------------------------------------------------
@@ -29,8 +32,35 @@ StyleSheetCounts ScanStyles(const QByteArray &styles, const QString &part);
 
 // Refuses the workbook when a cell of a kept sheet (its part in zip) names a cell format that its styles,
 // of cellFormats cell formats, do not hold, or a style that is no number the format allows, as the reader
-// does: the new sheets' cell formats take the indices after the old ones.
-void CheckKeptCellStyles(const Zip &zip, const QString &sheet, const QString &part, quint64 cellFormats);
+// does: the new sheets' cell formats take the indices after the old ones. Each piece of the part, as it is
+// inflated, is also handed to alsoRead (when given), so that one reading serves another look at the part.
+// alsoRead answers whether the reading goes on; when it answers false the check stops there, unfinished,
+// and the answer is false (the caller then checks the rest of the part as it reads it itself).
+bool CheckKeptCellStyles(const Zip &zip, const QString &sheet, const QString &part, quint64 cellFormats,
+                         const std::function<bool(const char *, size_t)> &alsoRead = {});
+
+// Which cell formats a kept sheet's cells may name: its name (for messages) and the old styles' count.
+struct KeptCellStyles {
+    QString sheet;
+    quint64 cellFormats = 0;
+};
+
+class CellStyleScan;
+
+// The same check, handed the part's pieces by a reading of its own (a kept sheet rewritten as it
+// streams): Take each piece in turn, then Finish; a cell that breaks the rule refuses the workbook.
+class KeptCellStyleCheck {
+public:
+    KeptCellStyleCheck(const KeptCellStyles &styles, const QString &part);
+    ~KeptCellStyleCheck();
+    KeptCellStyleCheck(const KeptCellStyleCheck &) = delete;
+    KeptCellStyleCheck &operator=(const KeptCellStyleCheck &) = delete;
+    void Take(const char *data, size_t size);
+    void Finish();
+
+private:
+    std::unique_ptr<CellStyleScan> scan_;
+};
 
 StyleMerge PlanStyles(const QByteArray &oldStyles, const QString &oldPart, const Node &fresh);
 
