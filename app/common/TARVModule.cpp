@@ -7,10 +7,14 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <exception>
+#include <limits>
 #include <optional>
 
 namespace tarv {
@@ -60,6 +64,23 @@ std::optional<double> ParseWith(const QString &text, const QString &decimal, con
     return rt::ParseNumber(t.toStdString(), dec, grp);
 }
 
+// A way of writing numbers: the decimal separator, and the thousands separator when it is taken.
+struct NumberForm {
+    QString decimal;
+    QString group;
+    bool groups = false;
+};
+
+// The ways ReadNumber reads a typed number, in its order.
+std::array<NumberForm, 4> NumberForms()
+{
+    const QLocale locale;   // the default locale: the system's unless the program set another
+    return {{{locale.decimalPoint(), locale.groupSeparator(), false},
+             {QStringLiteral("."), QString(), false},
+             {locale.decimalPoint(), locale.groupSeparator(), true},
+             {QStringLiteral("."), QStringLiteral(","), true}}};
+}
+
 std::optional<double> ReadNumber(const QString &text)
 {
     if (text.trimmed().isEmpty())
@@ -76,6 +97,44 @@ std::optional<double> ReadNumber(const QString &text)
     if (auto v = ParseWith(text, decimal, group, true))
         return v;
     return ParseWith(text, QStringLiteral("."), QStringLiteral(","), true);
+}
+
+// The power of ten of the first significant digit of a number written in the form given (its digits
+// before and after the decimal separator, then its exponent after E or D); without a significant digit,
+// the lowest power.
+qint64 DecimalPower(const QString &text, const QString &decimal)
+{
+    QString whole, fraction;
+    qsizetype i = 0;
+    bool afterSeparator = false;
+    for (; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('E') || c == QLatin1Char('e') || c == QLatin1Char('D') || c == QLatin1Char('d'))
+            break;
+        if (!afterSeparator && !decimal.isEmpty() && QStringView(text).mid(i).startsWith(decimal)) {
+            afterSeparator = true;
+            i += decimal.size() - 1;
+        } else if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            (afterSeparator ? fraction : whole) += c;   // other characters: sign, thousands separators, blanks
+        }
+    }
+    qint64 power = 0;
+    if (const qsizetype first = whole.indexOf(QRegularExpression(QStringLiteral("[1-9]"))); first >= 0)
+        power = whole.size() - first - 1;
+    else if (const qsizetype first = fraction.indexOf(QRegularExpression(QStringLiteral("[1-9]"))); first >= 0)
+        power = -first - 1;
+    else
+        return std::numeric_limits<qint64>::min();
+    qint64 exponent = 0;
+    bool negative = false;
+    for (++i; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('-'))
+            negative = true;
+        else if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            exponent = std::min<qint64>(exponent * 10 + (c.unicode() - '0'), qint64(1) << 40);
+    }
+    return power + (negative ? -exponent : exponent);
 }
 
 short NormalAlignment(int alignment)
@@ -190,6 +249,22 @@ double TextToDouble(const QString &text)
 bool TextIsNumber(const QString &text)
 {
     return ReadNumber(text).has_value();
+}
+
+bool TextIsTooLarge(const QString &text)
+{
+    if (text.trimmed().startsWith(QLatin1Char('-')) || ReadNumber(text))
+        return false;
+    // Written as a number: it reads with every digit 0. Past the range, it is too large or too small, as
+    // the power of its first significant digit tells.
+    QString zeros = text;
+    for (QChar &c : zeros)
+        if (c >= QLatin1Char('1') && c <= QLatin1Char('9'))
+            c = QLatin1Char('0');
+    for (const NumberForm &form : NumberForms())
+        if (ParseWith(zeros, form.decimal, form.group, form.groups))
+            return DecimalPower(text, form.decimal) > 0;
+    return false;
 }
 
 QString YesNoText(double value)

@@ -35,6 +35,9 @@ QString PadText(const QString &text, int width, int alignment = AlignLeft);
 double TextToDouble(const QString &text);
 // Strict form: whether the whole text reads as a number in that way.
 bool TextIsNumber(const QString &text);
+// Whether the text is written as such a number but is larger than the largest number held (about
+// 1.8E+308, "1e999"): the readings above take it as no number.
+bool TextIsTooLarge(const QString &text);
 
 // A number through a format picture ("#,##0.00", "###.0%").
 QString FormatPicture(double value, const char *picture);

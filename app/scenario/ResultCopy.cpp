@@ -74,10 +74,10 @@ void ViewReport(const GrowState &s)
     if (report.isEmpty())
         return;
     Ui().SetClipboardText(report);
-    // Each step goes on past a failure of the one before, without a message of its own.
+    // Each step goes on past a failure of the one before; only an opening that fails says so.
     const QString path = WritePrivateReportFile(report);
     if (!path.isEmpty())
-        Ui().OpenWith(path);
+        OpenWithDefaultProgram(path);
 }
 
 } // namespace tarv

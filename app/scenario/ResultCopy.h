@@ -22,6 +22,7 @@ void CopyResults(const GrowState &window, int page);
 
 // Opens the report text in the desktop's text editor through a private file (readable by the user
 // alone, removed when the program ends), and puts it on the clipboard. An empty report does nothing.
+// When no program can open the file, a message names it and says so; the report stays on the clipboard.
 void ViewReport(const GrowState &window);
 
 } // namespace tarv

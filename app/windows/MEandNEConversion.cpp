@@ -18,6 +18,14 @@ QString Fixed3(double value)
     return QString::fromStdString(rt::Format(value, "0.000"));
 }
 
+void SayTooLarge(const QString &message)
+{
+    Ui().Message(message, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("ME and NE Conversion"));
+}
+
+const QString NeTooLarge = QStringLiteral("The NE value is too large: no ME can be found for it.");
+const QString MeTooLarge = QStringLiteral("The ME value is too large: no NE can be found for it.");
+
 } // namespace
 
 void MEandNEController::Text1Changed(const QString &text)
@@ -67,6 +75,11 @@ void MEandNEController::IonophoreClicked(bool checked)
 
 void MEandNEController::NEtoME()
 {
+    // A number past the range reads as none; the ME shown stays as it was.
+    if (TextIsTooLarge(s_.text1)) {
+        SayTooLarge(NeTooLarge);
+        return;
+    }
     double ne = TextToDouble(s_.text1);
     if (ne <= 0)
         return;
@@ -79,8 +92,7 @@ void MEandNEController::NEtoME()
         me = s_.growth ? MEFromNE(0, ne) : MEFromNE(ne, 0);
     } catch (const rt::RuntimeError &) {
         // Only a value far beyond any diet's gets here; the ME shown stays as it was.
-        Ui().Message(QStringLiteral("The NE value is too large: no ME can be found for it."), MsgButtons::OK,
-                     MsgIcon::Exclamation, QStringLiteral("ME and NE Conversion"));
+        SayTooLarge(NeTooLarge);
         return;
     }
     s_.label3 = ResultText(s_.perLb ? me / kMcalPerLbToPerKg : me);
@@ -88,6 +100,11 @@ void MEandNEController::NEtoME()
 
 void MEandNEController::MEtoNE()
 {
+    // A number past the range reads as none; the NE shown stays as it was.
+    if (TextIsTooLarge(s_.text2)) {
+        SayTooLarge(MeTooLarge);
+        return;
+    }
     double me = TextToDouble(s_.text2);
     if (me <= 0)
         return;
@@ -98,8 +115,7 @@ void MEandNEController::MEtoNE()
     if (!std::isfinite(nem) || !std::isfinite(neg)) {
         // Only an ME far beyond any diet's gets here (from about 2E+103 Mcal/kg, where the cube passes the number
         // range); the NE shown stays as it was.
-        Ui().Message(QStringLiteral("The ME value is too large: no NE can be found for it."), MsgButtons::OK,
-                     MsgIcon::Exclamation, QStringLiteral("ME and NE Conversion"));
+        SayTooLarge(MeTooLarge);
         return;
     }
     s_.label6 = ResultText(s_.perLb ? nem / kMcalPerLbToPerKg : nem);

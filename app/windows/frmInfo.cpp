@@ -7,6 +7,7 @@
 #include "WindowPictures.h"
 #include "WindowSupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
 #include <QEventLoop>
@@ -15,6 +16,8 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace tarv {
 
@@ -165,6 +168,15 @@ void InfoController::Clean()
 namespace {
 QPointer<frmInfo> defaultInfo;
 
+// Whether a shown window of the program other than `window` stays on top of the others.
+bool AnotherWindowStaysOnTop(const QWidget *window)
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [window](const QWidget *w) {
+        return w != window && w->isVisible() && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    });
+}
+
 QToolButton *PictureButton(QWidget *parent, ButtonPicture picture, const QString &tip)
 {
     auto *button = new QToolButton(parent);
@@ -275,7 +287,11 @@ void frmInfo::refresh()
     TxtInfo->setReadOnly(!controller_.Editable());
     Check1->setCheckState(state_.check1 == 0 ? Qt::Unchecked : state_.check1 == 1 ? Qt::Checked : Qt::PartiallyChecked);
     Check2->setCheckState(state_.check2 == 0 ? Qt::Unchecked : state_.check2 == 1 ? Qt::Checked : Qt::PartiallyChecked);
-    Check3->setCheckState(state_.check3 == 0 ? Qt::Unchecked : state_.check3 == 1 ? Qt::Checked : Qt::PartiallyChecked);
+    // Held on top while it is modal, the window shows its box ticked, and the box cannot be cleared then.
+    Check3->setCheckState(heldOnTop_ || state_.check3 == 1 ? Qt::Checked
+                          : state_.check3 == 0             ? Qt::Unchecked
+                                                           : Qt::PartiallyChecked);
+    Check3->setEnabled(!heldOnTop_);
     setWindowTitle(state_.caption);
     refreshing_ = false;
 }
@@ -359,18 +375,27 @@ void frmInfo::ShowModeless()
 void frmInfo::ShowModal()
 {
     QPointer<frmInfo> self(this);
-    const ModalPlacement placement(this);
-    setWindowModality(Qt::ApplicationModal);
-    if (!isVisible())
-        PlaceOnScreen(this);
-    show();
-    QEventLoop loop;
-    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
-    while (self && self->isVisible()) {
-        loop.processEvents(QEventLoop::WaitForMoreEvents);
+    {
+        const ModalPlacement placement(this);
+        // Above another window of the program that stays on top, the placement keeps this one on top too, or
+        // it would be lost beneath: its "Always on top?" box says so while it shows.
+        heldOnTop_ = windowFlags().testFlag(Qt::WindowStaysOnTopHint) && AnotherWindowStaysOnTop(this);
+        refresh();
+        setWindowModality(Qt::ApplicationModal);
+        if (!isVisible())
+            PlaceOnScreen(this);
+        show();
+        QEventLoop loop;
+        connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+        while (self && self->isVisible()) {
+            loop.processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        if (!self)
+            return;
+        heldOnTop_ = false;
     }
-    if (self)
-        setWindowModality(Qt::NonModal);
+    setWindowModality(Qt::NonModal);
+    refresh();
 }
 
 void frmInfo::applyLayout()

@@ -133,6 +133,8 @@ private:
     InfoController controller_;
     bool refreshing_ = false;
     bool modal_ = false;
+    // Shown modal above another window of the program that stays on top: held on top while it shows.
+    bool heldOnTop_ = false;
     // Appended text keeps the end in view; text set whole is shown from its first line and column.
     bool followEnd_ = false;
 };

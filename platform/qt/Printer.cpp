@@ -311,6 +311,18 @@ struct QtPrinter::State {
         return queue;
     }
 
+    // Whether printer setup looks up the print service's queues: the printers its dialog lists and the
+    // settings it starts from. The desktop's queues wherever a print service is set up; with the queue
+    // given in its stead, only when that queue or the one chosen in setup is a print service's.
+    bool SetupLooksUpQueues() const
+    {
+        if (chosen && Settings().outputFormat() == QPrinter::NativeFormat)
+            return true;
+        if (defaultQueue)
+            return !defaultQueue().name.isEmpty();
+        return PrintServiceSetUp();
+    }
+
     // Next(), once the print service has answered wherever the next document's queue is looked up from
     // it: a service out of reach or silent ends the printing here, before the look-ups.
     PrintQueue NextAnswered() const
@@ -496,6 +508,12 @@ QtPrinter::~QtPrinter() = default;
 
 bool QtPrinter::ChoosePrinter()
 {
+    // The print service is asked before the dialog and its settings look up its queues, which waits
+    // minutes on a service that takes the connection and never answers.
+    if (d_->SetupLooksUpQueues() && !PrintServiceAnswers()) {
+        Ui().Message(QStringLiteral("The print service cannot be reached."), MsgButtons::OK, MsgIcon::None, ProgramTitle());
+        return false;
+    }
     // The dialog edits a copy: Cancel leaves the printer as it was.
     QPrinter copy(QPrinter::HighResolution);
     const PrintQueue next = d_->Next();

@@ -8,10 +8,11 @@
 // Failures (no printer, a print service out of reach, a printer that cannot start the document, a
 // queue that refuses the job)
 // raise rt::RuntimeError 482 "Printer error" with a description in the program's own words.
-// Before the printer's queues are looked up (the page measured or a document started), the print service
-// is asked whether it answers, for at most 5 s: a service that refuses the connection or never answers
-// stops the printing there with "The print service cannot be reached. Nothing was printed.", whether a
-// queue was chosen in setup or not.
+// Before the printer's queues are looked up (the page measured, a document started or printer setup
+// shown), the print service is asked whether it answers, for at most 5 s: a service that refuses the
+// connection or never answers stops the printing there with "The print service cannot be reached. Nothing
+// was printed.", whether a queue was chosen in setup or not, and setup with "The print service cannot be
+// reached."
 
 #include <QPageLayout>
 #include <QString>
@@ -34,7 +35,9 @@ public:
     virtual ~PrinterDevice() = default;
 
     // Printer setup dialog: chooses the printer (or a PDF file), the paper and the orientation for the
-    // documents that follow. False when cancelled; nothing changes then.
+    // documents that follow. False when cancelled; nothing changes then. The desktop printer asks the print
+    // service first, as printing does: without an answer within 5 s it says "The print service cannot be
+    // reached." in a message, shows no dialog and gives false.
     virtual bool ChoosePrinter() = 0;
 
     // Applies to the document being started (before its first text) and to the pages that follow.

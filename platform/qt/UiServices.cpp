@@ -4,10 +4,13 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFontDatabase>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QTimer>
 #include <QUrl>
 
@@ -72,6 +75,22 @@ protected:
         return false;
     }
 };
+
+// A box as wide as its text makes it may be too narrow for its title, which the window manager then shortens
+// ("T...e"): the box is made wide enough for the title in the desktop's title font, bold, with room for the
+// buttons of the title bar.
+void RoomForTitle(QMessageBox *box)
+{
+    auto *grid = qobject_cast<QGridLayout *>(box->layout());
+    if (!grid)
+        return;
+    QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    const int wanted = metrics.horizontalAdvance(box->windowTitle()) + 6 * metrics.height();
+    grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
 
 } // namespace
 
@@ -157,6 +176,7 @@ public:
             box->addButton(b.qt);
         if (defaultButton >= 1 && defaultButton <= order.size())
             box->setDefaultButton(order[defaultButton - 1].qt);
+        RoomForTitle(box);
         ExecModal(box);
         const QAbstractButton *clicked = box ? box->clickedButton() : nullptr;
         MsgResult result = order.constLast().result;

@@ -114,6 +114,35 @@ TEST(TextToDouble, LenientReading)
     EXPECT_FALSE(TextIsNumber(QStringLiteral("7 kg")));
 }
 
+// A number written past the largest one held reads as no number; it is told apart from text that is no
+// number and from a number too small to hold.
+TEST(TextToDouble, NumbersPastTheRange)
+{
+    const struct {
+        QString text;
+        bool tooLarge;
+    } cases[] = {
+        {QStringLiteral("1e999"), true},         {QStringLiteral(" 1E99999 "), true},
+        {QStringLiteral("1.8e308"), true},       {QStringLiteral("+2D400"), true},
+        {QStringLiteral("0.001e312"), true},     {QStringLiteral("1") + QString(400, QLatin1Char('0')), true},
+        {QStringLiteral("1,000e999"), true},     {QStringLiteral("1e308"), false},
+        {QStringLiteral("0.001e310"), false},    {QStringLiteral("-1e999"), false},
+        {QStringLiteral("1e-99999"), false},     {QStringLiteral("0e99999"), false},
+        {QStringLiteral("1e999 kg"), false},     {QStringLiteral("1e"), false},
+        {QStringLiteral("abc"), false},          {QString(), false},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(TextIsTooLarge(c.text), c.tooLarge) << c.text.toStdString();
+        EXPECT_FALSE(c.tooLarge && TextIsNumber(c.text)) << c.text.toStdString();
+    }
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_TRUE(TextIsTooLarge(QStringLiteral("1,5e999")));
+    EXPECT_TRUE(TextIsTooLarge(QStringLiteral("0,000000001e318")));
+    EXPECT_FALSE(TextIsTooLarge(QStringLiteral("0,000000001e317")));
+    QLocale::setDefault(previous);
+}
+
 TEST(TextToDouble, FollowsTheLocaleAndStillReadsFileNumbers)
 {
     const QLocale previous;

@@ -96,6 +96,22 @@ TEST(ViewReport, OpensAPrivateFileHoldingExactlyTheReport)
     EXPECT_NE(g.ui.opened[1], path);
 }
 
+// Without a program to open it (no desktop opener), View says so by the file's name, as the other openings
+// do; the report is on the clipboard all the same.
+TEST(ViewReport, NoProgramToOpenTheFileSaysSo)
+{
+    GroupScenario g;
+    g.ui.prompts.clear();
+    g.ui.openWithSucceeds = false;
+    const QString report = QStringLiteral("GROWTH REPORT\n  1  300.00\n");
+    g.state.Control(QStringLiteral("ResultReport")).text = report;
+    ViewReport(g.state);
+    ASSERT_EQ(g.ui.opened.size(), 1);
+    EXPECT_EQ(g.ui.messages(), QStringList{QStringLiteral("No program could open '") + g.ui.opened[0] + QStringLiteral("'.")});
+    EXPECT_EQ(g.ui.prompts.last().icon, MsgIcon::Exclamation);
+    EXPECT_EQ(g.ui.clipboard, report);
+}
+
 TEST(ViewReport, EmptyReportOpensNothingAndLeavesTheClipboard)
 {
     GroupScenario g;

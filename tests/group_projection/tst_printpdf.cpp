@@ -20,7 +20,6 @@
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QRadioButton>
 #include <QProcess>
 #include <QPushButton>
@@ -215,9 +214,8 @@ private slots:
 
     void inputsAndResultGridAsPdf()
     {
-        if (!QPrinterInfo::defaultPrinter().isNull())
-            QSKIP("a printer is installed: nothing is printed by the tests");
         ScriptedUi ui;
+        PdfQueue noPrinter;
         QTemporaryDir folder;
         if (!qEnvironmentVariableIsEmpty("TARV_PRINT_KEEP"))
             folder.setAutoRemove(false);
@@ -443,9 +441,8 @@ private slots:
 
     void everyGridColumnAndEveryReportPageAsPdf()
     {
-        if (!QPrinterInfo::defaultPrinter().isNull())
-            QSKIP("a printer is installed: nothing is printed by the tests");
         ScriptedUi ui;
+        PdfQueue noPrinter;
         QTemporaryDir temporary;
         // TARV_PRINT_FOLDER keeps the files (grid-all.pdf, report.pdf) in a folder of one's own.
         const QString folder = qEnvironmentVariableIsEmpty("TARV_PRINT_FOLDER") ? temporary.path()

@@ -6,6 +6,7 @@
 // desktop's own look).
 
 #include "EventWait.h"
+#include "PdfQueue.h"
 #include "ScriptedUi.h"
 #include "ProgramLook.h"
 #include "Printer.h"
@@ -30,7 +31,6 @@
 #include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTableView>
@@ -180,13 +180,12 @@ private slots:
 
     void printoutToARealPdfFile()
     {
-        if (!QPrinterInfo::defaultPrinter().isNull())
-            QSKIP("a printer is installed: nothing is printed by the tests");
+        test::PdfQueue noPrinter;
         ResultQueryBinding(grow->state, ByPen(), grow->controller.measureText);
         const QString pdf = dir.filePath(QStringLiteral("results.pdf"));
         QFile::remove(pdf);
         ui.answers.enqueue(MsgResult::Yes);
-        ui.files.enqueue(pdf);   // no printer here: the printout goes to this PDF file
+        ui.files.enqueue(pdf);   // no printer: the printout goes to this PDF file
         const double when = rt::DateSerial(2024, 3, 7) + rt::TimeSerial(14, 5, 0);
         try {
             QVERIFY(PrintIndividualResults(Printer(), IndividualResultsPrintOf(grow->state), when));

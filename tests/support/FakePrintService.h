@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <atomic>
+
 namespace tarv::test {
 
 class FakePrintService {
@@ -19,8 +21,12 @@ public:
     // "127.0.0.1:port"; empty when no socket could be had.
     QString Address() const { return address_; }
 
+    // Stops serving, from any thread: the connections it took and never answered are reset, and new
+    // ones are refused.
+    void Stop();
+
 private:
-    int socket_ = -1;
+    std::atomic<int> socket_ = -1;
     QString address_;
 };
 

@@ -16,6 +16,8 @@ PdfQueue::PdfQueue(const QString &file, const QPageLayout &page)
     previous_ = SetPrinter(&printer);
 }
 
+PdfQueue::PdfQueue() : PdfQueue(QString(), QPageLayout()) {}
+
 PdfQueue::~PdfQueue() { SetPrinter(previous_); }
 
 QPageLayout QueuePage(QPageSize::PageSizeId paper, double margin)

@@ -1,7 +1,10 @@
 #pragma once
-// The desktop printer on a print queue that writes a PDF file: the page a queue would give (its paper
-// and printable margins), installed for its lifetime. And the PDF files read back with poppler's tools:
-// every page's size and its words with their boxes in points, and the document's title.
+// The desktop printer on a print queue that writes a PDF file (the page a queue would give: its paper and
+// printable margins), or on no queue at all, installed for its lifetime: a print ground of the test's own,
+// on which no print service is asked. The toolkit's own look-ups go to the print service that the tests'
+// environment names, which is never there (tests/CMakeLists.txt).
+// And the PDF files read back with poppler's tools: every page's size and its words with their boxes in
+// points, and the document's title.
 
 #include "Printer.h"
 
@@ -16,6 +19,9 @@ class PdfQueue {
 public:
     // page: the queue's default paper in portrait and its printable margins in points.
     PdfQueue(const QString &file, const QPageLayout &page);
+    // No queue, as on a machine without a printer: each document goes to a PDF file that the user names
+    // (in the file dialog of the desktop services), on the paper the toolkit chooses.
+    PdfQueue();
     ~PdfQueue();
     PdfQueue(const PdfQueue &) = delete;
     PdfQueue &operator=(const PdfQueue &) = delete;

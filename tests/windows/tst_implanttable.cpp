@@ -15,6 +15,8 @@ class TestImplantTable : public QObject {
 private slots:
     void newWindowEachTime();
     void opensAtItsFirstLineAndColumn();
+    void onTopAsItsBoxSays_data();
+    void onTopAsItsBoxSays();
 };
 
 void TestImplantTable::newWindowEachTime()
@@ -56,6 +58,50 @@ void TestImplantTable::opensAtItsFirstLineAndColumn()
     QVERIFY(log->TxtInfo->viewport()->rect().contains(log->TxtInfo->cursorRect()));
     delete table;
     delete log;
+}
+
+void TestImplantTable::onTopAsItsBoxSays_data()
+{
+    QTest::addColumn<bool>("summaryOnTop");
+    QTest::newRow("alone") << false;
+    QTest::newRow("above the quick summary") << true;
+}
+
+// The table opens modal; above a window of the program that stays on top (the quick summary) it is kept on
+// top too, or it would be lost beneath. Its "Always on top?" box says whether the window stays on top, and
+// cannot be cleared while the window is held there.
+void TestImplantTable::onTopAsItsBoxSays()
+{
+    QFETCH(bool, summaryOnTop);
+    QPointer<frmInfo> summary = new frmInfo;
+    if (summaryOnTop) {
+        summary->SetCheck3(1);
+        summary->ShowModeless();
+        QVERIFY(QTest::qWaitForWindowExposed(summary, tarv::test::EventWaitMs));
+    }
+    struct Seen {
+        bool shown = false, onTop = false, ticked = false, clearable = false, onTopAfterClick = false;
+    } seen;
+    QTimer::singleShot(0, this, [&seen, summary] {
+        auto *table = qobject_cast<frmInfo *>(QApplication::activeModalWidget());
+        if (!table || table == summary)
+            return;
+        seen.shown = true;
+        seen.onTop = table->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        seen.ticked = table->Check3->isChecked();
+        seen.clearable = table->Check3->isEnabled();
+        QTest::mouseClick(table->Check3, Qt::LeftButton, {}, QPoint(6, table->Check3->height() / 2));
+        seen.onTopAfterClick = table->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        table->close();
+    });
+    ShowImplantStrategyTable();
+    QVERIFY(seen.shown);
+    QCOMPARE(seen.onTop, summaryOnTop);
+    QCOMPARE(seen.ticked, seen.onTop);
+    QCOMPARE(seen.clearable, !summaryOnTop);
+    if (summaryOnTop)
+        QVERIFY(seen.onTopAfterClick);
+    delete summary;
 }
 
 QTEST_MAIN(TestImplantTable)

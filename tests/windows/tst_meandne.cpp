@@ -118,6 +118,8 @@ void TestMEandNE::extremeNe_data()
     QTest::newRow("growth 1e308") << 2 << 0 << QStringLiteral("1e308") << true;
     QTest::newRow("maintenance largest") << 3 << 0 << QStringLiteral("1.7976931348623157e308") << true;
     QTest::newRow("growth largest per lb") << 2 << 1 << QStringLiteral("1.7976931348623157e308") << true;
+    QTest::newRow("growth 1e999, past the number range") << 2 << 0 << QStringLiteral("1e999") << true;
+    QTest::newRow("maintenance 1e99999 per lb") << 3 << 1 << QStringLiteral("1e99999") << true;
     QTest::newRow("maintenance subnormal") << 3 << 0 << QStringLiteral("4.9e-324") << false;
     QTest::newRow("growth 1e300") << 2 << 0 << QStringLiteral("1e300") << false;
 }
@@ -158,6 +160,8 @@ void TestMEandNE::extremeMe_data()
     QTest::newRow("1e308") << false << false << QStringLiteral("1e308") << true;
     QTest::newRow("largest per lb") << true << false << QStringLiteral("1.7976931348623157e308") << true;
     QTest::newRow("2.5e103, NEg alone past the range") << false << false << QStringLiteral("2.5e103") << true;
+    QTest::newRow("1e99999, past the number range") << false << false << QStringLiteral("1e99999") << true;
+    QTest::newRow("1.8e308 per lb, past the number range") << true << true << QStringLiteral("1.8e308") << true;
     QTest::newRow("1e100") << false << false << QStringLiteral("1e100") << false;
     QTest::newRow("2.8, ionophore") << false << true << QStringLiteral("2.8") << false;
 }

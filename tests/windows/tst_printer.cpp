@@ -2,6 +2,7 @@
 // writing a PDF file when no printer is installed or on a queue that writes PDF files: setup's Cancel and
 // OK, the queue's paper, text kept inside the printable area and the document's title.
 
+#include "EventWait.h"
 #include "FakePrintService.h"
 #include "PdfQueue.h"
 #include "Printer.h"
@@ -19,7 +20,6 @@
 #include <QFile>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,7 +28,11 @@
 #include <cups/cups.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 using namespace tarv;
 using namespace tarv::test;
@@ -67,6 +71,46 @@ bool InsidePrintableArea(const QList<PdfPage> &pages, double margin, QString *ou
             }
     return true;
 }
+
+// Stops a print service that the code under test still waits on after half the wait for an event (the
+// test's watchdog ends a test function at the whole of it): a wait without an end then fails the test with
+// its reason instead of hanging it.
+class StopWhenStuck {
+public:
+    explicit StopWhenStuck(FakePrintService &service)
+        : watch_([this, &service] {
+              std::unique_lock lock(mutex_);
+              if (!over_.wait_for(lock, std::chrono::milliseconds(EventWaitMs / 2), [this] { return finished_; })) {
+                  stopped_ = true;
+                  service.Stop();
+              }
+          })
+    {
+    }
+    ~StopWhenStuck() { Finish(); }
+    StopWhenStuck(const StopWhenStuck &) = delete;
+    StopWhenStuck &operator=(const StopWhenStuck &) = delete;
+
+    // Ends the watch: whether it had to stop the service.
+    bool Finish()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            finished_ = true;
+        }
+        over_.notify_all();
+        if (watch_.joinable())
+            watch_.join();
+        return stopped_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable over_;
+    bool finished_ = false;
+    bool stopped_ = false;
+    std::thread watch_;
+};
 
 } // namespace
 
@@ -314,13 +358,48 @@ private slots:
         }
     }
 
+    // Printer setup with a print service that refuses the connection or takes it and never answers: the
+    // service is asked before the dialog and its settings look up the queues, and setup says that it cannot
+    // be reached instead of waiting on it; no dialog shows and nothing changes.
+    void printerSetupWithThePrintServiceDown_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("refusing") << int(FakePrintService::Kind::Refusing);
+        QTest::newRow("silent") << int(FakePrintService::Kind::Silent);
+    }
+    void printerSetupWithThePrintServiceDown()
+    {
+        QFETCH(int, kind);
+        FakePrintService service{FakePrintService::Kind(kind)};
+        QVERIFY(!service.Address().isEmpty());
+        ScriptedUi ui;
+        QtPrinter printer;
+        bool shown = false;
+        QTimer answer;   // Cancel in a dialog that shows
+        answer.setInterval(0);
+        connect(&answer, &QTimer::timeout, this, [&shown] {
+            if (QPrintDialog *dialog = ShownSetup()) {
+                shown = true;
+                dialog->reject();
+            }
+        });
+        answer.start();
+        StopWhenStuck watch(service);
+        const bool chosen = printer.ChoosePrinter();
+        QVERIFY2(!watch.Finish(), "printer setup waited on the print service until the service was stopped");
+        QVERIFY(!chosen);
+        QVERIFY(!shown);
+        QCOMPARE(ui.messages(), QStringList{QStringLiteral("The print service cannot be reached.")});
+        QVERIFY(printer.ChosenPrinterName().isEmpty());
+        QVERIFY(printer.ChosenFileName().isEmpty());
+    }
+
     void desktopPrinterWritesPdfWithoutAPrinter()
     {
-        if (!QPrinterInfo::defaultPrinter().isNull())
-            QSKIP("a printer is installed: nothing is printed by the tests");
         QTemporaryDir folder;
         ScriptedUi ui;
         ui.files.enqueue(folder.filePath(QStringLiteral("notes")));
+        PdfQueue noPrinter;
         PrinterDevice &printer = Printer();
         printer.SetFont(QStringLiteral("Courier New"), 10);
         for (int i = 0; i < 150; ++i)   // more than a page
