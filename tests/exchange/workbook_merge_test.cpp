@@ -1133,6 +1133,57 @@ TEST(ExportIntoAWorkbook, AKeptSheetReadsAsItDidOrTheMergeAndTheReaderRefuseTheW
     }
 }
 
+// A workbook that another program changes after it was chosen: the export's own reading of each kept
+// sheet (its rewriting, for a sheet of formulas) still refuses a cell whose style is no cell format's.
+TEST(ExportIntoAWorkbook, AKeptSheetChangedAfterItWasChosenIsCheckedAsItIsWritten)
+{
+    const QString cellXfs = QStringLiteral("<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs>");
+    const struct {
+        const char *what;
+        QString prices;
+    } cases[] = {
+        {"values", QStringLiteral("<row r=\"1\"><c r=\"A1\"><v>41.5</v></c><c r=\"B1\" s=\"9\"><v>45356</v></c></row>")},
+        {"a formula before the cell", QStringLiteral("<row r=\"1\"><c r=\"A1\"><f>1+1</f><v>2</v></c><c r=\"B1\" s=\"9\"><v>45356</v></c></row>")},
+    };
+    // Replaces the chosen workbook's bytes once the export has begun to write its rows.
+    struct Replacing final : exchange::ExchangeProgress {
+        QString target;
+        QByteArray bytes;
+        bool replaced = false;
+        void Show() override {}
+        void SetValue(double fraction) override
+        {
+            if (fraction <= 0 || std::exchange(replaced, true))
+                return;
+            QFile f(target);
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size());
+        }
+        void SetText(const QString &) override {}
+        void SetTextVisible(bool) override {}
+        void ProcessEvents() override {}
+        void Unload() override {}
+    };
+    for (const auto &c : cases) {
+        Export e;
+        ASSERT_TRUE(test::WriteZip(e.target, KeptSheetWorkbook(QStringLiteral("<row r=\"1\"><c r=\"A1\"><f>1+1</f><v>2</v></c></row>"),
+                                                               cellXfs, {})));
+        const QString changed = e.dir.filePath(QStringLiteral("changed.xlsx"));
+        ASSERT_TRUE(test::WriteZip(changed, KeptSheetWorkbook(c.prices, cellXfs, {})));
+        Replacing progress;
+        progress.target = e.target;
+        progress.bytes = test::FileBytes(changed);
+        QFile::remove(changed);
+        const QStringList messages = test::RunExportCommand(e.options, progress, e.target, {MsgResult::Yes});
+        ASSERT_EQ(messages.size(), 2) << c.what << ": " << messages.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(messages[1], QStringLiteral("The workbook '") + e.target +
+                                   QStringLiteral("' cannot take the export's sheets: the sheet 'Prices', cell B1, names the cell format 9, "
+                                                  "which the workbook's styles do not hold. It was left as it is."))
+            << c.what;
+        EXPECT_EQ(test::FileBytes(e.target), progress.bytes) << c.what;
+        EXPECT_EQ(QDir(e.dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << c.what;   // nothing left beside
+    }
+}
+
 TEST(ExportIntoAWorkbook, AKeptSheetsNumberFormatsReadAsLibreOfficeReadsThemBeforeTheExportAndAfter)
 {
     const QString soffice = test::Soffice();
