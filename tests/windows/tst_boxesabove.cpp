@@ -6,6 +6,7 @@
 // over the window the user works in.
 
 #include "EventWait.h"
+#include "ManagedDisplay.h"
 #include "Printer.h"
 #include "UiServices.h"
 #include "windows/ImplantStrategyTable.h"
@@ -19,6 +20,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QDialogButtonBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -26,7 +28,6 @@
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -36,118 +37,19 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <csignal>
-#include <fcntl.h>
 #include <functional>
 #include <memory>
-#include <optional>
-
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char **environ;
 
 using namespace tarv;
 
 namespace {
-
-// A display of its own with Openbox managing its windows, for the program's life: Xvfb on the first free
-// display number from one the process id picks, then Openbox, ready once it names itself on the root
-// window. Both are ended when the program ends.
-class ManagedDisplay {
-public:
-    bool Start()
-    {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-        if (xvfb.isEmpty() || openbox.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xprop")).isEmpty()
-            || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-            return false;
-        for (int tries = 0, number = 200 + int(getpid() % 500); tries < 50; ++tries, ++number) {
-            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
-                continue;
-            const QByteArray name = ":" + QByteArray::number(number);
-            xvfb_ = Spawn({xvfb.toLocal8Bit(), name, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-            if (WaitFor([&] { return QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)); }, xvfb_)) {
-                display_ = name;
-                break;
-            }
-            End(xvfb_);
-        }
-        if (display_.isEmpty())
-            return false;
-        qputenv("DISPLAY", display_);
-        openbox_ = Spawn({openbox.toLocal8Bit(), "--sm-disable"});
-        return WaitFor([] { return Xprop({QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                                       .contains("window id"); },
-                       openbox_);
-    }
-
-    ~ManagedDisplay()
-    {
-        End(openbox_);
-        End(xvfb_);
-    }
-
-    // xprop's answer for the given arguments on this display.
-    static QByteArray Xprop(const QStringList &arguments)
-    {
-        QProcess xprop;
-        xprop.start(QStringLiteral("xprop"), arguments);
-        xprop.waitForFinished(tarv::test::EventWaitMs);
-        return xprop.readAllStandardOutput();
-    }
-
-private:
-    static pid_t Spawn(const QList<QByteArray> &arguments)
-    {
-        std::vector<char *> argv;
-        for (const QByteArray &a : arguments)
-            argv.push_back(const_cast<char *>(a.constData()));
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        pid_t pid = 0;
-        const bool started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
-        posix_spawn_file_actions_destroy(&actions);
-        return started ? pid : 0;
-    }
-
-    // Waits until `ready` holds; false when the process ends first or the wait's limit passes.
-    static bool WaitFor(const std::function<bool()> &ready, pid_t process)
-    {
-        for (int waited = 0; process && waited < tarv::test::EventWaitMs; waited += 20) {
-            if (ready())
-                return true;
-            if (waitpid(process, nullptr, WNOHANG) == process)
-                return false;
-            usleep(20 * 1000);
-        }
-        return false;
-    }
-
-    static void End(pid_t &process)
-    {
-        if (process > 0) {
-            kill(process, SIGTERM);
-            waitpid(process, nullptr, 0);
-        }
-        process = 0;
-    }
-
-    pid_t xvfb_ = 0, openbox_ = 0;
-    QByteArray display_;
-};
 
 bool underWindowManager = false;
 
 // The X server's stacking of the managed windows, bottom first.
 QList<WId> Stacking()
 {
-    const QByteArray answer = ManagedDisplay::Xprop({QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    const QByteArray answer = tarv::test::ManagedDisplay::Xprop({QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
     QList<WId> windows;
     const qsizetype start = answer.indexOf('#');
     if (start < 0)
@@ -178,19 +80,28 @@ Box *Shown()
 }
 
 // Runs `user` on the box of that type once it shows.
+// Runs `user` on the box of that type once it shows (on nullptr when none shows). A box that still shows
+// once a check failed is closed, so that the failure ends the test rather than leave it waiting on the box.
 template <class Box>
 void WhenShown(std::function<void(Box *)> user)
 {
     auto *poll = new QTimer;
     poll->setInterval(10);
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(poll, &QTimer::timeout, [poll, tries, user = std::move(user)] {
+    const QDeadlineTimer deadline(tarv::test::EventWaitMs);
+    QObject::connect(poll, &QTimer::timeout, [poll, deadline, user = std::move(user)] {
         Box *box = Shown<Box>();
-        if (!box && ++*tries < 500)
+        if (!box && !deadline.hasExpired())
             return;
         poll->stop();
         poll->deleteLater();
+        const QPointer<QWidget> shown = box;
         user(box);
+        if (QTest::currentTestFailed() && shown && shown->isVisible()) {
+            if (auto *dialog = qobject_cast<QDialog *>(shown.data()))
+                dialog->reject();
+            else
+                shown->close();
+        }
     });
     poll->start();
 }
@@ -509,7 +420,7 @@ private slots:
 int main(int argc, char **argv)
 {
     // The display is made before the application connects to one.
-    ManagedDisplay display;
+    tarv::test::ManagedDisplay display;
     underWindowManager = display.Start();
     qputenv("QT_QPA_PLATFORM", underWindowManager ? "xcb" : "offscreen");
     QApplication app(argc, argv);
