@@ -141,9 +141,15 @@ public:
         return data;
     }
 
-private:
     // Hands the part to take a piece at a time, until the part ends or take answers false. A failed
     // read refuses the workbook; the part is closed however the reading ends.
+    template <class Take>
+    void ReadPieces(const QString &part, Take take) const
+    {
+        ReadPieces(Index(part), part, take);
+    }
+
+private:
     template <class Take>
     void ReadPieces(zip_uint64_t index, const QString &part, Take take) const
     {

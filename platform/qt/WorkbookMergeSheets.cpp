@@ -659,24 +659,11 @@ void KeptSheetLook::Finish()
 KeptSheetEdit KeptSheetNeeds(const Zip &zip, const QString &part, KeptSheetEdit wanted)
 {
     KeptSheetLook look(part, wanted);
-    zip_file_t *file = zip_fopen_index(zip.Handle(), zip.Index(part), 0);
-    if (!file)
-        Fail(QStringLiteral("the part ") + part + QStringLiteral(" cannot be read"));
-    struct Closer {
-        zip_file_t *f;
-        ~Closer() { zip_fclose(f); }
-    } closer{file};
-    char buffer[65536];
-    while (!look.Decided()) {
-        const zip_int64_t got = zip_fread(file, buffer, sizeof buffer);
-        if (got < 0)
-            break;
-        if (got == 0) {
-            look.Finish();
-            break;
-        }
-        look.Take(buffer, size_t(got));
-    }
+    zip.ReadPieces(part, [&](const char *piece, qsizetype size) {
+        look.Take(piece, size_t(size));
+        return !look.Decided();
+    });
+    look.Finish();
     return look.Needs();
 }
 
@@ -708,21 +695,8 @@ zip_int64_t KeptSheetSource::Command(void *data, zip_uint64_t length, zip_source
             return 0;
         case ZIP_SOURCE_FREE:
             return 0;
-        case ZIP_SOURCE_STAT: {
-            auto *st = static_cast<zip_stat_t *>(data);
-            zip_stat_init(st);
-            st->mtime = std::time(nullptr);
-            st->valid |= ZIP_STAT_MTIME;
-            return sizeof(zip_stat_t);
-        }
-        case ZIP_SOURCE_ERROR:
-            return zip_error_to_data(&error_, data, length);
-        case ZIP_SOURCE_SUPPORTS:
-            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
         default:
-            zip_error_set(&error_, ZIP_ER_OPNOTSUPP, 0);
-            return -1;
+            return StreamedSourceCommand(&error_, data, length, command);
         }
     } catch (const Fault &f) {
         fault_ = f.reason;

@@ -405,24 +405,14 @@ bool CheckKeptCellStyles(const Zip &zip, const QString &sheet, const QString &pa
                          const std::function<bool(const char *, size_t)> &alsoRead)
 {
     CellStyleScan scan(sheet, part, cellFormats);
-    zip_file_t *file = zip_fopen_index(zip.Handle(), zip.Index(part), 0);
-    if (!file)
-        Fail(QStringLiteral("the part ") + part + QStringLiteral(" cannot be read"));
-    struct Closer {
-        zip_file_t *f;
-        ~Closer() { zip_fclose(f); }
-    } closer{file};
-    char buffer[65536];
-    for (;;) {
-        const zip_int64_t got = zip_fread(file, buffer, sizeof buffer);
-        if (got < 0)
-            Fail(QStringLiteral("the part ") + part + QStringLiteral(" cannot be read"));
-        if (got == 0)
-            break;
-        scan.Feed(buffer, qsizetype(got));
-        if (alsoRead && !alsoRead(buffer, size_t(got)))
-            return false;
-    }
+    bool whole = true;
+    zip.ReadPieces(part, [&](const char *piece, qsizetype size) {
+        scan.Feed(piece, size);
+        whole = !alsoRead || alsoRead(piece, size_t(size));
+        return whole;
+    });
+    if (!whole)
+        return false;
     scan.Finish();
     return true;
 }
