@@ -35,6 +35,10 @@ public:
 
     // xprop's answer for the given arguments on this display.
     static QByteArray Xprop(const QStringList &arguments);
+    // Returns once the window manager has handled everything the X server gave it before the call (the
+    // keys and clicks that xdotool sent included): a request the window manager answers (the frame
+    // extents of a window of our own) comes after them. False when no answer comes.
+    static bool SyncWithWindowManager();
 
 private:
     bool StartServer(const QByteArray &xvfb);
