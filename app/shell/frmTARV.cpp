@@ -293,6 +293,9 @@ bool frmTARV::Form_Load(const StartupOptions &options)
             options.instance->SendOpen(scenario);
             return false;
         }
+        // Its question, and every modal window of this instance if it runs, stay on top: the other
+        // instance's windows that stay on top (its quick summary) would hide them.
+        SetBesideAnotherInstance(true);
         if (Ui().Message(QStringLiteral("An instance of the TARV model is already running. Do you want to open a new instance"),
                          MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("TARV Instance"), 2) != MsgResult::Yes) {
             options.instance->SendActivate();

@@ -13,6 +13,7 @@
 #include <QSpacerItem>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -20,6 +21,9 @@ namespace tarv {
 namespace {
 
 QPointer<QWidget> dialogParent;
+
+// True in an instance of the program started beside another one.
+bool besideAnotherInstance = false;
 
 // The window that the last box or dialog was raised from.
 QPointer<QWidget> lastOwner;
@@ -59,21 +63,45 @@ void Reparent(QWidget *window, QWidget *parent, bool onTop)
 // Raises and activates a window once it shows. A window manager may map a new window beneath the one
 // that has the focus (against focus stealing), and so beneath a window that stays on top; raised, it
 // comes to the top of its layer.
+//
+// A modal window that stays on top while its owner does not is shown to the window manager as a
+// transient of the program as a whole, not of its owner: a window manager that raises a modal window's
+// owner in its stead (as Openbox does) would otherwise never bring it above the windows on top again,
+// and the program that comes back (its main window restored, the quick summary clicked, Alt+Tab) would
+// show it beneath them, where it takes no click. Raised on its own, it comes back above them.
 class RaiseWhenShown final : public QObject {
 public:
-    explicit RaiseWhenShown(QWidget *window) : QObject(window) { window->installEventFilter(this); }
+    RaiseWhenShown(QWidget *window, bool apartFromOwner) : QObject(window), apart_(apartFromOwner)
+    {
+        window->installEventFilter(this);
+    }
+
+    // True when the window had the focus as it was hidden last.
+    bool ActiveWhenHidden() const { return activeWhenHidden_; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Show)
-            if (auto *window = qobject_cast<QWidget *>(watched))
-                QTimer::singleShot(0, window, [window] {
-                    window->raise();
-                    window->activateWindow();
-                });
+        auto *window = qobject_cast<QWidget *>(watched);
+        if (!window)
+            return false;
+        if (event->type() == QEvent::Show) {
+            // (Before the window maps: the window system reads it then.)
+            if (apart_ && window->windowModality() == Qt::ApplicationModal && window->windowHandle())
+                window->windowHandle()->setTransientParent(nullptr);
+            QTimer::singleShot(0, window, [window] {
+                window->raise();
+                window->activateWindow();
+            });
+        } else if (event->type() == QEvent::Hide) {
+            activeWhenHidden_ = window->isActiveWindow();
+        }
         return false;
     }
+
+private:
+    bool apart_;
+    bool activeWhenHidden_ = false;
 };
 
 // A box as wide as its text makes it may be too narrow for its title, which the window manager then shortens
@@ -116,17 +144,24 @@ ModalPlacement::ModalPlacement(QWidget *window) : window_(window)
     if (owner == window || (owner && window->isAncestorOf(owner)))
         owner = parent_;
     lastOwner = owner;
-    // Above a window of the program that stays on top of the others, a window that does not would be
-    // hidden: it takes the keys but no click.
-    Reparent(window, owner, onTop_ || AnotherStaysOnTop(window));
-    raiser_ = new RaiseWhenShown(window);
+    owner_ = owner;
+    // Above a window of the program that stays on top of the others (or of another instance of the
+    // program), a window that does not would be hidden: it takes the keys but no click.
+    const bool onTop = onTop_ || besideAnotherInstance || AnotherStaysOnTop(window);
+    Reparent(window, owner, onTop);
+    apart_ = onTop && !(owner && StaysOnTop(owner->window()));
+    raiser_ = new RaiseWhenShown(window, apart_);
 }
 
 ModalPlacement::~ModalPlacement()
 {
+    // The window manager gives the focus back to a closed window's owner only when it knows that owner.
+    const bool focusBack = apart_ && raiser_ && static_cast<RaiseWhenShown *>(raiser_.data())->ActiveWhenHidden();
     delete raiser_;
     if (placed_ && window_ && !window_->isVisible())
         Reparent(window_, parent_, onTop_);
+    if (focusBack && owner_ && owner_->isVisible() && !owner_->isMinimized())
+        owner_->activateWindow();
 }
 
 int ExecModal(QDialog *dialog)
@@ -308,6 +343,8 @@ UiServices *SetUi(UiServices *services)
 void SetDialogParent(QWidget *parent) { dialogParent = parent; }
 
 void MarkStatusWindow(QWidget *window) { window->setProperty(StatusWindowProperty, true); }
+
+void SetBesideAnotherInstance(bool beside) { besideAnotherInstance = beside; }
 
 bool OpenWithDefaultProgram(const QString &pathOrUrl)
 {

@@ -66,9 +66,10 @@ UiServices *SetUi(UiServices *services);
 // Every modal window of the program (the boxes and file dialogs above, print setup, the print selection,
 // the editors and tools shown modal) opens by one rule, so that none opens beneath a window of the
 // program: it belongs to the window the user works in, and it stays on top while any other window of the
-// program does. The window the user works in is the program's modal window or active window; right after
-// a box has closed (before its window is active again), the window the box was raised from; else the
-// main window. A window that only shows how work goes (the progress window) is never that window: a box
+// program does (or in an instance started beside another one), above those windows whenever the program
+// comes back (its main window restored, the window on top clicked, Alt+Tab). The window the user works
+// in is the program's modal window or active window; right after a box has closed (before its window is
+// active again), the window the box was raised from; else the main window. A window that only shows how work goes (the progress window) is never that window: a box
 // raised under it opens over the window the user works in.
 
 // The window a modal window is raised from now, by that rule; nullptr before the main window exists.
@@ -89,8 +90,10 @@ private:
     QPointer<QWidget> window_;
     QPointer<QObject> raiser_;   // raises the window once it shows
     QPointer<QWidget> parent_;   // the parent it had
+    QPointer<QWidget> owner_;    // the window it belongs to while placed
     bool onTop_ = false;         // the on-top flag it had
     bool placed_ = false;        // false for a window that showed already
+    bool apart_ = false;         // on top while its owner is not: no transient of its owner
 };
 
 // Shows a dialog modal by that rule and gives its result; a dialog taken away while it shows (with its
@@ -103,5 +106,10 @@ void SetDialogParent(QWidget *parent);
 
 // Marks a window that only shows how work goes: no modal window takes it as its owner.
 void MarkStatusWindow(QWidget *window);
+
+// Marks this instance of the program as started beside another one: its modal windows (the question
+// whether to start at all included) then stay on top, so that none opens beneath a window of the other
+// instance that stays on top (its quick summary).
+void SetBesideAnotherInstance(bool beside);
 
 } // namespace tarv

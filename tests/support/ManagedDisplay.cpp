@@ -236,6 +236,38 @@ void ManagedDisplay::End(pid_t &process)
     process = 0;
 }
 
+bool ManagedDisplay::SyncWithWindowManager()
+{
+    const Connection x(qgetenv("DISPLAY"));
+    if (!x.get())
+        return false;
+    const Window asking = XCreateSimpleWindow(x.get(), x.Root(), 0, 0, 16, 16, 0, 0, 0);
+    const Atom extents = XInternAtom(x.get(), "_NET_FRAME_EXTENTS", False);
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = asking;
+    request.xclient.message_type = XInternAtom(x.get(), "_NET_REQUEST_FRAME_EXTENTS", False);
+    request.xclient.format = 32;
+    XSendEvent(x.get(), x.Root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+    XFlush(x.get());
+    bool answered = false;
+    for (const auto until = Clock::now() + std::chrono::milliseconds(EventWaitMs); !answered && Clock::now() < until;
+         usleep(Poll)) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char *data = nullptr;
+        answered = XGetWindowProperty(x.get(), asking, extents, 0, 4, False, XA_CARDINAL, &type, &format, &count,
+                                      &after, &data) == Success
+                   && count == 4;
+        if (data)
+            XFree(data);
+    }
+    XDestroyWindow(x.get(), asking);
+    XSync(x.get(), False);
+    return answered;
+}
+
 QByteArray ManagedDisplay::Xprop(const QStringList &arguments)
 {
     QProcess xprop;

@@ -27,14 +27,12 @@ public:
     // tests use (xprop, xdotool) are missing, or when they could not be brought to work (a message on
     // the error output says which).
     bool Start();
-    // The display's name (":N"), empty before Start() succeeded.
-    QByteArray Name() const { return display_; }
-    // The process numbers of the display server and the window manager, 0 when not running.
-    pid_t ServerPid() const { return server_; }
-    pid_t WindowManagerPid() const { return windowManager_; }
-
     // xprop's answer for the given arguments on this display.
     static QByteArray Xprop(const QStringList &arguments);
+    // Returns once the window manager has handled everything the X server gave it before the call (the
+    // keys and clicks that xdotool sent included): a request the window manager answers (the frame
+    // extents of a window of our own) comes after them. False when no answer comes.
+    static bool SyncWithWindowManager();
 
 private:
     bool StartServer(const QByteArray &xvfb);

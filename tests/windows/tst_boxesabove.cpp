@@ -2,13 +2,17 @@
 // when both are installed; the tests that need them are skipped otherwise): raised while a window stays on
 // top of the others (a text window with "Always on top?" ticked, the ME and NE tool), each opens above
 // that window, not under it beside the main window, is the window at its own centre in the X server's
-// stacking, and takes the pointer's click that answers it. A box raised under the progress window opens
-// over the window the user works in.
+// stacking, and takes the pointer's click that answers it. A box stays above the quick summary when the
+// program comes back (the main window minimised, the summary clicked, Alt+Tab). A second start's question
+// and that instance's boxes open above the first instance's summary. A box raised under the progress
+// window opens over the window the user works in.
 
 #include "EventWait.h"
 #include "ManagedDisplay.h"
 #include "Printer.h"
+#include "SingleInstance.h"
 #include "UiServices.h"
+#include "shell/frmTARV.h"
 #include "windows/ImplantStrategyTable.h"
 #include "windows/frmFeeds.h"
 #include "windows/frmInfo.h"
@@ -30,6 +34,7 @@
 #include <QProcess>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -37,14 +42,22 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <functional>
 #include <memory>
+#include <utility>
+
+#include <sys/prctl.h>
 
 using namespace tarv;
 
 namespace {
 
 bool underWindowManager = false;
+
+// Runs this program as the first instance of the program instead of the tests (see RunFirstInstance).
+const char *const FirstInstanceArgument = "--first-instance";
 
 // The X server's stacking of the managed windows, bottom first.
 QList<WId> Stacking()
@@ -59,17 +72,35 @@ QList<WId> Stacking()
     return windows;
 }
 
-// Clicks with the pointer through the X server at the centre of a widget: the click goes to whatever
-// window shows there.
-void PointerClick(QWidget *widget)
+// Runs xdotool with these arguments: the user's pointer and keys through the X server.
+void Xdotool(const QStringList &arguments) { QProcess::execute(QStringLiteral("xdotool"), arguments); }
+
+// The window the window manager names active.
+WId ActiveWindow()
 {
-    const QPoint centre = widget->mapToGlobal(widget->rect().center());
+    const QByteArray answer = tarv::test::ManagedDisplay::Xprop({QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")});
+    const qsizetype start = answer.indexOf('#');
+    return start < 0 ? 0 : answer.mid(start + 1).trimmed().toULongLong(nullptr, 16);
+}
+
+// True while the window manager keeps the window minimised.
+bool Minimised(QWidget *window)
+{
+    return tarv::test::ManagedDisplay::Xprop({QStringLiteral("-id"), QString::number(window->winId()),
+                                              QStringLiteral("_NET_WM_STATE")})
+        .contains("_NET_WM_STATE_HIDDEN");
+}
+
+// Clicks with the pointer through the X server at a point of the screen, or at the centre of a widget:
+// the click goes to whatever window shows there.
+void PointerClick(QPoint at)
+{
     // (No --sync: it waits for a motion that never comes when the pointer is there already; the server
     // takes the move and the click in order.)
-    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"),
-                                                  QString::number(centre.x()), QString::number(centre.y()),
-                                                  QStringLiteral("click"), QStringLiteral("1")});
+    Xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
+             QStringLiteral("1")});
 }
+void PointerClick(QWidget *widget) { PointerClick(widget->mapToGlobal(widget->rect().center())); }
 
 // The box or dialog of that type that shows modal now.
 template <class Box>
@@ -106,39 +137,52 @@ void WhenShown(std::function<void(Box *)> user)
     poll->start();
 }
 
-// The box belongs above `raisedFrom`: it is a window of its own, shown, in front of that window (its
-// transient parent) and on top as that window is; and the point at its centre is the box's.
-void CheckAbove(QWidget *box, QWidget *raisedFrom)
+// True while the point at the box's centre is the box's (the X server's stacking, under the window
+// manager: a window of another program there hides it).
+bool AtCentre(QWidget *box)
 {
-    QVERIFY(box);
-    QVERIFY(box->isWindow() && box->isVisible());
-    QVERIFY(box->windowHandle());
-    QCOMPARE(box->windowHandle()->transientParent(), raisedFrom->windowHandle());
-    QVERIFY(box->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    QVERIFY(QTest::qWaitForWindowExposed(box, tarv::test::EventWaitMs));
-    const auto boxAtCentre = [box] {
-        QWidget *atCentre = QApplication::widgetAt(box->mapToGlobal(box->rect().center()));
-        return atCentre && (atCentre == box || box->isAncestorOf(atCentre));
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(boxAtCentre(), tarv::test::EventWaitMs);
+    QWidget *atCentre = QApplication::widgetAt(box->mapToGlobal(box->rect().center()));
+    return atCentre && (atCentre == box || box->isAncestorOf(atCentre));
 }
 
-// Under the window manager: the X server stacks the box above every other window of the program that
-// shows, the ones that stay on top included.
-void CheckStackedAbove(QWidget *box, const QList<QWidget *> &others)
+// The box belongs above `raisedFrom`: it is a window of its own, shown, owned by that window and on top
+// as the window above which it opens is; and the point at its centre is the box's.
+void CheckAbove(QWidget *box, QWidget *raisedFrom)
 {
-    if (!underWindowManager)
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(box);
+    QVERIFY(box->isWindow() && box->isVisible());
+    QCOMPARE(box->parentWidget(), raisedFrom);
+    QVERIFY(box->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(QTest::qWaitForWindowExposed(box, tarv::test::EventWaitMs));
+    QTRY_VERIFY_WITH_TIMEOUT(AtCentre(box), tarv::test::EventWaitMs);
+}
+
+// Under the window manager: the X server stacks the box above each of these windows (of this program or
+// another).
+void CheckStackedAbove(QWidget *box, const QList<WId> &others)
+{
+    if (!underWindowManager || QTest::currentTestFailed())
         return;
     const auto above = [&] {
         const QList<WId> stacking = Stacking();
-        if (!stacking.contains(box->winId()))
-            return false;
-        return std::all_of(others.begin(), others.end(), [&](QWidget *other) {
-            return !other || !other->isVisible() || stacking.indexOf(box->winId()) > stacking.indexOf(other->winId());
-        });
+        return stacking.contains(box->winId()) && std::all_of(others.begin(), others.end(), [&](WId other) {
+                   return stacking.indexOf(box->winId()) > stacking.indexOf(other);
+               });
     };
     QTRY_VERIFY2_WITH_TIMEOUT(above(), qPrintable(box->windowTitle() + QStringLiteral(" stays beneath")),
                               tarv::test::EventWaitMs);
+}
+
+// The same above every other window of the program that shows, the ones that stay on top included.
+void CheckStackedAbove(QWidget *box, const QList<QWidget *> &others)
+{
+    QList<WId> shown;
+    for (QWidget *other : others)
+        if (other && other->isVisible())
+            shown << other->winId();
+    CheckStackedAbove(box, shown);
 }
 
 // Clicks a push button at its centre.
@@ -257,6 +301,7 @@ private slots:
 
     void cleanup()
     {
+        SetBesideAnotherInstance(false);
         SetDialogParent(nullptr);
         main_.reset();
     }
@@ -286,6 +331,8 @@ private slots:
             QVERIFY(modal && modal != summary);
             CheckAbove(modal, main_.get());
             CheckStackedAbove(modal, {summary, main_.get()});
+            if (QTest::currentTestFailed())
+                return;
             checked = true;
             Answer(k->answer(modal));
             answered = QTest::qWaitFor([modal = QPointer<QWidget>(modal)] { return !modal || !modal->isVisible(); },
@@ -299,20 +346,165 @@ private slots:
         summary->close();
     }
 
+    // With a box up over the quick summary, the user minimises the main window, clicks the summary and
+    // brings the program back with Alt+Tab: the box comes back above the summary, is the window at its
+    // centre, and takes the pointer's click that answers it.
+    void boxComesBackAboveTheSummary_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("message box") << QStringLiteral("message box");
+        QTest::newRow("file dialog") << QStringLiteral("file dialog");
+    }
+    void boxComesBackAboveTheSummary()
+    {
+        if (!underWindowManager)
+            QSKIP("Minimising and Alt+Tab need the window manager.");
+        QFETCH(QString, kind);
+        const ModalKind *k = nullptr;
+        for (const ModalKind &each : Kinds())
+            if (kind == QLatin1String(each.name))
+                k = &each;
+        QVERIFY(k);
+        QPointer<frmInfo> summary = OpenSummary();
+        QVERIFY(summary);
+
+        bool back = false, answered = false;
+        WhenShown<QWidget>([&](QWidget *modal) {
+            QVERIFY(modal && modal != summary);
+            CheckStackedAbove(modal, {summary, main_.get()});
+            if (QTest::currentTestFailed())
+                return;
+            Xdotool({QStringLiteral("windowminimize"), QString::number(main_->winId())});
+            QTRY_VERIFY_WITH_TIMEOUT(Minimised(main_.get()), tarv::test::EventWaitMs);
+            // A click on the summary where the box does not cover it: the program hands the focus on to
+            // the box. (Each step is seen through by the window manager before the program's answer is
+            // awaited.)
+            PointerClick(summary->mapToGlobal(QPoint(12, 12)));
+            QVERIFY(tarv::test::ManagedDisplay::SyncWithWindowManager());
+            QTRY_COMPARE_WITH_TIMEOUT(ActiveWindow(), modal->winId(), tarv::test::EventWaitMs);
+            Xdotool({QStringLiteral("key"), QStringLiteral("alt+Tab")});
+            QVERIFY(tarv::test::ManagedDisplay::SyncWithWindowManager());
+            QTRY_VERIFY_WITH_TIMEOUT(ActiveWindow() == modal->winId() && !Minimised(modal), tarv::test::EventWaitMs);
+            CheckAbove(modal, main_.get());
+            CheckStackedAbove(modal, {summary, main_.get()});
+            if (QTest::currentTestFailed())
+                return;
+            back = true;
+            Answer(k->answer(modal));
+            answered = QTest::qWaitFor([modal = QPointer<QWidget>(modal)] { return !modal || !modal->isVisible(); },
+                                       tarv::test::EventWaitMs);
+        });
+        k->open(main_.get());
+        QVERIFY(back);
+        QVERIFY2(answered, "the click on its button did not reach the window");
+        summary->close();
+    }
+
+    // While the first instance's quick summary stays on top over the screen's centre and has the focus, a
+    // second start asks whether to open a new instance: the question opens above that summary, is the
+    // window at its centre and takes the pointer's click. Started beside the first one, that instance's
+    // print setup and its "Exit?" question open above the summary too.
+    void secondStartAboveTheFirstInstancesSummary()
+    {
+        if (!underWindowManager)
+            QSKIP("The other instance's window is seen only under the window manager.");
+        // Nothing of this program shows yet when it asks.
+        main_->hide();
+        SetDialogParent(nullptr);
+        // (The splash window is no part of this.)
+        const auto splash = std::exchange(frmTARV::openers().splash, nullptr);
+        const auto restoreSplash = qScopeGuard([&] { frmTARV::openers().splash = splash; });
+        const QString key = QStringLiteral("TARVBOXES%1").arg(QCoreApplication::applicationPid());
+        QProcess first;
+        first.start(QCoreApplication::applicationFilePath(), {QLatin1String(FirstInstanceArgument), key});
+        QVERIFY(QTest::qWaitFor([&] { return first.canReadLine() || first.state() == QProcess::NotRunning; },
+                                tarv::test::EventWaitMs));
+        const WId summary = first.readLine().trimmed().toULongLong();
+        QVERIFY2(summary, first.readAllStandardError().constData());
+        QTRY_COMPARE_WITH_TIMEOUT(ActiveWindow(), summary, tarv::test::EventWaitMs);
+        SingleInstance instance(key);
+        QVERIFY(instance.OtherInstanceRunning());
+
+        // The question, answered No: this start ends; then Yes: it starts beside the first one.
+        for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+            frmTARV second;
+            bool asked = false;
+            WhenShown<QMessageBox>([&](QMessageBox *box) {
+                QVERIFY(box);
+                QCOMPARE(box->text(), QStringLiteral("An instance of the TARV model is already running. "
+                                                     "Do you want to open a new instance"));
+                QVERIFY(QTest::qWaitForWindowExposed(box, tarv::test::EventWaitMs));
+                CheckStackedAbove(box, QList<WId>{summary});
+                if (QTest::currentTestFailed())
+                    return;
+                QTRY_VERIFY_WITH_TIMEOUT(AtCentre(box), tarv::test::EventWaitMs);
+                asked = true;
+                Answer(box->button(answer));
+            });
+            const bool started = second.Form_Load({QString(), &instance, ProgramVersion(), true});
+            QVERIFY(asked);
+            QCOMPARE(started, answer == QMessageBox::Yes);
+            if (!started)
+                continue;
+
+            QVERIFY(QTest::qWaitForWindowExposed(&second, tarv::test::EventWaitMs));
+            const auto checkAboveSummary = [&](QWidget *modal) {
+                CheckAbove(modal, &second);
+                CheckStackedAbove(modal, QList<WId>{summary});
+            };
+            bool printSetup = false;
+            WhenShown<QPrintDialog>([&](QPrintDialog *dialog) {
+                checkAboveSummary(dialog);
+                if (QTest::currentTestFailed())
+                    return;
+                printSetup = true;
+                Answer(BoxButton(dialog, QDialogButtonBox::Cancel));
+            });
+            QtPrinter printer([] { return PrintQueue{}; });
+            printer.ChoosePrinter();
+            QVERIFY(printSetup);
+
+            bool exitAsked = false;
+            WhenShown<QMessageBox>([&](QMessageBox *box) {
+                QVERIFY(box);
+                QCOMPARE(box->windowTitle(), QStringLiteral("Exit?"));
+                checkAboveSummary(box);
+                if (QTest::currentTestFailed())
+                    return;
+                exitAsked = true;
+                Answer(box->button(QMessageBox::No));
+            });
+            second.close();
+            QVERIFY(exitAsked);
+            QVERIFY(second.isVisible());
+        }
+        first.terminate();
+        QVERIFY(first.waitForFinished(tarv::test::EventWaitMs));
+    }
+
     // Under the progress window of a Calculate (always on top, in the screen's corner, modal while the
     // work can be cancelled), a box opens centred over the window the user works in, not over the
     // progress window, and takes its click.
     void boxUnderTheProgressWindowOpensOverTheMainWindow()
     {
         frmStatus &status = frmStatus::Touch(true);
+        const auto unload = qScopeGuard([] { frmStatus::Unload(); });   // (a modal window left would block the next tests)
         QVERIFY(QTest::qWaitForWindowExposed(&status, tarv::test::EventWaitMs));
         bool checked = false, answered = false;
         QPoint offCentre;
+        QString placed;
         WhenShown<QMessageBox>([&](QMessageBox *box) {
             QVERIFY(box);
             CheckAbove(box, main_.get());
             CheckStackedAbove(box, {main_.get()});
-            offCentre = box->frameGeometry().center() - main_->frameGeometry().center();
+            if (QTest::currentTestFailed())
+                return;
+            // (The windows' own areas: the frame Qt reckons for a window just framed can be wrong.)
+            offCentre = box->geometry().center() - main_->geometry().center();
+            const auto rect = [](const QRect &r) {
+                return QStringLiteral("%1x%2+%3+%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y());
+            };
+            placed = QStringLiteral("box %1, main %2").arg(rect(box->geometry()), rect(main_->geometry()));
             checked = true;
             Answer(box->button(QMessageBox::Ok));
             answered = QTest::qWaitFor([box = QPointer<QWidget>(box)] { return !box || !box->isVisible(); },
@@ -323,8 +515,8 @@ private slots:
         QCOMPARE(Ui().Message(QStringLiteral("The database is busy.")), MsgResult::OK);
         QVERIFY(checked);
         QVERIFY(answered);
-        QVERIFY2(offCentre.manhattanLength() <= 40, qPrintable(QStringLiteral("%1, %2").arg(offCentre.x()).arg(offCentre.y())));
-        frmStatus::Unload();
+        QVERIFY2(offCentre.manhattanLength() <= 40,
+                 qPrintable(QStringLiteral("%1, %2: %3").arg(offCentre.x()).arg(offCentre.y()).arg(placed)));
     }
 
     // The text window stays on top; its Return question and then its Save dialog open above it, and
@@ -417,8 +609,38 @@ private slots:
     }
 };
 
+// The first instance of the program for the tests of a second start, a process of its own on the test's
+// display: it listens as the running instance under the key given, shows its quick summary with "Always
+// on top?" ticked over the screen's centre, writes the summary's window id once it shows and runs until
+// it is ended (with the test at the latest).
+int RunFirstInstance(int argc, char **argv, const QString &key)
+{
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    QApplication app(argc, argv);
+    SingleInstance instance(key);
+    if (!instance.Listen()) {
+        std::fprintf(stderr, "The first instance cannot listen as %s.\n", qPrintable(key));
+        return 1;
+    }
+    frmInfo summary;
+    summary.SetCaption(QStringLiteral("Quick summary"));
+    summary.SetText(QStringLiteral("DOF  Select\n120  1.52\n"));
+    summary.SetOuterSize(12600, 9000);
+    summary.SetCheck3(1);
+    summary.ShowModeless();
+    if (!QTest::qWaitForWindowExposed(&summary, tarv::test::EventWaitMs)) {
+        std::fprintf(stderr, "The first instance's summary does not show.\n");
+        return 1;
+    }
+    std::printf("%llu\n", static_cast<unsigned long long>(summary.winId()));
+    std::fflush(stdout);
+    return QApplication::exec();
+}
+
 int main(int argc, char **argv)
 {
+    if (argc == 3 && qstrcmp(argv[1], FirstInstanceArgument) == 0)
+        return RunFirstInstance(argc, argv, QString::fromLocal8Bit(argv[2]));
     // The display is made before the application connects to one.
     tarv::test::ManagedDisplay display;
     underWindowManager = display.Start();
