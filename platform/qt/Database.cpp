@@ -135,6 +135,10 @@ int Bind(sqlite3_stmt *stmt, int index, const QVariant &value)
         return sqlite3_bind_blob(stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
     }
     default: {
+        if (value.metaType() == QMetaType::fromType<ForeignText>()) {
+            const QByteArray bytes = value.value<ForeignText>().bytes;
+            return sqlite3_bind_text(stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        }
         const QByteArray text = value.toString().toUtf8();
         return sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
     }
@@ -328,14 +332,24 @@ QVariant ColumnValue(sqlite3_stmt *stmt, int i)
     }
 }
 
-// The values of the statement's current row.
-QVariantList RowValues(sqlite3_stmt *stmt)
+// The values of the statement's current row; asStored keeps a text whose bytes are not UTF-8 as
+// ForeignText.
+QVariantList RowValues(sqlite3_stmt *stmt, bool asStored = false)
 {
     const int n = sqlite3_column_count(stmt);
     QVariantList values;
     values.reserve(n);
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n; ++i) {
+        if (asStored && sqlite3_column_type(stmt, i) == SQLITE_TEXT) {
+            const char *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
+            const qsizetype size = sqlite3_column_bytes(stmt, i);
+            if (!QUtf8StringView(text, size).isValidUtf8()) {
+                values << QVariant::fromValue(ForeignText{QByteArray(text, size)});
+                continue;
+            }
+        }
         values << ColumnValue(stmt, i);
+    }
     return values;
 }
 
@@ -471,7 +485,7 @@ bool Connection::Fail(Error *error, int code, const QString &description) const
     return false;
 }
 
-bool Connection::Run(const QString &sql, const Params &params, Rows *rows, Error *error, StoredSql kind)
+bool Connection::Run(const QString &sql, const Params &params, Rows *rows, Error *error, StoredSql kind, bool asStored)
 {
     const QByteArray text = sql.toUtf8();
     const char *tail = text.constData();
@@ -520,7 +534,7 @@ bool Connection::Run(const QString &sql, const Params &params, Rows *rows, Error
             rc = sqlite3_step(stmt);
             if (rc == SQLITE_ROW) {
                 if (wanted)
-                    rows->rows.push_back(RowValues(stmt));
+                    rows->rows.push_back(RowValues(stmt, asStored));
             } else if (rc == SQLITE_DONE) {
                 break;
             } else {
@@ -550,6 +564,14 @@ std::optional<Rows> Connection::Select(const QString &sql, const Params &params,
 {
     Rows rows;
     if (!Run(sql, params, &rows, error))
+        return std::nullopt;
+    return rows;
+}
+
+std::optional<Rows> Connection::SelectAsStored(const QString &sql, const Params &params, Error *error)
+{
+    Rows rows;
+    if (!Run(sql, params, &rows, error, StoredSql::Trusted, true))
         return std::nullopt;
     return rows;
 }
