@@ -515,15 +515,12 @@ std::optional<TableEditor::TableRead> TableEditor::ReadRecords(db::Error *error)
 {
     // What tells the records apart: the rowid, read under a name that no field bears, unless the table is
     // WITHOUT ROWID; then its primary key (such a table always has one).
-    const db::Params table{{QStringLiteral("table"), source_.table}};
-    const auto fields = connection_->Select(QStringLiteral("SELECT name, pk FROM pragma_table_xinfo(:table) WHERE hidden <> 1 ORDER BY cid"),
-                                            table, error);
-    const auto kind = connection_->Select(QStringLiteral("SELECT type, wr FROM pragma_table_list(:table)"), table, error);
-    if (!fields || !kind)
+    const auto fields = connection_->Select(QStringLiteral("SELECT name, pk FROM pragma_table_xinfo(:table) "
+                                                           "WHERE hidden <> 1 ORDER BY cid"),
+                                            {{QStringLiteral("table"), source_.table}}, error);
+    if (!fields)
         return std::nullopt;
     TableRead read;
-    const bool hasRowid = !kind->Empty() && kind->At(0).Value(0).toString() == QLatin1String("table") &&
-                          kind->At(0).Value(1).toLongLong() == 0;
     QStringList names;
     std::vector<std::pair<qlonglong, int>> key;   // position in the key, field
     for (size_t f = 0; f < fields->Count(); ++f) {
@@ -531,13 +528,16 @@ std::optional<TableEditor::TableRead> TableEditor::ReadRecords(db::Error *error)
         if (const qlonglong position = fields->At(f).Value(1).toLongLong(); position > 0)
             key.emplace_back(position, int(f));
     }
-    if (hasRowid) {
-        for (const char *name : RowidNames)
-            if (!names.contains(QString::fromLatin1(name), Qt::CaseInsensitive)) {
-                read.identity.rowidName = QString::fromLatin1(name);
-                break;
-            }
-    } else {
+    for (const char *name : RowidNames) {
+        if (names.contains(QString::fromLatin1(name), Qt::CaseInsensitive))
+            continue;
+        // A table WITHOUT ROWID knows no such name.
+        if (connection_->Prepare(QStringLiteral("SELECT ") + QString::fromLatin1(name) + QStringLiteral(" FROM ") +
+                                 QuotedName(source_.table)))
+            read.identity.rowidName = QString::fromLatin1(name);
+        break;
+    }
+    if (read.identity.rowidName.isEmpty()) {
         std::sort(key.begin(), key.end());
         for (const auto &k : key)
             read.identity.keyFields.push_back(k.second);

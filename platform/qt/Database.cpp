@@ -315,16 +315,25 @@ bool StoredSqlMayChange(const QString &table)
     return InList(name.constData(), ReadableTables, ChangeableTableCount);
 }
 
-QVariant ColumnValue(sqlite3_stmt *stmt, int i)
+namespace {
+
+// The value of the column; asStored keeps a text whose bytes are not UTF-8 as ForeignText.
+QVariant ValueOfColumn(sqlite3_stmt *stmt, int i, bool asStored)
 {
     switch (sqlite3_column_type(stmt, i)) {
     case SQLITE_INTEGER:
         return QVariant(qlonglong(sqlite3_column_int64(stmt, i)));
     case SQLITE_FLOAT:
         return QVariant(sqlite3_column_double(stmt, i));
-    case SQLITE_TEXT:
-        return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
-                                          sqlite3_column_bytes(stmt, i)));
+    case SQLITE_TEXT: {
+        const char *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
+        const qsizetype size = sqlite3_column_bytes(stmt, i);
+        // Most texts are ASCII, which is UTF-8; only the others are looked at closely.
+        if (asStored && !std::all_of(text, text + size, [](char c) { return static_cast<unsigned char>(c) < 0x80; }) &&
+            !QUtf8StringView(text, size).isValidUtf8())
+            return QVariant::fromValue(ForeignText{QByteArray(text, size)});
+        return QVariant(QString::fromUtf8(text, size));
+    }
     case SQLITE_BLOB:
         return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i)));
     default:
@@ -332,26 +341,20 @@ QVariant ColumnValue(sqlite3_stmt *stmt, int i)
     }
 }
 
-// The values of the statement's current row; asStored keeps a text whose bytes are not UTF-8 as
-// ForeignText.
+// The values of the statement's current row (see ValueOfColumn).
 QVariantList RowValues(sqlite3_stmt *stmt, bool asStored = false)
 {
     const int n = sqlite3_column_count(stmt);
     QVariantList values;
     values.reserve(n);
-    for (int i = 0; i < n; ++i) {
-        if (asStored && sqlite3_column_type(stmt, i) == SQLITE_TEXT) {
-            const char *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
-            const qsizetype size = sqlite3_column_bytes(stmt, i);
-            if (!QUtf8StringView(text, size).isValidUtf8()) {
-                values << QVariant::fromValue(ForeignText{QByteArray(text, size)});
-                continue;
-            }
-        }
-        values << ColumnValue(stmt, i);
-    }
+    for (int i = 0; i < n; ++i)
+        values << ValueOfColumn(stmt, i, asStored);
     return values;
 }
+
+} // namespace
+
+QVariant ColumnValue(sqlite3_stmt *stmt, int i) { return ValueOfColumn(stmt, i, false); }
 
 FieldKind KindOfDeclaredType(const QString &declaredType)
 {
