@@ -427,6 +427,7 @@ TEST_F(TableEditorTest, AnUpdateThatAnotherProgramCatchesRightAfterItsCommitIsSa
         const char *how;
         bool editFirst;   // and a new record
     } cases[] = {{"a new record", false}, {"an edit and a new record", true}};
+    auto pens = [&] { return Dump(path, QStringLiteral("Pen")).join(QLatin1Char(' ')).toStdString(); };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.how);
         ui.prompts.clear();
@@ -451,12 +452,12 @@ TEST_F(TableEditorTest, AnUpdateThatAnotherProgramCatchesRightAfterItsCommitIsSa
             EXPECT_EQ(Text(*editor, FixturePens, "PenRecord"), QStringLiteral("3"));
             other.Release();
         }
-        EXPECT_EQ(Dump(path, QStringLiteral("Pen")), saved);
+        EXPECT_EQ(pens(), saved.join(QLatin1Char(' ')).toStdString());
         // Pressed again, Update writes nothing twice and refuses nothing.
         ui.prompts.clear();
         EXPECT_TRUE(editor->Update());
         EXPECT_TRUE(ui.prompts.isEmpty()) << ui.prompts.value(0).text.toStdString();
-        EXPECT_EQ(Dump(path, QStringLiteral("Pen")), saved);
+        EXPECT_EQ(pens(), saved.join(QLatin1Char(' ')).toStdString());
         // And the records shown are those stored: a later edit of the new one is written.
         Type(*editor, FixturePens, "Capacity", QStringLiteral("12"));
         EXPECT_TRUE(editor->Update());
@@ -512,7 +513,7 @@ TEST_F(TableEditorTest, InATableWithoutAKeyAnUpdateOrADeleteTouchesExactlyTheRec
     auto sorted = [&] {
         QStringList pens = Dump(path, QStringLiteral("Pen"));
         pens.sort();
-        return pens;
+        return pens.join(QLatin1Char(' ')).toStdString();
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.how);
@@ -523,7 +524,7 @@ TEST_F(TableEditorTest, InATableWithoutAKeyAnUpdateOrADeleteTouchesExactlyTheRec
             ASSERT_TRUE(other->Execute(QStringLiteral("DROP TABLE Pen; ") + c.table + QStringLiteral("; INSERT INTO Pen VALUES ") +
                                        QString::fromLatin1(c.records)));
         }
-        const QStringList before = sorted();
+        const std::string before = sorted();
         auto editor = Open(EditorTable::Pen);
         ASSERT_TRUE(editor);
         if (c.deleting)
@@ -533,7 +534,7 @@ TEST_F(TableEditorTest, InATableWithoutAKeyAnUpdateOrADeleteTouchesExactlyTheRec
         if (c.said.isEmpty()) {
             EXPECT_TRUE(editor->Update());
             EXPECT_TRUE(ui.prompts.isEmpty()) << ui.prompts.value(0).text.toStdString();
-            EXPECT_EQ(sorted(), c.after);
+            EXPECT_EQ(sorted(), c.after.join(QLatin1Char(' ')).toStdString());
             EXPECT_FALSE(editor->HasUnsavedEdits());
             EXPECT_EQ(editor->Model().rowCount(), c.after.size());
         } else {
