@@ -22,6 +22,11 @@ const QString RecordGoneText = QStringLiteral("the record is no longer in the da
                                               "has deleted or replaced it. Nothing was saved.");
 const QString RecordChangedText = QStringLiteral("the record has been changed since it was read; another program or "
                                                  "window has changed or replaced it. Nothing was saved.");
+const QString RecordNotAloneText = QStringLiteral("the table has no key, and another record holds the same values as "
+                                                  "this one, so the record cannot be changed or deleted alone. Nothing "
+                                                  "was saved.");
+// The names under which a table's rowid can be read, unless a field bears them.
+const char *const RowidNames[] = {"rowid", "_rowid_", "oid"};
 
 QString QuotedName(const QString &name)
 {
@@ -30,9 +35,12 @@ QString QuotedName(const QString &name)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-QString SelectText(const TableSource &source)
+// Every field of the table and, when it is read, the rowid after them (a name of the engine's own, which
+// is not quoted: quoted, a name that is no field could be taken for a text).
+QString SelectText(const TableSource &source, const QString &rowidName)
 {
-    QString sql = QStringLiteral("SELECT * FROM ") + QuotedName(source.table);
+    QString sql = QStringLiteral("SELECT *") + (rowidName.isEmpty() ? QString() : QStringLiteral(", ") + rowidName) +
+                  QStringLiteral(" FROM ") + QuotedName(source.table);
     QStringList order;
     for (const QString &field : source.orderBy)
         order << QuotedName(field);
@@ -41,18 +49,35 @@ QString SelectText(const TableSource &source)
     return sql;
 }
 
-// The condition that names a record as it was read: its key, and every other field holding the value
-// read (Null included), so that a record that another program or window has changed since, or put in
-// its place under the same key, is not touched.
-QString AsReadCondition(const db::Columns &columns, const QVariantList &read, db::Params &params)
+// The storage class of a value read as stored (see db::Connection::SelectAsStored); empty for Null.
+QString StorageClassOf(const QVariant &value)
 {
-    QStringList terms;
-    for (int c = 0; c < read.size(); ++c) {
-        const QString name = QStringLiteral("r%1").arg(c);
-        terms << QuotedName(columns.names.value(c)) + (c == 0 ? QStringLiteral(" = :") : QStringLiteral(" IS :")) + name;
-        params.emplace_back(name, read[c]);
+    if (!value.isValid() || value.isNull())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+        return QStringLiteral("integer");
+    case QMetaType::Double:
+        return QStringLiteral("real");
+    case QMetaType::QByteArray:
+        return QStringLiteral("blob");
+    default:
+        return QStringLiteral("text");
     }
-    return terms.join(QStringLiteral(" AND "));
+}
+
+bool IsForeignText(const QVariant &value) { return value.metaType() == QMetaType::fromType<db::ForeignText>(); }
+
+// The text a value shows.
+QString TextOf(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::Double)
+        return QString::number(v.toDouble(), 'g', 15);
+    if (IsForeignText(v))
+        return v.value<db::ForeignText>().Decoded();
+    return v.toString();
 }
 
 bool IsWholeNumberType(const QString &declaredType) { return declaredType.toUpper().contains(QLatin1String("INT")); }
@@ -119,15 +144,7 @@ QVariant TableEditorModel::Value(int row, int column) const
     return rows_[size_t(row)].values.value(column);
 }
 
-QString TableEditorModel::Text(int row, int column) const
-{
-    const QVariant v = Value(row, column);
-    if (!v.isValid() || v.isNull())
-        return {};
-    if (v.typeId() == QMetaType::Double)
-        return QString::number(v.toDouble(), 'g', 15);
-    return v.toString();
-}
+QString TableEditorModel::Text(int row, int column) const { return TextOf(Value(row, column)); }
 
 QVariant TableEditorModel::data(const QModelIndex &index, int role) const
 {
@@ -142,7 +159,7 @@ QVariant TableEditorModel::data(const QModelIndex &index, int role) const
         if (yesNo) {
             const QVariant v = Value(index.row(), index.column());
             // A yes/no field shows its box; only a value that is neither shows as text.
-            return v.isValid() && v.typeId() == QMetaType::QString ? v.toString() : QString();
+            return v.isValid() && (v.typeId() == QMetaType::QString || IsForeignText(v)) ? TextOf(v) : QString();
         }
         return Text(index.row(), index.column());
     }
@@ -222,7 +239,9 @@ bool TableEditorModel::SetText(int row, int column, const QString &text)
         return false;
     const QVariant value = ValueOfText(KindOf(column), IsWholeNumberType(columns_.declaredTypes.value(column)), text);
     Row &r = rows_[size_t(row)];
-    if (SameValue(r.values[column], value))
+    // A text stored in another encoding than UTF-8, typed again as it shows, stays as stored.
+    if (SameValue(r.values[column], value) ||
+        (IsForeignText(r.values[column]) && value.typeId() == QMetaType::QString && TextOf(r.values[column]) == value.toString()))
         return true;
     r.values[column] = value;
     r.changed[size_t(column)] = true;
@@ -271,7 +290,7 @@ void TableEditorModel::RemoveRow(int row)
         return;
     beginRemoveRows({}, row, row);
     if (!rows_[size_t(row)].isNew)
-        deleted_.push_back(rows_[size_t(row)].read);
+        deleted_.push_back(std::move(rows_[size_t(row)].read));
     rows_.erase(rows_.begin() + row);
     endRemoveRows();
 }
@@ -309,54 +328,108 @@ bool TableEditorModel::HasPendingEdits() const
     return false;
 }
 
-void TableEditorModel::Reset(const db::Rows &rows)
+void TableEditorModel::Reset(db::Rows &&rows, const RecordIdentity &identity)
 {
     beginResetModel();
     columns_ = rows.columns ? *rows.columns : db::Columns{};
+    identity_ = identity;
+    const bool rowid = !identity.rowidName.isEmpty() && !columns_.names.isEmpty();
+    if (rowid) {
+        columns_.names.removeLast();
+        columns_.declaredTypes.removeLast();
+    }
     rows_.clear();
+    rows_.reserve(rows.rows.size());
     deleted_.clear();
-    for (const QVariantList &values : rows.rows) {
+    for (QVariantList &values : rows.rows) {
         Row r;
-        r.values = values;
-        r.read = values;
-        r.changed.assign(size_t(values.size()), false);
+        if (rowid)
+            r.read.rowid = values.takeLast();
+        r.values = std::move(values);
+        r.read.values = r.values;
+        r.changed.assign(size_t(r.values.size()), false);
         rows_.push_back(std::move(r));
     }
+    rows.rows.clear();
     endResetModel();
+}
+
+// The record as it was read: by its rowid when it is read, and every field holding what it held, of the
+// same storage class and, for a text, byte for byte, whatever the field's collation (Null included). A
+// record that another program or window has changed since, or put in its place under the same key, is
+// not found; a text stored in another encoding than UTF-8 is.
+QString TableEditorModel::AsReadCondition(const AsRead &read, db::Params &params) const
+{
+    QStringList terms;
+    if (read.rowid.isValid()) {
+        terms << identity_.rowidName + QStringLiteral(" = :id");
+        params.emplace_back(QStringLiteral("id"), read.rowid);
+    }
+    for (int c = 0; c < read.values.size(); ++c) {
+        const QString field = QuotedName(columns_.names.value(c));
+        const QString storage = StorageClassOf(read.values[c]);
+        if (storage.isEmpty()) {
+            terms << field + QStringLiteral(" IS NULL");
+            continue;
+        }
+        const QString name = QStringLiteral("r%1").arg(c);
+        terms << QStringLiteral("typeof(") + field + QStringLiteral(") = '") + storage + QStringLiteral("' AND ") + field +
+                     QStringLiteral(" = :") + name +
+                     (storage == QLatin1String("text") ? QStringLiteral(" COLLATE BINARY") : QString());
+        params.emplace_back(name, read.values[c]);
+    }
+    return terms.join(QStringLiteral(" AND "));
+}
+
+// Gone: no record of the table is the one read (its rowid, or its key, names none); changed: it is
+// there with other values; not alone: more than one record held the values read.
+void TableEditorModel::NotWrittenAsRead(db::Connection &connection, const QString &table, const AsRead &read,
+                                        const QString &prefix, db::Error *error) const
+{
+    if (connection.Changes() > 1) {
+        *error = {RecordGoneCode, prefix + RecordNotAloneText, RecordGoneSource};
+        return;
+    }
+    QStringList terms;
+    db::Params params;
+    if (read.rowid.isValid()) {
+        terms << identity_.rowidName + QStringLiteral(" = :id");
+        params.emplace_back(QStringLiteral("id"), read.rowid);
+    } else {
+        const std::vector<int> key = identity_.keyFields.empty() ? std::vector<int>{0} : identity_.keyFields;
+        for (const int c : key) {
+            const QString name = QStringLiteral("k%1").arg(c);
+            terms << QuotedName(columns_.names.value(c)) + QStringLiteral(" IS :") + name;
+            params.emplace_back(name, read.values.value(c));
+        }
+    }
+    const auto found = connection.Select(QStringLiteral("SELECT 1 FROM ") + QuotedName(table) + QStringLiteral(" WHERE ") +
+                                             terms.join(QStringLiteral(" AND ")),
+                                         params, error);
+    if (found)
+        *error = {RecordGoneCode, prefix + (found->Empty() ? RecordGoneText : RecordChangedText), RecordGoneSource};
 }
 
 bool TableEditorModel::Write(db::Connection &connection, const QString &table, db::Error *error, int *failedRow)
 {
     *failedRow = -1;
-    if (!HasPendingEdits())
-        return true;
-    if (!connection.Begin(error))
-        return false;
-    const QString keyField = QuotedName(columns_.names.value(0));
     const QString quotedTable = QuotedName(table);
     auto fail = [&](int row) {
-        connection.Rollback();
         *failedRow = row;
         return false;
     };
-    // A record that the statement did not find as it was read: gone (no record has its key) or changed
-    // (the record of its key holds other values). *error says which, after prefix.
-    auto notAsRead = [&](const QVariantList &read, const QString &prefix) {
-        const auto found = connection.Select(QStringLiteral("SELECT 1 FROM ") + quotedTable + QStringLiteral(" WHERE ") +
-                                                 keyField + QStringLiteral(" = :key"),
-                                             {{QStringLiteral("key"), read.value(0)}}, error);
-        if (found)
-            *error = {RecordGoneCode, prefix + (found->Empty() ? RecordGoneText : RecordChangedText), RecordGoneSource};
-    };
-    for (const QVariantList &read : deleted_) {
+    for (const AsRead &read : deleted_) {
         db::Params params;
-        const QString where = AsReadCondition(columns_, read, params);
+        const QString where = AsReadCondition(read, params);
         if (!connection.Execute(QStringLiteral("DELETE FROM ") + quotedTable + QStringLiteral(" WHERE ") + where, params,
                                 error))
             return fail(-1);
-        if (connection.Changes() == 0) {
-            notAsRead(read, QStringLiteral("Deleted record (") + columns_.names.value(0) + QLatin1Char(' ') +
-                                read.value(0).toString() + QStringLiteral("): "));
+        // Exactly the one record read, or nothing is saved.
+        if (connection.Changes() != 1) {
+            NotWrittenAsRead(connection, table, read,
+                             QStringLiteral("Deleted record (") + columns_.names.value(0) + QLatin1Char(' ') +
+                                 TextOf(read.values.value(0)) + QStringLiteral("): "),
+                             error);
             return fail(-1);
         }
     }
@@ -372,15 +445,15 @@ bool TableEditorModel::Write(db::Connection &connection, const QString &table, d
                 sets << QuotedName(columns_.names.value(c)) + QStringLiteral(" = :") + name;
                 params.emplace_back(name, r.values[c]);
             }
-            const QString where = AsReadCondition(columns_, r.read, params);
+            const QString where = AsReadCondition(r.read, params);
             if (!connection.Execute(QStringLiteral("UPDATE ") + quotedTable + QStringLiteral(" SET ") +
                                         sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + where,
                                     params, error))
                 return fail(row);
             // Another program or window changed or deleted the record, or replaced the database, since it
-            // was read.
-            if (connection.Changes() == 0) {
-                notAsRead(r.read, QString());
+            // was read; or the table holds it more than once and cannot tell which one was edited.
+            if (connection.Changes() != 1) {
+                NotWrittenAsRead(connection, table, r.read, QString(), error);
                 return fail(row);
             }
         } else if (IsFilledNewRow(row)) {
@@ -400,8 +473,6 @@ bool TableEditorModel::Write(db::Connection &connection, const QString &table, d
                 return fail(row);
         }
     }
-    if (!connection.Commit(error))
-        return fail(-1);
     return true;
 }
 
@@ -440,17 +511,60 @@ bool TableEditor::Open(const QString &path, const TableSource &source, db::Error
     return true;
 }
 
+std::optional<TableEditor::TableRead> TableEditor::ReadRecords(db::Error *error)
+{
+    // What tells the records apart: the rowid, read under a name that no field bears, unless the table is
+    // WITHOUT ROWID; then its primary key (such a table always has one).
+    const auto fields = connection_->Select(QStringLiteral("SELECT name, pk FROM pragma_table_xinfo(:table) "
+                                                           "WHERE hidden <> 1 ORDER BY cid"),
+                                            {{QStringLiteral("table"), source_.table}}, error);
+    if (!fields)
+        return std::nullopt;
+    TableRead read;
+    QStringList names;
+    std::vector<std::pair<qlonglong, int>> key;   // position in the key, field
+    for (size_t f = 0; f < fields->Count(); ++f) {
+        names << fields->At(f).Value(0).toString();
+        if (const qlonglong position = fields->At(f).Value(1).toLongLong(); position > 0)
+            key.emplace_back(position, int(f));
+    }
+    for (const char *name : RowidNames) {
+        if (names.contains(QString::fromLatin1(name), Qt::CaseInsensitive))
+            continue;
+        // A table WITHOUT ROWID knows no such name.
+        if (connection_->Prepare(QStringLiteral("SELECT ") + QString::fromLatin1(name) + QStringLiteral(" FROM ") +
+                                 QuotedName(source_.table)))
+            read.identity.rowidName = QString::fromLatin1(name);
+        break;
+    }
+    if (read.identity.rowidName.isEmpty()) {
+        std::sort(key.begin(), key.end());
+        for (const auto &k : key)
+            read.identity.keyFields.push_back(k.second);
+    }
+    auto rows = connection_->SelectAsStored(SelectText(source_, read.identity.rowidName), {}, error);
+    if (!rows)
+        return std::nullopt;
+    read.rows = std::move(*rows);
+    return read;
+}
+
+void TableEditor::Show(TableRead &&read)
+{
+    const int row = currentRow_;
+    model_.Reset(std::move(read.rows), read.identity);
+    currentRow_ = -1;
+    SetCurrentRow(row < 0 ? 0 : row);
+}
+
 bool TableEditor::Reload(db::Error *error)
 {
     if (!connection_)
         return false;
-    const auto rows = connection_->Select(SelectText(source_), {}, error);
-    if (!rows)
+    auto read = ReadRecords(error);
+    if (!read)
         return false;
-    const int row = currentRow_;
-    model_.Reset(*rows);
-    currentRow_ = -1;
-    SetCurrentRow(row < 0 ? 0 : row);
+    Show(std::move(*read));
     return true;
 }
 
@@ -501,14 +615,21 @@ bool TableEditor::Update()
     }
     db::Error error;
     int failedRow = -1;
-    if (!model_.Write(*connection_, source_.table, &error, &failedRow)) {
+    // The records are read again inside the transaction, before it commits: the grid then shows what was
+    // saved, with the keys the database gave the new records, and a database that another program holds
+    // can only make the whole Update give up (nothing saved, the edits kept), never the reading after it.
+    std::optional<TableRead> read;
+    if (!connection_->Begin(&error)) {
+        ShowWriteFailure(error, -1);
+        return false;
+    }
+    if (!model_.Write(*connection_, source_.table, &error, &failedRow) || !(read = ReadRecords(&error)) ||
+        !connection_->Commit(&error)) {
+        connection_->Rollback();
         ShowWriteFailure(error, failedRow);
         return false;
     }
-    if (!Reload(&error)) {
-        ShowReadFailure(error);
-        return true;
-    }
+    Show(std::move(*read));
     return true;
 }
 

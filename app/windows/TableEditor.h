@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,15 @@ namespace tarv {
 struct TableSource {
     QString table;          // "Feed"
     QStringList orderBy;    // {"DietRecord", "FeedRecord"}
+};
+
+// How the edits find a record of the table again, apart from any other that holds the same values.
+struct RecordIdentity {
+    // The record's rowid, read after the table's fields under this name; empty when the table has no rowid
+    // (WITHOUT ROWID) or a field of its own bears every name of it.
+    QString rowidName;
+    // Without a rowid: the fields of the primary key, when the table has one.
+    std::vector<int> keyFields;
 };
 
 // The records of the table with the editor's pending edits: changed values, deleted records and new
@@ -69,27 +79,41 @@ public:
     // The first edited cell (row, column) whose value its field cannot hold; (-1, -1) when there is none.
     std::pair<int, int> FirstMisfit() const;
 
-    // Replaces every row with the records read (no edits pending).
-    void Reset(const db::Rows &rows);
-    // Writes the pending edits to the table as one transaction. A changed or deleted record is written only
-    // as it was read: one that another program or window has changed or deleted since, or put in its
-    // place under the same key, fails the whole. On failure nothing is written, the edits stay, *error
-    // tells why and *failedRow the row whose record could not be written (-1 when none, as for a deleted
-    // record, which the description then names by its key).
+    // Replaces every row with the records read as stored (no edits pending); with identity.rowidName the
+    // last column of the rows is the records' rowid.
+    void Reset(db::Rows &&rows, const RecordIdentity &identity);
+    // Writes the pending edits to the table inside the connection's open transaction; the caller commits or
+    // rolls back. A changed or deleted record is written only as it was read, every field as stored (its
+    // storage class and bytes), and only that one record: one that another program or window has changed
+    // or deleted since, or put in its place under the same key, or that the table cannot tell apart from
+    // another record holding the same values, fails the whole. On failure *error tells why and *failedRow
+    // the row whose record could not be written (-1 when none, as for a deleted record, which the
+    // description then names by its key).
     bool Write(db::Connection &connection, const QString &table, db::Error *error, int *failedRow);
 
 private:
+    // A record as it was read: its fields as stored, and its rowid (invalid when it is not read).
+    struct AsRead {
+        QVariantList values;
+        QVariant rowid;
+    };
     struct Row {
         QVariantList values;
-        QVariantList read;   // the record as it was read (empty for a new one)
+        AsRead read;   // empty for a new record
         std::vector<bool> changed;
         bool isNew = false;
     };
     bool IsChanged(const Row &row) const;
+    // The condition that finds a record as it was read.
+    QString AsReadCondition(const AsRead &read, db::Params &params) const;
+    // After a write of a record that found none or more than one: *error says why, after prefix.
+    void NotWrittenAsRead(db::Connection &connection, const QString &table, const AsRead &read, const QString &prefix,
+                          db::Error *error) const;
 
     db::Columns columns_;
+    RecordIdentity identity_;
     std::vector<Row> rows_;
-    std::vector<QVariantList> deleted_;   // the deleted records as they were read
+    std::vector<AsRead> deleted_;   // the deleted records as they were read
 };
 
 class TableEditor {
@@ -146,6 +170,14 @@ public:
     std::function<void(int row)> currentRowChanged;
 
 private:
+    // The table's records as stored, with what tells them apart; nullopt and *error when they cannot be read.
+    struct TableRead {
+        db::Rows rows;
+        RecordIdentity identity;
+    };
+    std::optional<TableRead> ReadRecords(db::Error *error);
+    // Shows the records read, keeping the current row where it can.
+    void Show(TableRead &&read);
     bool Reload(db::Error *error);
     // Asks whether to save pending edits; false when the user cancels or saving failed.
     bool SaveOrDropPendingEdits();

@@ -135,6 +135,10 @@ int Bind(sqlite3_stmt *stmt, int index, const QVariant &value)
         return sqlite3_bind_blob(stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
     }
     default: {
+        if (value.metaType() == QMetaType::fromType<ForeignText>()) {
+            const QByteArray bytes = value.value<ForeignText>().bytes;
+            return sqlite3_bind_text(stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        }
         const QByteArray text = value.toString().toUtf8();
         return sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
     }
@@ -311,16 +315,25 @@ bool StoredSqlMayChange(const QString &table)
     return InList(name.constData(), ReadableTables, ChangeableTableCount);
 }
 
-QVariant ColumnValue(sqlite3_stmt *stmt, int i)
+namespace {
+
+// The value of the column; asStored keeps a text whose bytes are not UTF-8 as ForeignText.
+QVariant ValueOfColumn(sqlite3_stmt *stmt, int i, bool asStored)
 {
     switch (sqlite3_column_type(stmt, i)) {
     case SQLITE_INTEGER:
         return QVariant(qlonglong(sqlite3_column_int64(stmt, i)));
     case SQLITE_FLOAT:
         return QVariant(sqlite3_column_double(stmt, i));
-    case SQLITE_TEXT:
-        return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
-                                          sqlite3_column_bytes(stmt, i)));
+    case SQLITE_TEXT: {
+        const char *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
+        const qsizetype size = sqlite3_column_bytes(stmt, i);
+        // Most texts are ASCII, which is UTF-8; only the others are looked at closely.
+        if (asStored && !std::all_of(text, text + size, [](char c) { return static_cast<unsigned char>(c) < 0x80; }) &&
+            !QUtf8StringView(text, size).isValidUtf8())
+            return QVariant::fromValue(ForeignText{QByteArray(text, size)});
+        return QVariant(QString::fromUtf8(text, size));
+    }
     case SQLITE_BLOB:
         return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i)));
     default:
@@ -328,16 +341,20 @@ QVariant ColumnValue(sqlite3_stmt *stmt, int i)
     }
 }
 
-// The values of the statement's current row.
-QVariantList RowValues(sqlite3_stmt *stmt)
+// The values of the statement's current row (see ValueOfColumn).
+QVariantList RowValues(sqlite3_stmt *stmt, bool asStored = false)
 {
     const int n = sqlite3_column_count(stmt);
     QVariantList values;
     values.reserve(n);
     for (int i = 0; i < n; ++i)
-        values << ColumnValue(stmt, i);
+        values << ValueOfColumn(stmt, i, asStored);
     return values;
 }
+
+} // namespace
+
+QVariant ColumnValue(sqlite3_stmt *stmt, int i) { return ValueOfColumn(stmt, i, false); }
 
 FieldKind KindOfDeclaredType(const QString &declaredType)
 {
@@ -471,7 +488,7 @@ bool Connection::Fail(Error *error, int code, const QString &description) const
     return false;
 }
 
-bool Connection::Run(const QString &sql, const Params &params, Rows *rows, Error *error, StoredSql kind)
+bool Connection::Run(const QString &sql, const Params &params, Rows *rows, Error *error, StoredSql kind, bool asStored)
 {
     const QByteArray text = sql.toUtf8();
     const char *tail = text.constData();
@@ -520,7 +537,7 @@ bool Connection::Run(const QString &sql, const Params &params, Rows *rows, Error
             rc = sqlite3_step(stmt);
             if (rc == SQLITE_ROW) {
                 if (wanted)
-                    rows->rows.push_back(RowValues(stmt));
+                    rows->rows.push_back(RowValues(stmt, asStored));
             } else if (rc == SQLITE_DONE) {
                 break;
             } else {
@@ -550,6 +567,14 @@ std::optional<Rows> Connection::Select(const QString &sql, const Params &params,
 {
     Rows rows;
     if (!Run(sql, params, &rows, error))
+        return std::nullopt;
+    return rows;
+}
+
+std::optional<Rows> Connection::SelectAsStored(const QString &sql, const Params &params, Error *error)
+{
+    Rows rows;
+    if (!Run(sql, params, &rows, error, StoredSql::Trusted, true))
         return std::nullopt;
     return rows;
 }

@@ -39,6 +39,16 @@ namespace tarv::db {
 // The value of a stepped statement's column: integer, double, text, bytes, or Null as an empty QVariant.
 QVariant ColumnValue(sqlite3_stmt *stmt, int column);
 
+// Text that the file holds in bytes that are not UTF-8 (another program wrote it in another encoding).
+// A QString cannot carry such bytes; read by Connection::SelectAsStored, the text comes as its bytes,
+// and bound as a parameter it is that text again, byte for byte.
+struct ForeignText {
+    QByteArray bytes;
+    // As a QString shows it: every byte that is not UTF-8 a U+FFFD.
+    QString Decoded() const { return QString::fromUtf8(bytes); }
+    friend bool operator==(const ForeignText &a, const ForeignText &b) { return a.bytes == b.bytes; }
+};
+
 // Parameter values by name, with or without the leading ":"; an invalid QVariant binds Null.
 using Params = std::vector<std::pair<QString, QVariant>>;
 
@@ -162,6 +172,9 @@ public:
     bool Execute(const QString &sql, const Params &params = {}, Error *error = nullptr);
     // Rows of the text's one statement (a select).
     std::optional<Rows> Select(const QString &sql, const Params &params = {}, Error *error = nullptr);
+    // The same, with every value as the file stores it: a text whose bytes are not UTF-8 comes as
+    // ForeignText, so that it can be bound again as it is stored.
+    std::optional<Rows> SelectAsStored(const QString &sql, const Params &params = {}, Error *error = nullptr);
     // Rows changed by the last statement.
     int Changes() const;
 
@@ -217,7 +230,8 @@ public:
 private:
     Connection() = default;
     bool Fail(Error *error, int code, const QString &description) const;
-    bool Run(const QString &sql, const Params &params, Rows *rows, Error *error, StoredSql kind = StoredSql::Trusted);
+    bool Run(const QString &sql, const Params &params, Rows *rows, Error *error, StoredSql kind = StoredSql::Trusted,
+             bool asStored = false);
     std::unique_ptr<Statement> Prepare(const QString &sql, Error *error, StoredSql kind);
     // Puts the rules of kind in force (Trusted: none); the views of the file are learnt on first use.
     void Confine(StoredSql kind);

@@ -264,6 +264,7 @@ TEST_F(TableEditorTest, AnUpdateOrADeleteTouchesOnlyTheRecordAsItWasRead)
         const char *how;
         std::function<void(db::Connection &)> act;
         QString said;   // empty: the editor's own edit is written
+        const char *stored = nullptr;   // what the record holds before the editor reads it, when not the fixture's
     } others[] = {
         {"a new database and a pen added",
          [&](db::Connection &c) {
@@ -276,11 +277,17 @@ TEST_F(TableEditorTest, AnUpdateOrADeleteTouchesOnlyTheRecordAsItWasRead)
         {"an empty field filled", execute("UPDATE Pen SET Location = 'Hill' WHERE PenRecord = 1"), changed},
         {"deleted", execute("DELETE FROM Pen WHERE PenRecord = 1"), gone},
         {"another record changed", execute("UPDATE Pen SET PenName = 'Theirs' WHERE PenRecord = 2"), {}},
+        // Two texts in Latin-1 bytes that show alike ("M\ufffdller").
+        {"a text rewritten in other bytes that show the same",
+         execute("UPDATE Pen SET Location = CAST(X'4DFF6C6C6572' AS TEXT) WHERE PenRecord = 1"), changed,
+         "UPDATE Pen SET Location = CAST(X'4DFC6C6C6572' AS TEXT) WHERE PenRecord = 1"},
     };
     for (const bool deleting : {false, true}) {
         for (const auto &o : others) {
             SCOPED_TRACE(std::string(deleting ? "Delete, " : "Update, ") + o.how);
             ui.prompts.clear();
+            if (o.stored)
+                execute(o.stored)(*Connect(path));
             auto editor = Open(EditorTable::Pen);
             ASSERT_TRUE(editor);
             if (deleting)
@@ -327,26 +334,219 @@ TEST_F(TableEditorTest, AnUpdateOrADeleteTouchesOnlyTheRecordAsItWasRead)
 TEST_F(TableEditorTest, ARecordAsReadIsFoundWhateverItsFieldsHold)
 {
     // Values that a record read and compared again must find as they are: an empty text (not Null), an
-    // empty blob, a number that no short text gives back, a whole number past a double's precision.
+    // empty blob, a number that no short text gives back, a whole number past a double's precision; and
+    // texts that another program wrote in Latin-1, which are no UTF-8 ("M\xfcller", "\xe9t\xe9").
     {
         auto c = db::Connection::Open(path);
         ASSERT_TRUE(c && c->Execute(QStringLiteral("UPDATE Pen SET Location = '', PenName = zeroblob(0), "
                                                    "TotalFeedFed = 0.1 + 0.2, TotalFeedFedCost = 1e-310, "
-                                                   "PenID = 9007199254740993 WHERE PenRecord = 1")));
+                                                   "PenID = 9007199254740993 WHERE PenRecord = 1; "
+                                                   "UPDATE Pen SET PenName = CAST(X'4DFC6C6C6572' AS TEXT), "
+                                                   "Location = CAST(X'E974E9' AS TEXT) WHERE PenRecord = 2")));
     }
+    const QString latin1Shown = QStringLiteral("M\uFFFDller");
     for (const bool deleting : {false, true}) {
         SCOPED_TRACE(deleting ? "Delete" : "Update");
         auto editor = Open(EditorTable::Pen);
         ASSERT_TRUE(editor);
-        if (deleting)
+        EXPECT_EQ(Text(*editor, 1, "PenName"), latin1Shown);
+        if (deleting) {
             editor->Delete();
-        else
+            editor->Delete();
+        } else {
             Type(*editor, 0, "Capacity", QStringLiteral("41"));
+            Type(*editor, 1, "Capacity", QStringLiteral("41"));
+            // Typing the text as it shows leaves the field as stored.
+            Type(*editor, 1, "PenName", latin1Shown);
+        }
         EXPECT_TRUE(editor->Update());
         EXPECT_TRUE(ui.prompts.isEmpty()) << ui.prompts.value(0).text.toStdString();
-        EXPECT_EQ(ValueOf(path, QStringLiteral("SELECT COUNT(*) FROM Pen WHERE PenRecord = 1 AND Capacity = 41")).toInt(),
-                  deleting ? 0 : 1);
-        EXPECT_EQ(CountOf(path, QStringLiteral("Pen")), deleting ? FixturePens - 1 : FixturePens);
+        EXPECT_EQ(ValueOf(path, QStringLiteral("SELECT COUNT(*) FROM Pen WHERE Capacity = 41")).toInt(), deleting ? 0 : 2);
+        EXPECT_EQ(CountOf(path, QStringLiteral("Pen")), deleting ? 0 : FixturePens);
+        EXPECT_FALSE(editor->HasUnsavedEdits());
+        if (deleting)
+            continue;
+        // The fields not edited keep their bytes, and an edit of the record read so is found again.
+        EXPECT_EQ(ValueOf(path, QStringLiteral("SELECT typeof(PenName) || ' ' || hex(PenName) || ' ' || typeof(Location) "
+                                               "|| ' ' || hex(Location) FROM Pen WHERE PenRecord = 2"))
+                      .toString(),
+                  QStringLiteral("text 4DFC6C6C6572 text E974E9"));
+        Type(*editor, 1, "Location", QStringLiteral("Hill"));
+        EXPECT_TRUE(editor->Update());
+        EXPECT_TRUE(ui.prompts.isEmpty()) << ui.prompts.value(0).text.toStdString();
+        EXPECT_EQ(ValueOf(path, QStringLiteral("SELECT hex(PenName) || ' ' || Location FROM Pen WHERE PenRecord = 2")).toString(),
+                  QStringLiteral("4DFC6C6C6572 Hill"));
+    }
+}
+
+// Another program that reads the file while the editor writes, and the moment the editor's commit is
+// through (its wait for the reader has ended) takes the file for itself, so that any reading of the
+// editor after its commit gives up.
+class TakesTheFileRightAfterTheCommit final : public db::LockWait {
+public:
+    explicit TakesTheFileRightAfterTheCommit(const QString &path) : path_(path)
+    {
+        reader_ = Connect(path);
+        EXPECT_TRUE(reader_ && reader_->BeginRead());
+        previous_ = db::SetLockWait(this);
+    }
+    ~TakesTheFileRightAfterTheCommit() override { db::SetLockWait(previous_); }
+    TakesTheFileRightAfterTheCommit(const TakesTheFileRightAfterTheCommit &) = delete;
+    TakesTheFileRightAfterTheCommit &operator=(const TakesTheFileRightAfterTheCommit &) = delete;
+
+    // The commit waits for the reader: it lets go.
+    bool Wait(int waitedMs) override
+    {
+        if (reader_) {
+            reader_->EndRead();
+            reader_.reset();
+        }
+        return waitedMs < 200;
+    }
+    void Ended() override
+    {
+        if (reader_ || holder)
+            return;
+        holder = Connect(path_);
+        EXPECT_TRUE(holder && holder->Execute(QStringLiteral("BEGIN EXCLUSIVE")));
+    }
+    // Lets the file go.
+    void Release() { holder.reset(); }
+
+    std::unique_ptr<db::Connection> holder;
+
+private:
+    QString path_;
+    std::unique_ptr<db::Connection> reader_;
+    db::LockWait *previous_ = nullptr;
+};
+
+TEST_F(TableEditorTest, AnUpdateThatAnotherProgramCatchesRightAfterItsCommitIsSavedOnceAndShown)
+{
+    const struct {
+        const char *how;
+        bool editFirst;   // and a new record
+    } cases[] = {{"a new record", false}, {"an edit and a new record", true}};
+    auto pens = [&] { return Dump(path, QStringLiteral("Pen")).join(QLatin1Char(' ')).toStdString(); };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        ui.prompts.clear();
+        auto editor = Open(EditorTable::Pen);
+        ASSERT_TRUE(editor);
+        if (c.editFirst)
+            Type(*editor, 0, "PenName", QStringLiteral("my edit"));
+        editor->Add();
+        Type(*editor, FixturePens, "PenName", QStringLiteral("East"));
+        const QStringList saved = {
+            c.editFirst ? QStringLiteral("1|1|my edit|<null>|40|<null>|<null>") : QStringLiteral("1|1|North|<null>|40|<null>|<null>"),
+            QStringLiteral("2|2|South|<null>|30|<null>|<null>"), QStringLiteral("3|<null>|East|<null>|<null>|<null>|<null>")};
+        {
+            TakesTheFileRightAfterTheCommit other(path);
+            EXPECT_TRUE(editor->Update());
+            ASSERT_TRUE(other.holder) << "the other program never took the file";
+            // What was saved is shown, the new record with its key, and nothing is pending.
+            EXPECT_TRUE(ui.prompts.isEmpty()) << ui.prompts.value(0).text.toStdString();
+            EXPECT_FALSE(editor->HasUnsavedEdits());
+            EXPECT_EQ(editor->Model().rowCount(), FixturePens + 1);
+            EXPECT_FALSE(editor->Model().IsNewRow(FixturePens));
+            EXPECT_EQ(Text(*editor, FixturePens, "PenRecord"), QStringLiteral("3"));
+            other.Release();
+        }
+        EXPECT_EQ(pens(), saved.join(QLatin1Char(' ')).toStdString());
+        // Pressed again, Update writes nothing twice and refuses nothing.
+        ui.prompts.clear();
+        EXPECT_TRUE(editor->Update());
+        EXPECT_TRUE(ui.prompts.isEmpty()) << ui.prompts.value(0).text.toStdString();
+        EXPECT_EQ(pens(), saved.join(QLatin1Char(' ')).toStdString());
+        // And the records shown are those stored: a later edit of the new one is written.
+        Type(*editor, FixturePens, "Capacity", QStringLiteral("12"));
+        EXPECT_TRUE(editor->Update());
+        EXPECT_EQ(ValueOf(path, QStringLiteral("SELECT Capacity FROM Pen WHERE PenRecord = 3")).toInt(), 12);
+        editor.reset();
+        QFile::remove(path);
+        MakeFixtureDatabase(path);
+    }
+}
+
+TEST_F(TableEditorTest, InATableWithoutAKeyAnUpdateOrADeleteTouchesExactlyTheRecordEdited)
+{
+    // Pen as a file made elsewhere may hold it: without a key, two records alike; a WITHOUT ROWID table
+    // (its primary key tells its records apart); and a table whose own fields bear every name of the
+    // rowid, where nothing tells two records alike apart.
+    const QString plain = QStringLiteral("CREATE TABLE Pen (PenRecord INTEGER, PenID INTEGER, PenName TEXT, Location TEXT, "
+                                         "Capacity INTEGER, TotalFeedFed DOUBLE, TotalFeedFedCost DOUBLE)");
+    const QString noRowid = QStringLiteral("CREATE TABLE Pen (PenRecord INTEGER, PenID INTEGER, PenName TEXT, Location TEXT, "
+                                           "Capacity INTEGER, PRIMARY KEY (PenRecord, PenID)) WITHOUT ROWID");
+    const QString rowidNames = QStringLiteral("CREATE TABLE Pen (PenRecord INTEGER, rowid INTEGER, oid INTEGER, "
+                                              "_rowid_ INTEGER, PenName TEXT)");
+    const QString notAlone = QStringLiteral("the table has no key, and another record holds the same values as this "
+                                            "one, so the record cannot be changed or deleted alone. Nothing was saved.");
+    const struct {
+        const char *how;
+        QString table;
+        const char *records;
+        bool deleting;
+        QStringList after;   // sorted; empty: nothing is written
+        QString said = QString();   // what a refusal says
+    } cases[] = {
+        {"two alike, Update", plain, "(1, 1, 'North', NULL, 40, NULL, NULL), (1, 1, 'North', NULL, 40, NULL, NULL), "
+                                     "(2, 2, 'South', NULL, 30, NULL, NULL)",
+         false,
+         {"1|1|North|<null>|40|<null>|<null>", "1|1|my edit|<null>|40|<null>|<null>", "2|2|South|<null>|30|<null>|<null>"}},
+        {"two alike, Delete", plain, "(1, 1, 'North', NULL, 40, NULL, NULL), (1, 1, 'North', NULL, 40, NULL, NULL), "
+                                     "(2, 2, 'South', NULL, 30, NULL, NULL)",
+         true,
+         {"1|1|North|<null>|40|<null>|<null>", "2|2|South|<null>|30|<null>|<null>"}},
+        {"the first field empty, Update", plain, "(NULL, 1, 'North', NULL, 40, NULL, NULL)", false,
+         {"<null>|1|my edit|<null>|40|<null>|<null>"}},
+        {"WITHOUT ROWID, Update", noRowid, "(1, 1, 'North', NULL, 40), (1, 2, 'North', NULL, 40)", false,
+         {"1|1|my edit|<null>|40", "1|2|North|<null>|40"}},
+        {"WITHOUT ROWID, Delete", noRowid, "(1, 1, 'North', NULL, 40), (1, 2, 'North', NULL, 40)", true,
+         {"1|2|North|<null>|40"}},
+        {"fields named as the rowid, Update", rowidNames, "(1, 0, 0, 0, 'North'), (1, 0, 0, 0, 'North')", false, {},
+         QStringLiteral("Row 1: ") + notAlone},
+        {"fields named as the rowid, Delete", rowidNames, "(1, 0, 0, 0, 'North'), (1, 0, 0, 0, 'North')", true, {},
+         QStringLiteral("Deleted record (PenRecord 1): ") + notAlone},
+        {"fields named as the rowid, one record", rowidNames, "(1, 0, 0, 0, 'North'), (2, 0, 0, 0, 'North')", false,
+         {"1|0|0|0|my edit", "2|0|0|0|North"}},
+    };
+    auto sorted = [&] {
+        QStringList pens = Dump(path, QStringLiteral("Pen"));
+        pens.sort();
+        return pens.join(QLatin1Char(' ')).toStdString();
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        ui.prompts.clear();
+        {
+            auto other = Connect(path);
+            ASSERT_TRUE(other);
+            ASSERT_TRUE(other->Execute(QStringLiteral("DROP TABLE Pen; ") + c.table + QStringLiteral("; INSERT INTO Pen VALUES ") +
+                                       QString::fromLatin1(c.records)));
+        }
+        const std::string before = sorted();
+        auto editor = Open(EditorTable::Pen);
+        ASSERT_TRUE(editor);
+        if (c.deleting)
+            editor->Delete();
+        else
+            Type(*editor, 0, "PenName", QStringLiteral("my edit"));
+        if (c.said.isEmpty()) {
+            EXPECT_TRUE(editor->Update());
+            EXPECT_TRUE(ui.prompts.isEmpty()) << ui.prompts.value(0).text.toStdString();
+            EXPECT_EQ(sorted(), c.after.join(QLatin1Char(' ')).toStdString());
+            EXPECT_FALSE(editor->HasUnsavedEdits());
+            EXPECT_EQ(editor->Model().rowCount(), c.after.size());
+        } else {
+            EXPECT_FALSE(editor->Update());
+            EXPECT_EQ(ui.prompts.size(), 1);
+            EXPECT_EQ(ui.prompts.value(0).text, c.said);
+            EXPECT_EQ(sorted(), before);
+            EXPECT_TRUE(editor->HasUnsavedEdits());
+        }
+        editor.reset();
+        QFile::remove(path);
+        MakeFixtureDatabase(path);
     }
 }
 
