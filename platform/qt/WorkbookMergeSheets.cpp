@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstring>
 #include <ctime>
+#include <exception>
 #include <new>
 #include <string_view>
 
@@ -42,6 +43,8 @@ SheetFrame FrameSheet(const QByteArray &data, const QString &part, const std::ve
                                                                                                     : nullptr;
             if (styleAttribute && a.hasAttribute(QLatin1String(styleAttribute)))
                 a = WithAttribute(a, QLatin1String(styleAttribute), style(a.value(QLatin1String(styleAttribute))));
+            else if (name == QLatin1String("c") && MappedStyle(0, xf) != 0)   // a cell of the default format
+                a = WithAttribute(a, QStringLiteral("s"), QString::number(MappedStyle(0, xf)));
             if (name == QLatin1String("dimension") && x.depth == 2 && withRows && !dimension.isEmpty())
                 a = WithAttribute(a, QStringLiteral("ref"), dimension);
             // The writer's own rows (empty ones, of the header's comments) give way to the rows.
@@ -210,8 +213,9 @@ void AppendUtf8(std::string &out, char32_t code)
     }
 }
 
-// The longest declaration read before the rest of a part in UTF-16 goes on as it is.
-constexpr size_t DeclarationLimit = 4096;
+// The longest declaration of a part in UTF-16, in characters: the reader's limit of 4 MB for one piece
+// of markup, at two bytes a character (a declaration's characters are all ASCII).
+constexpr size_t DeclarationLimit = 2u << 20;
 
 } // namespace
 
@@ -282,20 +286,31 @@ void KeptSheetRewrite::Decode16(const char *data, size_t size)
         Scan(text.data(), text.size());
         return;
     }
-    // The part's start: its byte order mark goes, and its declaration names the encoding it now has.
+    // The part's start: its byte order mark goes, and its declaration, however long, is held to its
+    // end and names the encoding the part now has.
     decoded_ += text;
-    if (decoded_.rfind("\xEF\xBB\xBF", 0) == 0)
-        decoded_.erase(0, 3);
+    if (!markRead_ && !decoded_.empty()) {   // the first character
+        markRead_ = true;
+        if (decoded_.rfind("\xEF\xBB\xBF", 0) == 0)
+            decoded_.erase(0, 3);
+    }
     const std::string_view opening = "<?xml";
     const size_t compared = std::min(opening.size(), decoded_.size());
-    const bool mayBeDeclaration = std::string_view(decoded_).substr(0, compared) == opening.substr(0, compared);
-    const size_t end = decoded_.find("?>");
-    if (mayBeDeclaration && end == std::string::npos && decoded_.size() < DeclarationLimit)
+    const bool mayBeDeclaration = std::string_view(decoded_).substr(0, compared) == opening.substr(0, compared) &&
+                                  (decoded_.size() <= opening.size() || IsSpace(decoded_[opening.size()]));
+    const size_t end = mayBeDeclaration ? decoded_.find("?>", declarationSeen_) : std::string::npos;
+    // Its length with its "?>", or the least it can have.
+    if (mayBeDeclaration && (end == std::string::npos ? decoded_.size() + 1 : end + 2) > DeclarationLimit)
+        Fail(QStringLiteral("the part ") + part_ + QStringLiteral(" holds an XML declaration longer than ") +
+             QString::number(DeclarationLimit * 2 >> 20) + QStringLiteral(" MB, which a workbook does not"));
+    if (mayBeDeclaration && end == std::string::npos) {
+        declarationSeen_ = decoded_.empty() ? 0 : decoded_.size() - 1;   // "?" may end this piece
         return;
+    }
     declaration_ = false;
     std::string all;
     all.swap(decoded_);
-    if (mayBeDeclaration && end != std::string::npos) {
+    if (mayBeDeclaration) {
         QString declaration = QString::fromUtf8(all.data(), qsizetype(end));
         static const QRegularExpression encoding(QStringLiteral("(\\sencoding\\s*=\\s*)(\"[^\"]*\"|'[^']*')"));
         declaration.replace(encoding, QStringLiteral("\\1\"UTF-8\""));
@@ -674,7 +689,7 @@ zip_int64_t KeptSheetSource::Callback(void *self, void *data, zip_uint64_t lengt
 
 zip_int64_t KeptSheetSource::Command(void *data, zip_uint64_t length, zip_source_cmd_t command)
 {
-    // Nothing thrown may leave through the archive library.
+    // Nothing thrown may leave through the archive library: whatever it is, the part is refused.
     try {
         switch (command) {
         case ZIP_SOURCE_OPEN:
@@ -698,13 +713,28 @@ zip_int64_t KeptSheetSource::Command(void *data, zip_uint64_t length, zip_source
         default:
             return StreamedSourceCommand(&error_, data, length, command);
         }
-    } catch (const Fault &f) {
-        fault_ = f.reason;
-    } catch (const std::bad_alloc &) {
-        fault_ = QStringLiteral("there is not enough memory to write the part ") + part_;
+    } catch (...) {
+        Refuse(std::current_exception());
     }
     zip_error_set(&error_, ZIP_ER_READ, 0);
     return -1;
+}
+
+void KeptSheetSource::Refuse(const std::exception_ptr &thrown)
+{
+    // Its reason; without memory even for that, the archive's own error stands for it.
+    try {
+        try {
+            std::rethrow_exception(thrown);
+        } catch (const Fault &f) {
+            fault_ = f.reason;
+        } catch (const std::bad_alloc &) {
+            fault_ = QStringLiteral("there is not enough memory to write the part ") + part_;
+        } catch (...) {
+            fault_ = QStringLiteral("the part ") + part_ + QStringLiteral(" could not be written for a fault of the program");
+        }
+    } catch (...) {
+    }
 }
 
 zip_int64_t KeptSheetSource::Read(char *data, zip_uint64_t length)

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <exception>
 #include <functional>
 #include <list>
 #include <memory>
@@ -125,6 +126,8 @@ private:
     int oddByte_ = -1;
     char16_t highSurrogate_ = 0;
     bool declaration_ = false;   // UTF-16: the declaration still to be rewritten
+    bool markRead_ = false;      // UTF-16: its first character, perhaps a byte order mark, was read
+    size_t declarationSeen_ = 0;   // how much of decoded_ holds no end of the declaration
     // The markup being read.
     State state_ = State::Text;
     bool endTag_ = false;
@@ -202,6 +205,8 @@ private:
     zip_int64_t Command(void *data, zip_uint64_t length, zip_source_cmd_t command);
     zip_int64_t Read(char *data, zip_uint64_t length);
     void Close();
+    // The part refused for what was thrown while it was read, whatever it is.
+    void Refuse(const std::exception_ptr &thrown);
 
     const Zip &zip_;
     QString part_;
@@ -223,8 +228,10 @@ class SheetSource {
 public:
     SheetSource(SheetFrame frame, std::FILE *rows, const std::vector<int> *xf) : frame_(std::move(frame)), rows_(rows)
     {
-        if (xf && !xf->empty())
+        if (xf && !xf->empty()) {
             xf_ = *xf;
+            defaultStyle_ = MappedStyle(0, xf);
+        }
         zip_error_init(&error_);
     }
     ~SheetSource() { zip_error_fini(&error_); }
@@ -319,10 +326,12 @@ private:
         return 1;
     }
 
-    // The rows' text up to the end of a tag into pending_, each cell's format renumbered. The rows are
-    // the program's own: "<" only ever starts a tag, and a cell's format stands as ' s="N"'.
+    // The rows' text up to the end of a tag into pending_, each cell's format renumbered, a cell of the
+    // default format (written without one) given its format's new number. The rows are the program's
+    // own: "<" only ever starts a tag, a cell's tag starts "<c ", and its format stands as ' s="N"'.
     void Renumber(const char *text, size_t n)
     {
+        char number[16];
         size_t i = 0;
         while (i < n) {
             const char *open = static_cast<const char *>(std::memchr(text + i, '<', n - i));
@@ -335,16 +344,22 @@ private:
             const size_t tagEnd = close ? size_t(close - text) + 1 : n;
             const std::string_view tag(text + i, tagEnd - i);
             const size_t s = tag.rfind(" s=\"");
-            if (tag.size() > 3 && tag[1] == 'c' && tag[2] == ' ' && s != std::string_view::npos) {
+            const bool cell = tag.size() > 3 && tag[1] == 'c' && tag[2] == ' ';
+            if (cell && s != std::string_view::npos) {
                 const size_t digits = s + 4;
                 const size_t quote = tag.find('"', digits);
                 int style = 0;
                 std::from_chars(tag.data() + digits, tag.data() + quote, style);
                 pending_.append(tag.substr(0, digits));
-                char number[16];
                 const auto written = std::to_chars(number, number + sizeof number, MappedStyle(style, &xf_));
                 pending_.append(number, size_t(written.ptr - number));
                 pending_.append(tag.substr(quote));
+            } else if (cell && defaultStyle_ != 0) {
+                pending_.append("<c s=\"");
+                const auto written = std::to_chars(number, number + sizeof number, defaultStyle_);
+                pending_.append(number, size_t(written.ptr - number));
+                pending_.append("\"");
+                pending_.append(tag.substr(2));
             } else {
                 pending_.append(tag);
             }
@@ -355,6 +370,7 @@ private:
     SheetFrame frame_;
     std::FILE *rows_;
     std::vector<int> xf_;
+    int defaultStyle_ = 0;   // the new number of the default format
     zip_error_t error_;
     int stage_ = 0;   // head, rows, tail, done
     std::string pending_, carry_;

@@ -85,9 +85,9 @@ public:
     {
         if (encoding_ != TextEncoding::Unknown)
             return Follow(data, size);
-        // The first bytes are held until they tell the encoding.
+        // The first bytes are held until they tell the encoding, and a declaration in them to its end.
         held_.append(data, size);
-        if (held_.size() < HeadBytes && !finished_)
+        if ((held_.size() < HeadBytes || InDeclaration()) && !finished_)
             return;
         Start();
         const QByteArray held = std::exchange(held_, QByteArray());
@@ -120,6 +120,19 @@ private:
     };
     enum class Attribute { Other, Style, Reference };
     static constexpr qsizetype HeadBytes = 4096;
+    // The longest declaration: the reader's limit of one piece of markup.
+    static constexpr qsizetype DeclarationBytes = 4 << 20;
+
+    // Whether the bytes held begin (after a byte order mark) with a declaration that has not ended yet.
+    bool InDeclaration()
+    {
+        const qsizetype from = held_.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+        if (!QByteArrayView(held_).sliced(from).startsWith("<?xml") || held_.size() > DeclarationBytes)
+            return false;
+        declarationEnd_ = held_.indexOf("?>", std::max(from, declarationSeen_));
+        declarationSeen_ = held_.size() - 1;   // "?" may end this piece
+        return declarationEnd_ < 0;
+    }
 
     void Follow(const char *data, qsizetype size)
     {
@@ -159,7 +172,7 @@ private:
                                      : EncodingOf(static_cast<unsigned char>(held_[0]), static_cast<unsigned char>(held_[1]));
         if (encoding_ != TextEncoding::Bytes)
             return;
-        QXmlStreamReader r(held_.left(HeadBytes));
+        QXmlStreamReader r(held_.left(std::max(HeadBytes, declarationEnd_ + 2)));
         r.readNext();
         const QString declared = r.documentEncoding().toString().toLower();
         static const QStringList ascii = {QString(), QStringLiteral("utf-8"), QStringLiteral("utf8"), QStringLiteral("us-ascii"),
@@ -354,6 +367,7 @@ private:
     quint64 cellFormats_;
     TextEncoding encoding_ = TextEncoding::Unknown;
     QByteArray held_;   // the first bytes, until they tell the encoding
+    qsizetype declarationSeen_ = 0, declarationEnd_ = -1;   // in held_: how much holds no "?>", and where it is
     bool finished_ = false;
     std::optional<unsigned char> odd_;   // UTF-16: the first byte of a unit
     bool first_ = true;                  // UTF-16: the first unit, perhaps a byte order mark
@@ -448,11 +462,9 @@ StyleMerge PlanStyles(const QByteArray &oldStyles, const QString &oldPart, const
         return m.oldCount.count(section) ? m.oldCount[section] : 0;
     };
     if (xfs) {
+        // Each of them goes after the workbook's own, the default one too: the workbook's default may
+        // show a date or a text, and the new sheets' cells of the default format are plain numbers.
         for (size_t k = 0; k < xfs->children.size(); ++k) {
-            if (k == 0 && baseXf > 0) {   // the default format stays the workbook's own
-                m.xf.push_back(0);
-                continue;
-            }
             Node copy = xfs->children[k];
             QXmlStreamAttributes a = copy.attributes;
             auto remap = [&](const char *attribute, const QString &section) {

@@ -713,17 +713,21 @@ struct Rewritten {
     QString fault;
 };
 
-// Fed whole, or a byte at a time.
-Rewritten Rewrite(const std::string &part, bool whole, xlsx::merge::KeptSheetEdit edit = {true, true})
+// Fed whole, a byte at a time, or in two pieces, the first of split bytes.
+Rewritten Rewrite(const std::string &part, bool whole, xlsx::merge::KeptSheetEdit edit = {true, true}, size_t split = 0)
 {
     Rewritten r;
     try {
         xlsx::merge::KeptSheetRewrite rewrite(QStringLiteral("xl/worksheets/sheet1.xml"), edit, &r.part);
-        if (whole)
+        if (split > 0) {
+            rewrite.Take(part.data(), split);
+            rewrite.Take(part.data() + split, part.size() - split);
+        } else if (whole) {
             rewrite.Take(part.data(), part.size());
-        else
+        } else {
             for (const char &c : part)
                 rewrite.Take(&c, 1);
+        }
         rewrite.Finish();
         r.formula = rewrite.SawFormula();
         r.selection = rewrite.SawSelection();
@@ -796,7 +800,8 @@ std::string KindWord(const xlsx::Cell &cell)
 
 // A kept sheet's formula cells lose their cached results and its views their selection, however the
 // tags are written (white space after a name, prefixes, quotes, a ">" in a value, a result before its
-// formula, UTF-16), and nothing else changes, byte for byte, fed whole or a byte at a time.
+// formula, UTF-16 with a declaration of any length), and nothing else changes, byte for byte, fed whole,
+// a byte at a time, or in two pieces split anywhere in its declaration.
 TEST(ExportIntoAWorkbook, AKeptSheetLosesItsFormulasResultsAndSelectionHoweverItsTagsAreWritten)
 {
     struct Case {
@@ -808,6 +813,9 @@ TEST(ExportIntoAWorkbook, AKeptSheetLosesItsFormulasResultsAndSelectionHoweverIt
     const std::string declaration8 = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>";
     const std::string unicode = "<c r=\"A1\" t=\"str\"><f>\"\xC3\xA9\xF0\x9D\x84\x9E\"</f><v>\xC3\xA9\xF0\x9D\x84\x9E</v></c>";
     const std::string unicodeOut = "<c r=\"A1\"><f>\"\xC3\xA9\xF0\x9D\x84\x9E\"</f></c>";
+    auto longDeclaration = [](const std::string &encoding, size_t blanks = 40000) {
+        return "<?xml version=\"1.0\"" + std::string(blanks, ' ') + "encoding=\"" + encoding + "\" standalone=\"yes\"?>";
+    };
     const Case cases[] = {
         {"a result of each kind",
          InSheet("<c r=\"A1\" t=\"str\"><f>\"a\"</f><v>a</v></c><c r=\"B1\" t=\"b\"><f>TRUE()</f><v>1</v></c>"
@@ -846,8 +854,19 @@ TEST(ExportIntoAWorkbook, AKeptSheetLosesItsFormulasResultsAndSelectionHoweverIt
          declaration8 + InSheet(unicodeOut).substr(21), true, false},
         {"UTF-16BE without one", Utf16(declaration16 + InSheet(unicode).substr(21), false, false),
          declaration8 + InSheet(unicodeOut).substr(21), true, false},
+        // Declarations longer than a piece of the stream (64 KB), of white space as XML allows in them.
+        {"UTF-16LE with a long declaration", Utf16(longDeclaration("UTF-16") + InSheet(unicode).substr(21), true, true),
+         longDeclaration("UTF-8") + InSheet(unicodeOut).substr(21), true, false},
+        {"UTF-16BE with a long declaration in single quotes, without a byte order mark",
+         Utf16("<?xml\r\nversion='1.0'" + std::string(40000, '\t') + "encoding = 'utf-16'\n?>" + InSheet(unicode).substr(21), false, false),
+         "<?xml\r\nversion='1.0'" + std::string(40000, '\t') + "encoding = \"UTF-8\"\n?>" + InSheet(unicodeOut).substr(21), true, false},
+        {"UTF-16LE with a long declaration that names no encoding",
+         Utf16("<?xml version=\"1.0\"" + std::string(40000, ' ') + "?>" + InSheet(unicode).substr(21), true, true),
+         "<?xml version=\"1.0\"" + std::string(40000, ' ') + "?>" + InSheet(unicodeOut).substr(21), true, false},
+        {"UTF-8 with a long declaration", longDeclaration("UTF-8", 70000) + InSheet(unicode).substr(21),
+         longDeclaration("UTF-8", 70000) + InSheet(unicodeOut).substr(21), true, false},
     };
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         for (const bool whole : {true, false}) {
             const Rewritten r = Rewrite(c.in, whole);
             EXPECT_EQ(r.fault.toStdString(), "") << c.what;
@@ -855,6 +874,23 @@ TEST(ExportIntoAWorkbook, AKeptSheetLosesItsFormulasResultsAndSelectionHoweverIt
             EXPECT_EQ(r.formula, c.formula) << c.what;
             EXPECT_EQ(r.selection, c.selection) << c.what;
         }
+        // Two pieces, split at each byte of a declaration's start and end, and where a piece of the stream ends.
+        const size_t declared = c.in.find(c.in[0] == '<' ? std::string("?>") : Utf16("?>", c.in[0] != 0, false));
+        if (declared == std::string::npos)
+            continue;
+        std::vector<size_t> splits;
+        for (size_t at = 1; at < declared + 16; ++at)
+            if (at < 200 || at + 200 > declared || (at > 65500 && at < 65600))
+                splits.push_back(at);
+        for (const size_t at : splits) {
+            const Rewritten r = Rewrite(c.in, false, {true, true}, at);
+            EXPECT_EQ(r.fault.toStdString(), "") << c.what << ", split at " << at;
+            if (r.part != c.out) {
+                ADD_FAILURE() << c.what << ", split at " << at << ": " << r.part.substr(0, 200);
+                break;
+            }
+        }
+    }
     // Wanted alone, each change leaves the other's markup as it was.
     const std::string both = "<worksheet><sheetViews><sheetView tabSelected=\"1\"/></sheetViews>"
                              "<sheetData><row><c r=\"A1\" t=\"str\"><f>\"a\"</f><v>a</v></c></row></sheetData></worksheet>";
@@ -882,9 +918,16 @@ TEST(ExportIntoAWorkbook, AKeptSheetLosesItsFormulasResultsAndSelectionHoweverIt
          QStringLiteral("the part xl/worksheets/sheet1.xml is not well-formed XML (an element that ends inside another)")},
         {"a formula after more than the limit of its cell", "<worksheet><c r=\"A1\" t=\"inlineStr\"><is><t>" + huge + "</t></is><f>1</f></c></worksheet>",
          QStringLiteral("the part xl/worksheets/sheet1.xml has a cell whose formula follows more than 16 MB of its other content")},
+        // The reader's limit of a piece of markup: 4 MB, two bytes a character.
+        {"a declaration in UTF-16 past the reader's limit",
+         Utf16("<?xml version=\"1.0\"" + std::string((2u << 20) - 20, ' ') + "?><worksheet/>", true, true),
+         QStringLiteral("the part xl/worksheets/sheet1.xml holds an XML declaration longer than 4 MB, which a workbook does not")},
     };
     for (const auto &c : refused)
         EXPECT_EQ(Rewrite(c.in, true).fault, c.fault) << c.what;
+    // One character less is the longest the reader takes, and is rewritten.
+    const std::string longest = "<?xml version=\"1.0\"" + std::string((2u << 20) - 21, ' ') + "?><worksheet/>";
+    EXPECT_TRUE(Rewrite(Utf16(longest, true, true), true).part == longest);
     // A cell that large without a formula goes on as it is.
     const std::string large = "<worksheet><c r=\"A1\" t=\"inlineStr\"><is><t>" + huge + "</t></is></c></worksheet>";
     const Rewritten r = Rewrite(large, true);
@@ -1015,6 +1058,20 @@ TEST(ExportIntoAWorkbook, AKeptSheetReadsAsItDidOrTheMergeAndTheReaderRefuseTheW
             if (name == QLatin1String("xl/_rels/workbook.xml.rels"))
                 data = QString::fromUtf8(data).remove(QRegularExpression(QStringLiteral("<Relationship Id=\"rIdS\"[^>]*>"))).toUtf8();
     };
+    // Prices with its view selected (the export rewrites it), after a declaration longer than a piece of the
+    // stream, in UTF-16 or in UTF-8.
+    auto longDeclaration = [&](bool inUtf16) {
+        const QString xml = QStringLiteral("<?xml version=\"1.0\"") + QString(40000, QLatin1Char(' ')) +
+                            QStringLiteral("encoding=\"%1\"?><worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                                           "<sheetViews><sheetView tabSelected=\"1\" workbookViewId=\"0\"/></sheetViews><sheetData>")
+                                .arg(QLatin1String(inUtf16 ? "UTF-16" : "UTF-8")) +
+                            prices("0", "1") + QStringLiteral("</sheetData></worksheet>");
+        QByteArray bytes = inUtf16 ? QByteArray("\xFF\xFE", 2) : xml.toUtf8();
+        if (inUtf16)
+            for (const QChar c : xml)
+                bytes.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+        return [bytes](test::ZipParts &parts) { parts[2].second = bytes; };
+    };
     QString utf16Sheet = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?><worksheet xmlns=\"http://schemas.openxmlformats.org/"
                                         "spreadsheetml/2006/main\"><sheetData>") +
                          prices("0", "9") + QStringLiteral("</sheetData></worksheet>");
@@ -1051,6 +1108,11 @@ TEST(ExportIntoAWorkbook, AKeptSheetReadsAsItDidOrTheMergeAndTheReaderRefuseTheW
         {"a sheet in UTF-16", prices("0", "1"), cellXfs,
          [&](test::ZipParts &parts) { parts[2].second = utf16; }, QStringLiteral("the sheet 'Prices', cell B1, names the cell format 9, "
                                                                                  "which the workbook's styles do not hold"), nullptr},
+        {"a sheet in UTF-16 with a declaration longer than a piece", prices("0", "1"), cellXfs, longDeclaration(true), {}, "number date"},
+        {"a sheet in UTF-8 with a declaration longer than a piece", prices("0", "1"), cellXfs, longDeclaration(false), {}, "number date"},
+        // The new sheets' numbers have a cell format of their own, whatever the workbook's default shows.
+        {"a default cell format that shows a date", prices("0", "1"),
+         QStringLiteral("<cellXfs count=\"2\"><xf numFmtId=\"14\"/><xf numFmtId=\"14\"/></cellXfs>"), {}, {}, "date date"},
         {"no styles part", prices("0", "0"), cellXfs, withoutStyles, {}, "number number"},
         {"no styles part, a style of 1", prices("0", "1"), cellXfs, withoutStyles,
          QStringLiteral("the sheet 'Prices', cell B1, names the cell format 1, which the workbook's styles do not hold"), nullptr},
@@ -1229,4 +1291,60 @@ TEST(ExportIntoAWorkbook, AKeptSheetsNumberFormatsReadAsLibreOfficeReadsThemBefo
             << c.what << ": " << messages.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(read("after"), c.read) << c.what;
     }
+}
+
+// A workbook whose default cell format and style show a date (written by openpyxl, its styles changed by
+// hand, as a spreadsheet program writes a changed default): the new sheets' numbers come out in a cell
+// format of their own, and the new sheets read as those of a new workbook, in the program's reader and in
+// LibreOffice; the kept sheet's number in the default format still shows as a date.
+TEST(ExportIntoAWorkbook, AWorkbookWhoseDefaultFormatShowsADateTakesTheNewSheetsWithTheirNumbers)
+{
+    const QString soffice = test::Soffice();
+    if (soffice.isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    Export reference;
+    reference.Run();
+    QString fault;
+    const auto expected = xlsx::ReadWorkbook(reference.target, &fault);
+    ASSERT_TRUE(expected) << fault.toStdString();
+    const auto expectedCsv = test::LibreOfficeSheetsAsCsv(soffice, reference.target, reference.dir.filePath(QStringLiteral("csv")));
+    ASSERT_EQ(expectedCsv.size(), 7u);
+
+    Export e;
+    const QString made = e.dir.filePath(QStringLiteral("made.xlsx"));
+    test::Openpyxl(QStringLiteral("make"), made, &fault);
+    ASSERT_TRUE(fault.isEmpty()) << fault.toStdString();
+    test::ZipParts parts;
+    for (const QString &name : test::ZipPartNames(made)) {
+        QByteArray data = test::ZipPart(made, name);
+        if (name == QLatin1String("xl/styles.xml")) {
+            for (const QByteArray &section : {QByteArray("<cellStyleXfs count=\"1\"><xf numFmtId=\""), QByteArray("<cellXfs count=\"3\"><xf numFmtId=\"")}) {
+                ASSERT_TRUE(data.contains(section + "0\"")) << data.toStdString();
+                data.replace(section + "0\"", section + "14\"");
+            }
+        }
+        parts.emplace_back(name, data);
+    }
+    ASSERT_TRUE(test::WriteZip(e.target, parts));
+    QFile::remove(made);
+    const auto old = xlsx::ReadWorkbook(e.target, &fault);
+    ASSERT_TRUE(old) << fault.toStdString();
+    EXPECT_EQ(KindWord(old->Find(QStringLiteral("Notes"))->At(2, 1)), "date");   // 41.5 in the default format
+    const auto before = test::LibreOfficeSheetsAsCsv(soffice, e.target, e.dir.filePath(QStringLiteral("before")));
+    ASSERT_EQ(before.count(QStringLiteral("Notes")), 1u);
+
+    const QStringList messages = e.Run({MsgResult::Yes});
+    ASSERT_EQ(messages.size(), 2) << messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(messages[1].startsWith(QStringLiteral("The following data have been successfully exported to: ")))
+        << messages[1].toStdString();
+    const auto merged = xlsx::ReadWorkbook(e.target, &fault);
+    ASSERT_TRUE(merged) << fault.toStdString();
+    ExpectSameSheets(*expected, *merged, "the new sheets");
+    EXPECT_EQ(KindWord(merged->Find(QStringLiteral("Notes"))->At(2, 1)), "date");
+    const auto after = test::LibreOfficeSheetsAsCsv(soffice, e.target, e.dir.filePath(QStringLiteral("after")));
+    for (const auto &[name, lines] : expectedCsv)
+        EXPECT_EQ(after.count(name) ? after.at(name).join(QLatin1Char('|')).toStdString() : std::string("no CSV"),
+                  lines.join(QLatin1Char('|')).toStdString())
+            << name.toStdString();
+    EXPECT_EQ(after.count(QStringLiteral("Notes")) ? after.at(QStringLiteral("Notes")) : QStringList(), before.at(QStringLiteral("Notes")));
 }
