@@ -118,7 +118,7 @@ void GrowController::Command14_Click()
 {
     QString path = s.InputCell(Input::EnvironmentFile).text;
     if (FileExistsOrLocate(path, false))
-        Ui().OpenWith(path);
+        OpenWithDefaultProgram(path);
 }
 
 void GrowController::WeatherFileOpen_Click()
@@ -138,7 +138,7 @@ void GrowController::WeatherFileView_Click()
 {
     QString path = s.InputCell(Input::WeatherFile).text;
     if (FileExistsOrLocate(path, false))
-        Ui().OpenWith(path);
+        OpenWithDefaultProgram(path);
 }
 
 } // namespace tarv

@@ -2,13 +2,15 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDesktopServices>
+#include <QEventLoop>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QTimer>
@@ -273,10 +275,43 @@ public:
                           QFileDialog::ShowDirsOnly)
             .value(0);
     }
+    // How long an opener may take to say whether a program took the target.
+    static constexpr int OpenerVerdictMs = 3000;
+
+    // The desktop's opener (`xdg-open`) gets the target as its one argument, and its exit status says
+    // whether a program took it: 0 yes; 1 a wrong call, 2 no such file, 3 no program or tool for it, 4 the
+    // program failed. The windows go on drawing while it decides (what the user types or clicks waits). An
+    // opener that runs on past the wait has started the program in the foreground: that counts as opened,
+    // and the opener goes on beside the program.
     bool OpenWith(const QString &pathOrUrl) override
     {
-        const QUrl url = pathOrUrl.contains(QStringLiteral("://")) ? QUrl(pathOrUrl) : QUrl::fromLocalFile(pathOrUrl);
-        return QDesktopServices::openUrl(url);
+        const QString target =
+            pathOrUrl.contains(QStringLiteral("://")) ? pathOrUrl : QFileInfo(pathOrUrl).absoluteFilePath();
+        auto *opener = new QProcess;
+        opener->setProgram(QStringLiteral("xdg-open"));
+        opener->setArguments({target});
+        opener->setStandardInputFile(QProcess::nullDevice());
+        opener->setProcessChannelMode(QProcess::ForwardedChannels);
+        QEventLoop wait;
+        QTimer verdict;
+        verdict.setSingleShot(true);
+        QObject::connect(&verdict, &QTimer::timeout, &wait, &QEventLoop::quit);
+        QObject::connect(opener, &QProcess::finished, &wait, &QEventLoop::quit);
+        opener->start();
+        if (!opener->waitForStarted()) {   // no opener on the PATH, or it cannot run
+            delete opener;
+            return false;
+        }
+        verdict.start(OpenerVerdictMs);
+        if (opener->state() == QProcess::Running)
+            wait.exec(QEventLoop::ExcludeUserInputEvents);
+        if (opener->state() != QProcess::NotRunning) {
+            QObject::connect(opener, &QProcess::finished, opener, &QObject::deleteLater);
+            return true;
+        }
+        const bool opened = opener->exitStatus() == QProcess::NormalExit && opener->exitCode() == 0;
+        delete opener;
+        return opened;
     }
     bool SetClipboardText(const QString &text) override
     {

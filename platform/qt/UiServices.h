@@ -45,7 +45,8 @@ public:
     virtual QString SaveFileName(const FileDialogRequest &request) = 0;
     virtual QString FolderName(const QString &title, const QString &folder) = 0;
     // Opens a document, a folder or a web address with the desktop's default program.
-    // The target is one argument; it is never run as a command line.
+    // The target is one argument; it is never run as a command line. False when no program took it: the
+    // desktop's opener is missing or says so by its exit status.
     virtual bool OpenWith(const QString &pathOrUrl) = 0;
     // Clipboard text. Setting it gives false when the clipboard did not take the text (read back).
     virtual bool SetClipboardText(const QString &text) = 0;

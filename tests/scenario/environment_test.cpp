@@ -449,3 +449,37 @@ TEST(WeatherFile, ChoosingAndViewingTakeOnlyAnExistingFile)
 }
 
 } // namespace
+
+namespace {
+
+// A View button whose file no program takes says so by the file's name, as every other opening does.
+TEST(EnvironmentAndWeatherFiles, ViewWithoutAProgramSaysSo)
+{
+    QTemporaryDir dir;
+    const struct {
+        const char *button;
+        int box;   // its path box, a member of InputCell
+        QString path;
+        void (GrowController::*view)();
+    } cases[] = {
+        {"environment", tarv::Input::EnvironmentFile, dir.filePath(QStringLiteral("Monthly climate.Dat")),
+         &GrowController::Command14_Click},
+        {"weather", tarv::Input::WeatherFile, dir.filePath(QStringLiteral("Daily weather.Txt")),
+         &GrowController::WeatherFileView_Click},
+    };
+    for (const auto &c : cases) {
+        WriteBytes(c.path, "x");
+        ScriptedUi ui;
+        ui.openWithSucceeds = false;
+        Window w;
+        w.state.InputCell(c.box).text = c.path;
+        (w.controller.*c.view)();
+        EXPECT_EQ(ui.opened, QStringList{c.path}) << c.button;
+        EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("No program could open '") + c.path + QStringLiteral("'.")})
+            << c.button;
+        EXPECT_EQ(ui.prompts.last().icon, MsgIcon::Exclamation) << c.button;
+        EXPECT_EQ(w.state.InputCell(c.box).text, c.path) << c.button;
+    }
+}
+
+} // namespace
