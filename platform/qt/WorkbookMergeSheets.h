@@ -17,6 +17,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -238,9 +239,19 @@ public:
     SheetSource(const SheetSource &) = delete;
     SheetSource &operator=(const SheetSource &) = delete;
 
+    // Nothing thrown leaves through the archive library: a fault ends the part with the archive's error
+    // (out of memory, or a fault of its own), which reaches the user when the package is closed.
     static zip_int64_t Callback(void *self, void *data, zip_uint64_t length, zip_source_cmd_t command)
     {
-        return static_cast<SheetSource *>(self)->Command(data, length, command);
+        auto *source = static_cast<SheetSource *>(self);
+        try {
+            return source->Command(data, length, command);
+        } catch (const std::bad_alloc &) {
+            zip_error_set(&source->error_, ZIP_ER_MEMORY, 0);
+        } catch (...) {
+            zip_error_set(&source->error_, ZIP_ER_INTERNAL, 0);
+        }
+        return -1;
     }
 
 private:
