@@ -169,7 +169,7 @@ bool ManagedDisplay::StartServer(const QByteArray &xvfb)
     if (pipe2(ready, O_CLOEXEC) != 0)
         return false;
     server_ = SpawnTied({xvfb, "-displayfd", QByteArray::number(ready[1]), "-screen", "0", "1280x1024x24",
-                         "-nolisten", "tcp"},
+                         "-nolisten", "tcp", "-noreset"},
                         ready[1]);
     close(ready[1]);
     QByteArray number;

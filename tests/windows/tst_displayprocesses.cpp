@@ -87,22 +87,29 @@ private slots:
         QFile started(numbers);
         QVERIFY(started.open(QIODevice::ReadOnly));
         const QList<QByteArray> windowManagers = started.readAll().trimmed().split('\n');
-        QCOMPARE(windowManagers.size(), 3);
+        QVERIFY(!windowManagers.isEmpty());
         const std::lock_guard<std::mutex> lock(calls_mutex);
+        int endedOnTheirOwn = 0;
         for (const QByteArray &number : windowManagers) {
             const pid_t windowManager = number.toInt();
-            int reaped = 0, afterwards = 0;
+            int signalled = 0, reaped = 0, afterwards = 0;
             for (const ProcessCall &call : calls) {
                 if (call.pid != windowManager)
                     continue;
-                if (call.kind == ProcessCall::Reaped)
-                    ++reaped;
-                else if (reaped > 0)
+                if (reaped > 0)
                     ++afterwards;
+                else if (call.kind == ProcessCall::Reaped)
+                    ++reaped;
+                else if (call.kind == ProcessCall::Signal)
+                    ++signalled;
             }
             QCOMPARE(reaped, 1);
             QCOMPARE(afterwards, 0);
+            if (signalled == 0)
+                ++endedOnTheirOwn;
         }
+        // The display server stays up between the starts, so each window manager ends on its own.
+        QCOMPARE(endedOnTheirOwn, 3);
         // The display server, the one other process, is told to end once and reaped.
         std::vector<pid_t> others;
         for (const ProcessCall &call : calls)
