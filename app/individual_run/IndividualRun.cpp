@@ -866,9 +866,26 @@ void IndividualRun::Finish(Work &w)
         showLog(st_.log.text);
     if (window_.resultsCurrent)
         window_.resultsCurrent();
+    // The results step is a transaction of its own after the commit: one that gives up on a database held
+    // by another program leaves the calculation saved, and its error box says so.
     Step(w, [&] {
-        if (updateDataResult)
+        if (!updateDataResult)
+            return;
+        auto raiseNotSaved = [](int code, const QString &source) {
+            rt::Raise(code, ResultsStepNotSavedBusyMessage().toStdString(), source.toStdString());
+        };
+        try {
             updateDataResult();
+        } catch (const rt::RuntimeError &e) {
+            const QString source = QString::fromStdString(e.source());
+            if (db::IsBusy(db::Error{e.number(), QString(), source}))
+                raiseNotSaved(e.number(), source);
+            throw;
+        } catch (const db::Error &e) {
+            if (db::IsBusy(e))
+                raiseNotSaved(e.code, e.source);
+            throw;
+        }
     });
     SayWhyNoProjection(w);
     if (w.options.showTimeElapsed) {

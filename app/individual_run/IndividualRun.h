@@ -11,8 +11,9 @@
 // last pen, rolled back by every early end. A database that another connection holds longer than the wait
 // ends the run before anything is done, with db::BusyMessage() (AfsbwOnlySavedBusyMessage() when the AFSBW
 // computation was committed before the other program took the file); a final commit that such a database
-// holds off says AfsbwOnlySavedBusyMessage() in its error box. An animal skipped after a failure leaves
-// nothing of its own behind.
+// holds off says AfsbwOnlySavedBusyMessage() in its error box, and a results step that gives up on such a
+// database after that commit says ResultsStepNotSavedBusyMessage() in its own. An animal skipped after a
+// failure leaves nothing of its own behind.
 // However it ends, the database is closed, the progress window closed and the pointer restored.
 
 #include "ResultRecord.h"
@@ -56,6 +57,14 @@ inline QString AfsbwOnlySavedBusyMessage()
 {
     return QStringLiteral("The database is in use by another program or window; only the AFSBW computation was "
                           "saved. Try again in a moment.");
+}
+
+// What a run says whose results step, a transaction of its own after the run's commit, gives up on a
+// database held by another program or window: the calculation stays, and Retry or "Results" completes it.
+inline QString ResultsStepNotSavedBusyMessage()
+{
+    return QStringLiteral("The database is in use by another program or window; the calculation was saved, only its "
+                          "results step was not. Choose Retry in a moment, or press \"Results\" later, to complete it.");
 }
 
 // What a run cancelled in the progress window says when it has been rolled back.

@@ -258,15 +258,27 @@ qlonglong Count(const QString &path, const char *sql)
     return c ? CountOf(*c, QString::fromLatin1(sql)) : -1;
 }
 
-// The endings a command may have when another program holds the file: whole, or given up with the busy
-// message (alone, or as the description in an error box that offers Retry).
+// The endings a command may have when another program holds the file: whole, or given up with a busy
+// message (alone, or as the description in an error box that offers Retry): nothing saved, or for
+// "Calculate" only its AFSBW computation, or all but its results step.
 void ExpectWholeOrBusy(const Child &child, const QString &whole)
 {
     const QStringList messages = child.Messages();
     const bool busy = !messages.isEmpty() && std::all_of(messages.begin(), messages.end(), [](const QString &m) {
-        return m == db::BusyMessage() || m.contains(QStringLiteral("Description: ") + db::BusyMessage() + QLatin1Char('|'));
+        for (const QString &said : {db::BusyMessage(), AfsbwOnlySavedBusyMessage(), ResultsStepNotSavedBusyMessage()}) {
+            if (m == said || m.contains(QStringLiteral("Description: ") + said + QLatin1Char('|')))
+                return true;
+        }
+        return false;
     });
     EXPECT_TRUE((child.Ending() == whole && messages.isEmpty()) || busy) << child.Report().toStdString();
+}
+
+bool SaidResultsStepNotSaved(const Child &child)
+{
+    const QStringList messages = child.Messages();
+    return std::any_of(messages.begin(), messages.end(),
+                       [](const QString &m) { return m.contains(ResultsStepNotSavedBusyMessage()); });
 }
 
 TEST(SharedDatabase, CalculateOnALockedDatabaseEndsBeforeAnythingIsDone)
@@ -327,7 +339,9 @@ TEST(SharedDatabase, TwoProgramsAtOnceEndWholeOrWithTheBusyMessage)
         // A run that finished left one record for every animal; a run that gave up left none.
         const qlonglong records = Count(path, "SELECT COUNT(*) FROM Projection");
         EXPECT_TRUE(records == 0 || records == 24) << records;
+        // So did a run whose results step gave up after its commit.
         if (first.Ending() == QLatin1String("finished") || second.Ending() == QLatin1String("finished") ||
+            SaidResultsStepNotSaved(first) || SaidResultsStepNotSaved(second) ||
             QLatin1String(p.first) == QLatin1String("results")) {
             EXPECT_EQ(records, 24);
         }
@@ -551,6 +565,76 @@ TEST(SharedDatabase, ACalculateWhoseWaitForAReaderIsGivenUpEndsWithOneCancel)
         EXPECT_EQ(reader->Ending(), QStringLiteral("read")) << reader->Report().toStdString();
         EXPECT_EQ(Count(path, "SELECT COUNT(*) FROM Animal WHERE cAFSBW IS NOT NULL"), Count(path, "SELECT COUNT(*) FROM Animal"));
         EXPECT_EQ(Count(path, "SELECT COUNT(*) FROM Projection"), 0);
+        EXPECT_EQ(Integrity(path), QStringLiteral("ok"));
+    }
+}
+
+TEST(SharedDatabase, AResultsStepGivenUpAfterTheCalculationsCommitKeepsItAndSaysHowToComplete)
+{
+    EnsureCoreApplication();
+    // The other program takes the write lock once the run has committed (the window is told that its
+    // results are current) and holds it: the results step, a transaction of its own, waits for it.
+    const struct {
+        const char *name;
+        bool cancelled;      // one Cancel in the wait, or the wait's limit
+        MsgResult answer;    // in the calculation error box
+    } cases[] = {
+        {"Cancel, Abort", true, MsgResult::Abort},
+        {"the wait's limit, Abort", false, MsgResult::Abort},
+        {"Cancel, Retry once the other program is done", true, MsgResult::Retry},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = MakePens(dir);
+        const QString owners = Owners(path);
+        std::optional<Child> writer;
+        std::optional<CancelFirstWait> cancel;
+        std::optional<CountedWait> limit;
+        if (c.cancelled)
+            cancel.emplace([&] { writer->Go(); });
+        else
+            limit.emplace(200);
+        RunWindow window(path);
+        ScriptedUi ui;
+        ui.answers.enqueue(c.answer);
+        {
+            IndividualRunWindow runWindow = IndividualRunWindowOf(window.c);
+            const auto resultsCurrent = runWindow.resultsCurrent;
+            runWindow.resultsCurrent = [&] {
+                resultsCurrent();
+                writer.emplace(QStringLiteral("hold"), path, QStringLiteral("UPDATE Owner SET OwnerName = OwnerName || '+'"));
+                EXPECT_TRUE(writer->WaitFor(QStringLiteral("ready"))) << writer->Report().toStdString();
+            };
+            IndividualRun run(std::move(runWindow), ProcessGrowthModel());
+            run.CalculateIndividualManagement();
+            EXPECT_EQ(run.LastEnding(), c.answer == MsgResult::Retry ? IndividualRun::Ending::Finished
+                                                                      : IndividualRun::Ending::Aborted);
+        }
+        ASSERT_TRUE(writer);
+        EXPECT_EQ(c.cancelled ? cancel->waits : limit->waits, c.answer == MsgResult::Retry ? 2 : 1);
+        ASSERT_EQ(ui.messages().size(), 1) << ui.messages().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(ui.messages()[0].toStdString(), (QStringLiteral("There was an error in the calculation\r\n   Code:  5\r\n"
+                                                                  "   Description: ") +
+                                                   ResultsStepNotSavedBusyMessage() + QStringLiteral("\r\n   Source: SQLite"))
+                                                      .toStdString());
+        writer->Go();
+        ASSERT_TRUE(writer->Finish());
+        EXPECT_EQ(writer->Ending(), QStringLiteral("committed")) << writer->Report().toStdString();
+        EXPECT_EQ(Owners(path), owners.split(QLatin1Char(',')).join(QStringLiteral("+,")) + QLatin1Char('+'));
+        // The calculation is kept whole.
+        EXPECT_EQ(Count(path, "SELECT COUNT(*) FROM Animal WHERE cAFSBW IS NULL"), 0);
+        EXPECT_EQ(Count(path, "SELECT COUNT(*) FROM Projection"), 24);
+        EXPECT_EQ(Integrity(path), QStringLiteral("ok"));
+        if (c.answer != MsgResult::Retry) {
+            // Nothing of the results step is; "Results" completes it.
+            EXPECT_EQ(Count(path, "SELECT COUNT(*) FROM Projection WHERE cTotalDMI IS NOT NULL"), 0);
+            ui.prompts.clear();
+            EXPECT_TRUE(window.c.ClickButton(QStringLiteral("Command10")));
+            EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join(QLatin1Char('\n')).toStdString();
+        }
+        EXPECT_EQ(Count(path, "SELECT COUNT(*) FROM Projection WHERE cTotalDMI IS NOT NULL"), 24);
+        EXPECT_EQ(window.s.DataResult.RowCount(), 24);
         EXPECT_EQ(Integrity(path), QStringLiteral("ok"));
     }
 }

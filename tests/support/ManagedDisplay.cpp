@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <vector>
@@ -64,7 +65,21 @@ pid_t SpawnTied(const QList<QByteArray> &arguments, int keepOpen = -1)
     _exit(127);
 }
 
-bool Ended(pid_t process) { return process <= 0 || waitpid(process, nullptr, WNOHANG) == process; }
+// Whether the process has ended. One that has is reaped here and forgotten (0): from then on the system may
+// give its number to another process, which nothing here may signal or wait for.
+bool Ended(pid_t &process)
+{
+    if (process <= 0)
+        return true;
+    pid_t reaped;
+    while ((reaped = waitpid(process, nullptr, WNOHANG)) < 0 && errno == EINTR) {
+    }
+    if (reaped == 0)
+        return false;
+    // Reaped now, or no longer ours to reap (ECHILD): gone either way.
+    process = 0;
+    return true;
+}
 
 int IgnoreXErrors(Display *, XErrorEvent *) { return 0; }
 
@@ -154,7 +169,7 @@ bool ManagedDisplay::StartServer(const QByteArray &xvfb)
     if (pipe2(ready, O_CLOEXEC) != 0)
         return false;
     server_ = SpawnTied({xvfb, "-displayfd", QByteArray::number(ready[1]), "-screen", "0", "1280x1024x24",
-                         "-nolisten", "tcp"},
+                         "-nolisten", "tcp", "-noreset"},
                         ready[1]);
     close(ready[1]);
     QByteArray number;
@@ -227,11 +242,14 @@ bool ManagedDisplay::FirstWindowManaged()
     return managed;
 }
 
+// A process not reaped yet keeps its number until it is, so it is told to end and waited for; one already
+// reaped (0) is left alone.
 void ManagedDisplay::End(pid_t &process)
 {
     if (process > 0) {
         kill(process, SIGTERM);
-        waitpid(process, nullptr, 0);
+        while (waitpid(process, nullptr, 0) < 0 && errno == EINTR) {
+        }
     }
     process = 0;
 }
