@@ -224,7 +224,7 @@ void ResultQueryBinding(GrowState &s, const RunOptions &options, const TextWidth
         chosen.sortBy[size_t(ResultGrouping::Animal)] = true;
     }
     if (!BindResultQuery(s.Adodc1, s.DataResult, DatabasePathOf(s), chosen, textWidth) && s.DataResult.busy)
-        Ui().Message(db::BusyMessage(), MsgButtons::OK, MsgIcon::Exclamation);
+        Ui().Message(ResultsSavedNotShownBusyMessage(), MsgButtons::OK, MsgIcon::Exclamation);
     s.Control(QStringLiteral("DataResult")).enabled = true;
     s.SSTab3 = SimulationResultPage;
 }

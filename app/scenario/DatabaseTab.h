@@ -52,7 +52,16 @@ AfsbwOutcome Command21_Click(GrowState &s, db::Connection &database);
 // record source stays when none is chosen); with no "Sort by ?" box ticked, "Animal" is ticked first as a
 // click would. Reads every record, fits the columns when "Auto resize columns to fit field size" is ticked
 // (BindResultQuery), enables the grid and shows the "Simulation Result" page.
+// It follows a results step that was saved: a read given up on a database another program holds says
+// ResultsSavedNotShownBusyMessage().
 void ResultQueryBinding(GrowState &s, const RunOptions &options, const TextWidth &textWidth = {});
+
+// What the user reads when the saved results cannot be read back to be shown.
+inline QString ResultsSavedNotShownBusyMessage()
+{
+    return QStringLiteral("The database is in use by another program or window; the results were saved, but they "
+                          "cannot be shown now. Press \"Results\" in a moment to show them.");
+}
 
 // The results step on the database of the window (RunResultsStep), then, when the database holds pens,
 // the binding of the results grid to the stored result query of the run options.

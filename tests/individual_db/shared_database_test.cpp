@@ -897,21 +897,26 @@ TEST(SharedDatabase, AResultsGridReadThatGivesUpOnABusyDatabaseSaysSoAndKeepsWha
     {
         ShortLockWait wait(200);
         // The data control refreshed, and the grid bound to the run's result query with its columns fitted.
-        const std::function<void()> reads[] = {
-            [&] { BindResultsToDatabase(s, path); },
-            [&] {
-                RunOptions options = ReadRunOptions(s);
-                options.autoResizeColumns = true;
-                ResultQueryBinding(s, options, [](const QString &text) { return int(text.size()) * 100; });
-            },
+        // The binding follows a results step that was saved, and says so.
+        const struct {
+            std::function<void()> read;
+            QString said;
+        } reads[] = {
+            {[&] { BindResultsToDatabase(s, path); }, db::BusyMessage()},
+            {[&] {
+                 RunOptions options = ReadRunOptions(s);
+                 options.autoResizeColumns = true;
+                 ResultQueryBinding(s, options, [](const QString &text) { return int(text.size()) * 100; });
+             },
+             ResultsSavedNotShownBusyMessage()},
         };
-        for (const auto &read : reads) {
+        for (const auto &[read, said] : reads) {
             const auto shown = s.DataResult.rows;
             const auto widths = s.DataResult.colWidth;
             const auto revision = s.DataResult.revision;
             ScriptedUi ui;
             read();
-            EXPECT_EQ(ui.messages(), QStringList{db::BusyMessage()});
+            EXPECT_EQ(ui.messages(), QStringList{said});
             EXPECT_EQ(s.DataResult.rows, shown);
             EXPECT_EQ(s.DataResult.RowCount(), 24);
             EXPECT_EQ(s.DataResult.colWidth, widths);
@@ -924,6 +929,44 @@ TEST(SharedDatabase, AResultsGridReadThatGivesUpOnABusyDatabaseSaysSoAndKeepsWha
     BindResultsToDatabase(s, path);
     EXPECT_TRUE(ui.messages().isEmpty());
     EXPECT_EQ(s.DataResult.RowCount(), 24);
+}
+
+// Another program takes the file between the results step's commit and the reading of its results for the
+// grid: the results stay saved, the user is told that only their showing waits, and "Results" shows them.
+TEST(SharedDatabase, ResultsSavedButHeldFromTheGridSayTheyWereSaved)
+{
+    EnsureCoreApplication();
+    QTemporaryDir dir;
+    const QString path = MakePens(dir);
+    {
+        Child run(QStringLiteral("calculate"), path);
+        ASSERT_TRUE(run.Finish());
+        ASSERT_EQ(run.Ending(), QStringLiteral("finished")) << run.Report().toStdString();
+    }
+    {
+        auto c = db::Connection::Open(path);
+        ASSERT_TRUE(c && c->Execute(QStringLiteral("UPDATE Projection SET cTotalDMI = NULL")));
+    }
+    RunWindow window(path);
+    GrowState &s = window.s;
+    auto other = db::Connection::Open(path);
+    ASSERT_TRUE(other);
+    ResultsStepDisplay display;
+    display.appendLog = [&](const QString &) { ASSERT_TRUE(other->Execute(QStringLiteral("BEGIN EXCLUSIVE"))); };
+    {
+        ScriptedUi ui;
+        ShortLockWait wait(200);
+        UpdateDataResult(s, display);
+        EXPECT_GT(wait.looks, 0);
+        EXPECT_EQ(ui.messages(), QStringList{ResultsSavedNotShownBusyMessage()});
+    }
+    other->Rollback();
+    EXPECT_EQ(Count(path, "SELECT COUNT(*) FROM Projection WHERE cTotalDMI IS NOT NULL"), 24);
+    ScriptedUi ui;
+    UpdateDataResult(s);
+    EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join(QStringLiteral("|")).toStdString();
+    EXPECT_EQ(s.DataResult.RowCount(), 24);
+    EXPECT_EQ(Integrity(path), QStringLiteral("ok"));
 }
 
 } // namespace
