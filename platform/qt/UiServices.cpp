@@ -52,12 +52,20 @@ bool AnotherStaysOnTop(const QWidget *window)
     });
 }
 
-// An atom of the X server that exists already by name (XCB_ATOM_NONE when there is none).
-xcb_atom_t Atom(xcb_connection_t *connection, const char *name)
+// The atom that names the window manager's list of its client windows on the X server of this
+// connection (XCB_ATOM_NONE while no window manager has made it). Asked once per server: an atom stays
+// while the server runs.
+xcb_atom_t ClientListAtom(xcb_connection_t *connection)
 {
+    static xcb_connection_t *askedOf = nullptr;
+    static xcb_atom_t atom = XCB_ATOM_NONE;
+    if (connection == askedOf && atom != XCB_ATOM_NONE)
+        return atom;
+    static const char name[] = "_NET_CLIENT_LIST";
     xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 1, static_cast<uint16_t>(qstrlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        connection, xcb_intern_atom(connection, 1, sizeof name - 1, name), nullptr);
+    askedOf = connection;
+    atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     std::free(reply);
     return atom;
 }
@@ -65,8 +73,8 @@ xcb_atom_t Atom(xcb_connection_t *connection, const char *name)
 // True when another instance of the program shows a window on this display: a window the window manager
 // lists as a client of its own, of no process of ours, whose class (the second name of its WM_CLASS, the
 // application's name for every window the toolkit makes) is the program's. Each of them may come to stay
-// on top of the others (its quick summary) at any time. Asked of the X server in three round trips (the
-// name of the list, the list, then the classes of all listed windows at once); false on a window system that shows no windows
+// on top of the others (its quick summary) at any time. Asked of the X server in two round trips (the
+// list, then the classes of all listed windows at once); false on a window system that shows no windows
 // of other programs (offscreen, Wayland).
 bool AnotherInstanceShows()
 {
@@ -74,30 +82,28 @@ bool AnotherInstanceShows()
     xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
     if (!connection || xcb_connection_has_error(connection))
         return false;
-    const xcb_atom_t clientList = Atom(connection, "_NET_CLIENT_LIST");
+    const xcb_atom_t clientList = ClientListAtom(connection);
     if (clientList == XCB_ATOM_NONE)
         return false;
+    QList<xcb_get_property_cookie_t> lists;
+    for (xcb_screen_iterator_t screen = xcb_setup_roots_iterator(xcb_get_setup(connection)); screen.rem;
+         xcb_screen_next(&screen))
+        lists << xcb_get_property(connection, 0, screen.data->root, clientList, XCB_ATOM_WINDOW, 0, 16384);
     QSet<xcb_window_t> ours;
     for (const QWindow *window : QGuiApplication::allWindows())
         if (window->handle())
             ours.insert(static_cast<xcb_window_t>(window->winId()));
-    QList<xcb_window_t> clients;
-    for (xcb_screen_iterator_t screen = xcb_setup_roots_iterator(xcb_get_setup(connection)); screen.rem;
-         xcb_screen_next(&screen)) {
-        xcb_get_property_reply_t *list = xcb_get_property_reply(
-            connection,
-            xcb_get_property(connection, 0, screen.data->root, clientList, XCB_ATOM_WINDOW, 0, 16384), nullptr);
+    QList<xcb_get_property_cookie_t> classes;
+    for (const xcb_get_property_cookie_t cookie : std::as_const(lists)) {
+        xcb_get_property_reply_t *list = xcb_get_property_reply(connection, cookie, nullptr);
         if (list && list->format == 32) {
             const auto *ids = static_cast<const xcb_window_t *>(xcb_get_property_value(list));
             for (int i = 0, n = xcb_get_property_value_length(list) / 4; i < n; ++i)
                 if (!ours.contains(ids[i]))
-                    clients << ids[i];
+                    classes << xcb_get_property(connection, 0, ids[i], XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 64);
         }
         std::free(list);
     }
-    QList<xcb_get_property_cookie_t> classes;
-    for (const xcb_window_t client : std::as_const(clients))
-        classes << xcb_get_property(connection, 0, client, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 64);
     const QByteArray program = QCoreApplication::applicationName().toLocal8Bit();
     bool found = false;
     for (const xcb_get_property_cookie_t cookie : std::as_const(classes)) {
