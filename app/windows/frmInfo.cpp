@@ -7,7 +7,6 @@
 #include "WindowPictures.h"
 #include "WindowSupport.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
 #include <QEventLoop>
@@ -16,8 +15,6 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QToolButton>
-
-#include <algorithm>
 
 namespace tarv {
 
@@ -167,15 +164,6 @@ void InfoController::Clean()
 
 namespace {
 QPointer<frmInfo> defaultInfo;
-
-// Whether a shown window of the program other than `window` stays on top of the others.
-bool AnotherWindowStaysOnTop(const QWidget *window)
-{
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    return std::any_of(windows.begin(), windows.end(), [window](const QWidget *w) {
-        return w != window && w->isVisible() && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-    });
-}
 
 QToolButton *PictureButton(QWidget *parent, ButtonPicture picture, const QString &tip)
 {
@@ -377,9 +365,10 @@ void frmInfo::ShowModal()
     QPointer<frmInfo> self(this);
     {
         const ModalPlacement placement(this);
-        // Above another window of the program that stays on top, the placement keeps this one on top too, or
-        // it would be lost beneath: its "Always on top?" box says so while it shows.
-        heldOnTop_ = windowFlags().testFlag(Qt::WindowStaysOnTopHint) && AnotherWindowStaysOnTop(this);
+        // Above another window of the program that stays on top (or beside another instance), the placement
+        // keeps this one on top too, or it would be lost beneath: its "Always on top?" box says so while it
+        // shows.
+        heldOnTop_ = placement.HeldOnTop();
         refresh();
         setWindowModality(Qt::ApplicationModal);
         if (!isVisible())

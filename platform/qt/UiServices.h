@@ -67,7 +67,8 @@ UiServices *SetUi(UiServices *services);
 // Every modal window of the program (the boxes and file dialogs above, print setup, the print selection,
 // the editors and tools shown modal) opens by one rule, so that none opens beneath a window of the
 // program: it belongs to the window the user works in, and it stays on top while any other window of the
-// program does (or in an instance started beside another one), above those windows whenever the program
+// program does or another instance of the program runs beside it (started beside one, or one that shows a
+// window on this display: any window of it may come to stay on top), above those windows whenever the program
 // comes back (its main window restored, the window on top clicked, Alt+Tab). The window the user works
 // in is the program's modal window or active window; right after a box has closed (before its window is
 // active again), the window the box was raised from; else the main window. A window that only shows how work goes (the progress window) is never that window: a box
@@ -87,6 +88,10 @@ public:
     ModalPlacement(const ModalPlacement &) = delete;
     ModalPlacement &operator=(const ModalPlacement &) = delete;
 
+    // True when the rule holds the window on top while it shows, whatever its own on-top flag says (the
+    // window then says so where it offers that flag).
+    bool HeldOnTop() const { return held_; }
+
 private:
     QPointer<QWidget> window_;
     QPointer<QObject> raiser_;   // raises the window once it shows
@@ -95,6 +100,7 @@ private:
     bool onTop_ = false;         // the on-top flag it had
     bool placed_ = false;        // false for a window that showed already
     bool apart_ = false;         // on top while its owner is not: no transient of its owner
+    bool held_ = false;          // held on top by the rule
 };
 
 // Shows a dialog modal by that rule and gives its result; a dialog taken away while it shows (with its

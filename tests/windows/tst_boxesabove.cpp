@@ -4,8 +4,9 @@
 // that window, not under it beside the main window, is the window at its own centre in the X server's
 // stacking, and takes the pointer's click that answers it. A box stays above the quick summary when the
 // program comes back (the main window minimised, the summary clicked, Alt+Tab). A second start's question
-// and that instance's boxes open above the first instance's summary. A box raised under the progress
-// window opens over the window the user works in.
+// and that instance's boxes open above the first instance's summary, and the first instance's boxes and
+// its implant window above the second instance's summary. A box raised under the progress window opens
+// over the window the user works in.
 
 #include "EventWait.h"
 #include "ManagedDisplay.h"
@@ -21,6 +22,7 @@
 #include "windows/frmStatus.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QDialogButtonBox>
@@ -46,6 +48,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include <sys/prctl.h>
@@ -56,8 +59,10 @@ namespace {
 
 bool underWindowManager = false;
 
-// Runs this program as the first instance of the program instead of the tests (see RunFirstInstance).
+// Runs this program as another instance of the program instead of the tests (see RunOtherInstance): the
+// first instance, listening under the key that follows, or a second one started beside the tests' own.
 const char *const FirstInstanceArgument = "--first-instance";
+const char *const SecondInstanceArgument = "--second-instance";
 
 // The X server's stacking of the managed windows, bottom first.
 QList<WId> Stacking()
@@ -183,6 +188,29 @@ void CheckStackedAbove(QWidget *box, const QList<QWidget *> &others)
         if (other && other->isVisible())
             shown << other->winId();
     CheckStackedAbove(box, shown);
+}
+
+// Starts another instance of the program (this program, run as one with these arguments): its quick
+// summary's window id once the summary shows, 0 when it does not (its error output says why).
+WId StartOtherInstance(QProcess &other, const QStringList &arguments)
+{
+    other.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!QTest::qWaitFor([&] { return other.canReadLine() || other.state() == QProcess::NotRunning; },
+                         tarv::test::EventWaitMs))
+        return 0;
+    return other.readLine().trimmed().toULongLong();
+}
+
+// Ends another instance started so.
+void EndOtherInstance(QProcess &other)
+{
+    if (other.state() == QProcess::NotRunning)
+        return;
+    other.terminate();
+    if (!other.waitForFinished(tarv::test::EventWaitMs)) {
+        other.kill();
+        other.waitForFinished(tarv::test::EventWaitMs);
+    }
 }
 
 // Clicks a push button at its centre.
@@ -416,10 +444,8 @@ private slots:
         const auto restoreSplash = qScopeGuard([&] { frmTARV::openers().splash = splash; });
         const QString key = QStringLiteral("TARVBOXES%1").arg(QCoreApplication::applicationPid());
         QProcess first;
-        first.start(QCoreApplication::applicationFilePath(), {QLatin1String(FirstInstanceArgument), key});
-        QVERIFY(QTest::qWaitFor([&] { return first.canReadLine() || first.state() == QProcess::NotRunning; },
-                                tarv::test::EventWaitMs));
-        const WId summary = first.readLine().trimmed().toULongLong();
+        const auto endFirst = qScopeGuard([&] { EndOtherInstance(first); });
+        const WId summary = StartOtherInstance(first, {QLatin1String(FirstInstanceArgument), key});
         QVERIFY2(summary, first.readAllStandardError().constData());
         QTRY_COMPARE_WITH_TIMEOUT(ActiveWindow(), summary, tarv::test::EventWaitMs);
         SingleInstance instance(key);
@@ -480,6 +506,122 @@ private slots:
         }
         first.terminate();
         QVERIFY(first.waitForFinished(tarv::test::EventWaitMs));
+    }
+
+    // While a second instance's quick summary stays on top over the screen's centre and has the focus, the
+    // first instance's boxes (its print setup, a file dialog, its "Exit?" question) open above that summary
+    // in the X server's stacking, are the window at their centre and take the pointer's click that answers
+    // them.
+    void firstInstancesBoxesAboveTheSecondInstancesSummary_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::newRow("print setup") << QStringLiteral("print setup");
+        QTest::newRow("file dialog") << QStringLiteral("file dialog");
+        QTest::newRow("Exit?") << QStringLiteral("Exit?");
+    }
+    void firstInstancesBoxesAboveTheSecondInstancesSummary()
+    {
+        if (!underWindowManager)
+            QSKIP("The other instance's window is seen only under the window manager.");
+        QFETCH(QString, box);
+        main_->hide();
+        SetDialogParent(nullptr);
+        const auto splash = std::exchange(frmTARV::openers().splash, nullptr);
+        const auto restoreSplash = qScopeGuard([&] { frmTARV::openers().splash = splash; });
+        // The first instance, listening as the running one.
+        SingleInstance instance(QStringLiteral("TARVFIRST%1").arg(QCoreApplication::applicationPid()));
+        frmTARV first;
+        QVERIFY(first.Form_Load({QString(), &instance, ProgramVersion(), true}));
+        QVERIFY(instance.IsListening());
+        QVERIFY(QTest::qWaitForWindowExposed(&first, tarv::test::EventWaitMs));
+        // The second one, with its quick summary up.
+        QProcess second;
+        const auto endSecond = qScopeGuard([&] { EndOtherInstance(second); });
+        const WId summary = StartOtherInstance(second, {QLatin1String(SecondInstanceArgument)});
+        QVERIFY2(summary, second.readAllStandardError().constData());
+        QTRY_COMPARE_WITH_TIMEOUT(ActiveWindow(), summary, tarv::test::EventWaitMs);
+
+        bool answered = false;
+        WhenShown<QWidget>([&](QWidget *modal) {
+            QVERIFY(modal);
+            QVERIFY(QTest::qWaitForWindowExposed(modal, tarv::test::EventWaitMs));
+            CheckAbove(modal, &first);
+            CheckStackedAbove(modal, QList<WId>{summary});
+            if (QTest::currentTestFailed())
+                return;
+            auto *question = qobject_cast<QMessageBox *>(modal);
+            if (box == QLatin1String("Exit?")) {
+                QVERIFY(question);
+                QCOMPARE(question->windowTitle(), QStringLiteral("Exit?"));
+            }
+            Answer(question ? question->button(QMessageBox::No) : BoxButton(modal, QDialogButtonBox::Cancel));
+            answered = QTest::qWaitFor([modal = QPointer<QWidget>(modal)] { return !modal || !modal->isVisible(); },
+                                       tarv::test::EventWaitMs);
+            if (!answered && modal)
+                modal->close();   // the click went elsewhere: end the window rather than the test
+        });
+        if (box == QLatin1String("print setup")) {
+            QtPrinter printer([] { return PrintQueue{}; });
+            printer.ChoosePrinter();
+        } else if (box == QLatin1String("file dialog")) {
+            FileDialogRequest request;
+            request.title = QStringLiteral("Open");
+            request.folder = QDir::tempPath();
+            Ui().OpenFileName(request);
+        } else {
+            first.close();
+            QVERIFY(first.isVisible());   // answered No
+        }
+        QVERIFY2(answered, "the click on its button did not reach the window");
+    }
+
+    // Beside a second instance whose quick summary stays on top, the implant window (modal) is held on top
+    // above that summary: its "Always on top?" box shows ticked, and the pointer's click does not clear it.
+    void implantWindowBesideAnotherInstanceSaysItIsHeldOnTop()
+    {
+        if (!underWindowManager)
+            QSKIP("The other instance's window is seen only under the window manager.");
+        QProcess second;
+        const auto endSecond = qScopeGuard([&] { EndOtherInstance(second); });
+        const WId summary = StartOtherInstance(second, {QLatin1String(SecondInstanceArgument)});
+        QVERIFY2(summary, second.readAllStandardError().constData());
+        QTRY_COMPARE_WITH_TIMEOUT(ActiveWindow(), summary, tarv::test::EventWaitMs);
+
+        bool checked = false, answered = false;
+        WhenShown<frmInfo>([&](frmInfo *table) {
+            QVERIFY(table);
+            QVERIFY(QTest::qWaitForWindowExposed(table, tarv::test::EventWaitMs));
+            QVERIFY2(table->windowFlags().testFlag(Qt::WindowStaysOnTopHint), "not held on top");
+            QVERIFY2(table->Check3->isChecked(), "held on top, its box shows unticked");
+            CheckStackedAbove(table, QList<WId>{summary});
+            QTRY_VERIFY_WITH_TIMEOUT(AtCentre(table), tarv::test::EventWaitMs);
+            PointerClick(table->Check3->mapToGlobal(QPoint(6, table->Check3->height() / 2)));
+            QVERIFY(tarv::test::ManagedDisplay::SyncWithWindowManager());
+            QCoreApplication::processEvents();
+            QVERIFY2(table->Check3->isChecked(), "its box was cleared");
+            QVERIFY(table->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+            CheckStackedAbove(table, QList<WId>{summary});
+            if (QTest::currentTestFailed())
+                return;
+            checked = true;
+            // Return asks whether to save the table, above it; No closes it.
+            WhenShown<QMessageBox>([&](QMessageBox *box) {
+                QVERIFY(box);
+                CheckAbove(box, table);
+                CheckStackedAbove(box, QList<WId>{summary, table->winId()});
+                if (QTest::currentTestFailed())
+                    return;
+                Answer(box->button(QMessageBox::No));
+            });
+            Answer(table->Command1);
+            answered = QTest::qWaitFor([table = QPointer<QWidget>(table)] { return !table || !table->isVisible(); },
+                                       tarv::test::EventWaitMs);
+            if (!answered && table)
+                table->close();
+        });
+        ShowImplantStrategyTable();
+        QVERIFY(checked);
+        QVERIFY2(answered, "the clicks on Return and No did not close the window");
     }
 
     // Under the progress window of a Calculate (always on top, in the screen's corner, modal while the
@@ -609,16 +751,16 @@ private slots:
     }
 };
 
-// The first instance of the program for the tests of a second start, a process of its own on the test's
-// display: it listens as the running instance under the key given, shows its quick summary with "Always
-// on top?" ticked over the screen's centre, writes the summary's window id once it shows and runs until
-// it is ended (with the test at the latest).
-int RunFirstInstance(int argc, char **argv, const QString &key)
+// Another instance of the program for the tests of two instances, a process of its own on the test's
+// display: the first instance listens as the running instance under the key given (a second one, with
+// no key, does not), shows its quick summary with "Always on top?" ticked over the screen's centre,
+// writes the summary's window id once it shows and runs until it is ended (with the test at the latest).
+int RunOtherInstance(int argc, char **argv, const QString &key)
 {
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     QApplication app(argc, argv);
-    SingleInstance instance(key);
-    if (!instance.Listen()) {
+    std::optional<SingleInstance> instance;
+    if (!key.isEmpty() && !instance.emplace(key).Listen()) {
         std::fprintf(stderr, "The first instance cannot listen as %s.\n", qPrintable(key));
         return 1;
     }
@@ -629,7 +771,7 @@ int RunFirstInstance(int argc, char **argv, const QString &key)
     summary.SetCheck3(1);
     summary.ShowModeless();
     if (!QTest::qWaitForWindowExposed(&summary, tarv::test::EventWaitMs)) {
-        std::fprintf(stderr, "The first instance's summary does not show.\n");
+        std::fprintf(stderr, "The other instance's summary does not show.\n");
         return 1;
     }
     std::printf("%llu\n", static_cast<unsigned long long>(summary.winId()));
@@ -640,7 +782,9 @@ int RunFirstInstance(int argc, char **argv, const QString &key)
 int main(int argc, char **argv)
 {
     if (argc == 3 && qstrcmp(argv[1], FirstInstanceArgument) == 0)
-        return RunFirstInstance(argc, argv, QString::fromLocal8Bit(argv[2]));
+        return RunOtherInstance(argc, argv, QString::fromLocal8Bit(argv[2]));
+    if (argc == 2 && qstrcmp(argv[1], SecondInstanceArgument) == 0)
+        return RunOtherInstance(argc, argv, QString());
     // The display is made before the application connects to one.
     tarv::test::ManagedDisplay display;
     underWindowManager = display.Start();

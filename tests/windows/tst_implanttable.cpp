@@ -1,10 +1,12 @@
 #include "EventWait.h"
+#include "UiServices.h"
 #include "windows/ImplantStrategyTable.h"
 #include "windows/frmInfo.h"
 
 #include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QtTest>
 
@@ -63,16 +65,22 @@ void TestImplantTable::opensAtItsFirstLineAndColumn()
 void TestImplantTable::onTopAsItsBoxSays_data()
 {
     QTest::addColumn<bool>("summaryOnTop");
-    QTest::newRow("alone") << false;
-    QTest::newRow("above the quick summary") << true;
+    QTest::addColumn<bool>("besideAnotherInstance");
+    QTest::newRow("alone") << false << false;
+    QTest::newRow("above the quick summary") << true << false;
+    QTest::newRow("beside another instance") << false << true;
 }
 
-// The table opens modal; above a window of the program that stays on top (the quick summary) it is kept on
-// top too, or it would be lost beneath. Its "Always on top?" box says whether the window stays on top, and
-// cannot be cleared while the window is held there.
+// The table opens modal; above a window of the program that stays on top (the quick summary), or in an
+// instance started beside another one, it is kept on top too, or it would be lost beneath. Its "Always on
+// top?" box says whether the window stays on top, and cannot be cleared while the window is held there.
 void TestImplantTable::onTopAsItsBoxSays()
 {
     QFETCH(bool, summaryOnTop);
+    QFETCH(bool, besideAnotherInstance);
+    const bool held = summaryOnTop || besideAnotherInstance;
+    SetBesideAnotherInstance(besideAnotherInstance);
+    const auto alone = qScopeGuard([] { SetBesideAnotherInstance(false); });
     QPointer<frmInfo> summary = new frmInfo;
     if (summaryOnTop) {
         summary->SetCheck3(1);
@@ -96,10 +104,10 @@ void TestImplantTable::onTopAsItsBoxSays()
     });
     ShowImplantStrategyTable();
     QVERIFY(seen.shown);
-    QCOMPARE(seen.onTop, summaryOnTop);
+    QCOMPARE(seen.onTop, held);
     QCOMPARE(seen.ticked, seen.onTop);
-    QCOMPARE(seen.clearable, !summaryOnTop);
-    if (summaryOnTop)
+    QCOMPARE(seen.clearable, !held);
+    if (held)
         QVERIFY(seen.onTopAfterClick);
     delete summary;
 }
