@@ -873,16 +873,24 @@ TEST(SharedDatabase, NewOverAFileAnotherProgramHasOpenReplacesItsContentUnderThe
     EXPECT_EQ(left, QStringList{QStringLiteral("Pens.MDB")});
 }
 
+// The small pen database after a whole "Calculate" of another program; empty when it did not finish.
+QString MakeCalculatedPens(const QTemporaryDir &dir)
+{
+    const QString path = MakePens(dir);
+    Child run(QStringLiteral("calculate"), path);
+    if (!run.Finish() || run.Ending() != QStringLiteral("finished")) {
+        ADD_FAILURE() << "the other program's Calculate did not finish: " << run.Report().toStdString();
+        return {};
+    }
+    return path;
+}
+
 TEST(SharedDatabase, AResultsGridReadThatGivesUpOnABusyDatabaseSaysSoAndKeepsWhatWasShown)
 {
     EnsureCoreApplication();
     QTemporaryDir dir;
-    const QString path = MakePens(dir);
-    {
-        Child run(QStringLiteral("calculate"), path);
-        ASSERT_TRUE(run.Finish());
-        ASSERT_EQ(run.Ending(), QStringLiteral("finished")) << run.Report().toStdString();
-    }
+    const QString path = MakeCalculatedPens(dir);
+    ASSERT_FALSE(path.isEmpty());
     RunWindow window(path);
     GrowState &s = window.s;
     s.Adodc1.recordSource = QStringLiteral("ResultProjection_Individual");
@@ -937,12 +945,8 @@ TEST(SharedDatabase, ResultsSavedButHeldFromTheGridSayTheyWereSaved)
 {
     EnsureCoreApplication();
     QTemporaryDir dir;
-    const QString path = MakePens(dir);
-    {
-        Child run(QStringLiteral("calculate"), path);
-        ASSERT_TRUE(run.Finish());
-        ASSERT_EQ(run.Ending(), QStringLiteral("finished")) << run.Report().toStdString();
-    }
+    const QString path = MakeCalculatedPens(dir);
+    ASSERT_FALSE(path.isEmpty());
     {
         auto c = db::Connection::Open(path);
         ASSERT_TRUE(c && c->Execute(QStringLiteral("UPDATE Projection SET cTotalDMI = NULL")));
