@@ -213,9 +213,9 @@ void AppendUtf8(std::string &out, char32_t code)
     }
 }
 
-// The longest declaration of a part in UTF-16, in characters: the reader's limit of 4 MB for one piece
-// of markup, at two bytes a character (a declaration's characters are all ASCII).
-constexpr size_t DeclarationLimit = 2u << 20;
+// The longest declaration of a part in UTF-16, in characters: the reader's limit for one piece of markup,
+// at two bytes a character (a declaration's characters are all ASCII).
+constexpr size_t DeclarationLimit = size_t(MarkupPieceBytes / 2);
 
 } // namespace
 

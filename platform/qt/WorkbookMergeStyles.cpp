@@ -120,14 +120,12 @@ private:
     };
     enum class Attribute { Other, Style, Reference };
     static constexpr qsizetype HeadBytes = 4096;
-    // The longest declaration: the reader's limit of one piece of markup.
-    static constexpr qsizetype DeclarationBytes = 4 << 20;
 
     // Whether the bytes held begin (after a byte order mark) with a declaration that has not ended yet.
     bool InDeclaration()
     {
         const qsizetype from = held_.startsWith("\xEF\xBB\xBF") ? 3 : 0;
-        if (!QByteArrayView(held_).sliced(from).startsWith("<?xml") || held_.size() > DeclarationBytes)
+        if (!QByteArrayView(held_).sliced(from).startsWith("<?xml") || held_.size() > MarkupPieceBytes)
             return false;
         declarationEnd_ = held_.indexOf("?>", std::max(from, declarationSeen_));
         declarationSeen_ = held_.size() - 1;   // "?" may end this piece

@@ -29,6 +29,10 @@
 
 namespace tarv::xlsx {
 
+// The longest piece of a part (a run of text, CDATA, a comment, a processing instruction, a tag, the XML
+// declaration), in bytes: a longer one is no workbook's content, and the reader and the export refuse it.
+inline constexpr qint64 MarkupPieceBytes = 4 * 1024 * 1024;
+
 // The key by which a part name is found: A to Z as a to z, every other character as it is.
 inline QString PartKey(const QString &name)
 {

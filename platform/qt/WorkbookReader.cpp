@@ -28,11 +28,10 @@ struct Refusal {
     QString fault;
 };
 
-// The longest text a value may have; the longest piece of a part (a run of text, CDATA, a comment, a
-// processing instruction, a tag); the deepest its elements may nest; the most number formats its styles
-// may hold: more is no workbook's content and would only fill memory or time.
+// The longest text a value may have; the longest piece of a part; the deepest its elements may nest; the
+// most number formats its styles may hold: more is no workbook's content and would only fill memory or time.
 constexpr qsizetype MaxTextCharacters = 4 * 1024 * 1024;
-constexpr qint64 MaxRunBytes = 4 * 1024 * 1024;
+constexpr qint64 MaxRunBytes = MarkupPieceBytes;
 constexpr int MaxDepth = 100;
 // The most attributes (namespace declarations included) an element may have, and the most namespace
 // declarations in force at once: the XML reader's work on an element grows with their product and
