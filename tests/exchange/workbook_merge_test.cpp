@@ -515,6 +515,46 @@ TEST(ExportIntoAWorkbook, SharedStringsOrStylesNamedTwiceOrByAnUnknownTypeAreRef
     }
 }
 
+// A package that lists, beside the relationship that names its workbook part, one whose type only ends
+// the same way (to a part it lacks): the export writes into the workbook part the format's type names and
+// reads the result back from it, whichever of the two is listed first and whatever their ids.
+TEST(ExportIntoAWorkbook, TheWorkbookPartIsTheOneTheFormatsOwnRelationshipTypeNamesForTheMergeAndItsReadBack)
+{
+    const QString own = QStringLiteral("<Relationship Id=\"%1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                                       "relationships/officeDocument\" Target=\"xl/workbook.xml\"/>");
+    const QString lookalike = QStringLiteral("<Relationship Id=\"%1\" Type=\"urn:example:relationships/officeDocument\" "
+                                             "Target=\"xl/elsewhere.xml\"/>");
+    const struct {
+        const char *what;
+        QString listed;
+    } cases[] = {
+        {"the format's own first", own.arg(QLatin1String("rId1")) + lookalike.arg(QLatin1String("rId2"))},
+        {"the format's own first, the ids the other way round", own.arg(QLatin1String("rId2")) + lookalike.arg(QLatin1String("rId1"))},
+        {"the format's own second", lookalike.arg(QLatin1String("rId1")) + own.arg(QLatin1String("rId2"))},
+        {"the format's own second, the ids the other way round", lookalike.arg(QLatin1String("rId2")) + own.arg(QLatin1String("rId1"))},
+    };
+    for (const auto &c : cases) {
+        Export e;
+        test::ZipParts parts = test::MinimalWorkbook({{QStringLiteral("Prices"), test::RowXml(1, {"#3"})},
+                                                      {QStringLiteral("Animal"), test::RowXml(1, {"old"})}});
+        parts[1].second = (QStringLiteral("<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+                                          "relationships\">") + c.listed + QStringLiteral("</Relationships>"))
+                              .toUtf8();
+        ASSERT_TRUE(test::WriteZip(e.target, parts)) << c.what;
+        QString fault;
+        EXPECT_TRUE(xlsx::ReadWorkbook(e.target, &fault)) << c.what << ": " << fault.toStdString();
+        const QStringList messages = e.Run({MsgResult::Yes});
+        ASSERT_EQ(messages.size(), 2) << c.what << ": " << messages.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(messages[1].startsWith(QStringLiteral("The following data have been successfully exported to: ")))
+            << c.what << ": " << messages[1].toStdString();
+        const auto merged = xlsx::ReadWorkbook(e.target, &fault);
+        ASSERT_TRUE(merged) << c.what << ": " << fault.toStdString();
+        ASSERT_TRUE(merged->Find(QStringLiteral("Prices"))) << c.what;
+        EXPECT_EQ(merged->Find(QStringLiteral("Prices"))->At(1, 1).number, 3) << c.what;
+        EXPECT_TRUE(merged->Find(QStringLiteral("Animal"))) << c.what;
+    }
+}
+
 TEST(ExportIntoAWorkbook, AMergedWorkbookThatDoesNotReadBackDoesNotTakeTheOldOnesPlace)
 {
     // The merge carries the shared strings over untouched; the reader refuses them (a document type
