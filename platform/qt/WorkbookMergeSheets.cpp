@@ -655,8 +655,9 @@ void KeptSheetLook::Take(const char *data, size_t size)
         return;
     try {
         look_.Take(data, size);
-    } catch (const Fault &) {
+    } catch (const Fault &f) {
         faulted_ = true;
+        fault_ = f.reason;
     }
 }
 
@@ -666,8 +667,9 @@ void KeptSheetLook::Finish()
         return;
     try {
         look_.Finish();
-    } catch (const Fault &) {
+    } catch (const Fault &f) {
         faulted_ = true;
+        fault_ = f.reason;
     }
 }
 

@@ -159,8 +159,8 @@ private:
 KeptSheetEdit KeptSheetNeeds(const Zip &zip, const QString &part, KeptSheetEdit wanted);
 
 // The same look, handed the part's pieces by a reading that serves something else too: it takes them
-// until it has decided. A part that cannot be read through needs what came before its fault; the
-// rewriting then refuses it.
+// until it has decided. A part that cannot be read as far as the look decides is refused: what it
+// holds past its fault is not known.
 class KeptSheetLook {
 public:
     KeptSheetLook(const QString &part, KeptSheetEdit wanted) : wanted_(wanted), look_(part, wanted, nullptr) {}
@@ -171,12 +171,21 @@ public:
     }
     void Take(const char *data, size_t size);
     void Finish();
-    KeptSheetEdit Needs() const { return {wanted_.deselect && look_.SawSelection(), wanted_.clearResults && look_.SawFormula()}; }
+    // What it has seen so far of what is wanted.
+    KeptSheetEdit Seen() const { return {wanted_.deselect && look_.SawSelection(), wanted_.clearResults && look_.SawFormula()}; }
+    // What the part needs, once the look has ended; a part it could not read is refused with its fault.
+    KeptSheetEdit Needs() const
+    {
+        if (faulted_)
+            Fail(fault_);
+        return Seen();
+    }
 
 private:
     KeptSheetEdit wanted_;
     KeptSheetRewrite look_;
     bool faulted_ = false;
+    QString fault_;
 };
 
 // A kept sheet's part as the archive reads it: read from the old package, rewritten and handed on a

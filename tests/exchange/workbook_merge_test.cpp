@@ -1057,6 +1057,83 @@ TEST(ExportIntoAWorkbook, AKeptSheetRefusedWhileItStreamsLeavesTheWorkbookAsItWa
     }
 }
 
+// A kept sheet whose XML declaration is longer than the reader's longest piece of markup (4 MB from its
+// "<" to its ">", in UTF-16 two bytes a character) is refused by the export before it writes, as the
+// reader refuses it, in either encoding, with or without a byte order mark; one of the longest length
+// the reader takes loses its selection and its formula's result as any other.
+TEST(ExportIntoAWorkbook, AKeptSheetWhoseDeclarationIsPastTheReadersLimitIsRefusedAsTheReaderRefusesIt)
+{
+    // Prices, selected, A1 a formula with its result and B1 a number, after a declaration of length
+    // characters (in UTF-16) or bytes (in UTF-8).
+    auto sheet = [](size_t length, bool inUtf16, bool littleEndian, bool byteOrderMark) {
+        const std::string start = "<?xml version=\"1.0\"";
+        const std::string end = std::string(" encoding=\"") + (inUtf16 ? "UTF-16" : "UTF-8") + "\"?>";
+        const std::string xml = start + std::string(length - start.size() - end.size(), ' ') + end +
+                                "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                                "<sheetViews><sheetView tabSelected=\"1\" workbookViewId=\"0\"/></sheetViews><sheetData>"
+                                "<row r=\"1\"><c r=\"A1\"><f>1+1</f><v>2</v></c><c r=\"B1\"><v>41.5</v></c></row></sheetData></worksheet>";
+        const std::string bytes = inUtf16 ? Utf16(xml, littleEndian, byteOrderMark) : (byteOrderMark ? "\xEF\xBB\xBF" : "") + xml;
+        return QByteArray(bytes.data(), qsizetype(bytes.size()));
+    };
+    constexpr size_t limit = 4u << 20;   // bytes
+    const QString past = QStringLiteral("the part xl/worksheets/sheet1.xml holds an XML declaration longer than 4 MB, which a workbook does not");
+    const QString readerPast =
+        QStringLiteral("its part xl/worksheets/sheet1.xml holds a processing instruction longer than 4 MB, which a workbook does not");
+    const std::string kept = "exported: A1 formula, B1 number, not selected";
+    struct Case {
+        const char *what;
+        QByteArray part;
+        std::string exported;   // what came of the export
+        QString read;           // the reader's refusal of the workbook; empty: it reads it
+    };
+    const Case cases[] = {
+        {"UTF-16LE with a byte order mark, a character past", sheet(limit / 2 + 1, true, true, true), "refused: " + past.toStdString(), readerPast},
+        {"UTF-16BE with a byte order mark, a character past", sheet(limit / 2 + 1, true, false, true), "refused: " + past.toStdString(), readerPast},
+        {"UTF-16LE without one, a character past", sheet(limit / 2 + 1, true, true, false), "refused: " + past.toStdString(), readerPast},
+        {"UTF-8 with a byte order mark, a byte past", sheet(limit + 1, false, false, true), "refused: " + past.toStdString(), readerPast},
+        {"UTF-8 without one, a byte past", sheet(limit + 1, false, false, false), "refused: " + past.toStdString(), readerPast},
+        {"UTF-16LE with a byte order mark, the longest", sheet(limit / 2, true, true, true), kept, {}},
+        {"UTF-16BE with a byte order mark, the longest", sheet(limit / 2, true, false, true), kept, {}},
+        {"UTF-16LE without one, the longest", sheet(limit / 2, true, true, false), kept, {}},
+        {"UTF-8 with a byte order mark, the longest", sheet(limit, false, false, true), kept, {}},
+        {"UTF-8 without one, the longest", sheet(limit, false, false, false), kept, {}},
+    };
+    const QString refusedStart = QStringLiteral("' is not a workbook that the export can write into (");
+    const QString refusedEnd = QStringLiteral("). It was left as it is; choose another file name.");
+    for (const Case &c : cases) {
+        Export e;
+        ASSERT_TRUE(test::WriteZip(e.target, KeptSheetWorkbook({}, QStringLiteral("<cellXfs count=\"1\"><xf numFmtId=\"0\"/></cellXfs>"),
+                                                               [&](test::ZipParts &parts) { parts[2].second = c.part; })))
+            << c.what;
+        QString fault;
+        EXPECT_EQ(xlsx::ReadWorkbook(e.target, &fault).has_value(), c.read.isEmpty()) << c.what;
+        EXPECT_EQ(fault.toStdString(), c.read.toStdString()) << c.what;
+        const QByteArray before = test::FileBytes(e.target);
+        const QStringList messages = e.Run({MsgResult::Yes});
+        std::string outcome;
+        if (messages.size() == 1 && messages[0].startsWith(QStringLiteral("The file '") + e.target + refusedStart) &&
+            messages[0].endsWith(refusedEnd)) {
+            const qsizetype from = QStringLiteral("The file '").size() + e.target.size() + refusedStart.size();
+            outcome = "refused: " + messages[0].mid(from, messages[0].size() - from - refusedEnd.size()).toStdString();
+            EXPECT_TRUE(test::FileBytes(e.target) == before) << c.what;
+            EXPECT_EQ(QDir(e.dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << c.what;   // nothing left beside
+        } else if (messages.size() == 2 && messages[1].startsWith(QStringLiteral("The following data have been successfully exported"))) {
+            // The kept sheet as the reader reads it after the export, and whether a view of it is still selected.
+            const auto merged = xlsx::ReadWorkbook(e.target, &fault);
+            const xlsx::Sheet *prices = merged ? merged->Find(QStringLiteral("Prices")) : nullptr;
+            const QByteArray part = test::ZipPart(e.target, QStringLiteral("xl/worksheets/sheet1.xml"));
+            const bool selected = part.contains("tabSelected") || part.contains(QByteArray("t\0a\0b\0S\0e\0l", 11)) ||
+                                  part.contains(QByteArray("\0t\0a\0b\0S\0e\0l", 11));
+            outcome = "exported: " + (prices ? "A1 " + KindWord(prices->At(1, 1)) + ", B1 " + KindWord(prices->At(1, 2))
+                                             : "unread (" + fault.toStdString() + ")") +
+                      (selected ? ", still selected" : ", not selected");
+        } else {
+            outcome = messages.join(QLatin1Char('\n')).toStdString();
+        }
+        EXPECT_EQ(outcome, c.exported) << c.what;
+    }
+}
+
 TEST(ExportIntoAWorkbook, AKeptSheetReadsAsItDidOrTheMergeAndTheReaderRefuseTheWorkbookAlike)
 {
     // The new sheets as a new workbook holds them: what every merged workbook must read back.
