@@ -347,8 +347,9 @@ private:
     }
 
     // The rows' text up to the end of a tag into pending_, each cell's format renumbered, a cell of the
-    // default format (written without one) given its format's new number. The rows are the program's
-    // own: "<" only ever starts a tag, a cell's tag starts "<c ", and its format stands as ' s="N"'.
+    // default format (written without one) given its format's new number, 0 included: a cell without
+    // one takes the workbook's default style, which may show a date. The rows are the program's own:
+    // "<" only ever starts a tag, a cell's tag starts "<c ", and its format stands as ' s="N"'.
     void Renumber(const char *text, size_t n)
     {
         char number[16];
@@ -374,7 +375,7 @@ private:
                 const auto written = std::to_chars(number, number + sizeof number, MappedStyle(style, &xf_));
                 pending_.append(number, size_t(written.ptr - number));
                 pending_.append(tag.substr(quote));
-            } else if (cell && defaultStyle_ != 0) {
+            } else if (cell) {
                 pending_.append("<c s=\"");
                 const auto written = std::to_chars(number, number + sizeof number, defaultStyle_);
                 pending_.append(number, size_t(written.ptr - number));
@@ -390,7 +391,7 @@ private:
     SheetFrame frame_;
     std::FILE *rows_;
     std::vector<int> xf_;
-    int defaultStyle_ = 0;   // the new number of the default format
+    int defaultStyle_ = 0;   // the new number of the default format (when renumbered)
     zip_error_t error_;
     int stage_ = 0;   // head, rows, tail, done
     std::string pending_, carry_;

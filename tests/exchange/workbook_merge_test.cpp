@@ -1465,3 +1465,57 @@ TEST(ExportIntoAWorkbook, AWorkbookWhoseDefaultFormatShowsADateTakesTheNewSheets
             << name.toStdString();
     EXPECT_EQ(after.count(QStringLiteral("Notes")) ? after.at(QStringLiteral("Notes")) : QStringList(), before.at(QStringLiteral("Notes")));
 }
+
+// A workbook without cell formats (its cellXfs empty, or missing) whose default style shows a date: the
+// new sheets' numbers name their cell format, the first of the workbook's, and read as those of a new
+// workbook, in the program's reader and in LibreOffice; the kept sheet reads as it did.
+TEST(ExportIntoAWorkbook, AWorkbookWithoutCellFormatsWhoseDefaultStyleShowsADateTakesTheNewSheetsWithTheirNumbers)
+{
+    const QString soffice = test::Soffice();
+    if (soffice.isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    Export reference;
+    reference.Run();
+    QString fault;
+    const auto expected = xlsx::ReadWorkbook(reference.target, &fault);
+    ASSERT_TRUE(expected) << fault.toStdString();
+    const auto expectedCsv = test::LibreOfficeSheetsAsCsv(soffice, reference.target, reference.dir.filePath(QStringLiteral("csv")));
+    ASSERT_EQ(expectedCsv.size(), 7u);
+
+    const QString dateStyle = QStringLiteral("<cellStyleXfs count=\"1\"><xf numFmtId=\"14\"/></cellStyleXfs>");
+    const QString normal = QStringLiteral("<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles>");
+    const struct {
+        const char *what;
+        QString styles;
+    } cases[] = {
+        {"cellXfs empty", dateStyle + QStringLiteral("<cellXfs count=\"0\"/>") + normal},
+        {"no cellXfs", dateStyle + normal},
+    };
+    for (const auto &c : cases) {
+        Export e;
+        ASSERT_TRUE(test::WriteZip(e.target, KeptSheetWorkbook(QStringLiteral("<row r=\"1\"><c r=\"A1\"><v>41.5</v></c></row>"), c.styles, {})))
+            << c.what;
+        const auto old = xlsx::ReadWorkbook(e.target, &fault);
+        ASSERT_TRUE(old) << c.what << ": " << fault.toStdString();
+        const auto before = test::LibreOfficeSheetsAsCsv(soffice, e.target, e.dir.filePath(QStringLiteral("before")));
+        ASSERT_EQ(before.count(QStringLiteral("Prices")), 1u) << c.what;
+
+        const QStringList messages = e.Run({MsgResult::Yes});
+        ASSERT_EQ(messages.size(), 2) << c.what << ": " << messages.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(messages[1].startsWith(QStringLiteral("The following data have been successfully exported to: ")))
+            << c.what << ": " << messages[1].toStdString();
+        const auto merged = xlsx::ReadWorkbook(e.target, &fault);
+        ASSERT_TRUE(merged) << c.what << ": " << fault.toStdString();
+        ExpectSameSheets(*expected, *merged, c.what);
+        xlsx::Workbook keptOnly;
+        keptOnly.sheets.push_back(*old->Find(QStringLiteral("Prices")));
+        ExpectSameSheets(keptOnly, *merged, c.what);
+        const auto after = test::LibreOfficeSheetsAsCsv(soffice, e.target, e.dir.filePath(QStringLiteral("after")));
+        for (const auto &[name, lines] : expectedCsv)
+            EXPECT_EQ(after.count(name) ? after.at(name).join(QLatin1Char('|')).toStdString() : std::string("no CSV"),
+                      lines.join(QLatin1Char('|')).toStdString())
+                << c.what << ": " << name.toStdString();
+        EXPECT_EQ(after.count(QStringLiteral("Prices")) ? after.at(QStringLiteral("Prices")) : QStringList(), before.at(QStringLiteral("Prices")))
+            << c.what;
+    }
+}
