@@ -205,7 +205,7 @@ Plan Analyse(const Zip &zip, const QStringList &replaced, bool stylesAsWritten =
             KeptSheetLook look(s.part, mostWanted);
             const bool checked = CheckKeptCellStyles(zip, s.sheet.name, s.part, cellFormats, [&](const char *data, size_t size) {
                 look.Take(data, size);
-                return !(stylesAsWritten && look.Needs().clearResults);
+                return !(stylesAsWritten && look.Seen().clearResults);
             });
             if (checked)
                 look.Finish();

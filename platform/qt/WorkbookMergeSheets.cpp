@@ -43,7 +43,7 @@ SheetFrame FrameSheet(const QByteArray &data, const QString &part, const std::ve
                                                                                                     : nullptr;
             if (styleAttribute && a.hasAttribute(QLatin1String(styleAttribute)))
                 a = WithAttribute(a, QLatin1String(styleAttribute), style(a.value(QLatin1String(styleAttribute))));
-            else if (name == QLatin1String("c") && MappedStyle(0, xf) != 0)   // a cell of the default format
+            else if (name == QLatin1String("c") && xf && !xf->empty())   // a cell of the default format
                 a = WithAttribute(a, QStringLiteral("s"), QString::number(MappedStyle(0, xf)));
             if (name == QLatin1String("dimension") && x.depth == 2 && withRows && !dimension.isEmpty())
                 a = WithAttribute(a, QStringLiteral("ref"), dimension);
@@ -655,8 +655,9 @@ void KeptSheetLook::Take(const char *data, size_t size)
         return;
     try {
         look_.Take(data, size);
-    } catch (const Fault &) {
+    } catch (const Fault &f) {
         faulted_ = true;
+        fault_ = f.reason;
     }
 }
 
@@ -666,8 +667,9 @@ void KeptSheetLook::Finish()
         return;
     try {
         look_.Finish();
-    } catch (const Fault &) {
+    } catch (const Fault &f) {
         faulted_ = true;
+        fault_ = f.reason;
     }
 }
 

@@ -159,8 +159,8 @@ private:
 KeptSheetEdit KeptSheetNeeds(const Zip &zip, const QString &part, KeptSheetEdit wanted);
 
 // The same look, handed the part's pieces by a reading that serves something else too: it takes them
-// until it has decided. A part that cannot be read through needs what came before its fault; the
-// rewriting then refuses it.
+// until it has decided. A part that cannot be read as far as the look decides is refused: what it
+// holds past its fault is not known.
 class KeptSheetLook {
 public:
     KeptSheetLook(const QString &part, KeptSheetEdit wanted) : wanted_(wanted), look_(part, wanted, nullptr) {}
@@ -171,12 +171,21 @@ public:
     }
     void Take(const char *data, size_t size);
     void Finish();
-    KeptSheetEdit Needs() const { return {wanted_.deselect && look_.SawSelection(), wanted_.clearResults && look_.SawFormula()}; }
+    // What it has seen so far of what is wanted.
+    KeptSheetEdit Seen() const { return {wanted_.deselect && look_.SawSelection(), wanted_.clearResults && look_.SawFormula()}; }
+    // What the part needs, once the look has ended; a part it could not read is refused with its fault.
+    KeptSheetEdit Needs() const
+    {
+        if (faulted_)
+            Fail(fault_);
+        return Seen();
+    }
 
 private:
     KeptSheetEdit wanted_;
     KeptSheetRewrite look_;
     bool faulted_ = false;
+    QString fault_;
 };
 
 // A kept sheet's part as the archive reads it: read from the old package, rewritten and handed on a
@@ -338,8 +347,9 @@ private:
     }
 
     // The rows' text up to the end of a tag into pending_, each cell's format renumbered, a cell of the
-    // default format (written without one) given its format's new number. The rows are the program's
-    // own: "<" only ever starts a tag, a cell's tag starts "<c ", and its format stands as ' s="N"'.
+    // default format (written without one) given its format's new number, 0 included: a cell without
+    // one takes the workbook's default style, which may show a date. The rows are the program's own:
+    // "<" only ever starts a tag, a cell's tag starts "<c ", and its format stands as ' s="N"'.
     void Renumber(const char *text, size_t n)
     {
         char number[16];
@@ -365,7 +375,7 @@ private:
                 const auto written = std::to_chars(number, number + sizeof number, MappedStyle(style, &xf_));
                 pending_.append(number, size_t(written.ptr - number));
                 pending_.append(tag.substr(quote));
-            } else if (cell && defaultStyle_ != 0) {
+            } else if (cell) {
                 pending_.append("<c s=\"");
                 const auto written = std::to_chars(number, number + sizeof number, defaultStyle_);
                 pending_.append(number, size_t(written.ptr - number));
@@ -381,7 +391,7 @@ private:
     SheetFrame frame_;
     std::FILE *rows_;
     std::vector<int> xf_;
-    int defaultStyle_ = 0;   // the new number of the default format
+    int defaultStyle_ = 0;   // the new number of the default format (when renumbered)
     zip_error_t error_;
     int stage_ = 0;   // head, rows, tail, done
     std::string pending_, carry_;

@@ -121,14 +121,23 @@ private:
     enum class Attribute { Other, Style, Reference };
     static constexpr qsizetype HeadBytes = 4096;
 
-    // Whether the bytes held begin (after a byte order mark) with a declaration that has not ended yet.
+    // Where the bytes held begin: after a byte order mark.
+    qsizetype Begin() const { return held_.startsWith("\xEF\xBB\xBF") ? 3 : 0; }
+
+    // Whether the bytes held begin with a declaration that has not ended yet. One longer than the
+    // reader's longest piece of markup (counted from its "<" to its ">") is refused, as the reader
+    // refuses it.
     bool InDeclaration()
     {
-        const qsizetype from = held_.startsWith("\xEF\xBB\xBF") ? 3 : 0;
-        if (!QByteArrayView(held_).sliced(from).startsWith("<?xml") || held_.size() > MarkupPieceBytes)
+        const qsizetype from = Begin();
+        if (!QByteArrayView(held_).sliced(from).startsWith("<?xml"))
             return false;
         declarationEnd_ = held_.indexOf("?>", std::max(from, declarationSeen_));
         declarationSeen_ = held_.size() - 1;   // "?" may end this piece
+        // Its length with its "?>", or the least it can have.
+        if ((declarationEnd_ < 0 ? held_.size() + 1 : declarationEnd_ + 2) - from > MarkupPieceBytes)
+            Fail(QStringLiteral("the part ") + part_ + QStringLiteral(" holds an XML declaration longer than ") +
+                 QString::number(MarkupPieceBytes >> 20) + QStringLiteral(" MB, which a workbook does not"));
         return declarationEnd_ < 0;
     }
 
@@ -175,7 +184,7 @@ private:
         const QString declared = r.documentEncoding().toString().toLower();
         static const QStringList ascii = {QString(), QStringLiteral("utf-8"), QStringLiteral("utf8"), QStringLiteral("us-ascii"),
                                           QStringLiteral("ascii"), QStringLiteral("iso-8859-1"), QStringLiteral("latin1")};
-        if (r.tokenType() != QXmlStreamReader::StartDocument && held_.startsWith("<?xml"))
+        if (r.tokenType() != QXmlStreamReader::StartDocument && QByteArrayView(held_).sliced(Begin()).startsWith("<?xml"))
             Fail(QStringLiteral("the part ") + part_ + QStringLiteral(" begins with a declaration that the export does not read"));
         if (!ascii.contains(declared))
             Fail(QStringLiteral("the part ") + part_ + QStringLiteral(" is written in the character encoding '") + declared.left(40) +

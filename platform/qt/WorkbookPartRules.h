@@ -4,6 +4,9 @@
 // was meant, a kept sheet reads as it did, and a workbook that the two would read apart is refused by
 // both.
 //
+// - The workbook part is the target of the package's first relationship (in the order _rels/.rels
+//   lists them) whose type is the format's own officeDocument type, transitional or strict, exactly: a
+//   type that only ends so names no workbook part.
 // - Part names are compared without regard to the letter case of A to Z (the package format's rule;
 //   other letters are compared as they are): a package with two entries whose names differ only so is
 //   ambiguous and refused. A name that holds a NUL names no entry.
@@ -32,6 +35,12 @@ namespace tarv::xlsx {
 // The longest piece of a part (a run of text, CDATA, a comment, a processing instruction, a tag, the XML
 // declaration), in bytes: a longer one is no workbook's content, and the reader and the export refuse it.
 inline constexpr qint64 MarkupPieceBytes = 4 * 1024 * 1024;
+
+// The relationship types that name a package's workbook part: transitional and strict.
+inline const QString OfficeDocumentType = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument");
+inline const QString StrictOfficeDocumentType = QStringLiteral("http://purl.oclc.org/ooxml/officeDocument/relationships/officeDocument");
+
+inline bool IsOfficeDocumentType(const QString &type) { return type == OfficeDocumentType || type == StrictOfficeDocumentType; }
 
 // The key by which a part name is found: A to Z as a to z, every other character as it is.
 inline QString PartKey(const QString &name)

@@ -19,6 +19,7 @@
 #include <memory>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace tarv::xlsx {
 namespace reading {
@@ -667,15 +668,17 @@ QString Unescaped(const QString &text)
 }
 
 struct Relationship {
+    QString id;
     QString target;   // the part it names; empty when external
     QString type;
     bool external = false;
 };
 
-// The relationships of a part, by id; more of them than the package may hold parts is no workbook's.
-QHash<QString, Relationship> ReadRelationships(Package &package, const QString &part, const QString &folder)
+// The relationships of a part, in the order it lists them; more of them than the package may hold parts
+// is no workbook's.
+std::vector<Relationship> ReadRelationships(Package &package, const QString &part, const QString &folder)
 {
-    QHash<QString, Relationship> relationships;
+    std::vector<Relationship> relationships;
     Xml xml(package, part);
     int count = 0;
     while (xml.Next()) {
@@ -685,9 +688,9 @@ QHash<QString, Relationship> ReadRelationships(Package &package, const QString &
             throw Refusal{QStringLiteral("its part ") + part + QStringLiteral(" holds more than ") +
                           QString::number(package.Limits().parts) + QStringLiteral(" relationships, which a workbook does not")};
         const bool external = IsExternalTarget(xml.Attribute(QLatin1String("TargetMode")));
-        relationships.insert(xml.Attribute(QLatin1String("Id")),
-                             {external ? QString() : ResolvePartTarget(folder, xml.Attribute(QLatin1String("Target"))),
-                              xml.Attribute(QLatin1String("Type")), external});
+        relationships.push_back({xml.Attribute(QLatin1String("Id")),
+                                 external ? QString() : ResolvePartTarget(folder, xml.Attribute(QLatin1String("Target"))),
+                                 xml.Attribute(QLatin1String("Type")), external});
     }
     return relationships;
 }
@@ -712,18 +715,23 @@ WorkbookPart ReadWorkbookPart(Package &package)
     w.part = QStringLiteral("xl/workbook.xml");
     if (package.Has(QStringLiteral("_rels/.rels"))) {
         for (const Relationship &r : ReadRelationships(package, QStringLiteral("_rels/.rels"), QString()))
-            if (r.type.endsWith(QLatin1String("/officeDocument")))
+            if (IsOfficeDocumentType(r.type)) {
                 w.part = r.target;
+                break;
+            }
     }
     const int slash = int(w.part.lastIndexOf(QLatin1Char('/')));
     w.folder = slash >= 0 ? w.part.left(slash + 1) : QString();
     const QString relsPart = w.folder + QStringLiteral("_rels/") + w.part.mid(slash + 1) + QStringLiteral(".rels");
-    const QHash<QString, Relationship> relationships = ReadRelationships(package, relsPart, w.folder);
+    const std::vector<Relationship> listed = ReadRelationships(package, relsPart, w.folder);
     WorkbookSharedParts shared;
     QString fault;
-    for (const Relationship &r : relationships)
+    for (const Relationship &r : listed)
         if (!shared.Take(r.type, r.target, r.external, &fault))
             throw Refusal{fault};
+    QHash<QString, const Relationship *> relationships;   // by id: the last of an id
+    for (const Relationship &r : listed)
+        relationships.insert(r.id, &r);
     if (!shared.Present([&](const QString &part) { return package.Has(part); }, &fault))
         throw Refusal{fault};
     w.styles = shared.styles;
@@ -744,8 +752,8 @@ WorkbookPart ReadWorkbookPart(Package &package)
             const auto it = relationships.constFind(xml.RelationshipId());
             if (it == relationships.constEnd())
                 throw Refusal{QStringLiteral("the sheet '") + entry.name + QStringLiteral("' has no part in the package")};
-            if (it->type.endsWith(QLatin1String("/worksheet")))
-                entry.part = it->target;
+            if ((*it)->type.endsWith(QLatin1String("/worksheet")))
+                entry.part = (*it)->target;
             w.sheets.push_back(entry);
         }
     }

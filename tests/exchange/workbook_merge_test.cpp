@@ -515,6 +515,46 @@ TEST(ExportIntoAWorkbook, SharedStringsOrStylesNamedTwiceOrByAnUnknownTypeAreRef
     }
 }
 
+// A package that lists, beside the relationship that names its workbook part, one whose type only ends
+// the same way (to a part it lacks): the export writes into the workbook part the format's type names and
+// reads the result back from it, whichever of the two is listed first and whatever their ids.
+TEST(ExportIntoAWorkbook, TheWorkbookPartIsTheOneTheFormatsOwnRelationshipTypeNamesForTheMergeAndItsReadBack)
+{
+    const QString own = QStringLiteral("<Relationship Id=\"%1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                                       "relationships/officeDocument\" Target=\"xl/workbook.xml\"/>");
+    const QString lookalike = QStringLiteral("<Relationship Id=\"%1\" Type=\"urn:example:relationships/officeDocument\" "
+                                             "Target=\"xl/elsewhere.xml\"/>");
+    const struct {
+        const char *what;
+        QString listed;
+    } cases[] = {
+        {"the format's own first", own.arg(QLatin1String("rId1")) + lookalike.arg(QLatin1String("rId2"))},
+        {"the format's own first, the ids the other way round", own.arg(QLatin1String("rId2")) + lookalike.arg(QLatin1String("rId1"))},
+        {"the format's own second", lookalike.arg(QLatin1String("rId1")) + own.arg(QLatin1String("rId2"))},
+        {"the format's own second, the ids the other way round", lookalike.arg(QLatin1String("rId2")) + own.arg(QLatin1String("rId1"))},
+    };
+    for (const auto &c : cases) {
+        Export e;
+        test::ZipParts parts = test::MinimalWorkbook({{QStringLiteral("Prices"), test::RowXml(1, {"#3"})},
+                                                      {QStringLiteral("Animal"), test::RowXml(1, {"old"})}});
+        parts[1].second = (QStringLiteral("<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+                                          "relationships\">") + c.listed + QStringLiteral("</Relationships>"))
+                              .toUtf8();
+        ASSERT_TRUE(test::WriteZip(e.target, parts)) << c.what;
+        QString fault;
+        EXPECT_TRUE(xlsx::ReadWorkbook(e.target, &fault)) << c.what << ": " << fault.toStdString();
+        const QStringList messages = e.Run({MsgResult::Yes});
+        ASSERT_EQ(messages.size(), 2) << c.what << ": " << messages.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(messages[1].startsWith(QStringLiteral("The following data have been successfully exported to: ")))
+            << c.what << ": " << messages[1].toStdString();
+        const auto merged = xlsx::ReadWorkbook(e.target, &fault);
+        ASSERT_TRUE(merged) << c.what << ": " << fault.toStdString();
+        ASSERT_TRUE(merged->Find(QStringLiteral("Prices"))) << c.what;
+        EXPECT_EQ(merged->Find(QStringLiteral("Prices"))->At(1, 1).number, 3) << c.what;
+        EXPECT_TRUE(merged->Find(QStringLiteral("Animal"))) << c.what;
+    }
+}
+
 TEST(ExportIntoAWorkbook, AMergedWorkbookThatDoesNotReadBackDoesNotTakeTheOldOnesPlace)
 {
     // The merge carries the shared strings over untouched; the reader refuses them (a document type
@@ -1017,6 +1057,83 @@ TEST(ExportIntoAWorkbook, AKeptSheetRefusedWhileItStreamsLeavesTheWorkbookAsItWa
     }
 }
 
+// A kept sheet whose XML declaration is longer than the reader's longest piece of markup (4 MB from its
+// "<" to its ">", in UTF-16 two bytes a character) is refused by the export before it writes, as the
+// reader refuses it, in either encoding, with or without a byte order mark; one of the longest length
+// the reader takes loses its selection and its formula's result as any other.
+TEST(ExportIntoAWorkbook, AKeptSheetWhoseDeclarationIsPastTheReadersLimitIsRefusedAsTheReaderRefusesIt)
+{
+    // Prices, selected, A1 a formula with its result and B1 a number, after a declaration of length
+    // characters (in UTF-16) or bytes (in UTF-8).
+    auto sheet = [](size_t length, bool inUtf16, bool littleEndian, bool byteOrderMark) {
+        const std::string start = "<?xml version=\"1.0\"";
+        const std::string end = std::string(" encoding=\"") + (inUtf16 ? "UTF-16" : "UTF-8") + "\"?>";
+        const std::string xml = start + std::string(length - start.size() - end.size(), ' ') + end +
+                                "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                                "<sheetViews><sheetView tabSelected=\"1\" workbookViewId=\"0\"/></sheetViews><sheetData>"
+                                "<row r=\"1\"><c r=\"A1\"><f>1+1</f><v>2</v></c><c r=\"B1\"><v>41.5</v></c></row></sheetData></worksheet>";
+        const std::string bytes = inUtf16 ? Utf16(xml, littleEndian, byteOrderMark) : (byteOrderMark ? "\xEF\xBB\xBF" : "") + xml;
+        return QByteArray(bytes.data(), qsizetype(bytes.size()));
+    };
+    constexpr size_t limit = 4u << 20;   // bytes
+    const QString past = QStringLiteral("the part xl/worksheets/sheet1.xml holds an XML declaration longer than 4 MB, which a workbook does not");
+    const QString readerPast =
+        QStringLiteral("its part xl/worksheets/sheet1.xml holds a processing instruction longer than 4 MB, which a workbook does not");
+    const std::string kept = "exported: A1 formula, B1 number, not selected";
+    struct Case {
+        const char *what;
+        QByteArray part;
+        std::string exported;   // what came of the export
+        QString read;           // the reader's refusal of the workbook; empty: it reads it
+    };
+    const Case cases[] = {
+        {"UTF-16LE with a byte order mark, a character past", sheet(limit / 2 + 1, true, true, true), "refused: " + past.toStdString(), readerPast},
+        {"UTF-16BE with a byte order mark, a character past", sheet(limit / 2 + 1, true, false, true), "refused: " + past.toStdString(), readerPast},
+        {"UTF-16LE without one, a character past", sheet(limit / 2 + 1, true, true, false), "refused: " + past.toStdString(), readerPast},
+        {"UTF-8 with a byte order mark, a byte past", sheet(limit + 1, false, false, true), "refused: " + past.toStdString(), readerPast},
+        {"UTF-8 without one, a byte past", sheet(limit + 1, false, false, false), "refused: " + past.toStdString(), readerPast},
+        {"UTF-16LE with a byte order mark, the longest", sheet(limit / 2, true, true, true), kept, {}},
+        {"UTF-16BE with a byte order mark, the longest", sheet(limit / 2, true, false, true), kept, {}},
+        {"UTF-16LE without one, the longest", sheet(limit / 2, true, true, false), kept, {}},
+        {"UTF-8 with a byte order mark, the longest", sheet(limit, false, false, true), kept, {}},
+        {"UTF-8 without one, the longest", sheet(limit, false, false, false), kept, {}},
+    };
+    const QString refusedStart = QStringLiteral("' is not a workbook that the export can write into (");
+    const QString refusedEnd = QStringLiteral("). It was left as it is; choose another file name.");
+    for (const Case &c : cases) {
+        Export e;
+        ASSERT_TRUE(test::WriteZip(e.target, KeptSheetWorkbook({}, QStringLiteral("<cellXfs count=\"1\"><xf numFmtId=\"0\"/></cellXfs>"),
+                                                               [&](test::ZipParts &parts) { parts[2].second = c.part; })))
+            << c.what;
+        QString fault;
+        EXPECT_EQ(xlsx::ReadWorkbook(e.target, &fault).has_value(), c.read.isEmpty()) << c.what;
+        EXPECT_EQ(fault.toStdString(), c.read.toStdString()) << c.what;
+        const QByteArray before = test::FileBytes(e.target);
+        const QStringList messages = e.Run({MsgResult::Yes});
+        std::string outcome;
+        if (messages.size() == 1 && messages[0].startsWith(QStringLiteral("The file '") + e.target + refusedStart) &&
+            messages[0].endsWith(refusedEnd)) {
+            const qsizetype from = QStringLiteral("The file '").size() + e.target.size() + refusedStart.size();
+            outcome = "refused: " + messages[0].mid(from, messages[0].size() - from - refusedEnd.size()).toStdString();
+            EXPECT_TRUE(test::FileBytes(e.target) == before) << c.what;
+            EXPECT_EQ(QDir(e.dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << c.what;   // nothing left beside
+        } else if (messages.size() == 2 && messages[1].startsWith(QStringLiteral("The following data have been successfully exported"))) {
+            // The kept sheet as the reader reads it after the export, and whether a view of it is still selected.
+            const auto merged = xlsx::ReadWorkbook(e.target, &fault);
+            const xlsx::Sheet *prices = merged ? merged->Find(QStringLiteral("Prices")) : nullptr;
+            const QByteArray part = test::ZipPart(e.target, QStringLiteral("xl/worksheets/sheet1.xml"));
+            const bool selected = part.contains("tabSelected") || part.contains(QByteArray("t\0a\0b\0S\0e\0l", 11)) ||
+                                  part.contains(QByteArray("\0t\0a\0b\0S\0e\0l", 11));
+            outcome = "exported: " + (prices ? "A1 " + KindWord(prices->At(1, 1)) + ", B1 " + KindWord(prices->At(1, 2))
+                                             : "unread (" + fault.toStdString() + ")") +
+                      (selected ? ", still selected" : ", not selected");
+        } else {
+            outcome = messages.join(QLatin1Char('\n')).toStdString();
+        }
+        EXPECT_EQ(outcome, c.exported) << c.what;
+    }
+}
+
 TEST(ExportIntoAWorkbook, AKeptSheetReadsAsItDidOrTheMergeAndTheReaderRefuseTheWorkbookAlike)
 {
     // The new sheets as a new workbook holds them: what every merged workbook must read back.
@@ -1347,4 +1464,58 @@ TEST(ExportIntoAWorkbook, AWorkbookWhoseDefaultFormatShowsADateTakesTheNewSheets
                   lines.join(QLatin1Char('|')).toStdString())
             << name.toStdString();
     EXPECT_EQ(after.count(QStringLiteral("Notes")) ? after.at(QStringLiteral("Notes")) : QStringList(), before.at(QStringLiteral("Notes")));
+}
+
+// A workbook without cell formats (its cellXfs empty, or missing) whose default style shows a date: the
+// new sheets' numbers name their cell format, the first of the workbook's, and read as those of a new
+// workbook, in the program's reader and in LibreOffice; the kept sheet reads as it did.
+TEST(ExportIntoAWorkbook, AWorkbookWithoutCellFormatsWhoseDefaultStyleShowsADateTakesTheNewSheetsWithTheirNumbers)
+{
+    const QString soffice = test::Soffice();
+    if (soffice.isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    Export reference;
+    reference.Run();
+    QString fault;
+    const auto expected = xlsx::ReadWorkbook(reference.target, &fault);
+    ASSERT_TRUE(expected) << fault.toStdString();
+    const auto expectedCsv = test::LibreOfficeSheetsAsCsv(soffice, reference.target, reference.dir.filePath(QStringLiteral("csv")));
+    ASSERT_EQ(expectedCsv.size(), 7u);
+
+    const QString dateStyle = QStringLiteral("<cellStyleXfs count=\"1\"><xf numFmtId=\"14\"/></cellStyleXfs>");
+    const QString normal = QStringLiteral("<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles>");
+    const struct {
+        const char *what;
+        QString styles;
+    } cases[] = {
+        {"cellXfs empty", dateStyle + QStringLiteral("<cellXfs count=\"0\"/>") + normal},
+        {"no cellXfs", dateStyle + normal},
+    };
+    for (const auto &c : cases) {
+        Export e;
+        ASSERT_TRUE(test::WriteZip(e.target, KeptSheetWorkbook(QStringLiteral("<row r=\"1\"><c r=\"A1\"><v>41.5</v></c></row>"), c.styles, {})))
+            << c.what;
+        const auto old = xlsx::ReadWorkbook(e.target, &fault);
+        ASSERT_TRUE(old) << c.what << ": " << fault.toStdString();
+        const auto before = test::LibreOfficeSheetsAsCsv(soffice, e.target, e.dir.filePath(QStringLiteral("before")));
+        ASSERT_EQ(before.count(QStringLiteral("Prices")), 1u) << c.what;
+
+        const QStringList messages = e.Run({MsgResult::Yes});
+        ASSERT_EQ(messages.size(), 2) << c.what << ": " << messages.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(messages[1].startsWith(QStringLiteral("The following data have been successfully exported to: ")))
+            << c.what << ": " << messages[1].toStdString();
+        const auto merged = xlsx::ReadWorkbook(e.target, &fault);
+        ASSERT_TRUE(merged) << c.what << ": " << fault.toStdString();
+        ExpectSameSheets(*expected, *merged, c.what);
+        xlsx::Workbook keptOnly;
+        keptOnly.sheets.push_back(*old->Find(QStringLiteral("Prices")));
+        ExpectSameSheets(keptOnly, *merged, c.what);
+        const auto after = test::LibreOfficeSheetsAsCsv(soffice, e.target, e.dir.filePath(QStringLiteral("after")));
+        for (const auto &[name, lines] : expectedCsv)
+            EXPECT_EQ(after.count(name) ? after.at(name).join(QLatin1Char('|')).toStdString() : std::string("no CSV"),
+                      lines.join(QLatin1Char('|')).toStdString())
+                << c.what << ": " << name.toStdString();
+        EXPECT_EQ(after.count(QStringLiteral("Prices")) ? after.at(QStringLiteral("Prices")) : QStringList(), before.at(QStringLiteral("Prices")))
+            << c.what;
+    }
 }

@@ -186,6 +186,53 @@ TEST(WorkbookReader, RefusesHostileAndBrokenFiles)
         << fault.toStdString();
 }
 
+// The package's relationships name its workbook part by the format's own type, exactly, and of two the
+// first in the order they are listed: a type that only ends in "/officeDocument", or a later relationship
+// of the type, names no workbook part, whatever the relationships' ids.
+TEST(WorkbookReader, TheWorkbookPartIsTheFirstOfTheFormatsOwnTypeAmongThePackagesRelationships)
+{
+    const QString transitional = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument");
+    const QString strict = QStringLiteral("http://purl.oclc.org/ooxml/officeDocument/relationships/officeDocument");
+    const QString lookalike = QStringLiteral("urn:example:relationships/officeDocument");
+    struct Listed {
+        const char *id;
+        QString type;
+        const char *target;
+    };
+    auto package = [](const std::vector<Listed> &listed) {
+        test::ZipParts parts = MinimalWorkbook({{QStringLiteral("S"), RowXml(1, {"#7"})}});
+        QString rels = QStringLiteral("<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">");
+        for (const Listed &r : listed)
+            rels += QStringLiteral("<Relationship Id=\"%1\" Type=\"%2\" Target=\"%3\"/>")
+                        .arg(QLatin1String(r.id), r.type, QLatin1String(r.target));
+        parts[1].second = (rels + QStringLiteral("</Relationships>")).toUtf8();
+        return parts;
+    };
+    const char *const book = "xl/workbook.xml";
+    const char *const elsewhere = "xl/elsewhere.xml";   // no part of the package
+    const struct {
+        const char *what;
+        std::vector<Listed> listed;
+    } cases[] = {
+        {"the format's type first", {{"rId1", transitional, book}, {"rId2", lookalike, elsewhere}}},
+        {"the format's type first, the ids the other way round", {{"rId2", transitional, book}, {"rId1", lookalike, elsewhere}}},
+        {"the format's type second", {{"rId1", lookalike, elsewhere}, {"rId2", transitional, book}}},
+        {"the format's type second, the ids the other way round", {{"rId2", lookalike, elsewhere}, {"rId1", transitional, book}}},
+        {"the strict type", {{"rId1", lookalike, elsewhere}, {"rId2", strict, book}}},
+        {"the format's type twice", {{"rId2", transitional, book}, {"rId1", transitional, elsewhere}}},
+        {"the transitional type, then the strict", {{"rId1", transitional, book}, {"rId2", strict, elsewhere}}},
+    };
+    for (const auto &c : cases) {
+        QString fault;
+        const auto read = Read(package(c.listed), &fault);
+        const std::string got = !read                       ? "refused: " + fault.toStdString()
+                                : read->sheets.size() != 1u ? std::to_string(read->sheets.size()) + " sheets"
+                                                            : read->sheets[0].name.toStdString() + " A1 " +
+                                                                  std::to_string(read->sheets[0].At(1, 1).number);
+        EXPECT_EQ(got, "S A1 7.000000") << c.what;
+    }
+}
+
 // Parts built to fill memory or time: each is refused early with the part and the limit it passes.
 TEST(WorkbookReader, RefusesPartsThatWouldFillMemoryOrTime)
 {
