@@ -107,7 +107,7 @@ private:
     bool IsChanged(const Row &row) const;
     // The condition that finds a record as it was read.
     QString AsReadCondition(const AsRead &read, db::Params &params) const;
-    // Runs the UPDATE or DELETE statement (up to its WHERE, with the parameters values) on exactly the
+    // Runs the UPDATE or DELETE statement (up to its WHERE, with the values of its parameters) on exactly the
     // record as read: under its rowid, or, where a compaction has renumbered the table, the one record
     // that holds every value read. False and *error (prefix first) when it changes none or more.
     bool WriteAsRead(db::Connection &connection, const QString &table, const QString &statement,
