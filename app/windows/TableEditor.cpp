@@ -25,6 +25,10 @@ const QString RecordChangedText = QStringLiteral("the record has been changed si
 const QString RecordNotAloneText = QStringLiteral("the table has no key, and another record holds the same values as "
                                                   "this one, so the record cannot be changed or deleted alone. Nothing "
                                                   "was saved.");
+const QString RecordRenumberedText = QStringLiteral(
+    "the table has no key, its records have been renumbered, changed or deleted since they were read (another program "
+    "may have compacted the database), and more than one record now holds the values of this one, so it cannot be "
+    "found alone. Press Refresh to read the records again. Nothing was saved.");
 // The names under which a table's rowid can be read, unless a field bears them.
 const char *const RowidNames[] = {"rowid", "_rowid_", "oid"};
 
@@ -410,6 +414,46 @@ void TableEditorModel::NotWrittenAsRead(db::Connection &connection, const QStrin
         *error = {RecordGoneCode, prefix + (found->Empty() ? RecordGoneText : RecordChangedText), RecordGoneSource};
 }
 
+bool TableEditorModel::WriteAsRead(db::Connection &connection, const QString &table, const QString &statement,
+                                   const db::Params &values, const AsRead &read, const QString &prefix,
+                                   db::Error *error) const
+{
+    auto run = [&](const AsRead &record) {
+        db::Params params = values;
+        const QString where = AsReadCondition(record, params);
+        return connection.Execute(statement + QStringLiteral(" WHERE ") + where, params, error);
+    };
+    if (!run(read))
+        return false;
+    // Exactly the one record read, or nothing is saved.
+    if (connection.Changes() == 1)
+        return true;
+    // A compaction (another program's VACUUM) numbers the records of a table whose rowid is no field of
+    // its own from 1 again: a record that its rowid no longer holds is the one record, if there is one,
+    // that still holds every value read.
+    if (connection.Changes() == 0 && read.rowid.isValid()) {
+        db::Params params;
+        const QString where = AsReadCondition({read.values, QVariant()}, params);
+        const auto found = connection.Select(QStringLiteral("SELECT ") + identity_.rowidName + QStringLiteral(" FROM ") +
+                                                 QuotedName(table) + QStringLiteral(" WHERE ") + where +
+                                                 QStringLiteral(" LIMIT 2"),
+                                             params, error);
+        if (!found)
+            return false;
+        if (found->Count() == 1) {
+            if (!run({read.values, found->At(0).Value(0)}))
+                return false;
+            if (connection.Changes() == 1)
+                return true;
+        } else if (found->Count() > 1) {
+            *error = {RecordGoneCode, prefix + RecordRenumberedText, RecordGoneSource};
+            return false;
+        }
+    }
+    NotWrittenAsRead(connection, table, read, prefix, error);
+    return false;
+}
+
 bool TableEditorModel::Write(db::Connection &connection, const QString &table, db::Error *error, int *failedRow)
 {
     *failedRow = -1;
@@ -419,19 +463,11 @@ bool TableEditorModel::Write(db::Connection &connection, const QString &table, d
         return false;
     };
     for (const AsRead &read : deleted_) {
-        db::Params params;
-        const QString where = AsReadCondition(read, params);
-        if (!connection.Execute(QStringLiteral("DELETE FROM ") + quotedTable + QStringLiteral(" WHERE ") + where, params,
-                                error))
+        if (!WriteAsRead(connection, table, QStringLiteral("DELETE FROM ") + quotedTable, {}, read,
+                         QStringLiteral("Deleted record (") + columns_.names.value(0) + QLatin1Char(' ') +
+                             TextOf(read.values.value(0)) + QStringLiteral("): "),
+                         error))
             return fail(-1);
-        // Exactly the one record read, or nothing is saved.
-        if (connection.Changes() != 1) {
-            NotWrittenAsRead(connection, table, read,
-                             QStringLiteral("Deleted record (") + columns_.names.value(0) + QLatin1Char(' ') +
-                                 TextOf(read.values.value(0)) + QStringLiteral("): "),
-                             error);
-            return fail(-1);
-        }
     }
     for (int row = 0; row < rowCount(); ++row) {
         const Row &r = rows_[size_t(row)];
@@ -445,17 +481,12 @@ bool TableEditorModel::Write(db::Connection &connection, const QString &table, d
                 sets << QuotedName(columns_.names.value(c)) + QStringLiteral(" = :") + name;
                 params.emplace_back(name, r.values[c]);
             }
-            const QString where = AsReadCondition(r.read, params);
-            if (!connection.Execute(QStringLiteral("UPDATE ") + quotedTable + QStringLiteral(" SET ") +
-                                        sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + where,
-                                    params, error))
-                return fail(row);
             // Another program or window changed or deleted the record, or replaced the database, since it
             // was read; or the table holds it more than once and cannot tell which one was edited.
-            if (connection.Changes() != 1) {
-                NotWrittenAsRead(connection, table, r.read, QString(), error);
+            if (!WriteAsRead(connection, table,
+                             QStringLiteral("UPDATE ") + quotedTable + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")),
+                             params, r.read, QString(), error))
                 return fail(row);
-            }
         } else if (IsFilledNewRow(row)) {
             QStringList fields, names;
             for (int c = 1; c < r.values.size(); ++c) {
@@ -513,11 +544,16 @@ bool TableEditor::Open(const QString &path, const TableSource &source, db::Error
 
 std::optional<TableEditor::TableRead> TableEditor::ReadRecords(db::Error *error)
 {
-    // What tells the records apart: the rowid, read under a name that no field bears, unless the table is
-    // WITHOUT ROWID; then its primary key (such a table always has one).
-    const auto fields = connection_->Select(QStringLiteral("SELECT name, pk FROM pragma_table_xinfo(:table) "
-                                                           "WHERE hidden <> 1 ORDER BY cid"),
-                                            {{QStringLiteral("table"), source_.table}}, error);
+    // What tells the records apart: the rowid, read under a name that no field bears, unless the schema
+    // makes the table WITHOUT ROWID; then its primary key (such a table always has one). The fields and
+    // whether the table has a rowid come from one reading of the schema, and one that cannot be read
+    // (another program holds the file) fails the whole. The engine gives the primary key of a table
+    // WITHOUT ROWID as the index under the table's own name, which no index of a table with a rowid can
+    // bear.
+    const auto fields = connection_->Select(
+        QStringLiteral("SELECT name, pk, NOT EXISTS (SELECT 1 FROM pragma_index_info(:table)) "
+                       "FROM pragma_table_xinfo(:table) WHERE hidden <> 1 ORDER BY cid"),
+        {{QStringLiteral("table"), source_.table}}, error);
     if (!fields)
         return std::nullopt;
     TableRead read;
@@ -528,14 +564,13 @@ std::optional<TableEditor::TableRead> TableEditor::ReadRecords(db::Error *error)
         if (const qlonglong position = fields->At(f).Value(1).toLongLong(); position > 0)
             key.emplace_back(position, int(f));
     }
-    for (const char *name : RowidNames) {
-        if (names.contains(QString::fromLatin1(name), Qt::CaseInsensitive))
-            continue;
-        // A table WITHOUT ROWID knows no such name.
-        if (connection_->Prepare(QStringLiteral("SELECT ") + QString::fromLatin1(name) + QStringLiteral(" FROM ") +
-                                 QuotedName(source_.table)))
-            read.identity.rowidName = QString::fromLatin1(name);
-        break;
+    if (!fields->Empty() && fields->At(0).Value(2).toLongLong() != 0) {
+        for (const char *name : RowidNames) {
+            if (!names.contains(QString::fromLatin1(name), Qt::CaseInsensitive)) {
+                read.identity.rowidName = QString::fromLatin1(name);
+                break;
+            }
+        }
     }
     if (read.identity.rowidName.isEmpty()) {
         std::sort(key.begin(), key.end());
@@ -672,7 +707,7 @@ void TableEditor::ShowWriteFailure(const db::Error &error, int failedRow)
 
 void TableEditor::ShowReadFailure(const db::Error &error)
 {
-    Ui().Message(db::IsBusy(error) ? db::BusyMessage() : error.description, MsgButtons::OK, MsgIcon::None);
+    Ui().Message(db::IsBusy(error) ? RecordsNotReadAgainBusyMessage() : error.description, MsgButtons::OK, MsgIcon::None);
 }
 
 void TableEditor::Delete()
@@ -685,14 +720,18 @@ void TableEditor::Delete()
     SetCurrentRow(row);
 }
 
-bool TableEditor::SaveOrDropPendingEdits()
+bool TableEditor::SaveOrDropPendingEdits(bool *saved)
 {
     const MsgResult answer =
         Ui().Message(QStringLiteral("The table ") + source_.table +
                          QStringLiteral(" has changes that are not saved yet.\nDo you want to save them?"),
                      MsgButtons::YesNoCancel, MsgIcon::Question);
-    if (answer == MsgResult::Yes)
-        return Update();
+    if (answer == MsgResult::Yes) {
+        const bool done = Update();
+        if (saved)
+            *saved = done;
+        return done;
+    }
     return answer == MsgResult::No;
 }
 
@@ -700,7 +739,9 @@ void TableEditor::Refresh()
 {
     if (!IsOpen())
         return;
-    if (HasUnsavedEdits() && !SaveOrDropPendingEdits())
+    // Saved, the records have been read again inside the save, and shown.
+    bool saved = false;
+    if (HasUnsavedEdits() && (!SaveOrDropPendingEdits(&saved) || saved))
         return;
     db::Error error;
     if (!Reload(&error))

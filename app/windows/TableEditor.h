@@ -30,8 +30,8 @@ struct TableSource {
 
 // How the edits find a record of the table again, apart from any other that holds the same values.
 struct RecordIdentity {
-    // The record's rowid, read after the table's fields under this name; empty when the table has no rowid
-    // (WITHOUT ROWID) or a field of its own bears every name of it.
+    // The record's rowid, read after the table's fields under this name; empty when the schema makes the
+    // table WITHOUT ROWID or a field of its own bears every name of it.
     QString rowidName;
     // Without a rowid: the fields of the primary key, when the table has one.
     std::vector<int> keyFields;
@@ -84,11 +84,12 @@ public:
     void Reset(db::Rows &&rows, const RecordIdentity &identity);
     // Writes the pending edits to the table inside the connection's open transaction; the caller commits or
     // rolls back. A changed or deleted record is written only as it was read, every field as stored (its
-    // storage class and bytes), and only that one record: one that another program or window has changed
-    // or deleted since, or put in its place under the same key, or that the table cannot tell apart from
-    // another record holding the same values, fails the whole. On failure *error tells why and *failedRow
-    // the row whose record could not be written (-1 when none, as for a deleted record, which the
-    // description then names by its key).
+    // storage class and bytes), and only that one record, under its rowid or, once a compaction has
+    // renumbered the table, as the one record holding every value read: one that another program or
+    // window has changed or deleted since, or put in its place under the same key, or that the table
+    // cannot tell apart from another record holding the same values, fails the whole. On failure *error
+    // tells why and *failedRow the row whose record could not be written (-1 when none, as for a deleted
+    // record, which the description then names by its key).
     bool Write(db::Connection &connection, const QString &table, db::Error *error, int *failedRow);
 
 private:
@@ -106,6 +107,11 @@ private:
     bool IsChanged(const Row &row) const;
     // The condition that finds a record as it was read.
     QString AsReadCondition(const AsRead &read, db::Params &params) const;
+    // Runs the UPDATE or DELETE statement (up to its WHERE, with the values of its parameters) on exactly the
+    // record as read: under its rowid, or, where a compaction has renumbered the table, the one record
+    // that holds every value read. False and *error (prefix first) when it changes none or more.
+    bool WriteAsRead(db::Connection &connection, const QString &table, const QString &statement,
+                     const db::Params &values, const AsRead &read, const QString &prefix, db::Error *error) const;
     // After a write of a record that found none or more than one: *error says why, after prefix.
     void NotWrittenAsRead(db::Connection &connection, const QString &table, const AsRead &read, const QString &prefix,
                           db::Error *error) const;
@@ -115,6 +121,13 @@ private:
     std::vector<Row> rows_;
     std::vector<AsRead> deleted_;   // the deleted records as they were read
 };
+
+// What Refresh says when another program or window holds the file: the grid keeps what it showed.
+inline QString RecordsNotReadAgainBusyMessage()
+{
+    return QStringLiteral("The database is in use by another program or window; the records were not read again. "
+                          "Try again in a moment.");
+}
 
 class TableEditor {
 public:
@@ -179,10 +192,12 @@ private:
     // Shows the records read, keeping the current row where it can.
     void Show(TableRead &&read);
     bool Reload(db::Error *error);
-    // Asks whether to save pending edits; false when the user cancels or saving failed.
-    bool SaveOrDropPendingEdits();
+    // Asks whether to save pending edits; false when the user cancels or saving failed. *saved tells
+    // whether they were saved.
+    bool SaveOrDropPendingEdits(bool *saved = nullptr);
     void ShowWriteFailure(const db::Error &error, int failedRow);
-    // A failed reading of the records; a database held by another connection gets db::BusyMessage().
+    // A failed reading of the records (Refresh); a database held by another connection gets
+    // RecordsNotReadAgainBusyMessage().
     static void ShowReadFailure(const db::Error &error);
     static void ShowDataError(const QString &description);
     QString MisfitDescription(int row, int column) const;

@@ -136,8 +136,10 @@ int Bind(sqlite3_stmt *stmt, int index, const QVariant &value)
     }
     default: {
         if (value.metaType() == QMetaType::fromType<ForeignText>()) {
-            const QByteArray bytes = value.value<ForeignText>().bytes;
-            return sqlite3_bind_text(stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+            const ForeignText text = value.value<ForeignText>();
+            if (text.utf16)
+                return sqlite3_bind_text16(stmt, index, text.bytes.constData(), int(text.bytes.size()), SQLITE_TRANSIENT);
+            return sqlite3_bind_text(stmt, index, text.bytes.constData(), int(text.bytes.size()), SQLITE_TRANSIENT);
         }
         const QByteArray text = value.toString().toUtf8();
         return sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
@@ -317,8 +319,33 @@ bool StoredSqlMayChange(const QString &table)
 
 namespace {
 
-// The value of the column; asStored keeps a text whose bytes are not UTF-8 as ForeignText.
-QVariant ValueOfColumn(sqlite3_stmt *stmt, int i, bool asStored)
+enum class TextsOf { AsQString, StoredUtf8, StoredUtf16 };
+
+// A text of a file stored as UTF-8, as stored: most texts are ASCII; of the others, one that a QString
+// does not give back (bytes that are not UTF-8, or a byte order mark first, which the conversion drops)
+// is kept as its bytes.
+QVariant StoredUtf8Text(const char *text, qsizetype size)
+{
+    QString decoded = QString::fromUtf8(text, size);
+    if (std::all_of(text, text + size, [](char c) { return static_cast<unsigned char>(c) < 0x80; }) ||
+        decoded.toUtf8() == QByteArrayView(text, size))
+        return decoded;
+    return QVariant::fromValue(ForeignText{QByteArray(text, size), false});
+}
+
+// A text of a file stored as UTF-16, read as its code units (in this machine's byte order, which the
+// engine swaps to without decoding): a QString holds any valid UTF-16 and gives it back, but a lone
+// surrogate would not survive the UTF-8 it is bound as.
+QVariant StoredUtf16Text(const void *text, qsizetype bytes)
+{
+    const QStringView units(static_cast<const char16_t *>(text), bytes / 2);
+    if (units.isValidUtf16())
+        return units.toString();
+    return QVariant::fromValue(ForeignText{QByteArray(static_cast<const char *>(text), bytes), true});
+}
+
+// The value of the column; a text read as stored that a QString would not give back is a ForeignText.
+QVariant ValueOfColumn(sqlite3_stmt *stmt, int i, TextsOf texts)
 {
     switch (sqlite3_column_type(stmt, i)) {
     case SQLITE_INTEGER:
@@ -326,12 +353,15 @@ QVariant ValueOfColumn(sqlite3_stmt *stmt, int i, bool asStored)
     case SQLITE_FLOAT:
         return QVariant(sqlite3_column_double(stmt, i));
     case SQLITE_TEXT: {
+        // The first reading of a text decides its form: the engine converts the value it holds in place.
+        if (texts == TextsOf::StoredUtf16) {
+            const void *text = sqlite3_column_text16(stmt, i);
+            return StoredUtf16Text(text, sqlite3_column_bytes16(stmt, i));
+        }
         const char *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
         const qsizetype size = sqlite3_column_bytes(stmt, i);
-        // Most texts are ASCII, which is UTF-8; only the others are looked at closely.
-        if (asStored && !std::all_of(text, text + size, [](char c) { return static_cast<unsigned char>(c) < 0x80; }) &&
-            !QUtf8StringView(text, size).isValidUtf8())
-            return QVariant::fromValue(ForeignText{QByteArray(text, size)});
+        if (texts == TextsOf::StoredUtf8)
+            return StoredUtf8Text(text, size);
         return QVariant(QString::fromUtf8(text, size));
     }
     case SQLITE_BLOB:
@@ -342,19 +372,33 @@ QVariant ValueOfColumn(sqlite3_stmt *stmt, int i, bool asStored)
 }
 
 // The values of the statement's current row (see ValueOfColumn).
-QVariantList RowValues(sqlite3_stmt *stmt, bool asStored = false)
+QVariantList RowValues(sqlite3_stmt *stmt, TextsOf texts = TextsOf::AsQString)
 {
     const int n = sqlite3_column_count(stmt);
     QVariantList values;
     values.reserve(n);
     for (int i = 0; i < n; ++i)
-        values << ValueOfColumn(stmt, i, asStored);
+        values << ValueOfColumn(stmt, i, texts);
     return values;
 }
 
 } // namespace
 
-QVariant ColumnValue(sqlite3_stmt *stmt, int i) { return ValueOfColumn(stmt, i, false); }
+QString ForeignText::Decoded() const
+{
+    if (!utf16)
+        return QString::fromUtf8(bytes);
+    QString shown(reinterpret_cast<const QChar *>(bytes.constData()), bytes.size() / 2);
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        if (shown[i].isHighSurrogate() && i + 1 < shown.size() && shown[i + 1].isLowSurrogate())
+            ++i;
+        else if (shown[i].isSurrogate())
+            shown[i] = QChar::ReplacementCharacter;
+    }
+    return shown;
+}
+
+QVariant ColumnValue(sqlite3_stmt *stmt, int i) { return ValueOfColumn(stmt, i, TextsOf::AsQString); }
 
 FieldKind KindOfDeclaredType(const QString &declaredType)
 {
@@ -490,6 +534,16 @@ bool Connection::Fail(Error *error, int code, const QString &description) const
 
 bool Connection::Run(const QString &sql, const Params &params, Rows *rows, Error *error, StoredSql kind, bool asStored)
 {
+    // Texts read as stored come in the file's own encoding, asked of the engine first.
+    TextsOf texts = TextsOf::AsQString;
+    if (asStored) {
+        Rows encoding;
+        if (!Run(QStringLiteral("PRAGMA encoding"), {}, &encoding, error))
+            return false;
+        texts = !encoding.Empty() && encoding.At(0).Value(0).toString().startsWith(QLatin1String("UTF-16"))
+                    ? TextsOf::StoredUtf16
+                    : TextsOf::StoredUtf8;
+    }
     const QByteArray text = sql.toUtf8();
     const char *tail = text.constData();
     bool several = false;
@@ -537,7 +591,7 @@ bool Connection::Run(const QString &sql, const Params &params, Rows *rows, Error
             rc = sqlite3_step(stmt);
             if (rc == SQLITE_ROW) {
                 if (wanted)
-                    rows->rows.push_back(RowValues(stmt, asStored));
+                    rows->rows.push_back(RowValues(stmt, texts));
             } else if (rc == SQLITE_DONE) {
                 break;
             } else {

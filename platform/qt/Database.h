@@ -39,14 +39,17 @@ namespace tarv::db {
 // The value of a stepped statement's column: integer, double, text, bytes, or Null as an empty QVariant.
 QVariant ColumnValue(sqlite3_stmt *stmt, int column);
 
-// Text that the file holds in bytes that are not UTF-8 (another program wrote it in another encoding).
-// A QString cannot carry such bytes; read by Connection::SelectAsStored, the text comes as its bytes,
-// and bound as a parameter it is that text again, byte for byte.
+// Text that the file holds in a form that a QString does not give back: bytes that are not UTF-8 (another
+// program wrote them in another encoding) or UTF-8 that begins with a byte order mark, in a file stored
+// as UTF-8; code units that are not UTF-16 (a lone surrogate) in a file stored as UTF-16. Read by
+// Connection::SelectAsStored, the text comes as it is stored, and bound as a parameter it is that text
+// again, byte for byte.
 struct ForeignText {
-    QByteArray bytes;
-    // As a QString shows it: every byte that is not UTF-8 a U+FFFD.
-    QString Decoded() const { return QString::fromUtf8(bytes); }
-    friend bool operator==(const ForeignText &a, const ForeignText &b) { return a.bytes == b.bytes; }
+    QByteArray bytes;     // in a UTF-16 file: its code units, in this machine's byte order
+    bool utf16 = false;   // the file stores its texts as UTF-16
+    // As a QString shows it: every byte that is not UTF-8, and every lone surrogate, a U+FFFD.
+    QString Decoded() const;
+    friend bool operator==(const ForeignText &a, const ForeignText &b) { return a.utf16 == b.utf16 && a.bytes == b.bytes; }
 };
 
 // Parameter values by name, with or without the leading ":"; an invalid QVariant binds Null.
@@ -172,8 +175,8 @@ public:
     bool Execute(const QString &sql, const Params &params = {}, Error *error = nullptr);
     // Rows of the text's one statement (a select).
     std::optional<Rows> Select(const QString &sql, const Params &params = {}, Error *error = nullptr);
-    // The same, with every value as the file stores it: a text whose bytes are not UTF-8 comes as
-    // ForeignText, so that it can be bound again as it is stored.
+    // The same, with every value as the file stores it: a text that a QString would not give back in the
+    // file's own encoding comes as ForeignText, so that it can be bound again as it is stored.
     std::optional<Rows> SelectAsStored(const QString &sql, const Params &params = {}, Error *error = nullptr);
     // Rows changed by the last statement.
     int Changes() const;

@@ -3,6 +3,7 @@
 // open, and editors that stay open while other connections write.
 
 #include "ScriptedUi.h"
+#include "ShortLockWait.h"
 #include "TestApplication.h"
 #include "support_TabDatabase.h"
 
@@ -379,6 +380,95 @@ TEST_F(TableEditorTest, ARecordAsReadIsFoundWhateverItsFieldsHold)
     }
 }
 
+TEST_F(TableEditorTest, ATextThatNoQStringGivesBackIsKeptInTheFilesOwnEncoding)
+{
+    // Texts that another program stored so that read into a QString and written back they would differ:
+    // UTF-8 that begins with a byte order mark; in files stored as UTF-16 (which the program opens too)
+    // a byte order mark, and lone surrogates at the end, before a letter, and a low one alone. Each is in
+    // PenName and Location of the first pen; the editor changes the record, changes one of the two
+    // fields, and deletes the record.
+    const struct {
+        const char *how;
+        const char *encoding;
+        const char *stored;   // the text's bytes in the file's encoding
+        QString shown;
+    } cases[] = {
+        {"UTF-8, a byte order mark", "UTF-8", "EFBBBF4E6F727468", QStringLiteral("North")},
+        {"UTF-16le, a byte order mark", "UTF-16le", "FFFE4E00", QStringLiteral("\uFEFFN")},
+        {"UTF-16le, a high surrogate at the end", "UTF-16le", "4E003DD8", QStringLiteral("N\uFFFD")},
+        {"UTF-16le, a high surrogate before a letter", "UTF-16le", "3DD84E00", QStringLiteral("\uFFFDN")},
+        {"UTF-16le, a low surrogate alone", "UTF-16le", "00DC", QStringLiteral("\uFFFD")},
+        {"UTF-16be, a high surrogate before a letter", "UTF-16be", "D83D004E", QStringLiteral("\uFFFDN")},
+    };
+    auto stored = [&](const char *field) {
+        return ValueOf(path, QStringLiteral("SELECT typeof(%1) || ' ' || hex(CAST(%1 AS BLOB)) FROM Pen WHERE PenRecord = 1")
+                                 .arg(QString::fromLatin1(field)))
+            .toString();
+    };
+    for (const auto &c : cases) {
+        for (const char *action : {"Update", "Update of the field", "Delete"}) {
+            SCOPED_TRACE(std::string(c.how) + ", " + action);
+            ui.prompts.clear();
+            QFile::remove(path);
+            {
+                QFile file(path);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));   // an empty file is an empty database
+            }
+            {
+                auto other = Connect(path);
+                ASSERT_TRUE(other);
+                const QString text = QStringLiteral("CAST(X'%1' AS TEXT)").arg(QString::fromLatin1(c.stored));
+                db::Error error;
+                ASSERT_TRUE(other->Execute(QStringLiteral("PRAGMA encoding = '%1'").arg(QString::fromLatin1(c.encoding)), {}, &error))
+                    << error.description.toStdString();
+                ASSERT_TRUE(other->Execute(QStringLiteral("CREATE TABLE Pen (PenRecord INTEGER PRIMARY KEY, PenName TEXT, "
+                                                          "Location TEXT, Capacity INTEGER); "
+                                                          "INSERT INTO Pen VALUES (1, %1, %1, 40), (2, 'South', NULL, 30)")
+                                               .arg(text),
+                                           {}, &error))
+                    << error.description.toStdString();
+                ASSERT_EQ(ValueOf(path, QStringLiteral("PRAGMA encoding")).toString(), QString::fromLatin1(c.encoding));
+            }
+            const QString asStored = QStringLiteral("text ") + QString::fromLatin1(c.stored);
+            ASSERT_EQ(stored("PenName"), asStored);
+            auto editor = Open(EditorTable::Pen);
+            ASSERT_TRUE(editor);
+            EXPECT_EQ(Text(*editor, 0, "PenName"), c.shown);
+            if (action == std::string("Delete")) {
+                editor->Delete();
+            } else if (action == std::string("Update")) {
+                Type(*editor, 0, "Capacity", QStringLiteral("41"));
+                // Typing the text as it shows leaves the field as stored.
+                Type(*editor, 0, "PenName", c.shown);
+            } else {
+                Type(*editor, 0, "Location", QStringLiteral("Hill"));
+            }
+            EXPECT_TRUE(editor->Update());
+            EXPECT_TRUE(ui.prompts.isEmpty()) << ui.prompts.value(0).text.toStdString();
+            EXPECT_FALSE(editor->HasUnsavedEdits());
+            if (action == std::string("Delete")) {
+                EXPECT_EQ(Dump(path, QStringLiteral("Pen")), QStringList{QStringLiteral("2|South|<null>|30")});
+                continue;
+            }
+            // The fields not edited keep what was stored, and the record read again is found again.
+            EXPECT_EQ(stored("PenName"), asStored);
+            if (action == std::string("Update")) {
+                EXPECT_EQ(stored("Location"), asStored);
+            } else {
+                EXPECT_EQ(ValueOf(path, QStringLiteral("SELECT Location FROM Pen WHERE PenRecord = 1")).toString(),
+                          QStringLiteral("Hill"));
+            }
+            EXPECT_EQ(ValueOf(path, QStringLiteral("SELECT Capacity FROM Pen WHERE PenRecord = 1")).toInt(),
+                      action == std::string("Update") ? 41 : 40);
+            Type(*editor, 0, "Capacity", QStringLiteral("42"));
+            EXPECT_TRUE(editor->Update());
+            EXPECT_TRUE(ui.prompts.isEmpty()) << ui.prompts.value(0).text.toStdString();
+            EXPECT_EQ(ValueOf(path, QStringLiteral("SELECT Capacity FROM Pen WHERE PenRecord = 1")).toInt(), 42);
+            EXPECT_EQ(stored("PenName"), asStored);
+        }
+    }
+}
+
 // Another program that reads the file while the editor writes, and the moment the editor's commit is
 // through (its wait for the reader has ended) takes the file for itself, so that any reading of the
 // editor after its commit gives up.
@@ -548,6 +638,165 @@ TEST_F(TableEditorTest, InATableWithoutAKeyAnUpdateOrADeleteTouchesExactlyTheRec
         QFile::remove(path);
         MakeFixtureDatabase(path);
     }
+}
+
+TEST_F(TableEditorTest, AKeylessTableThatAnotherProgramCompactedIsWrittenWhereItsRecordsNowAre)
+{
+    // Pen without a key, as a file made elsewhere may hold it, whose first records were deleted before the
+    // editor reads it: the other program's compaction then numbers the records from 1 again, so that the
+    // rowid read names another record or none. Before compacting, the other program may also change or
+    // delete the edited record.
+    const QString plain = QStringLiteral("CREATE TABLE Pen (PenRecord INTEGER, PenID INTEGER, PenName TEXT, Location TEXT, "
+                                         "Capacity INTEGER, TotalFeedFed DOUBLE, TotalFeedFedCost DOUBLE)");
+    const char *threePens = "(1, 1, 'North', NULL, 40, NULL, NULL), (2, 2, 'South', NULL, 30, NULL, NULL), "
+                            "(3, 3, 'East', NULL, 20, NULL, NULL)";
+    const char *twins = "(1, 1, 'North', NULL, 40, NULL, NULL), (1, 1, 'North', NULL, 40, NULL, NULL), "
+                        "(2, 2, 'South', NULL, 30, NULL, NULL), (3, 3, 'East', NULL, 20, NULL, NULL)";
+    const QString north = QStringLiteral("1|1|North|<null>|40|<null>|<null>");
+    const QString edited = QStringLiteral("1|1|my edit|<null>|40|<null>|<null>");
+    const QString south = QStringLiteral("2|2|South|<null>|30|<null>|<null>");
+    const QString east = QStringLiteral("3|3|East|<null>|20|<null>|<null>");
+    const QString changed = QStringLiteral("the record has been changed since it was read; another program or window "
+                                           "has changed or replaced it. Nothing was saved.");
+    const QString gone = QStringLiteral("the record is no longer in the database; another program or window has "
+                                        "deleted or replaced it. Nothing was saved.");
+    const QString renumbered = QStringLiteral(
+        "the table has no key, its records have been renumbered, changed or deleted since they were read (another "
+        "program may have compacted the database), and more than one record now holds the values of this one, so it "
+        "cannot be found alone. Press Refresh to read the records again. Nothing was saved.");
+    const struct {
+        const char *how;
+        const char *records;
+        int edit;     // the row whose PenName becomes "my edit", or -1
+        int remove;   // the row deleted, or -1
+        const char *theirs;   // what the other program does before it compacts, or nothing
+        QStringList after;    // sorted
+        QString said = QString();   // a refusal; after it, Refresh and (again) the same edits give after
+        bool again = true;
+    } cases[] = {
+        {"Update", threePens, 0, -1, nullptr, {edited, south, east}},
+        {"Delete", threePens, -1, 2, nullptr, {north, south}},
+        {"Update and Delete", threePens, 0, 2, nullptr, {edited, south}},
+        {"the record changed too", threePens, 0, -1, "UPDATE Pen SET Capacity = 41 WHERE PenName = 'North'",
+         {QStringLiteral("1|1|my edit|<null>|41|<null>|<null>"), south, east}, QStringLiteral("Row 1: ") + changed},
+        {"the record deleted too", threePens, -1, 2, "DELETE FROM Pen WHERE PenName = 'East'", {north, south},
+         QStringLiteral("Deleted record (PenRecord 3): ") + gone, false},
+        {"one of two alike, Update", twins, 1, -1, nullptr, {north, edited, south, east}, QStringLiteral("Row 2: ") + renumbered},
+        {"one of two alike, Delete", twins, -1, 1, nullptr, {north, south, east},
+         QStringLiteral("Deleted record (PenRecord 1): ") + renumbered},
+    };
+    auto sorted = [&] {
+        QStringList pens = Dump(path, QStringLiteral("Pen"));
+        pens.sort();
+        return pens.join(QLatin1Char(' ')).toStdString();
+    };
+    auto edit = [&](TableEditor &editor, int row, int remove) {
+        if (row >= 0)
+            Type(editor, row, "PenName", QStringLiteral("my edit"));
+        if (remove >= 0) {
+            editor.SetCurrentRow(remove);
+            editor.Delete();
+        }
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        ui.prompts.clear();
+        auto other = Connect(path);
+        ASSERT_TRUE(other);
+        // Two records deleted first: every record read moves down by two, so that none of the two alike
+        // is found under either rowid read.
+        ASSERT_TRUE(other->Execute(QStringLiteral("DROP TABLE Pen; ") + plain +
+                                   QStringLiteral("; INSERT INTO Pen (PenName) VALUES ('Gone'), ('Gone'); "
+                                                  "INSERT INTO Pen VALUES ") +
+                                   QString::fromLatin1(c.records) + QStringLiteral("; DELETE FROM Pen WHERE PenName = 'Gone'")));
+        auto editor = Open(EditorTable::Pen);
+        ASSERT_TRUE(editor);
+        edit(*editor, c.edit, c.remove);
+        if (c.theirs) {
+            ASSERT_TRUE(other->Execute(QString::fromLatin1(c.theirs)));
+        }
+        db::Error error;
+        ASSERT_TRUE(db::Vacuum(*other, &error)) << error.description.toStdString();
+        ASSERT_EQ(ValueOf(path, QStringLiteral("SELECT MIN(rowid) FROM Pen")).toInt(), 1);
+        const std::string before = sorted();
+
+        if (c.said.isEmpty()) {
+            EXPECT_TRUE(editor->Update());
+            EXPECT_TRUE(ui.prompts.isEmpty()) << ui.prompts.value(0).text.toStdString();
+        } else {
+            EXPECT_FALSE(editor->Update());
+            EXPECT_EQ(ui.prompts.size(), 1);
+            EXPECT_EQ(ui.prompts.value(0).text, c.said);
+            EXPECT_EQ(sorted(), before);
+            EXPECT_TRUE(editor->HasUnsavedEdits());
+            // Read again, the records are found under their new numbers.
+            ui.prompts.clear();
+            ui.answers.enqueue(MsgResult::No);
+            editor->Refresh();
+            EXPECT_EQ(ui.prompts.size(), 1);   // the question about the edits only
+            EXPECT_FALSE(editor->HasUnsavedEdits());
+            if (c.again)
+                edit(*editor, c.edit, c.remove);
+            ui.prompts.clear();
+            EXPECT_TRUE(editor->Update());
+            EXPECT_TRUE(ui.prompts.isEmpty()) << ui.prompts.value(0).text.toStdString();
+        }
+        EXPECT_EQ(sorted(), c.after.join(QLatin1Char(' ')).toStdString());
+        EXPECT_FALSE(editor->HasUnsavedEdits());
+        editor.reset();
+        other.reset();
+        QFile::remove(path);
+        MakeFixtureDatabase(path);
+    }
+}
+
+TEST_F(TableEditorTest, RefreshOnAFileThatAnotherProgramHoldsSaysWhatHappened)
+{
+    // The records cannot be read again: with nothing pending, or with the edits the user chose not to save,
+    // nothing was to be saved; the grid keeps what it showed.
+    const QString notRead = QStringLiteral("The database is in use by another program or window; the records were not "
+                                           "read again. Try again in a moment.");
+    for (const bool pending : {false, true}) {
+        SCOPED_TRACE(pending ? "edits not saved" : "nothing pending");
+        ui.prompts.clear();
+        auto editor = Open(EditorTable::Pen);
+        ASSERT_TRUE(editor);
+        if (pending) {
+            Type(*editor, 0, "PenName", QStringLiteral("my edit"));
+            ui.answers.enqueue(MsgResult::No);
+        }
+        auto holder = Connect(path);
+        ASSERT_TRUE(holder && holder->Execute(QStringLiteral("BEGIN EXCLUSIVE")));
+        {
+            ShortLockWait wait(100);
+            editor->Refresh();
+            EXPECT_GT(wait.looks, 0);
+        }
+        ASSERT_EQ(ui.prompts.size(), pending ? 2 : 1);
+        EXPECT_EQ(ui.prompts.last().text, notRead);
+        EXPECT_EQ(Text(*editor, 0, "PenName"), pending ? QStringLiteral("my edit") : QStringLiteral("North"));
+        holder.reset();
+        EXPECT_EQ(Dump(path, QStringLiteral("Pen")).first(), QStringLiteral("1|1|North|<null>|40|<null>|<null>"));
+    }
+
+    // The edits saved at the user's word, and the file taken by another program the moment the save is
+    // through: the records the save read are shown, and nothing is said.
+    ui.prompts.clear();
+    auto editor = Open(EditorTable::Pen);
+    ASSERT_TRUE(editor);
+    Type(*editor, 0, "PenName", QStringLiteral("my edit"));
+    ui.answers.enqueue(MsgResult::Yes);
+    {
+        TakesTheFileRightAfterTheCommit other(path);
+        editor->Refresh();
+        ASSERT_TRUE(other.holder) << "the other program never took the file";
+        other.Release();
+    }
+    EXPECT_EQ(ui.prompts.size(), 1);   // the question
+    EXPECT_EQ(ui.prompts.value(1).text, QString());
+    EXPECT_FALSE(editor->HasUnsavedEdits());
+    EXPECT_EQ(Text(*editor, 0, "PenName"), QStringLiteral("my edit"));
+    EXPECT_EQ(Dump(path, QStringLiteral("Pen")).first(), QStringLiteral("1|1|my edit|<null>|40|<null>|<null>"));
 }
 
 TEST_F(TableEditorTest, TypedTextBecomesTheValueOfItsField)
