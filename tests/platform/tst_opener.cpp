@@ -108,14 +108,14 @@ class OpenerTest : public QObject {
     QTemporaryDir dir_;
 
     QString Bin() const { return dir_.filePath(QStringLiteral("bin")); }
-    // What the stand-in leaves: its arguments, the process number of each run, and what the body writes.
+    // The stand-in's files: what each run leaves (its arguments, its process number) and what a body writes.
     QString Run(const QString &name) const { return dir_.filePath(QStringLiteral("run/") + name); }
     QByteArray RunPath(const char *name) const { return Run(QLatin1String(name)).toLocal8Bit(); }
 
     // Puts a stand-in opener with the body given first on the PATH, and a fifo for Hold(). Each run writes
     // the number of its arguments and each argument on a line of its own to Run("arguments") and adds a
-    // line to Run("pids") with its process number and the time it began; then the body runs. An empty body leaves no opener on the
-    // PATH.
+    // line to Run("pids") with its process number and the time it began; then the body runs. An empty
+    // body leaves no opener on the PATH.
     void StandIn(const QByteArray &body)
     {
         QDir(Bin()).removeRecursively();
@@ -268,9 +268,10 @@ private slots:
     // the window the user works in then (the main window, the clicked window having closed).
     void inputDuringAFailingOpeningActsAsUsual()
     {
-        // The first run waits for its release and fails; a later run opens at once.
+        // The first run says that it holds, waits for its release and fails; a later run opens at once.
         StandIn("n=$(cat '" + RunPath("count") + "' 2>/dev/null || echo 0)\necho $((n + 1)) > '" + RunPath("count")
-                + "'\n[ \"$n\" = 0 ] || exit 0\n" + Hold() + "\ndate +%s%N > '" + RunPath("ended") + "'\nexit 3");
+                + "'\n[ \"$n\" = 0 ] || exit 0\n: > '" + RunPath("holding") + "'\n" + Hold() + "\ndate +%s%N > '"
+                + RunPath("ended") + "'\nexit 3");
         const QString file = OddFile();
         QWidget main;
         main.resize(400, 300);
@@ -299,7 +300,7 @@ private slots:
         QTimer user;
         user.setInterval(10);
         connect(&user, &QTimer::timeout, [&] {
-            if (inputAt || Read(Run(QStringLiteral("pids"))).count('\n') < 1)
+            if (inputAt || !QFile::exists(Run(QStringLiteral("holding"))))
                 return;
             QueueClick(view);
             QueueKey(&tool, Qt::Key_Escape);
