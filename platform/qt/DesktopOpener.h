@@ -13,8 +13,8 @@ namespace tarv {
 // quotes, `$( )`, `&` and accents reach it as they are.
 //
 // `noProgram` runs when no program took the target: at once when there is no opener to start (none on the
-// PATH, or it cannot run), else from the event loop whenever the opener ends with a failure status (the
-// real opener's: 1 a wrong call, 2 no such file, 3 no program or tool for the target, 4 the program
+// PATH, or it cannot run), else from the event loop whenever the opener ends with a status other than 0
+// (the real opener's: 1 a wrong call, 2 no such file, 3 no program or tool for the target, 4 the program
 // failed). An opener that keeps its program in the foreground ends when the user closes that program,
 // with 0: no failure. An opener ended by a signal gave no answer, and nothing is said.
 //
