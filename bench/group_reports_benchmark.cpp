@@ -32,7 +32,11 @@ public:
     QStringList OpenFileNames(const FileDialogRequest &) override { return {}; }
     QString SaveFileName(const FileDialogRequest &) override { return {}; }
     QString FolderName(const QString &, const QString &) override { return {}; }
-    bool OpenWith(const QString &) override { return false; }
+    void OpenWith(const QString &, std::function<void()> noProgram) override
+    {
+        if (noProgram)
+            noProgram();
+    }
     bool SetClipboardText(const QString &) override { return true; }
     QString ClipboardText() override { return {}; }
     void ProcessEvents() override {}

@@ -1,16 +1,15 @@
 #include "UiServices.h"
 
+#include "DesktopOpener.h"
+
 #include <QApplication>
 #include <QClipboard>
-#include <QEventLoop>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 #include <QSet>
 #include <QSpacerItem>
@@ -351,43 +350,9 @@ public:
                           QFileDialog::ShowDirsOnly)
             .value(0);
     }
-    // How long an opener may take to say whether a program took the target.
-    static constexpr int OpenerVerdictMs = 3000;
-
-    // The desktop's opener (`xdg-open`) gets the target as its one argument, and its exit status says
-    // whether a program took it: 0 yes; 1 a wrong call, 2 no such file, 3 no program or tool for it, 4 the
-    // program failed. The windows go on drawing while it decides (what the user types or clicks waits). An
-    // opener that runs on past the wait has started the program in the foreground: that counts as opened,
-    // and the opener goes on beside the program.
-    bool OpenWith(const QString &pathOrUrl) override
+    void OpenWith(const QString &pathOrUrl, std::function<void()> noProgram) override
     {
-        const QString target =
-            pathOrUrl.contains(QStringLiteral("://")) ? pathOrUrl : QFileInfo(pathOrUrl).absoluteFilePath();
-        auto *opener = new QProcess;
-        opener->setProgram(QStringLiteral("xdg-open"));
-        opener->setArguments({target});
-        opener->setStandardInputFile(QProcess::nullDevice());
-        opener->setProcessChannelMode(QProcess::ForwardedChannels);
-        QEventLoop wait;
-        QTimer verdict;
-        verdict.setSingleShot(true);
-        QObject::connect(&verdict, &QTimer::timeout, &wait, &QEventLoop::quit);
-        QObject::connect(opener, &QProcess::finished, &wait, &QEventLoop::quit);
-        opener->start();
-        if (!opener->waitForStarted()) {   // no opener on the PATH, or it cannot run
-            delete opener;
-            return false;
-        }
-        verdict.start(OpenerVerdictMs);
-        if (opener->state() == QProcess::Running)
-            wait.exec(QEventLoop::ExcludeUserInputEvents);
-        if (opener->state() != QProcess::NotRunning) {
-            QObject::connect(opener, &QProcess::finished, opener, &QObject::deleteLater);
-            return true;
-        }
-        const bool opened = opener->exitStatus() == QProcess::NormalExit && opener->exitCode() == 0;
-        delete opener;
-        return opened;
+        StartDesktopOpener(pathOrUrl, std::move(noProgram));
     }
     bool SetClipboardText(const QString &text) override
     {
@@ -457,13 +422,12 @@ void MarkStatusWindow(QWidget *window) { window->setProperty(StatusWindowPropert
 
 void SetBesideAnotherInstance(bool beside) { besideAnotherInstance = beside; }
 
-bool OpenWithDefaultProgram(const QString &pathOrUrl)
+void OpenWithDefaultProgram(const QString &pathOrUrl)
 {
-    if (Ui().OpenWith(pathOrUrl))
-        return true;
-    Ui().Message(QStringLiteral("No program could open '") + pathOrUrl + QStringLiteral("'."), MsgButtons::OK,
-                 MsgIcon::Exclamation);
-    return false;
+    Ui().OpenWith(pathOrUrl, [pathOrUrl] {
+        Ui().Message(QStringLiteral("No program could open '") + pathOrUrl + QStringLiteral("'."), MsgButtons::OK,
+                     MsgIcon::Exclamation);
+    });
 }
 
 } // namespace tarv

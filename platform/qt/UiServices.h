@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QDialog;
 class QWidget;
 
@@ -44,10 +46,11 @@ public:
     virtual QStringList OpenFileNames(const FileDialogRequest &request) = 0;
     virtual QString SaveFileName(const FileDialogRequest &request) = 0;
     virtual QString FolderName(const QString &title, const QString &folder) = 0;
-    // Opens a document, a folder or a web address with the desktop's default program.
-    // The target is one argument; it is never run as a command line. False when no program took it: the
-    // desktop's opener is missing or says so by its exit status.
-    virtual bool OpenWith(const QString &pathOrUrl) = 0;
+    // Opens a document, a folder or a web address with the desktop's default program, and returns at once.
+    // The target is one argument; it is never run as a command line. `noProgram` runs when no program took
+    // it: at once when the desktop's opener is missing, else whenever the opener ends saying so by its exit
+    // status (see DesktopOpener.h).
+    virtual void OpenWith(const QString &pathOrUrl, std::function<void()> noProgram) = 0;
     // Clipboard text. Setting it gives false when the clipboard did not take the text (read back).
     virtual bool SetClipboardText(const QString &text) = 0;
     virtual QString ClipboardText() = 0;
@@ -55,9 +58,10 @@ public:
     virtual void ProcessEvents() = 0;
 };
 
-// Opens a document, folder or web address with the desktop's default program. When no program can
-// open it, a message names the target and says so; the result is then false.
-bool OpenWithDefaultProgram(const QString &pathOrUrl);
+// Opens a document, folder or web address with the desktop's default program, and returns at once. When
+// no program can open it, a message names the target and says so, whenever that is known: the box is
+// raised then, from the window the user works in then.
+void OpenWithDefaultProgram(const QString &pathOrUrl);
 
 // The instance in use: the real desktop services unless a test installed its own.
 UiServices &Ui();

@@ -75,11 +75,12 @@ QString ScriptedUi::FolderName(const QString &title, const QString &folder)
     return files.isEmpty() ? QString() : files.dequeue();
 }
 
-bool ScriptedUi::OpenWith(const QString &pathOrUrl)
+void ScriptedUi::OpenWith(const QString &pathOrUrl, std::function<void()> noProgram)
 {
     prompts.append(MakePrompt(QStringLiteral("openwith"), pathOrUrl, {}));
     opened.append(pathOrUrl);
-    return openWithSucceeds;
+    if (!openWithSucceeds && noProgram)
+        noProgram();
 }
 
 QStringList ScriptedUi::messages() const

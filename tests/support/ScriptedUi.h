@@ -37,7 +37,7 @@ public:
     QStringList opened;           // targets of OpenWith
     QString clipboard;
     bool clipboardRefuses = false;   // the clipboard keeps what it had
-    bool openWithSucceeds = true;
+    bool openWithSucceeds = true;    // false: OpenWith says at once that no program took the target
 
     MsgResult Message(const QString &text, MsgButtons buttons, MsgIcon icon, const QString &title,
                       int defaultButton) override;
@@ -47,7 +47,7 @@ public:
     QStringList OpenFileNames(const FileDialogRequest &request) override;
     QString SaveFileName(const FileDialogRequest &request) override;
     QString FolderName(const QString &title, const QString &folder) override;
-    bool OpenWith(const QString &pathOrUrl) override;
+    void OpenWith(const QString &pathOrUrl, std::function<void()> noProgram) override;
     bool SetClipboardText(const QString &text) override
     {
         if (clipboardRefuses)

@@ -1,0 +1,25 @@
+#pragma once
+// The desktop's opener (`xdg-open`): opens a document, a folder or a web address with the desktop's default
+// program. The program starts it and goes on; its answer comes when it ends.
+
+#include <QString>
+
+#include <functional>
+
+namespace tarv {
+
+// Starts the desktop's opener on a document or folder (a relative path is taken from the current folder)
+// or a web address, and returns at once. The target is the opener's one argument, never a command line:
+// quotes, `$( )`, `&` and accents reach it as they are.
+//
+// `noProgram` runs when no program took the target: at once when there is no opener to start (none on the
+// PATH, or it cannot run), else from the event loop whenever the opener ends with a status other than 0
+// (the real opener's: 1 a wrong call, 2 no such file, 3 no program or tool for the target, 4 the program
+// failed). An opener that keeps its program in the foreground ends when the user closes that program,
+// with 0: no failure. An opener ended by a signal gave no answer, and nothing is said.
+//
+// Each opener belongs to the program until it ends, whatever window asked for it; one still running when
+// the program quits is left running.
+void StartDesktopOpener(const QString &pathOrUrl, std::function<void()> noProgram);
+
+} // namespace tarv
