@@ -9,6 +9,8 @@
 // Compiled into each test program itself (not the support library, from which an object nobody calls
 // would be left out).
 
+#include "EventWait.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -44,10 +46,11 @@ public:
         // Only the program that made it removes it, not a child forked from it.
         if (folder_.empty() || getpid() != owner_)
             return;
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-        // The keeper has nothing left to do.
-        if (keeper_ > 0) {
+        std::error_code failed;
+        std::filesystem::remove_all(folder_, failed);
+        // The keeper has nothing left to do, unless a process that this program started still writes into the
+        // folder: the keeper then tries again once the program has ended.
+        if (keeper_ > 0 && !failed) {
             kill(keeper_, SIGKILL);
             while (waitpid(keeper_, nullptr, 0) < 0 && errno == EINTR) {
             }
@@ -87,8 +90,17 @@ private:
             do
                 got = read(int(wait), &byte, 1);
             while (got > 0 || (got < 0 && errno == EINTR));
-            std::error_code ignored;
-            std::filesystem::remove_all(folder_, ignored);
+            // A process that the program started may write into the folder for a moment after the program's end
+            // (one that ends when its input closes, a display told to end then): the removal is tried again
+            // until nothing is left, for as long as a test waits for a process to end.
+            std::error_code failed;
+            for (int waited = 0;; waited += RetryMs) {
+                failed.clear();
+                std::filesystem::remove_all(folder_, failed);
+                if (!failed || waited >= tarv::test::EventWaitMs)
+                    break;
+                usleep(RetryMs * 1000);
+            }
             _exit(0);
         }
         close(ends[0]);
@@ -99,6 +111,7 @@ private:
         // Otherwise ends[1] stays open for the program's whole life.
     }
 
+    static constexpr int RetryMs = 100;
     // Set in the environment of a test program that made its folder, and so in that of every process it starts.
     static constexpr const char *MadeMark = "TARV_TEST_RUNTIME_FOLDER";
 

@@ -156,6 +156,15 @@ private slots:
         environment.insert(QStringLiteral("HOME"), home.path());
         QProcess program;
         program.setProcessEnvironment(environment);
+        // The signals take their default action in it, even where this program was started with them ignored
+        // (a background job of a script ignores Ctrl-C).
+        program.setChildProcessModifier([] {
+            for (const int ended : {SIGINT, SIGTERM})
+                std::signal(ended, SIG_DFL);
+            sigset_t none;
+            sigemptyset(&none);
+            sigprocmask(SIG_SETMASK, &none, nullptr);
+        });
         program.start(QStringLiteral(DISPLAY_HOLDER_CHILD), QStringList());
         QVERIFY(program.waitForStarted(tarv::test::EventWaitMs));
         while (!program.canReadLine() && program.waitForReadyRead(tarv::test::EventWaitMs)) {
