@@ -29,10 +29,11 @@ bool PlatformChosen(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
-    // Where an X server is named (DISPLAY), the windows open on it, on a Wayland desktop too (through its X
-    // server), so that another instance's windows are seen as on any X desktop; only when it does not answer,
-    // on the Wayland compositor. Without DISPLAY, Qt itself takes the compositor that WAYLAND_DISPLAY names.
-    // The choice holds for this program alone: the programs it starts get the user's environment.
+    // Where DISPLAY names an X server, the windows open on it as on any X desktop, on a Wayland desktop too
+    // (through its X server, where another instance's windows are seen), and on the Wayland compositor only
+    // when that server does not answer; Qt alone would take the compositor first. Without DISPLAY, Qt takes
+    // the compositor that WAYLAND_DISPLAY names. The choice holds for this program alone: the programs it
+    // starts get the user's environment.
     const bool xFirst = !qEnvironmentVariableIsEmpty("DISPLAY") && !PlatformChosen(argc, argv);
     if (xFirst)
         qputenv("QT_QPA_PLATFORM", "xcb;wayland");

@@ -104,11 +104,11 @@ private:
             _exit(0);
         }
         close(ends[0]);
-        if (keeper > 0)
-            keeper_ = keeper;
-        else
+        if (keeper < 0) {
             close(ends[1]);
-        // Otherwise ends[1] stays open for the program's whole life.
+            return;
+        }
+        keeper_ = keeper;   // ends[1] stays open for the program's whole life
     }
 
     static constexpr int RetryMs = 100;
