@@ -2,9 +2,12 @@
 
 #include "EventWait.h"
 
+#include <QDir>
+#include <QFile>
 #include <QList>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
@@ -39,13 +42,31 @@ constexpr int WindowManagerStarts = 3;
 constexpr useconds_t Poll = 20 * 1000;
 
 // Starts a program with its output thrown away; it gets SIGTERM when the thread that started it ends
-// (this program's main thread, so when the program ends however it ends). `keepOpen` stays open in it.
-pid_t SpawnTied(const QList<QByteArray> &arguments, int keepOpen = -1)
+// (this program's main thread, so when the program ends however it ends). `keepOpen` stays open in it. With a
+// `home`, the program has that folder as its home, and the places of its own files (configuration, cache,
+// data, state) are the usual ones below it.
+pid_t SpawnTied(const QList<QByteArray> &arguments, int keepOpen = -1, const QByteArray &home = {})
 {
     std::vector<char *> argv;
     for (const QByteArray &a : arguments)
         argv.push_back(const_cast<char *>(a.constData()));
     argv.push_back(nullptr);
+    // The environment is made before the fork: after it, the child may not allocate.
+    QList<QByteArray> environment;
+    for (char **variable = environ; *variable; ++variable) {
+        const QByteArray entry(*variable);
+        const QByteArray name = entry.left(entry.indexOf('='));
+        if (home.isEmpty()
+            || (name != "HOME" && name != "XDG_CONFIG_HOME" && name != "XDG_CACHE_HOME" && name != "XDG_DATA_HOME"
+                && name != "XDG_STATE_HOME"))
+            environment << entry;
+    }
+    if (!home.isEmpty())
+        environment << "HOME=" + home;
+    std::vector<char *> envp;
+    for (const QByteArray &e : environment)
+        envp.push_back(const_cast<char *>(e.constData()));
+    envp.push_back(nullptr);
     const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid != 0)
@@ -61,7 +82,7 @@ pid_t SpawnTied(const QList<QByteArray> &arguments, int keepOpen = -1)
     }
     if (keepOpen >= 0)
         fcntl(keepOpen, F_SETFD, 0);
-    execv(argv[0], argv.data());
+    execve(argv[0], argv.data(), envp.data());
     _exit(127);
 }
 
@@ -193,10 +214,19 @@ bool ManagedDisplay::StartServer(const QByteArray &xvfb)
     return true;
 }
 
-// Openbox, until it names itself on the root window.
+// Openbox, until it names itself on the root window. Its home is a folder of its own in the test program's
+// runtime folder (its log, and whatever else it would keep in the user's home, go there), so that neither the
+// user's files nor the user's Openbox settings reach the tests, and the folder goes with the program.
 bool ManagedDisplay::StartWindowManager(const QByteArray &openbox)
 {
-    windowManager_ = SpawnTied({openbox, "--sm-disable"});   // on DISPLAY
+    if (!windowManagerHome_) {
+        const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        windowManagerHome_ = std::make_unique<QTemporaryDir>(
+            (runtime.isEmpty() ? QDir::tempPath() : runtime) + QStringLiteral("/window-manager-XXXXXX"));
+        if (!windowManagerHome_->isValid())
+            return false;
+    }
+    windowManager_ = SpawnTied({openbox, "--sm-disable"}, -1, QFile::encodeName(windowManagerHome_->path()));   // on DISPLAY
     const Connection x(display_);
     if (!x.get())
         return false;

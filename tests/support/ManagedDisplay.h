@@ -7,10 +7,14 @@
 // the window manager again when it stays unmanaged.
 //
 // Xvfb and Openbox end with the test program however it ends, a kill included: each is told to end
-// (SIGTERM) when the program's main thread goes, so no display and no window manager stays behind.
+// (SIGTERM) when the program's main thread goes, so no display and no window manager stays behind. Openbox
+// keeps its files (its log) in a home of its own in the test program's runtime folder, not in the user's.
 
 #include <QByteArray>
 #include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
 
 #include <sys/types.h>
 
@@ -42,6 +46,7 @@ private:
 
     pid_t server_ = 0, windowManager_ = 0;
     QByteArray display_;
+    std::unique_ptr<QTemporaryDir> windowManagerHome_;
 };
 
 } // namespace tarv::test

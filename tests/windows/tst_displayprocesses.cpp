@@ -1,10 +1,16 @@
 // The processes of the window tests' display: a window manager that ends on its own is reaped once, and
 // nothing signals or waits for its number after that, since the system may have given it to another
 // process. Every kill() and waitpid() of this program passes through the two below, which note them.
+// And a test program's ground goes with it, however the program ends: its runtime folder with what the
+// display's window manager kept there, while the user's home stays as it was.
 
+#include "EventWait.h"
 #include "ManagedDisplay.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -63,8 +69,9 @@ private slots:
                 QSKIP(qPrintable(QStringLiteral("%1 is not installed (scripts/install-deps installs it)").arg(QLatin1String(tool))));
         }
         // A window manager that ends at once, before it names itself on the root window, each time it starts;
-        // it notes its process number.
-        QTemporaryDir dir;
+        // it notes its process number. It lives in the program's runtime folder, which goes with the program
+        // even when the program is killed.
+        QTemporaryDir dir(qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/stand-in-XXXXXX"));
         QVERIFY(dir.isValid());
         const QString numbers = dir.filePath(QStringLiteral("window-managers"));
         QFile openbox(dir.filePath(QStringLiteral("openbox")));
@@ -119,6 +126,69 @@ private slots:
         QCOMPARE(std::count_if(calls.begin(), calls.end(),
                                [&](const ProcessCall &call) { return call.kind == ProcessCall::Reaped && call.pid == others[0]; }),
                  std::ptrdiff_t(1));
+    }
+
+    void aProgramsGroundGoesWithItHoweverItEndsAndItsHomeStaysUntouched_data()
+    {
+        QTest::addColumn<int>("signal");   // 0: its input ends and it ends by itself
+        QTest::newRow("normal end") << 0;
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGKILL") << int(SIGKILL);
+    }
+    void aProgramsGroundGoesWithItHoweverItEndsAndItsHomeStaysUntouched()
+    {
+        QFETCH(int, signal);
+        for (const char *tool : {"Xvfb", "openbox", "xprop", "xdotool"}) {
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                QSKIP(qPrintable(QStringLiteral("%1 is not installed (scripts/install-deps installs it)").arg(QLatin1String(tool))));
+        }
+        // The program's temporary folder and the user's home, both empty (and both in this program's own
+        // runtime folder); the home is where everything of the user's own (settings, cache, data) would go.
+        const QString ours = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        QTemporaryDir temporary(ours + QStringLiteral("/temporary-XXXXXX")), home(ours + QStringLiteral("/home-XXXXXX"));
+        QVERIFY(temporary.isValid() && home.isValid());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *own : {"TARV_TEST_RUNTIME_FOLDER", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
+                                "XDG_DATA_HOME", "XDG_STATE_HOME"})
+            environment.remove(QString::fromLatin1(own));
+        environment.insert(QStringLiteral("TMPDIR"), temporary.path());
+        environment.insert(QStringLiteral("HOME"), home.path());
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        // The signals take their default action in it, even where this program was started with them ignored
+        // (a background job of a script ignores Ctrl-C).
+        program.setChildProcessModifier([] {
+            for (const int ended : {SIGINT, SIGTERM})
+                std::signal(ended, SIG_DFL);
+            sigset_t none;
+            sigemptyset(&none);
+            sigprocmask(SIG_SETMASK, &none, nullptr);
+        });
+        program.start(QStringLiteral(DISPLAY_HOLDER_CHILD), QStringList());
+        QVERIFY(program.waitForStarted(tarv::test::EventWaitMs));
+        while (!program.canReadLine() && program.waitForReadyRead(tarv::test::EventWaitMs)) {
+        }
+        const QString runtime = QString::fromLocal8Bit(program.readLine()).trimmed();
+        QVERIFY2(!runtime.isEmpty(), qPrintable(QStringLiteral("exit code %1").arg(program.exitCode())));
+        QCOMPARE(QFileInfo(runtime).path(), temporary.path());
+        QVERIFY(QFileInfo::exists(runtime + QStringLiteral("/own-file")));
+
+        if (signal == 0)
+            program.closeWriteChannel();
+        else
+            QCOMPARE(kill(pid_t(program.processId()), signal), 0);
+        QVERIFY(program.waitForFinished(tarv::test::EventWaitMs));
+        if (signal == 0)
+            QCOMPARE(program.exitCode(), 0);
+        else
+            QCOMPARE(program.exitStatus(), QProcess::CrashExit);
+
+        // Once the program has ended, nothing of it is left in the temporary folder (after a kill, its folder
+        // goes a moment later), and nothing was ever written into the home.
+        const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+        QTRY_VERIFY_WITH_TIMEOUT(QDir(temporary.path()).isEmpty(all), tarv::test::EventWaitMs);
+        QCOMPARE(QDir(home.path()).entryList(all), QStringList());
     }
 };
 
