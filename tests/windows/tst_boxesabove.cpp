@@ -5,8 +5,9 @@
 // stacking, and takes the pointer's click that answers it. A box stays above the quick summary when the
 // program comes back (the main window minimised, the summary clicked, Alt+Tab). A second start's question
 // and that instance's boxes open above the first instance's summary, and the first instance's boxes and
-// its implant window above the second instance's summary. A box raised under the progress window opens
-// over the window the user works in.
+// its implant window above the second instance's summary; once the first instance has quit, the second
+// one's boxes and implant window stay on top no longer. A box raised under the progress window opens over
+// the window the user works in.
 //
 // What the X server shows is read once the program and the window manager have answered each other (see
 // SteadyView): a focus that passes through a window on its way (the clicked summary hands it on to the box,
@@ -71,6 +72,8 @@ bool underWindowManager = false;
 // first instance, listening under the key that follows, or a second one started beside the tests' own.
 const char *const FirstInstanceArgument = "--first-instance";
 const char *const SecondInstanceArgument = "--second-instance";
+// Runs this program as another program (a window of another class) instead of the tests.
+const char *const OtherProgramArgument = "--other-program";
 
 // Runs xdotool with these arguments: the user's pointer and keys through the X server.
 void Xdotool(const QStringList &arguments) { QProcess::execute(QStringLiteral("xdotool"), arguments); }
@@ -368,19 +371,23 @@ void CheckAbove(QWidget *box, QWidget *raisedFrom)
 
 // Under the window manager: the X server stacks the box above each of these windows (of this program or
 // another).
-void CheckStackedAbove(QWidget *box, const QList<WId> &others)
+void CheckStackedAbove(WId window, const QString &name, const QList<WId> &others)
 {
     if (!underWindowManager || QTest::currentTestFailed())
         return;
     const auto above = [&](const ServerView &shown) {
         const QList<WId> &stacking = shown.stacking;
-        return stacking.contains(box->winId()) && std::all_of(others.begin(), others.end(), [&](WId other) {
-                   return stacking.indexOf(box->winId()) > stacking.indexOf(other);
+        return stacking.contains(window) && std::all_of(others.begin(), others.end(), [&](WId other) {
+                   return stacking.indexOf(window) > stacking.indexOf(other);
                });
     };
     ServerView shown;
     QVERIFY2(HoldsOnceSteady(above, &shown),
-             qPrintable(QStringLiteral("%1 (%2) stays beneath: %3").arg(box->windowTitle(), Hex(box->winId()), Describe(shown))));
+             qPrintable(QStringLiteral("%1 (%2) stays beneath: %3").arg(name, Hex(window), Describe(shown))));
+}
+void CheckStackedAbove(QWidget *box, const QList<WId> &others)
+{
+    CheckStackedAbove(box->winId(), box->windowTitle(), others);
 }
 
 // The same above every other window of the program that shows, the ones that stay on top included.
@@ -393,8 +400,9 @@ void CheckStackedAbove(QWidget *box, const QList<QWidget *> &others)
     CheckStackedAbove(box, shown);
 }
 
-// Starts another instance of the program (this program, run as one with these arguments): its quick
-// summary's window id once the summary shows, 0 when it does not (its error output says why).
+// Starts another instance of the program, or another program (this program, run as one with these
+// arguments): the id of its window (an instance's quick summary) once that shows, 0 when it does not (its
+// error output says why).
 WId StartOtherInstance(QProcess &other, const QStringList &arguments)
 {
     other.start(QCoreApplication::applicationFilePath(), arguments);
@@ -833,6 +841,99 @@ private slots:
         QVERIFY2(answered, "the clicks on Return and No did not close the window");
     }
 
+    // An instance started beside the first one, once the first has quit: its boxes ("Exit?") and its
+    // implant window open as those of an instance alone. They do not stay on top (the X server names them
+    // in no layer above, and stacks another program's window above them once that window is activated), and
+    // the implant window's "Always on top?" shows as the user set it (not ticked), and can be changed.
+    void aloneOnceTheFirstInstanceHasQuit_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("Exit?") << QStringLiteral("Exit?");
+        QTest::newRow("implant window") << QStringLiteral("implant window");
+    }
+    void aloneOnceTheFirstInstanceHasQuit()
+    {
+        if (!underWindowManager)
+            QSKIP("The other instance's window is seen only under the window manager.");
+        QFETCH(QString, window);
+        main_->hide();
+        SetDialogParent(nullptr);
+        const auto splash = std::exchange(frmTARV::openers().splash, nullptr);
+        const auto restoreSplash = qScopeGuard([&] { frmTARV::openers().splash = splash; });
+        const QString key = QStringLiteral("TARVALONE%1").arg(QCoreApplication::applicationPid());
+        QProcess first, other;
+        const auto endBoth = qScopeGuard([&] {
+            EndOtherInstance(first);
+            EndOtherInstance(other);
+        });
+        const WId summary = StartOtherInstance(first, {QLatin1String(FirstInstanceArgument), key});
+        QVERIFY2(summary, first.readAllStandardError().constData());
+        const WId otherProgram = StartOtherInstance(other, {QLatin1String(OtherProgramArgument)});
+        QVERIFY2(otherProgram, other.readAllStandardError().constData());
+
+        // Started beside the first instance.
+        SingleInstance instance(key);
+        QVERIFY(instance.OtherInstanceRunning());
+        frmTARV second;
+        bool asked = false;
+        WhenShown<QMessageBox>([&](QMessageBox *question) {
+            QVERIFY(question);
+            CheckAtCentre(question);
+            if (QTest::currentTestFailed())
+                return;
+            asked = true;
+            Answer(question->button(QMessageBox::Yes));
+        });
+        QVERIFY(second.Form_Load({QString(), &instance, ProgramVersion(), true}));
+        QVERIFY(asked);
+        QVERIFY(QTest::qWaitForWindowExposed(&second, tarv::test::EventWaitMs));
+
+        // The first instance quits: the window manager lists its summary no longer.
+        EndOtherInstance(first);
+        QVERIFY2(HoldsOnceSteady([summary](const ServerView &shown) { return !shown.stacking.contains(summary); }),
+                 "the first instance's summary stays listed");
+
+        bool checked = false, answered = false;
+        WhenShown<QWidget>([&](QWidget *modal) {
+            QVERIFY(modal);
+            QVERIFY(QTest::qWaitForWindowExposed(modal, tarv::test::EventWaitMs));
+            QVERIFY2(!modal->windowFlags().testFlag(Qt::WindowStaysOnTopHint), "held on top");
+            const QByteArray state = tarv::test::ManagedDisplay::Xprop(
+                {QStringLiteral("-id"), QString::number(modal->winId()), QStringLiteral("_NET_WM_STATE")});
+            QVERIFY2(!state.contains("_NET_WM_STATE_ABOVE"), state.constData());
+            auto *table = qobject_cast<frmInfo *>(modal);
+            if (window == QLatin1String("implant window")) {
+                QVERIFY(table);
+                QVERIFY2(!table->Check3->isChecked(), "\"Always on top?\" shows ticked");
+                QVERIFY2(table->Check3->isEnabled(), "\"Always on top?\" cannot be changed");
+            }
+            // Another program's window, activated once the window has come to be active, comes above it.
+            CheckActive(modal->winId(), modal->windowTitle());
+            if (QTest::currentTestFailed())
+                return;
+            Xdotool({QStringLiteral("windowactivate"), QString::number(otherProgram)});
+            QVERIFY(tarv::test::ManagedDisplay::SyncWithWindowManager());
+            CheckStackedAbove(otherProgram, QStringLiteral("Another program's window"), {modal->winId()});
+            if (QTest::currentTestFailed())
+                return;
+            checked = true;
+            if (table)
+                table->close();
+            else
+                Answer(qobject_cast<QMessageBox *>(modal)->button(QMessageBox::No));
+            answered = QTest::qWaitFor([modal = QPointer<QWidget>(modal)] { return !modal || !modal->isVisible(); },
+                                       tarv::test::EventWaitMs);
+        });
+        if (window == QLatin1String("implant window")) {
+            ShowImplantStrategyTable();
+        } else {
+            second.close();
+            QVERIFY(second.isVisible());   // answered No
+        }
+        QVERIFY(checked);
+        QVERIFY(answered);
+    }
+
     // Under the progress window of a Calculate (always on top, in the screen's corner, modal while the
     // work can be cancelled), a box opens centred over the window the user works in, not over the
     // progress window, and takes its click.
@@ -988,12 +1089,36 @@ int RunOtherInstance(int argc, char **argv, const QString &key)
     return QApplication::exec();
 }
 
+// Another program for the tests of an instance alone: a window of its own class (not the program's) in the
+// screen's top left corner, away from the boxes at the centre. Writes the window's id once it shows and runs
+// until it is ended (with the test at the latest).
+int RunOtherProgram(int argc, char **argv)
+{
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    QCoreApplication::setApplicationName(QStringLiteral("anotherprogram"));
+    QApplication app(argc, argv);
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Another program"));
+    window.resize(240, 160);
+    window.move(0, 0);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window, tarv::test::EventWaitMs)) {
+        std::fprintf(stderr, "The other program's window does not show.\n");
+        return 1;
+    }
+    std::printf("%llu\n", static_cast<unsigned long long>(window.winId()));
+    std::fflush(stdout);
+    return QApplication::exec();
+}
+
 int main(int argc, char **argv)
 {
     if (argc == 3 && qstrcmp(argv[1], FirstInstanceArgument) == 0)
         return RunOtherInstance(argc, argv, QString::fromLocal8Bit(argv[2]));
     if (argc == 2 && qstrcmp(argv[1], SecondInstanceArgument) == 0)
         return RunOtherInstance(argc, argv, QString());
+    if (argc == 2 && qstrcmp(argv[1], OtherProgramArgument) == 0)
+        return RunOtherProgram(argc, argv);
     // The display is made before the application connects to one.
     tarv::test::ManagedDisplay display;
     underWindowManager = display.Start();
