@@ -293,8 +293,9 @@ bool frmTARV::Form_Load(const StartupOptions &options)
             options.instance->SendOpen(scenario);
             return false;
         }
-        // Its question, and every modal window of this instance if it runs, stay on top: the other
-        // instance's windows that stay on top (its quick summary) would hide them.
+        // Its question, and every modal window of this instance if it runs, stay on top while the other
+        // instance shows a window (its quick summary, which stays on top, would hide them): as the display
+        // shows it when each opens, or from now on where the display shows no other program's windows.
         SetBesideAnotherInstance(true);
         if (Ui().Message(QStringLiteral("An instance of the TARV model is already running. Do you want to open a new instance"),
                          MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("TARV Instance"), 2) != MsgResult::Yes) {

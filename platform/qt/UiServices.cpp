@@ -1,6 +1,7 @@
 #include "UiServices.h"
 
 #include "DesktopOpener.h"
+#include "OtherInstanceWindows.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -11,24 +12,21 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QSet>
 #include <QSpacerItem>
 #include <QTimer>
 #include <QUrl>
 #include <QWindow>
 
 #include <algorithm>
-#include <cstdlib>
-
-#include <xcb/xcb.h>
 
 namespace tarv {
 namespace {
 
 QPointer<QWidget> dialogParent;
 
-// True in an instance of the program started beside another one (known so before any window of the
-// other instance can be seen, and on a window system that shows none).
+// True in an instance of the program started beside another one: it counts as beside that one for the
+// rest of its life only on a window system that shows no windows of other programs; elsewhere what the
+// display shows is followed (see ModalPlacement).
 bool besideAnotherInstance = false;
 
 // The window that the last box or dialog was raised from.
@@ -51,76 +49,6 @@ bool AnotherStaysOnTop(const QWidget *window)
     return std::any_of(windows.begin(), windows.end(), [window](const QWidget *w) {
         return w != window && w->isVisible() && StaysOnTop(w);
     });
-}
-
-// The atom that names the window manager's list of its client windows on the X server of this
-// connection (XCB_ATOM_NONE while no window manager has made it). Asked once per server: an atom stays
-// while the server runs.
-xcb_atom_t ClientListAtom(xcb_connection_t *connection)
-{
-    static xcb_connection_t *askedOf = nullptr;
-    static xcb_atom_t atom = XCB_ATOM_NONE;
-    if (connection == askedOf && atom != XCB_ATOM_NONE)
-        return atom;
-    static const char name[] = "_NET_CLIENT_LIST";
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 1, sizeof name - 1, name), nullptr);
-    askedOf = connection;
-    atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return atom;
-}
-
-// True when another instance of the program shows a window on this display: a window the window manager
-// lists as a client of its own, of no process of ours, whose class (the second name of its WM_CLASS, the
-// application's name for every window the toolkit makes) is the program's. Each of them may come to stay
-// on top of the others (its quick summary) at any time. Asked of the X server in two round trips (the
-// list, then the classes of all listed windows at once); false on a window system that shows no windows
-// of other programs (offscreen, Wayland).
-bool AnotherInstanceShows()
-{
-    auto *x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
-    if (!connection || xcb_connection_has_error(connection))
-        return false;
-    const xcb_atom_t clientList = ClientListAtom(connection);
-    if (clientList == XCB_ATOM_NONE)
-        return false;
-    QList<xcb_get_property_cookie_t> lists;
-    for (xcb_screen_iterator_t screen = xcb_setup_roots_iterator(xcb_get_setup(connection)); screen.rem;
-         xcb_screen_next(&screen))
-        lists << xcb_get_property(connection, 0, screen.data->root, clientList, XCB_ATOM_WINDOW, 0, 16384);
-    QSet<xcb_window_t> ours;
-    for (const QWindow *window : QGuiApplication::allWindows())
-        if (window->handle())
-            ours.insert(static_cast<xcb_window_t>(window->winId()));
-    QList<xcb_get_property_cookie_t> classes;
-    for (const xcb_get_property_cookie_t cookie : std::as_const(lists)) {
-        xcb_get_property_reply_t *list = xcb_get_property_reply(connection, cookie, nullptr);
-        if (list && list->format == 32) {
-            const auto *ids = static_cast<const xcb_window_t *>(xcb_get_property_value(list));
-            for (int i = 0, n = xcb_get_property_value_length(list) / 4; i < n; ++i)
-                if (!ours.contains(ids[i]))
-                    classes << xcb_get_property(connection, 0, ids[i], XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 64);
-        }
-        std::free(list);
-    }
-    const QByteArray program = QCoreApplication::applicationName().toLocal8Bit();
-    bool found = false;
-    for (const xcb_get_property_cookie_t cookie : std::as_const(classes)) {
-        // (Every reply is taken, so that none is left waiting on the connection; a window gone meanwhile
-        // answers with an error, which is let go.)
-        xcb_generic_error_t *error = nullptr;
-        xcb_get_property_reply_t *reply = xcb_get_property_reply(connection, cookie, &error);
-        std::free(error);
-        if (reply && !found && reply->format == 8) {
-            const QByteArray names(static_cast<const char *>(xcb_get_property_value(reply)),
-                                   xcb_get_property_value_length(reply));
-            found = names.split('\0').value(1) == program;
-        }
-        std::free(reply);
-    }
-    return found;
 }
 
 // Gives a window that is not shown the parent and on-top flag given, in its place and size.
@@ -222,8 +150,10 @@ ModalPlacement::ModalPlacement(QWidget *window) : window_(window)
     lastOwner = owner;
     owner_ = owner;
     // Above a window of the program that stays on top of the others (or of another instance of the
-    // program), a window that does not would be hidden: it takes the keys but no click.
-    held_ = besideAnotherInstance || AnotherStaysOnTop(window) || AnotherInstanceShows();
+    // program), a window that does not would be hidden: it takes the keys but no click. Another instance
+    // counts while the display shows a window of it as this window opens (not once it has quit); only where
+    // the display shows no other program's windows does the start beside another one decide.
+    held_ = AnotherStaysOnTop(window) || AnotherInstanceShows().value_or(besideAnotherInstance);
     const bool onTop = onTop_ || held_;
     Reparent(window, owner, onTop);
     apart_ = onTop && !(owner && StaysOnTop(owner->window()));

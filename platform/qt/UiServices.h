@@ -71,8 +71,9 @@ UiServices *SetUi(UiServices *services);
 // Every modal window of the program (the boxes and file dialogs above, print setup, the print selection,
 // the editors and tools shown modal) opens by one rule, so that none opens beneath a window of the
 // program: it belongs to the window the user works in, and it stays on top while any other window of the
-// program does or another instance of the program runs beside it (started beside one, or one that shows a
-// window on this display: any window of it may come to stay on top), above those windows whenever the program
+// program does or another instance of the program shows a window on this display as it opens (any window of
+// it may come to stay on top; where the display shows no other program's windows, while this instance was
+// started beside another one), above those windows whenever the program
 // comes back (its main window restored, the window on top clicked, Alt+Tab). The window the user works
 // in is the program's modal window or active window; right after a box has closed (before its window is
 // active again), the window the box was raised from; else the main window. A window that only shows how work goes (the progress window) is never that window: a box
@@ -118,9 +119,10 @@ void SetDialogParent(QWidget *parent);
 // Marks a window that only shows how work goes: no modal window takes it as its owner.
 void MarkStatusWindow(QWidget *window);
 
-// Marks this instance of the program as started beside another one: its modal windows (the question
-// whether to start at all included) then stay on top, so that none opens beneath a window of the other
-// instance that stays on top (its quick summary).
+// Marks this instance of the program as started beside another one. Where the display shows no other
+// program's windows (no X display), its modal windows (the question whether to start at all included) then
+// stay on top for the rest of its life, so that none opens beneath a window of the other instance that stays
+// on top (its quick summary); where it shows them, each modal window follows what it shows as it opens.
 void SetBesideAnotherInstance(bool beside);
 
 } // namespace tarv

@@ -5,8 +5,13 @@
 // stacking, and takes the pointer's click that answers it. A box stays above the quick summary when the
 // program comes back (the main window minimised, the summary clicked, Alt+Tab). A second start's question
 // and that instance's boxes open above the first instance's summary, and the first instance's boxes and
-// its implant window above the second instance's summary. A box raised under the progress window opens
-// over the window the user works in.
+// its implant window above the second instance's summary; once the first instance has quit, the second
+// one's boxes and implant window stay on top no longer. A box raised under the progress window opens over
+// the window the user works in.
+//
+// What the X server shows is read once the program and the window manager have answered each other (see
+// SteadyView): a focus that passes through a window on its way (the clicked summary hands it on to the box,
+// the click asks for it back, the summary hands it on again) is no answer.
 
 #include "EventWait.h"
 #include "ManagedDisplay.h"
@@ -21,6 +26,7 @@
 #include "windows/frmPrintGrowth.h"
 #include "windows/frmStatus.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCheckBox>
 #include <QGuiApplication>
@@ -45,6 +51,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -52,6 +59,8 @@
 #include <utility>
 
 #include <sys/prctl.h>
+
+#include <xcb/xcb.h>
 
 using namespace tarv;
 
@@ -63,29 +72,217 @@ bool underWindowManager = false;
 // first instance, listening under the key that follows, or a second one started beside the tests' own.
 const char *const FirstInstanceArgument = "--first-instance";
 const char *const SecondInstanceArgument = "--second-instance";
-
-// The X server's stacking of the managed windows, bottom first.
-QList<WId> Stacking()
-{
-    const QByteArray answer = tarv::test::ManagedDisplay::Xprop({QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
-    QList<WId> windows;
-    const qsizetype start = answer.indexOf('#');
-    if (start < 0)
-        return windows;
-    for (const QByteArray &id : answer.mid(start + 1).split(','))
-        windows << id.trimmed().toULongLong(nullptr, 16);
-    return windows;
-}
+// Runs this program as another program (a window of another class) instead of the tests.
+const char *const OtherProgramArgument = "--other-program";
 
 // Runs xdotool with these arguments: the user's pointer and keys through the X server.
 void Xdotool(const QStringList &arguments) { QProcess::execute(QStringLiteral("xdotool"), arguments); }
 
-// The window the window manager names active.
-WId ActiveWindow()
+// This program's own connection to the X server (nullptr without the window manager: offscreen).
+xcb_connection_t *ProgramConnection()
 {
-    const QByteArray answer = tarv::test::ManagedDisplay::Xprop({QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")});
-    const qsizetype start = answer.indexOf('#');
-    return start < 0 ? 0 : answer.mid(start + 1).trimmed().toULongLong(nullptr, 16);
+    if (!underWindowManager)
+        return nullptr;
+    auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_window_t Root(xcb_connection_t *connection) { return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root; }
+
+// The windows that a property of the root window lists (_NET_ACTIVE_WINDOW lists one).
+QList<WId> RootWindows(xcb_connection_t *connection, const QByteArray &property)
+{
+    xcb_intern_atom_reply_t *atom =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, property.size(), property.constData()), nullptr);
+    QList<WId> windows;
+    if (!atom)
+        return windows;
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, Root(connection), atom->atom, XCB_ATOM_WINDOW, 0, 4096), nullptr);
+    std::free(atom);
+    if (reply && reply->format == 32) {
+        const auto *ids = static_cast<const xcb_window_t *>(xcb_get_property_value(reply));
+        for (int i = 0, n = xcb_get_property_value_length(reply) / 4; i < n; ++i)
+            windows << ids[i];
+    }
+    std::free(reply);
+    return windows;
+}
+
+// What the X server shows of the windows.
+struct ServerView {
+    WId focus = 0;          // the window with the input focus
+    WId active = 0;         // the window the window manager names active
+    QList<WId> stacking;    // the managed windows, bottom first
+
+    bool operator==(const ServerView &) const = default;
+};
+
+ServerView AskView(xcb_connection_t *connection)
+{
+    ServerView shown;
+    if (xcb_get_input_focus_reply_t *focus =
+            xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr)) {
+        shown.focus = focus->focus;
+        std::free(focus);
+    }
+    shown.active = RootWindows(connection, "_NET_ACTIVE_WINDOW").value(0);
+    shown.stacking = RootWindows(connection, "_NET_CLIENT_LIST_STACKING");
+    return shown;
+}
+
+QString Hex(WId window) { return QStringLiteral("0x%1").arg(window, 0, 16); }
+
+QString Describe(const ServerView &shown)
+{
+    QStringList stacking;
+    for (const WId window : shown.stacking)
+        stacking << Hex(window);
+    return QStringLiteral("active %1, focus on %2, stacking %3")
+        .arg(Hex(shown.active), Hex(shown.focus), stacking.join(QLatin1Char(' ')));
+}
+
+xcb_atom_t Atom(xcb_connection_t *connection, const QByteArray &name)
+{
+    xcb_intern_atom_reply_t *reply =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, name.size(), name.constData()), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+// Answers to this program through its own connection to the X server, about a window of the test's own: a
+// change of one of its properties comes back to the program after every event that the X server had for the
+// program before; the window manager's answer to a request of its frame extents, once the window manager has
+// handled every request made before on the connection (the program's own included).
+class Answers final : public QAbstractNativeEventFilter {
+public:
+    explicit Answers(xcb_connection_t *connection) : connection_(connection)
+    {
+        if (!connection_)
+            return;
+        extents_ = Atom(connection_, "_NET_FRAME_EXTENTS");
+        request_ = Atom(connection_, "_NET_REQUEST_FRAME_EXTENTS");
+        window_ = xcb_generate_id(connection_);
+        const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, Root(connection_), 0, 0, 16, 16, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+        qApp->installNativeEventFilter(this);
+    }
+    ~Answers() override
+    {
+        if (!connection_)
+            return;
+        qApp->removeNativeEventFilter(this);
+        xcb_destroy_window(connection_, window_);
+        xcb_flush(connection_);
+    }
+    Answers(const Answers &) = delete;
+    Answers &operator=(const Answers &) = delete;
+
+    // Returns once the program has handled every event that the X server had given it before the call (a
+    // click, a focus), and so sent what it asks for in turn; false when it does not come to that.
+    bool ProgramCaughtUp()
+    {
+        if (!connection_) {
+            QCoreApplication::processEvents();
+            return true;
+        }
+        const uint32_t mark = ++marked_;
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_NAME, XCB_ATOM_CARDINAL, 32, 1,
+                            &mark);
+        xcb_flush(connection_);
+        return QTest::qWaitFor([this] { return marks_ >= marked_; }, tarv::test::EventWaitMs);
+    }
+
+    // Returns once the window manager has handled every request that the program made before the call, and
+    // the program every event that came before the window manager's answer.
+    bool WindowManagerCaughtUp()
+    {
+        if (!connection_)
+            return true;
+        xcb_client_message_event_t request{};
+        request.response_type = XCB_CLIENT_MESSAGE;
+        request.format = 32;
+        request.window = window_;
+        request.type = request_;
+        xcb_send_event(connection_, 0, Root(connection_),
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char *>(&request));
+        xcb_flush(connection_);
+        ++requested_;
+        return QTest::qWaitFor([this] { return extentsSet_ >= requested_; }, tarv::test::EventWaitMs);
+    }
+
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (type == "xcb_generic_event_t") {
+            const auto *event = static_cast<const xcb_generic_event_t *>(message);
+            const auto *change = reinterpret_cast<const xcb_property_notify_event_t *>(event);
+            if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY && change->window == window_) {
+                if (change->atom == XCB_ATOM_WM_NAME)
+                    ++marks_;
+                else if (change->atom == extents_ && change->state == XCB_PROPERTY_NEW_VALUE)
+                    ++extentsSet_;
+            }
+        }
+        return false;
+    }
+
+private:
+    xcb_connection_t *connection_;
+    xcb_window_t window_ = 0;
+    xcb_atom_t extents_ = XCB_ATOM_NONE, request_ = XCB_ATOM_NONE;
+    quint64 marked_ = 0, marks_ = 0, requested_ = 0, extentsSet_ = 0;
+};
+
+Answers *answers = nullptr;   // made in main once the application runs
+
+// What the X server shows once the program and the window manager have nothing more to say to each other.
+// A round: the window manager handles every request made so far (the program's: a window blocked by a box
+// hands the focus it gets on to the box, a clicked window asks for the focus), and the program every event
+// that came before; then the same once more, for what these brought (the window manager's own focus events,
+// between which it names no window active, and the program's answers to them). Rounds follow each other
+// until one leaves the X server's answer as it found it.
+ServerView SteadyView()
+{
+    xcb_connection_t *connection = ProgramConnection();
+    if (!connection)
+        return {};
+    const QDeadlineTimer deadline(tarv::test::EventWaitMs);
+    ServerView before = AskView(connection);
+    while (!deadline.hasExpired() && answers->WindowManagerCaughtUp() && answers->WindowManagerCaughtUp()) {
+        ServerView after = AskView(connection);
+        if (after == before)
+            break;
+        before = std::move(after);
+    }
+    return before;
+}
+
+// Waits until a condition holds of what the X server shows in a steady state (each look is one steady
+// reading: none falls on a passing moment). `last` gets what it showed at the last look.
+bool HoldsOnceSteady(const std::function<bool(const ServerView &)> &holds, ServerView *last = nullptr)
+{
+    ServerView shown;
+    const bool held = QTest::qWaitFor(
+        [&] {
+            shown = SteadyView();
+            return holds(shown);
+        },
+        tarv::test::EventWaitMs);
+    if (last)
+        *last = shown;
+    return held;
+}
+
+// Under the window manager: the window comes to be active and to have the focus, and stays so.
+void CheckActive(WId window, const QString &name)
+{
+    ServerView shown;
+    const bool active = HoldsOnceSteady([window](const ServerView &s) { return s.active == window && s.focus == window; },
+                                        &shown);
+    QVERIFY2(active, qPrintable(QStringLiteral("%1 (%2) is not active: %3").arg(name, Hex(window), Describe(shown))));
 }
 
 // True while the window manager keeps the window minimised.
@@ -150,6 +347,14 @@ bool AtCentre(QWidget *box)
     return atCentre && (atCentre == box || box->isAncestorOf(atCentre));
 }
 
+// The point at the box's centre comes to be the box's, and stays so.
+void CheckAtCentre(QWidget *box)
+{
+    const bool atCentre = underWindowManager ? HoldsOnceSteady([box](const ServerView &) { return AtCentre(box); })
+                                             : QTest::qWaitFor([box] { return AtCentre(box); }, tarv::test::EventWaitMs);
+    QVERIFY2(atCentre, qPrintable(box->windowTitle() + QStringLiteral(" is not the window at its centre")));
+}
+
 // The box belongs above `raisedFrom`: it is a window of its own, shown, owned by that window and on top
 // as the window above which it opens is; and the point at its centre is the box's.
 void CheckAbove(QWidget *box, QWidget *raisedFrom)
@@ -161,23 +366,28 @@ void CheckAbove(QWidget *box, QWidget *raisedFrom)
     QCOMPARE(box->parentWidget(), raisedFrom);
     QVERIFY(box->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QVERIFY(QTest::qWaitForWindowExposed(box, tarv::test::EventWaitMs));
-    QTRY_VERIFY_WITH_TIMEOUT(AtCentre(box), tarv::test::EventWaitMs);
+    CheckAtCentre(box);
 }
 
 // Under the window manager: the X server stacks the box above each of these windows (of this program or
 // another).
-void CheckStackedAbove(QWidget *box, const QList<WId> &others)
+void CheckStackedAbove(WId window, const QString &name, const QList<WId> &others)
 {
     if (!underWindowManager || QTest::currentTestFailed())
         return;
-    const auto above = [&] {
-        const QList<WId> stacking = Stacking();
-        return stacking.contains(box->winId()) && std::all_of(others.begin(), others.end(), [&](WId other) {
-                   return stacking.indexOf(box->winId()) > stacking.indexOf(other);
+    const auto above = [&](const ServerView &shown) {
+        const QList<WId> &stacking = shown.stacking;
+        return stacking.contains(window) && std::all_of(others.begin(), others.end(), [&](WId other) {
+                   return stacking.indexOf(window) > stacking.indexOf(other);
                });
     };
-    QTRY_VERIFY2_WITH_TIMEOUT(above(), qPrintable(box->windowTitle() + QStringLiteral(" stays beneath")),
-                              tarv::test::EventWaitMs);
+    ServerView shown;
+    QVERIFY2(HoldsOnceSteady(above, &shown),
+             qPrintable(QStringLiteral("%1 (%2) stays beneath: %3").arg(name, Hex(window), Describe(shown))));
+}
+void CheckStackedAbove(QWidget *box, const QList<WId> &others)
+{
+    CheckStackedAbove(box->winId(), box->windowTitle(), others);
 }
 
 // The same above every other window of the program that shows, the ones that stay on top included.
@@ -190,8 +400,9 @@ void CheckStackedAbove(QWidget *box, const QList<QWidget *> &others)
     CheckStackedAbove(box, shown);
 }
 
-// Starts another instance of the program (this program, run as one with these arguments): its quick
-// summary's window id once the summary shows, 0 when it does not (its error output says why).
+// Starts another instance of the program, or another program (this program, run as one with these
+// arguments): the id of its window (an instance's quick summary) once that shows, 0 when it does not (its
+// error output says why).
 WId StartOtherInstance(QProcess &other, const QStringList &arguments)
 {
     other.start(QCoreApplication::applicationFilePath(), arguments);
@@ -329,6 +540,11 @@ private slots:
 
     void cleanup()
     {
+        // A test that failed half-way may leave a window of its own showing (a quick summary that stays on
+        // top): closed, so that the next test does not find it active and raise its boxes from it.
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (window != main_.get() && window->isVisible())
+                window->close();
         SetBesideAnotherInstance(false);
         SetDialogParent(nullptr);
         main_.reset();
@@ -403,16 +619,17 @@ private slots:
             if (QTest::currentTestFailed())
                 return;
             Xdotool({QStringLiteral("windowminimize"), QString::number(main_->winId())});
-            QTRY_VERIFY_WITH_TIMEOUT(Minimised(main_.get()), tarv::test::EventWaitMs);
+            QVERIFY(QTest::qWaitFor([&] { return Minimised(main_.get()); }, tarv::test::EventWaitMs));
             // A click on the summary where the box does not cover it: the program hands the focus on to
             // the box. (Each step is seen through by the window manager before the program's answer is
             // awaited.)
             PointerClick(summary->mapToGlobal(QPoint(12, 12)));
             QVERIFY(tarv::test::ManagedDisplay::SyncWithWindowManager());
-            QTRY_COMPARE_WITH_TIMEOUT(ActiveWindow(), modal->winId(), tarv::test::EventWaitMs);
+            CheckActive(modal->winId(), QStringLiteral("the box, after the click on the summary,"));
             Xdotool({QStringLiteral("key"), QStringLiteral("alt+Tab")});
             QVERIFY(tarv::test::ManagedDisplay::SyncWithWindowManager());
-            QTRY_VERIFY_WITH_TIMEOUT(ActiveWindow() == modal->winId() && !Minimised(modal), tarv::test::EventWaitMs);
+            CheckActive(modal->winId(), QStringLiteral("the box, after Alt+Tab,"));
+            QVERIFY(!Minimised(modal));
             CheckAbove(modal, main_.get());
             CheckStackedAbove(modal, {summary, main_.get()});
             if (QTest::currentTestFailed())
@@ -447,7 +664,7 @@ private slots:
         const auto endFirst = qScopeGuard([&] { EndOtherInstance(first); });
         const WId summary = StartOtherInstance(first, {QLatin1String(FirstInstanceArgument), key});
         QVERIFY2(summary, first.readAllStandardError().constData());
-        QTRY_COMPARE_WITH_TIMEOUT(ActiveWindow(), summary, tarv::test::EventWaitMs);
+        CheckActive(summary, QStringLiteral("the other instance's summary"));
         SingleInstance instance(key);
         QVERIFY(instance.OtherInstanceRunning());
 
@@ -463,7 +680,7 @@ private slots:
                 CheckStackedAbove(box, QList<WId>{summary});
                 if (QTest::currentTestFailed())
                     return;
-                QTRY_VERIFY_WITH_TIMEOUT(AtCentre(box), tarv::test::EventWaitMs);
+                CheckAtCentre(box);
                 asked = true;
                 Answer(box->button(answer));
             });
@@ -539,7 +756,7 @@ private slots:
         const auto endSecond = qScopeGuard([&] { EndOtherInstance(second); });
         const WId summary = StartOtherInstance(second, {QLatin1String(SecondInstanceArgument)});
         QVERIFY2(summary, second.readAllStandardError().constData());
-        QTRY_COMPARE_WITH_TIMEOUT(ActiveWindow(), summary, tarv::test::EventWaitMs);
+        CheckActive(summary, QStringLiteral("the other instance's summary"));
 
         bool answered = false;
         WhenShown<QWidget>([&](QWidget *modal) {
@@ -585,7 +802,7 @@ private slots:
         const auto endSecond = qScopeGuard([&] { EndOtherInstance(second); });
         const WId summary = StartOtherInstance(second, {QLatin1String(SecondInstanceArgument)});
         QVERIFY2(summary, second.readAllStandardError().constData());
-        QTRY_COMPARE_WITH_TIMEOUT(ActiveWindow(), summary, tarv::test::EventWaitMs);
+        CheckActive(summary, QStringLiteral("the other instance's summary"));
 
         bool checked = false, answered = false;
         WhenShown<frmInfo>([&](frmInfo *table) {
@@ -594,10 +811,10 @@ private slots:
             QVERIFY2(table->windowFlags().testFlag(Qt::WindowStaysOnTopHint), "not held on top");
             QVERIFY2(table->Check3->isChecked(), "held on top, its box shows unticked");
             CheckStackedAbove(table, QList<WId>{summary});
-            QTRY_VERIFY_WITH_TIMEOUT(AtCentre(table), tarv::test::EventWaitMs);
+            CheckAtCentre(table);
             PointerClick(table->Check3->mapToGlobal(QPoint(6, table->Check3->height() / 2)));
             QVERIFY(tarv::test::ManagedDisplay::SyncWithWindowManager());
-            QCoreApplication::processEvents();
+            QVERIFY(answers->ProgramCaughtUp());   // the click has come
             QVERIFY2(table->Check3->isChecked(), "its box was cleared");
             QVERIFY(table->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
             CheckStackedAbove(table, QList<WId>{summary});
@@ -622,6 +839,99 @@ private slots:
         ShowImplantStrategyTable();
         QVERIFY(checked);
         QVERIFY2(answered, "the clicks on Return and No did not close the window");
+    }
+
+    // An instance started beside the first one, once the first has quit: its boxes ("Exit?") and its
+    // implant window open as those of an instance alone. They do not stay on top (the X server names them
+    // in no layer above, and stacks another program's window above them once that window is activated), and
+    // the implant window's "Always on top?" shows as the user set it (not ticked), and can be changed.
+    void aloneOnceTheFirstInstanceHasQuit_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("Exit?") << QStringLiteral("Exit?");
+        QTest::newRow("implant window") << QStringLiteral("implant window");
+    }
+    void aloneOnceTheFirstInstanceHasQuit()
+    {
+        if (!underWindowManager)
+            QSKIP("The other instance's window is seen only under the window manager.");
+        QFETCH(QString, window);
+        main_->hide();
+        SetDialogParent(nullptr);
+        const auto splash = std::exchange(frmTARV::openers().splash, nullptr);
+        const auto restoreSplash = qScopeGuard([&] { frmTARV::openers().splash = splash; });
+        const QString key = QStringLiteral("TARVALONE%1").arg(QCoreApplication::applicationPid());
+        QProcess first, other;
+        const auto endBoth = qScopeGuard([&] {
+            EndOtherInstance(first);
+            EndOtherInstance(other);
+        });
+        const WId summary = StartOtherInstance(first, {QLatin1String(FirstInstanceArgument), key});
+        QVERIFY2(summary, first.readAllStandardError().constData());
+        const WId otherProgram = StartOtherInstance(other, {QLatin1String(OtherProgramArgument)});
+        QVERIFY2(otherProgram, other.readAllStandardError().constData());
+
+        // Started beside the first instance.
+        SingleInstance instance(key);
+        QVERIFY(instance.OtherInstanceRunning());
+        frmTARV second;
+        bool asked = false;
+        WhenShown<QMessageBox>([&](QMessageBox *question) {
+            QVERIFY(question);
+            CheckAtCentre(question);
+            if (QTest::currentTestFailed())
+                return;
+            asked = true;
+            Answer(question->button(QMessageBox::Yes));
+        });
+        QVERIFY(second.Form_Load({QString(), &instance, ProgramVersion(), true}));
+        QVERIFY(asked);
+        QVERIFY(QTest::qWaitForWindowExposed(&second, tarv::test::EventWaitMs));
+
+        // The first instance quits: the window manager lists its summary no longer.
+        EndOtherInstance(first);
+        QVERIFY2(HoldsOnceSteady([summary](const ServerView &shown) { return !shown.stacking.contains(summary); }),
+                 "the first instance's summary stays listed");
+
+        bool checked = false, answered = false;
+        WhenShown<QWidget>([&](QWidget *modal) {
+            QVERIFY(modal);
+            QVERIFY(QTest::qWaitForWindowExposed(modal, tarv::test::EventWaitMs));
+            QVERIFY2(!modal->windowFlags().testFlag(Qt::WindowStaysOnTopHint), "held on top");
+            const QByteArray state = tarv::test::ManagedDisplay::Xprop(
+                {QStringLiteral("-id"), QString::number(modal->winId()), QStringLiteral("_NET_WM_STATE")});
+            QVERIFY2(!state.contains("_NET_WM_STATE_ABOVE"), state.constData());
+            auto *table = qobject_cast<frmInfo *>(modal);
+            if (window == QLatin1String("implant window")) {
+                QVERIFY(table);
+                QVERIFY2(!table->Check3->isChecked(), "\"Always on top?\" shows ticked");
+                QVERIFY2(table->Check3->isEnabled(), "\"Always on top?\" cannot be changed");
+            }
+            // Another program's window, activated once the window has come to be active, comes above it.
+            CheckActive(modal->winId(), modal->windowTitle());
+            if (QTest::currentTestFailed())
+                return;
+            Xdotool({QStringLiteral("windowactivate"), QString::number(otherProgram)});
+            QVERIFY(tarv::test::ManagedDisplay::SyncWithWindowManager());
+            CheckStackedAbove(otherProgram, QStringLiteral("Another program's window"), {modal->winId()});
+            if (QTest::currentTestFailed())
+                return;
+            checked = true;
+            if (table)
+                table->close();
+            else
+                Answer(qobject_cast<QMessageBox *>(modal)->button(QMessageBox::No));
+            answered = QTest::qWaitFor([modal = QPointer<QWidget>(modal)] { return !modal || !modal->isVisible(); },
+                                       tarv::test::EventWaitMs);
+        });
+        if (window == QLatin1String("implant window")) {
+            ShowImplantStrategyTable();
+        } else {
+            second.close();
+            QVERIFY(second.isVisible());   // answered No
+        }
+        QVERIFY(checked);
+        QVERIFY(answered);
     }
 
     // Under the progress window of a Calculate (always on top, in the screen's corner, modal while the
@@ -779,17 +1089,43 @@ int RunOtherInstance(int argc, char **argv, const QString &key)
     return QApplication::exec();
 }
 
+// Another program for the tests of an instance alone: a window of its own class (not the program's) in the
+// screen's top left corner, away from the boxes at the centre. Writes the window's id once it shows and runs
+// until it is ended (with the test at the latest).
+int RunOtherProgram(int argc, char **argv)
+{
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    QCoreApplication::setApplicationName(QStringLiteral("anotherprogram"));
+    QApplication app(argc, argv);
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Another program"));
+    window.resize(240, 160);
+    window.move(0, 0);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window, tarv::test::EventWaitMs)) {
+        std::fprintf(stderr, "The other program's window does not show.\n");
+        return 1;
+    }
+    std::printf("%llu\n", static_cast<unsigned long long>(window.winId()));
+    std::fflush(stdout);
+    return QApplication::exec();
+}
+
 int main(int argc, char **argv)
 {
     if (argc == 3 && qstrcmp(argv[1], FirstInstanceArgument) == 0)
         return RunOtherInstance(argc, argv, QString::fromLocal8Bit(argv[2]));
     if (argc == 2 && qstrcmp(argv[1], SecondInstanceArgument) == 0)
         return RunOtherInstance(argc, argv, QString());
+    if (argc == 2 && qstrcmp(argv[1], OtherProgramArgument) == 0)
+        return RunOtherProgram(argc, argv);
     // The display is made before the application connects to one.
     tarv::test::ManagedDisplay display;
     underWindowManager = display.Start();
     qputenv("QT_QPA_PLATFORM", underWindowManager ? "xcb" : "offscreen");
     QApplication app(argc, argv);
+    Answers programAnswers(ProgramConnection());
+    answers = &programAnswers;
     BoxesAboveTest test;
     return QTest::qExec(&test, argc, argv);
 }
