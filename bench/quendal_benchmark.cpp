@@ -1,4 +1,7 @@
 // One QuendalModel call for a 365-day projection of a beef steer; reports simulated animal-days per second.
+// The second case calls it just after a 256-bit instruction that leaves the upper halves of the vector
+// registers set, as code the program ran before (its libraries, the C library's routines) may: the model
+// must run as fast as from a clean state.
 #include "ClassFactory.h"
 #include "Identities.h"
 #include "Quendal.h"
@@ -19,7 +22,21 @@ void Fill(rt::DoubleArray &in, int days)
     }
 }
 
-void QuendalModel365Days(benchmark::State &state)
+// Sets the upper halves of the vector registers and leaves them set (no vzeroupper); false where the
+// processor has no 256-bit integer instructions.
+bool LeaveUpperHalvesSet()
+{
+#if defined(__x86_64__)
+    if (!__builtin_cpu_supports("avx2"))
+        return false;
+    __asm__ volatile("vpcmpeqd %%ymm1, %%ymm1, %%ymm1" ::: "xmm1");
+    return true;
+#else
+    return false;
+#endif
+}
+
+void RunQuendalModel365Days(benchmark::State &state, bool afterUpperHalvesSet)
 {
     const int days = 365;
     growth::Ref<growth::IClassFactory> factory;
@@ -43,9 +60,15 @@ void QuendalModel365Days(benchmark::State &state)
     settings(8) = state.range(0) != 0;   // kG adjustment
     Fill(dataIn, days);
     std::string msg;
+    if (afterUpperHalvesSet && !LeaveUpperHalvesSet()) {
+        state.SkipWithError("the processor has no 256-bit integer instructions");
+        return;
+    }
     for (auto _ : state) {
         dataOut(1, 0) = 300;
         msg.clear();
+        if (afterUpperHalvesSet)
+            LeaveUpperHalvesSet();
         q->QuendalModel(inVar, dataIn, settings, outVar, dataOut, bw, msg);
         benchmark::DoNotOptimize(outVar(1));
     }
@@ -53,6 +76,10 @@ void QuendalModel365Days(benchmark::State &state)
         benchmark::Counter(static_cast<double>(days) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
+void QuendalModel365Days(benchmark::State &state) { RunQuendalModel365Days(state, false); }
+void QuendalModel365DaysAfterUpperHalvesSet(benchmark::State &state) { RunQuendalModel365Days(state, true); }
+
 } // namespace
 
 BENCHMARK(QuendalModel365Days)->Arg(0)->Arg(1)->ArgName("kG");
+BENCHMARK(QuendalModel365DaysAfterUpperHalvesSet)->Arg(0)->Arg(1)->ArgName("kG");

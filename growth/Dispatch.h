@@ -4,6 +4,7 @@
 
 #include "ClassFactory.h"
 #include "RuntimeError.h"
+#include "VectorState.h"
 
 #include <new>
 #include <stdexcept>
@@ -36,11 +37,13 @@ Result IdOfName(const std::pair<const char *, long> (&names)[N], const std::stri
     return ResultUnknownName;
 }
 
-// Runs one operation of an object. The only exception that leaves it is a run-time error: running out
-// of memory is error 7, any other failure error 51.
+// Runs one operation of an object, from clear upper halves of the vector registers (VectorState.h)
+// whatever its caller left there. The only exception that leaves it is a run-time error: running out of
+// memory is error 7, any other failure error 51.
 template <typename Operation>
 decltype(auto) Guarded(Operation &&operation)
 {
+    ClearVectorUpperHalves();
     try {
         return operation();
     } catch (const rt::RuntimeError &) {
