@@ -10,7 +10,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <spawn.h>
@@ -54,7 +53,7 @@ QString KeepChildStatuses()
     const std::lock_guard<std::mutex> locked(lock);
     struct sigaction action {};
     if (::sigaction(SIGCHLD, nullptr, &action) != 0)
-        return QStringLiteral("the action of SIGCHLD cannot be read: ") + QString::fromLocal8Bit(std::strerror(errno));
+        return QStringLiteral("the action of SIGCHLD cannot be read: ") + qt_error_string(errno);
     const bool ignored = action.sa_handler == SIG_IGN;
     if (!ignored && !(action.sa_flags & SA_NOCLDWAIT))
         return {};
@@ -66,8 +65,8 @@ QString KeepChildStatuses()
         action.sa_flags &= ~SA_NOCLDWAIT;
     }
     if (::sigaction(SIGCHLD, &action, nullptr) != 0)
-        return QStringLiteral("the action of SIGCHLD cannot be set back to the default one: ")
-               + QString::fromLocal8Bit(std::strerror(errno));
+        return QStringLiteral("the action of SIGCHLD cannot be set to keep child processes to be collected: ")
+               + qt_error_string(errno);
     return {};
 }
 
@@ -141,7 +140,7 @@ pid_t Spawn(QByteArray argument, QString *error)
     // Each call of the set-up names itself, should it fail.
     const auto failed = [error](int number, const char *what) {
         if (number != 0)
-            *error = QLatin1String(what) + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(number));
+            *error = QLatin1String(what) + QStringLiteral(": ") + qt_error_string(number);
         return number != 0;
     };
     posix_spawn_file_actions_t files;
