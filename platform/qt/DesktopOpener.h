@@ -20,6 +20,13 @@ namespace tarv {
 //
 // Each opener belongs to the program until it ends, whatever window asked for it; one still running when
 // the program quits is left running.
+//
+// Its exit status is collected however the program was started: a program whose parent ignored SIGCHLD
+// inherits that, and the kernel would reap the opener for it. So before each start the action of SIGCHLD,
+// for the whole program, is set back from ignored to the default one, and a mark SA_NOCLDWAIT is taken off
+// (a handler of the program's stays): the program's other child processes are then kept to be collected
+// too, as in a program started anew. When the action cannot be set, or the opener's start cannot be set
+// up, no opener starts: `noProgram` runs at once and the reason is written to the program's error output.
 void StartDesktopOpener(const QString &pathOrUrl, std::function<void()> noProgram);
 
 } // namespace tarv

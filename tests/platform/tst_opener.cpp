@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
@@ -27,6 +28,8 @@
 #include <qpa/qwindowsysteminterface.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <functional>
 #include <signal.h>
@@ -42,6 +45,14 @@ namespace {
 
 // Run with this argument and a target, the test program is a program that opens the target and quits.
 const char *const OpenAndQuitArgument = "--open-and-quit";
+// Run with this argument, a way of having its children reaped for it, a target and the stand-in's file of
+// process numbers, the test program opens the target and says what came (OpenReaped()). The ways: SIGCHLD
+// ignored by the parent that started it ("inherited", as an ignored signal stays ignored through exec), or
+// its action marked SA_NOCLDWAIT in the program (a mark that exec clears), with the default action
+// ("SA_NOCLDWAIT") or a handler of the program's ("SA_NOCLDWAIT with a handler").
+const char *const OpenReapedArgument = "--open-reaped";
+// Run with this argument and a number, the test program ends at once with that number as its exit status.
+const char *const ExitWithArgument = "--exit-with";
 
 QString NoProgram(const QString &target) { return QStringLiteral("No program could open '") + target + QStringLiteral("'."); }
 
@@ -99,6 +110,68 @@ void QueueKey(QWidget *window, Qt::Key key)
         window->windowHandle(), QEvent::KeyRelease, key, Qt::NoModifier);
 }
 
+
+// The action of SIGCHLD, in words: "ignored", "default" or "a handler", with ", SA_NOCLDWAIT" when it asks
+// for it.
+QByteArray ActionOfSigchld()
+{
+    struct sigaction action {};
+    if (::sigaction(SIGCHLD, nullptr, &action) != 0)
+        return "unknown";
+    QByteArray said = action.sa_handler == SIG_IGN ? "ignored" : action.sa_handler == SIG_DFL ? "default" : "a handler";
+    if (action.sa_flags & SA_NOCLDWAIT)
+        said += ", SA_NOCLDWAIT";
+    return said;
+}
+
+void IgnoreSigchld()
+{
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGCHLD, &ignore, nullptr);
+}
+
+void ProgramsOwnHandler(int) {}
+
+// Opens the target with its children reaped for it in the way given, answering any
+// box with OK, and writes what came, one line each: the action of SIGCHLD at the start, each box, once
+// the opener (the first process number in the file `pids`) has ended and its end is taken; then the exit
+// status of a process that this program starts with QProcess and that ends with 5, and the action of
+// SIGCHLD after.
+int OpenReaped(const QByteArray &way, const QString &target, const QString &pids)
+{
+    struct sigaction action {};
+    action.sa_flags = SA_NOCLDWAIT;
+    if (way == "SA_NOCLDWAIT")
+        action.sa_handler = SIG_DFL;
+    else if (way == "SA_NOCLDWAIT with a handler")
+        action.sa_handler = ProgramsOwnHandler;
+    if (way != "inherited" && ::sigaction(SIGCHLD, &action, nullptr) != 0)
+        return 2;
+    QByteArray said = "SIGCHLD at the start: " + ActionOfSigchld() + '\n';
+
+    const BoxAnswerer answerer;
+    OpenWithDefaultProgram(target);
+    QDeadlineTimer deadline(EventWaitMs);
+    pid_t pid = 0;
+    while ((pid = Read(pids).split(' ').value(0).toInt()) <= 0 && !deadline.hasExpired())
+        QTest::qWait(10);
+    while (!(::kill(pid, 0) != 0 && errno == ESRCH) && !deadline.hasExpired())
+        QTest::qWait(10);
+    QCoreApplication::sendPostedEvents();
+    for (const QString &box : answerer.boxes)
+        said += "box: " + box.toUtf8() + '\n';
+
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QLatin1String(ExitWithArgument), QStringLiteral("5")});
+    if (!child.waitForFinished(EventWaitMs))
+        return 3;
+    said += "QProcess: exit " + QByteArray::number(child.exitCode())
+            + (child.exitStatus() == QProcess::NormalExit ? "" : ", crashed") + '\n';
+    said += "SIGCHLD after: " + ActionOfSigchld() + '\n';
+    std::fputs(said.constData(), stdout);
+    return 0;
+}
 } // namespace
 
 class OpenerTest : public QObject {
@@ -331,6 +404,45 @@ private slots:
         SetDialogParent(nullptr);
     }
 
+    // A program whose children are reaped for it (its parent ignored SIGCHLD, as some launchers and service
+    // managers do, or something in it marked SIGCHLD's action SA_NOCLDWAIT) still takes the opener's
+    // failure: "No program could open '…'." And the program's other child processes give their exit
+    // statuses too, once an opener has started.
+    void aFailureIsSaidWhereChildrenAreReapedForTheProgram_data()
+    {
+        QTest::addColumn<QByteArray>("way");
+        QTest::addColumn<QByteArray>("atStart");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("SIGCHLD ignored by the parent") << QByteArray("inherited") << QByteArray("ignored")
+                                                       << QByteArray("default");
+        QTest::newRow("SA_NOCLDWAIT") << QByteArray("SA_NOCLDWAIT") << QByteArray("default, SA_NOCLDWAIT")
+                                      << QByteArray("default");
+        QTest::newRow("SA_NOCLDWAIT with a handler") << QByteArray("SA_NOCLDWAIT with a handler")
+                                                     << QByteArray("a handler, SA_NOCLDWAIT") << QByteArray("a handler");
+    }
+    void aFailureIsSaidWhereChildrenAreReapedForTheProgram()
+    {
+        QFETCH(QByteArray, way);
+        QFETCH(QByteArray, atStart);
+        QFETCH(QByteArray, after);
+        StandIn("exit 3");
+        const QString file = OddFile();
+        QProcess program;
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        if (way == "inherited")
+            program.setChildProcessModifier(IgnoreSigchld);
+        program.start(QCoreApplication::applicationFilePath(),
+                      {QLatin1String(OpenReapedArgument), QString::fromLatin1(way), file, Run(QStringLiteral("pids"))});
+        QVERIFY(program.waitForFinished(EventWaitMs));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(program.readAllStandardOutput()),
+                 QStringLiteral("SIGCHLD at the start: ") + QLatin1String(atStart) + QStringLiteral("\nbox: ")
+                     + NoProgram(file) + QStringLiteral("\nQProcess: exit 5\nSIGCHLD after: ") + QLatin1String(after)
+                     + QLatin1Char('\n'));
+        QCOMPARE(Read(Run(QStringLiteral("arguments"))), "1\n" + file.toUtf8() + '\n');
+    }
+
     // The program may quit while an opener runs (its program in the foreground): the opener goes on, not
     // ended, and the program ends cleanly, leaving nothing behind for the leak check of the sanitizer build.
     void anOpenerOutlivesTheProgram()
@@ -356,9 +468,15 @@ private slots:
 };
 
 // Run with OpenAndQuitArgument and a target, the program opens the target and quits at once.
+// Run with OpenReapedArgument, a way, a target and a file, it runs OpenReaped(); with ExitWithArgument and a
+// number, it ends with that number.
 int main(int argc, char **argv)
 {
+    if (argc == 3 && qstrcmp(argv[1], ExitWithArgument) == 0)
+        return std::atoi(argv[2]);
     QApplication app(argc, argv);
+    if (argc == 5 && qstrcmp(argv[1], OpenReapedArgument) == 0)
+        return OpenReaped(argv[2], QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
     if (argc == 3 && qstrcmp(argv[1], OpenAndQuitArgument) == 0) {
         OpenWithDefaultProgram(QString::fromLocal8Bit(argv[2]));
         QTimer::singleShot(0, &app, &QCoreApplication::quit);
