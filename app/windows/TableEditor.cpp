@@ -4,6 +4,7 @@
 #include "common/TARVModule.h"
 
 #include <QDate>
+#include <QHashFunctions>
 #include <QLocale>
 
 #include <sqlite3.h>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <unordered_map>
 
 namespace tarv {
 namespace {
@@ -60,6 +62,42 @@ bool SameValue(const QVariant &a, const QVariant &b)
     if (!a.isValid() || !b.isValid())
         return a.isValid() == b.isValid();
     return a.typeId() == b.typeId() && a == b;
+}
+
+bool SameValues(const QVariantList &a, const QVariantList &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype c = 0; c < a.size(); ++c)
+        if (!SameValue(a[c], b[c]))
+            return false;
+    return true;
+}
+
+// A hash of values that SameValues finds alike.
+size_t HashOfValues(const QVariantList &values)
+{
+    size_t hash = 0;
+    for (const QVariant &v : values) {
+        size_t one = 0;
+        if (v.isValid()) {
+            switch (v.typeId()) {
+            case QMetaType::LongLong:
+                one = qHash(v.toLongLong());
+                break;
+            case QMetaType::Double:
+                one = qHash(v.toDouble());
+                break;
+            case QMetaType::QByteArray:
+                one = qHash(v.toByteArray());
+                break;
+            default:
+                one = IsForeignText(v) ? qHash(v.value<db::ForeignText>().bytes) : qHash(v.toString());
+            }
+        }
+        hash = hash * 31 + one + size_t(v.typeId());
+    }
+    return hash;
 }
 
 QDate DateOfText(const QString &text)
@@ -327,24 +365,6 @@ void TableEditorModel::Reset(db::Rows &&rows, const RecordIdentity &identity)
     endResetModel();
 }
 
-int TableEditorModel::ReadAlike(const QVariantList &values) const
-{
-    auto same = [&](const QVariantList &read) {
-        if (read.size() != values.size())
-            return false;
-        for (int c = 0; c < read.size(); ++c)
-            if (!SameValue(read[c], values[c]))
-                return false;
-        return true;
-    };
-    int alike = 0;
-    for (const Row &r : rows_)
-        alike += !r.isNew && same(r.read.values);
-    for (const RecordAsRead &read : deleted_)
-        alike += same(read.values);
-    return alike;
-}
-
 bool TableEditorModel::Write(db::Connection &connection, const QString &table, db::Error *error, int *failedRow)
 {
     *failedRow = -1;
@@ -353,8 +373,23 @@ bool TableEditorModel::Write(db::Connection &connection, const QString &table, d
         *failedRow = row;
         return false;
     };
-    RecordWriter records(connection, table, columns_.names, identity_,
-                         [this](const QVariantList &values) { return ReadAlike(values); });
+    // The records read, by their values, once one is looked for by them.
+    std::unordered_multimap<size_t, const QVariantList *> readByValues;
+    auto readAlike = [&](const QVariantList &values) {
+        if (readByValues.empty()) {
+            for (const Row &r : rows_)
+                if (!r.isNew)
+                    readByValues.emplace(HashOfValues(r.read.values), &r.read.values);
+            for (const RecordAsRead &read : deleted_)
+                readByValues.emplace(HashOfValues(read.values), &read.values);
+        }
+        int alike = 0;
+        const auto [first, last] = readByValues.equal_range(HashOfValues(values));
+        for (auto it = first; it != last; ++it)
+            alike += SameValues(*it->second, values);
+        return alike;
+    };
+    RecordWriter records(connection, table, columns_.names, identity_, readAlike);
     if (!records.Begin(error))
         return fail(-1);
     for (const RecordAsRead &read : deleted_) {

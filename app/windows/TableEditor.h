@@ -92,8 +92,6 @@ private:
         bool isNew = false;
     };
     bool IsChanged(const Row &row) const;
-    // How many of the records read held exactly these values.
-    int ReadAlike(const QVariantList &values) const;
 
     db::Columns columns_;
     RecordIdentity identity_;
