@@ -110,12 +110,13 @@ bool RecordWriter::Begin(db::Error *error)
     return true;
 }
 
-QString RecordWriter::Term(int field, const QVariant &value, const QString &name, db::Params &params, bool sameClass) const
+QString RecordWriter::Term(int field, const QVariant &value, char prefix, db::Params &params, bool sameClass) const
 {
     const QString quoted = QuotedName(fields_.value(field));
     const QString storage = StorageClassOf(value);
     if (storage.isEmpty())
         return quoted + QStringLiteral(" IS NULL");
+    const QString name = QLatin1Char(prefix) + QString::number(field);
     const bool text = storage == QLatin1String("text");
     const QString sameStorage = QStringLiteral("typeof(") + quoted + QStringLiteral(") = '") + storage + QStringLiteral("' AND ");
     // A text that no parameter gives the engine as stored: its bytes, compared without any conversion.
@@ -140,7 +141,7 @@ QString RecordWriter::Condition(const QVariantList &values, const QVariant &rowi
         params.emplace_back(QStringLiteral("id"), rowid);
     }
     for (int c = 0; c < values.size(); ++c)
-        terms << Term(c, values[c], QStringLiteral("r%1").arg(c), params);
+        terms << Term(c, values[c], 'r', params);
     return terms.join(QStringLiteral(" AND "));
 }
 
@@ -182,7 +183,7 @@ void RecordWriter::NotFound(const RecordAsRead &read, const QString &prefix, db:
     } else {
         const std::vector<int> key = identity_.keyFields.empty() ? std::vector<int>{0} : identity_.keyFields;
         for (const int c : key)
-            terms << Term(c, read.values.value(c), QStringLiteral("k%1").arg(c), params, false);
+            terms << Term(c, read.values.value(c), 'k', params, false);
     }
     const auto found = connection_.Select(QStringLiteral("SELECT 1 FROM ") + QuotedName(table_) + QStringLiteral(" WHERE ") +
                                               terms.join(QStringLiteral(" AND ")),

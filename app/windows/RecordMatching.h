@@ -63,8 +63,9 @@ public:
 
 private:
     // The condition that holds for a field holding exactly the value as stored; with sameClass false, a
-    // value of any storage class equal to it (a key looked up).
-    QString Term(int field, const QVariant &value, const QString &name, db::Params &params, bool sameClass = true) const;
+    // value of any storage class equal to it (a key looked up). Its parameter is named prefix and the field's
+    // position.
+    QString Term(int field, const QVariant &value, char prefix, db::Params &params, bool sameClass = true) const;
     // Every field holding the values read, and, when given, the rowid.
     QString Condition(const QVariantList &values, const QVariant &rowid, db::Params &params) const;
     bool Run(const QString &statement, const db::Params &values, const QVariantList &read, const QVariant &rowid,
