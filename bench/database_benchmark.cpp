@@ -1,6 +1,6 @@
 // The individual-management database: "Compute" (AFSBW, default options) over 10,000 animals against
-// the same statements run bare through the SQLite C interface in one transaction, and compaction in
-// place against a bare VACUUM of the file.
+// the same statements run bare through the SQLite C interface in one transaction, compaction in place
+// against a bare VACUUM of the file, and the table editor on the 10,000 animals.
 //
 //   scripts/build bench && build/bench/bench/database_benchmark
 
@@ -8,6 +8,7 @@
 #include "SqlFunctions.h"
 #include "individual_db/AfsbwComputation.h"
 #include "individual_db/DatabaseFiles.h"
+#include "windows/TableEditor.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -148,5 +149,75 @@ void BM_VacuumBare(benchmark::State &state)
     }
 }
 BENCHMARK(BM_VacuumBare)->Unit(benchmark::kMillisecond);
+
+// The table editor on Animal (an integer key), on a copy of it without a key (its records found by their
+// rowids), and on that copy compacted by another connection after a record was deleted (its records found
+// by their values): opening reads every record; Update writes an edit of every tenth one and reads all
+// again.
+enum class EditorTable { Keyed, Keyless, KeylessCompacted };
+
+std::unique_ptr<tarv::TableEditor> OpenEditor(benchmark::State &state, const QString &path, EditorTable table)
+{
+    const QString name = table == EditorTable::Keyed ? QStringLiteral("Animal") : QStringLiteral("AnimalCopy");
+    if (table != EditorTable::Keyed) {
+        auto c = tarv::db::Connection::Open(path);
+        c->Execute(QStringLiteral("CREATE TABLE AnimalCopy AS SELECT * FROM Animal; "
+                                  "DELETE FROM AnimalCopy WHERE rowid = 1"));
+    }
+    auto editor = std::make_unique<tarv::TableEditor>();
+    if (!editor->Open(path, {name, {QStringLiteral("AnimalRecord")}})) {
+        state.SkipWithError("the editor did not open");
+        return nullptr;
+    }
+    if (table == EditorTable::KeylessCompacted) {
+        auto c = tarv::db::Connection::Open(path);
+        tarv::db::Vacuum(*c);
+    }
+    return editor;
+}
+
+void BM_TableEditorOpen(benchmark::State &state)
+{
+    EnsureBenchmarkApplication();
+    QTemporaryDir dir;
+    const QString path = Copy(dir, QStringLiteral("Editor.MDB"));
+    for (auto _ : state) {
+        auto editor = OpenEditor(state, path, EditorTable::Keyed);
+        if (!editor || editor->Model().rowCount() != AnimalCount)
+            state.SkipWithError("the records were not read");
+    }
+    state.counters["records/s"] = benchmark::Counter(double(AnimalCount), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_TableEditorOpen)->Unit(benchmark::kMillisecond);
+
+void BM_TableEditorUpdate(benchmark::State &state)
+{
+    EnsureBenchmarkApplication();
+    QTemporaryDir dir;
+    const auto table = EditorTable(state.range(0));
+    int edits = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString path = Copy(dir, QStringLiteral("Editor.MDB"));
+        auto editor = OpenEditor(state, path, table);
+        if (!editor)
+            break;
+        tarv::TableEditorModel &model = editor->Model();
+        const int age = model.Columns().IndexOf(QStringLiteral("Age"));
+        edits = 0;
+        for (int row = 0; row < model.rowCount(); row += 10, ++edits)
+            model.SetText(row, age, QStringLiteral("13"));
+        state.ResumeTiming();
+        if (!editor->Update())
+            state.SkipWithError("the edits were not saved");
+    }
+    state.counters["edits/s"] = benchmark::Counter(double(edits), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_TableEditorUpdate)
+    ->ArgName("table")
+    ->Arg(int(EditorTable::Keyed))
+    ->Arg(int(EditorTable::Keyless))
+    ->Arg(int(EditorTable::KeylessCompacted))
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -30,7 +30,7 @@ std::unique_ptr<TableEditor> OpenTableEditor(const QString &path, EditorTable ta
     auto editor = std::make_unique<TableEditor>();
     db::Error error;
     if (!editor->Open(path, SourceOf(table), &error)) {
-        Ui().Message(db::IsBusy(error) ? db::BusyMessage() : QStringLiteral("Data error event hit err:") + error.description,
+        Ui().Message(db::IsBusy(error) ? RecordsNotReadBusyMessage() : QStringLiteral("Data error event hit err:") + error.description,
                      MsgButtons::OK, MsgIcon::None);
         return nullptr;
     }

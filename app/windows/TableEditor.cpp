@@ -4,6 +4,7 @@
 #include "common/TARVModule.h"
 
 #include <QDate>
+#include <QHashFunctions>
 #include <QLocale>
 
 #include <sqlite3.h>
@@ -11,24 +12,11 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <unordered_map>
 
 namespace tarv {
 namespace {
 
-// An edited or deleted record that is no longer in the table as it was read when the edits are written.
-constexpr int RecordGoneCode = SQLITE_NOTFOUND;
-const QString RecordGoneSource = QStringLiteral("TARV");
-const QString RecordGoneText = QStringLiteral("the record is no longer in the database; another program or window "
-                                              "has deleted or replaced it. Nothing was saved.");
-const QString RecordChangedText = QStringLiteral("the record has been changed since it was read; another program or "
-                                                 "window has changed or replaced it. Nothing was saved.");
-const QString RecordNotAloneText = QStringLiteral("the table has no key, and another record holds the same values as "
-                                                  "this one, so the record cannot be changed or deleted alone. Nothing "
-                                                  "was saved.");
-const QString RecordRenumberedText = QStringLiteral(
-    "the table has no key, its records have been renumbered, changed or deleted since they were read (another program "
-    "may have compacted the database), and more than one record now holds the values of this one, so it cannot be "
-    "found alone. Press Refresh to read the records again. Nothing was saved.");
 // The names under which a table's rowid can be read, unless a field bears them.
 const char *const RowidNames[] = {"rowid", "_rowid_", "oid"};
 
@@ -53,23 +41,6 @@ QString SelectText(const TableSource &source, const QString &rowidName)
     return sql;
 }
 
-// The storage class of a value read as stored (see db::Connection::SelectAsStored); empty for Null.
-QString StorageClassOf(const QVariant &value)
-{
-    if (!value.isValid() || value.isNull())
-        return {};
-    switch (value.typeId()) {
-    case QMetaType::LongLong:
-        return QStringLiteral("integer");
-    case QMetaType::Double:
-        return QStringLiteral("real");
-    case QMetaType::QByteArray:
-        return QStringLiteral("blob");
-    default:
-        return QStringLiteral("text");
-    }
-}
-
 bool IsForeignText(const QVariant &value) { return value.metaType() == QMetaType::fromType<db::ForeignText>(); }
 
 // The text a value shows.
@@ -91,6 +62,42 @@ bool SameValue(const QVariant &a, const QVariant &b)
     if (!a.isValid() || !b.isValid())
         return a.isValid() == b.isValid();
     return a.typeId() == b.typeId() && a == b;
+}
+
+bool SameValues(const QVariantList &a, const QVariantList &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype c = 0; c < a.size(); ++c)
+        if (!SameValue(a[c], b[c]))
+            return false;
+    return true;
+}
+
+// A hash of values that SameValues finds alike.
+size_t HashOfValues(const QVariantList &values)
+{
+    size_t hash = 0;
+    for (const QVariant &v : values) {
+        size_t one = 0;
+        if (v.isValid()) {
+            switch (v.typeId()) {
+            case QMetaType::LongLong:
+                one = qHash(v.toLongLong());
+                break;
+            case QMetaType::Double:
+                one = qHash(v.toDouble());
+                break;
+            case QMetaType::QByteArray:
+                one = qHash(v.toByteArray());
+                break;
+            default:
+                one = IsForeignText(v) ? qHash(v.value<db::ForeignText>().bytes) : qHash(v.toString());
+            }
+        }
+        hash = hash * 31 + one + size_t(v.typeId());
+    }
+    return hash;
 }
 
 QDate DateOfText(const QString &text)
@@ -358,102 +365,6 @@ void TableEditorModel::Reset(db::Rows &&rows, const RecordIdentity &identity)
     endResetModel();
 }
 
-// The record as it was read: by its rowid when it is read, and every field holding what it held, of the
-// same storage class and, for a text, byte for byte, whatever the field's collation (Null included). A
-// record that another program or window has changed since, or put in its place under the same key, is
-// not found; a text stored in another encoding than UTF-8 is.
-QString TableEditorModel::AsReadCondition(const AsRead &read, db::Params &params) const
-{
-    QStringList terms;
-    if (read.rowid.isValid()) {
-        terms << identity_.rowidName + QStringLiteral(" = :id");
-        params.emplace_back(QStringLiteral("id"), read.rowid);
-    }
-    for (int c = 0; c < read.values.size(); ++c) {
-        const QString field = QuotedName(columns_.names.value(c));
-        const QString storage = StorageClassOf(read.values[c]);
-        if (storage.isEmpty()) {
-            terms << field + QStringLiteral(" IS NULL");
-            continue;
-        }
-        const QString name = QStringLiteral("r%1").arg(c);
-        terms << QStringLiteral("typeof(") + field + QStringLiteral(") = '") + storage + QStringLiteral("' AND ") + field +
-                     QStringLiteral(" = :") + name +
-                     (storage == QLatin1String("text") ? QStringLiteral(" COLLATE BINARY") : QString());
-        params.emplace_back(name, read.values[c]);
-    }
-    return terms.join(QStringLiteral(" AND "));
-}
-
-// Gone: no record of the table is the one read (its rowid, or its key, names none); changed: it is
-// there with other values; not alone: more than one record held the values read.
-void TableEditorModel::NotWrittenAsRead(db::Connection &connection, const QString &table, const AsRead &read,
-                                        const QString &prefix, db::Error *error) const
-{
-    if (connection.Changes() > 1) {
-        *error = {RecordGoneCode, prefix + RecordNotAloneText, RecordGoneSource};
-        return;
-    }
-    QStringList terms;
-    db::Params params;
-    if (read.rowid.isValid()) {
-        terms << identity_.rowidName + QStringLiteral(" = :id");
-        params.emplace_back(QStringLiteral("id"), read.rowid);
-    } else {
-        const std::vector<int> key = identity_.keyFields.empty() ? std::vector<int>{0} : identity_.keyFields;
-        for (const int c : key) {
-            const QString name = QStringLiteral("k%1").arg(c);
-            terms << QuotedName(columns_.names.value(c)) + QStringLiteral(" IS :") + name;
-            params.emplace_back(name, read.values.value(c));
-        }
-    }
-    const auto found = connection.Select(QStringLiteral("SELECT 1 FROM ") + QuotedName(table) + QStringLiteral(" WHERE ") +
-                                             terms.join(QStringLiteral(" AND ")),
-                                         params, error);
-    if (found)
-        *error = {RecordGoneCode, prefix + (found->Empty() ? RecordGoneText : RecordChangedText), RecordGoneSource};
-}
-
-bool TableEditorModel::WriteAsRead(db::Connection &connection, const QString &table, const QString &statement,
-                                   const db::Params &values, const AsRead &read, const QString &prefix,
-                                   db::Error *error) const
-{
-    auto run = [&](const AsRead &record) {
-        db::Params params = values;
-        const QString where = AsReadCondition(record, params);
-        return connection.Execute(statement + QStringLiteral(" WHERE ") + where, params, error);
-    };
-    if (!run(read))
-        return false;
-    // Exactly the one record read, or nothing is saved.
-    if (connection.Changes() == 1)
-        return true;
-    // A compaction (another program's VACUUM) numbers the records of a table whose rowid is no field of
-    // its own from 1 again: a record that its rowid no longer holds is the one record, if there is one,
-    // that still holds every value read.
-    if (connection.Changes() == 0 && read.rowid.isValid()) {
-        db::Params params;
-        const QString where = AsReadCondition({read.values, QVariant()}, params);
-        const auto found = connection.Select(QStringLiteral("SELECT ") + identity_.rowidName + QStringLiteral(" FROM ") +
-                                                 QuotedName(table) + QStringLiteral(" WHERE ") + where +
-                                                 QStringLiteral(" LIMIT 2"),
-                                             params, error);
-        if (!found)
-            return false;
-        if (found->Count() == 1) {
-            if (!run({read.values, found->At(0).Value(0)}))
-                return false;
-            if (connection.Changes() == 1)
-                return true;
-        } else if (found->Count() > 1) {
-            *error = {RecordGoneCode, prefix + RecordRenumberedText, RecordGoneSource};
-            return false;
-        }
-    }
-    NotWrittenAsRead(connection, table, read, prefix, error);
-    return false;
-}
-
 bool TableEditorModel::Write(db::Connection &connection, const QString &table, db::Error *error, int *failedRow)
 {
     *failedRow = -1;
@@ -462,11 +373,30 @@ bool TableEditorModel::Write(db::Connection &connection, const QString &table, d
         *failedRow = row;
         return false;
     };
-    for (const AsRead &read : deleted_) {
-        if (!WriteAsRead(connection, table, QStringLiteral("DELETE FROM ") + quotedTable, {}, read,
-                         QStringLiteral("Deleted record (") + columns_.names.value(0) + QLatin1Char(' ') +
-                             TextOf(read.values.value(0)) + QStringLiteral("): "),
-                         error))
+    // The records read, by their values, once one is looked for by them.
+    std::unordered_multimap<size_t, const QVariantList *> readByValues;
+    auto readAlike = [&](const QVariantList &values) {
+        if (readByValues.empty()) {
+            for (const Row &r : rows_)
+                if (!r.isNew)
+                    readByValues.emplace(HashOfValues(r.read.values), &r.read.values);
+            for (const RecordAsRead &read : deleted_)
+                readByValues.emplace(HashOfValues(read.values), &read.values);
+        }
+        int alike = 0;
+        const auto [first, last] = readByValues.equal_range(HashOfValues(values));
+        for (auto it = first; it != last; ++it)
+            alike += SameValues(*it->second, values);
+        return alike;
+    };
+    RecordWriter records(connection, table, columns_.names, identity_, readAlike);
+    if (!records.Begin(error))
+        return fail(-1);
+    for (const RecordAsRead &read : deleted_) {
+        if (!records.Write(QStringLiteral("DELETE FROM ") + quotedTable, {}, read,
+                           QStringLiteral("Deleted record (") + columns_.names.value(0) + QLatin1Char(' ') +
+                               TextOf(read.values.value(0)) + QStringLiteral("): "),
+                           error))
             return fail(-1);
     }
     for (int row = 0; row < rowCount(); ++row) {
@@ -483,9 +413,9 @@ bool TableEditorModel::Write(db::Connection &connection, const QString &table, d
             }
             // Another program or window changed or deleted the record, or replaced the database, since it
             // was read; or the table holds it more than once and cannot tell which one was edited.
-            if (!WriteAsRead(connection, table,
-                             QStringLiteral("UPDATE ") + quotedTable + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")),
-                             params, r.read, QString(), error))
+            if (!records.Write(QStringLiteral("UPDATE ") + quotedTable + QStringLiteral(" SET ") +
+                                   sets.join(QStringLiteral(", ")),
+                               params, r.read, QString(), error))
                 return fail(row);
         } else if (IsFilledNewRow(row)) {
             QStringList fields, names;
@@ -556,7 +486,18 @@ std::optional<TableEditor::TableRead> TableEditor::ReadRecords(db::Error *error)
         {{QStringLiteral("table"), source_.table}}, error);
     if (!fields)
         return std::nullopt;
+    // The file's encoding, in which its texts are compared, and its schema's version, which a compaction
+    // that renumbers the rowids changes.
+    const auto file = connection_->Select(QStringLiteral("SELECT (SELECT schema_version FROM pragma_schema_version), "
+                                                         "(SELECT encoding FROM pragma_encoding)"),
+                                          {}, error);
+    if (!file)
+        return std::nullopt;
     TableRead read;
+    if (!file->Empty()) {
+        read.identity.schemaVersion = file->At(0).Value(0).toLongLong();
+        read.identity.encoding = file->At(0).Value(1).toString();
+    }
     QStringList names;
     std::vector<std::pair<qlonglong, int>> key;   // position in the key, field
     for (size_t f = 0; f < fields->Count(); ++f) {
@@ -596,7 +537,11 @@ bool TableEditor::Reload(db::Error *error)
 {
     if (!connection_)
         return false;
+    // The schema and the records from one state of the file: another program's change waits for the end.
+    if (!connection_->BeginRead(error))
+        return false;
     auto read = ReadRecords(error);
+    connection_->EndRead();
     if (!read)
         return false;
     Show(std::move(*read));
@@ -683,7 +628,7 @@ void TableEditor::ShowDataError(const QString &description)
 
 void TableEditor::ShowWriteFailure(const db::Error &error, int failedRow)
 {
-    if (error.code == RecordGoneCode && error.source == RecordGoneSource) {
+    if (IsRecordRefusal(error)) {
         // A deleted record has no row: its description names it.
         Ui().Message(failedRow < 0 ? error.description
                                    : QStringLiteral("Row ") + QString::number(failedRow + 1) + QStringLiteral(": ") +

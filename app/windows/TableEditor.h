@@ -8,6 +8,7 @@
 // order its records. The first field of a table is its key, numbered by the database.
 
 #include "Database.h"
+#include "RecordMatching.h"
 
 #include <QAbstractTableModel>
 #include <QString>
@@ -26,15 +27,6 @@ namespace tarv {
 struct TableSource {
     QString table;          // "Feed"
     QStringList orderBy;    // {"DietRecord", "FeedRecord"}
-};
-
-// How the edits find a record of the table again, apart from any other that holds the same values.
-struct RecordIdentity {
-    // The record's rowid, read after the table's fields under this name; empty when the schema makes the
-    // table WITHOUT ROWID or a field of its own bears every name of it.
-    QString rowidName;
-    // Without a rowid: the fields of the primary key, when the table has one.
-    std::vector<int> keyFields;
 };
 
 // The records of the table with the editor's pending edits: changed values, deleted records and new
@@ -84,48 +76,40 @@ public:
     void Reset(db::Rows &&rows, const RecordIdentity &identity);
     // Writes the pending edits to the table inside the connection's open transaction; the caller commits or
     // rolls back. A changed or deleted record is written only as it was read, every field as stored (its
-    // storage class and bytes), and only that one record, under its rowid or, once a compaction has
-    // renumbered the table, as the one record holding every value read: one that another program or
-    // window has changed or deleted since, or put in its place under the same key, or that the table
-    // cannot tell apart from another record holding the same values, fails the whole. On failure *error
-    // tells why and *failedRow the row whose record could not be written (-1 when none, as for a deleted
-    // record, which the description then names by its key).
+    // storage class and bytes), and only that one record (see RecordWriter): under its rowid or its primary
+    // key or, once a compaction has renumbered the table, as the one record that held every value read and
+    // holds them now. One that another program or window has changed or deleted since, or put in its place
+    // under the same key, or that the table cannot tell apart from another record holding the same values,
+    // fails the whole. On failure *error tells why and *failedRow the row whose record could not be written
+    // (-1 when none, as for a deleted record, which the description then names by its key).
     bool Write(db::Connection &connection, const QString &table, db::Error *error, int *failedRow);
 
 private:
-    // A record as it was read: its fields as stored, and its rowid (invalid when it is not read).
-    struct AsRead {
-        QVariantList values;
-        QVariant rowid;
-    };
     struct Row {
         QVariantList values;
-        AsRead read;   // empty for a new record
+        RecordAsRead read;   // empty for a new record
         std::vector<bool> changed;
         bool isNew = false;
     };
     bool IsChanged(const Row &row) const;
-    // The condition that finds a record as it was read.
-    QString AsReadCondition(const AsRead &read, db::Params &params) const;
-    // Runs the UPDATE or DELETE statement (up to its WHERE, with the values of its parameters) on exactly the
-    // record as read: under its rowid, or, where a compaction has renumbered the table, the one record
-    // that holds every value read. False and *error (prefix first) when it changes none or more.
-    bool WriteAsRead(db::Connection &connection, const QString &table, const QString &statement,
-                     const db::Params &values, const AsRead &read, const QString &prefix, db::Error *error) const;
-    // After a write of a record that found none or more than one: *error says why, after prefix.
-    void NotWrittenAsRead(db::Connection &connection, const QString &table, const AsRead &read, const QString &prefix,
-                          db::Error *error) const;
 
     db::Columns columns_;
     RecordIdentity identity_;
     std::vector<Row> rows_;
-    std::vector<AsRead> deleted_;   // the deleted records as they were read
+    std::vector<RecordAsRead> deleted_;   // the deleted records as they were read
 };
 
 // What Refresh says when another program or window holds the file: the grid keeps what it showed.
 inline QString RecordsNotReadAgainBusyMessage()
 {
     return QStringLiteral("The database is in use by another program or window; the records were not read again. "
+                          "Try again in a moment.");
+}
+
+// What opening an editor says when another program or window holds the file: nothing was read.
+inline QString RecordsNotReadBusyMessage()
+{
+    return QStringLiteral("The database is in use by another program or window; the records could not be read. "
                           "Try again in a moment.");
 }
 
@@ -183,7 +167,8 @@ public:
     std::function<void(int row)> currentRowChanged;
 
 private:
-    // The table's records as stored, with what tells them apart; nullopt and *error when they cannot be read.
+    // The table's fields and records as stored, with what tells them apart, read from one state of the file
+    // (inside a transaction of the caller's); nullopt and *error when they cannot be read.
     struct TableRead {
         db::Rows rows;
         RecordIdentity identity;

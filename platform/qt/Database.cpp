@@ -547,6 +547,7 @@ bool Connection::Run(const QString &sql, const Params &params, Rows *rows, Error
     const QByteArray text = sql.toUtf8();
     const char *tail = text.constData();
     bool several = false;
+    bool outermost = false;   // the statements' savepoint is the transaction: releasing it commits
     bool first = true;
     bool ok = true;
     // A failure of the engine; a refusal of the rules of stored SQL says so.
@@ -572,6 +573,7 @@ bool Connection::Run(const QString &sql, const Params &params, Rows *rows, Error
         }
         if (first) {
             several = !NothingMore(next);
+            outermost = several && sqlite3_get_autocommit(handle_);
             if (several && sqlite3_exec(handle_, "SAVEPOINT tarv_statements", nullptr, nullptr, nullptr) != SQLITE_OK) {
                 sqlite3_finalize(stmt);
                 return Fail(error, sqlite3_errcode(handle_), QString::fromUtf8(sqlite3_errmsg(handle_)));
@@ -606,7 +608,14 @@ bool Connection::Run(const QString &sql, const Params &params, Rows *rows, Error
     if (several) {
         if (!ok)
             sqlite3_exec(handle_, "ROLLBACK TO tarv_statements", nullptr, nullptr, nullptr);
-        sqlite3_exec(handle_, "RELEASE tarv_statements", nullptr, nullptr, nullptr);
+        // Outside a transaction the release commits, which waits for the other connections' readings
+        // and may give up: then none of the statements takes effect, and the failure says so.
+        if (sqlite3_exec(handle_, "RELEASE tarv_statements", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            if (ok)
+                ok = Fail(error, sqlite3_extended_errcode(handle_), QString::fromUtf8(sqlite3_errmsg(handle_)));
+            if (outermost)
+                sqlite3_exec(handle_, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
     }
     WaitOver();
     return ok;

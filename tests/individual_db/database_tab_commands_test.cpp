@@ -293,8 +293,9 @@ TEST_F(DatabaseTabCommandsTest, EveryCommandOnAHeldDatabaseSaysItIsInUseAndChang
              t.controller.Command23_Click();
          },
          db::BusyMessage()},
+        // Opening an editor saves nothing: it says that nothing was read.
         {"table editor", [](DatabaseTabCommandsTest &t) { EXPECT_FALSE(OpenTableEditor(t.path, EditorTable::Animal)); },
-         db::BusyMessage()},
+         RecordsNotReadBusyMessage()},
         {"Compute", [](DatabaseTabCommandsTest &t) { Command21_Click(t.state); }, db::BusyMessage()},
         {"Results",
          [](DatabaseTabCommandsTest &t) {

@@ -663,7 +663,8 @@ TEST_F(TableEditorTest, AKeylessTableThatAnotherProgramCompactedIsWrittenWhereIt
     const QString renumbered = QStringLiteral(
         "the table has no key, its records have been renumbered, changed or deleted since they were read (another "
         "program may have compacted the database), and more than one record now holds the values of this one, so it "
-        "cannot be found alone. Press Refresh to read the records again. Nothing was saved.");
+        "cannot be found alone. To change or delete it, press Refresh, answer No to read the records again without "
+        "your changes, and make your changes again. Nothing was saved.");
     const struct {
         const char *how;
         const char *records;
@@ -750,6 +751,301 @@ TEST_F(TableEditorTest, AKeylessTableThatAnotherProgramCompactedIsWrittenWhereIt
     }
 }
 
+// Every field of every record of Pen as stored, one line per record, sorted: a text that is not plain
+// printable ASCII shows as its bytes in the file's encoding, a number stored as REAL with all its digits.
+QStringList StoredPens(const QString &path)
+{
+    auto c = Connect(path);
+    if (!c)
+        return {};
+    const auto fields = c->Select(QStringLiteral("SELECT name FROM pragma_table_info('Pen') ORDER BY cid"));
+    if (!fields)
+        return {};
+    QStringList shown;
+    for (size_t f = 0; f < fields->Count(); ++f) {
+        const QString name = QLatin1Char('"') + fields->At(f).Value(0).toString() + QLatin1Char('"');
+        shown << QStringLiteral("CASE typeof(%1) WHEN 'null' THEN '<null>' WHEN 'integer' THEN %1 "
+                                "WHEN 'real' THEN printf('%!.17g', %1) WHEN 'blob' THEN 'blob ' || hex(%1) "
+                                "ELSE CASE WHEN %1 GLOB '*[^ -~]*' THEN 'text ' || hex(CAST(%1 AS BLOB)) ELSE %1 END END")
+                     .arg(name);
+    }
+    const auto rows = c->Select(QStringLiteral("SELECT ") + shown.join(QStringLiteral(" || '|' || ")) +
+                                QStringLiteral(" FROM Pen"));
+    if (!rows)
+        return {};
+    QStringList lines;
+    for (const QVariantList &row : rows->rows)
+        lines << row.value(0).toString();
+    lines.sort();
+    return lines;
+}
+
+TEST_F(TableEditorTest, EachEditReachesTheRecordItWasMadeOnOrIsRefusedWithWhatHappened)
+{
+    // Pen as files made elsewhere may hold it: with an integer key, without a key (rowids only), WITHOUT
+    // ROWID, and without a key and with fields that bear every name of the rowid; stored as UTF-8 or UTF-16.
+    // The editor reads the records, the user edits and deletes, another program may change, delete or
+    // compact meanwhile (its compaction numbers the rowids of a keyless table from 1 again), and Update
+    // writes each edit on the record it was made on, or nothing and says why.
+    const QString keyed = QStringLiteral("CREATE TABLE Pen (PenRecord INTEGER PRIMARY KEY, PenID INTEGER, PenName TEXT, "
+                                         "Location TEXT, Capacity INTEGER, TotalFeedFed DOUBLE, TotalFeedFedCost DOUBLE)");
+    const QString keyless = QStringLiteral("CREATE TABLE Pen (PenRecord INTEGER, PenID INTEGER, PenName TEXT, Location TEXT, "
+                                           "Capacity INTEGER)");
+    const QString noRowid = QStringLiteral("CREATE TABLE Pen (PenRecord INTEGER, PenID INTEGER, PenName TEXT, Location TEXT, "
+                                           "Capacity INTEGER, PRIMARY KEY (PenRecord, PenID)) WITHOUT ROWID");
+    const QString rowidNames = QStringLiteral("CREATE TABLE Pen (PenRecord INTEGER, rowid INTEGER, oid INTEGER, "
+                                              "_rowid_ INTEGER, PenName TEXT, Capacity INTEGER)");
+    // Two records alike under rowids 1 and 2, and a third.
+    const QString twins = QStringLiteral("INSERT INTO Pen VALUES (1, 1, 'North', NULL, 40), (1, 1, 'North', NULL, 40), "
+                                         "(2, 2, 'South', NULL, 30)");
+    // Three records under rowids 3 to 5, which a compaction numbers 1 to 3.
+    const QString threeAfterTwo = QStringLiteral(
+        "INSERT INTO Pen (PenName) VALUES ('Gone'), ('Gone'); INSERT INTO Pen VALUES (1, 1, 'North', NULL, 40), "
+        "(2, 2, 'South', NULL, 30), (3, 3, 'East', NULL, 20); DELETE FROM Pen WHERE PenName = 'Gone'");
+    // Two alike and two more, under rowids 3 to 6 (or 2 to 5), numbered 1 to 4 by the compaction.
+    const QString twinsAfter = QStringLiteral(
+        "INSERT INTO Pen (PenName) VALUES ('Gone'), ('Gone'); INSERT INTO Pen VALUES (1, 1, 'North', NULL, 40), "
+        "(1, 1, 'North', NULL, 40), (2, 2, 'South', NULL, 30), (3, 3, 'East', NULL, 20); "
+        "DELETE FROM Pen WHERE PenName = 'Gone'");
+    const QString twinsAfterOne = QString(twinsAfter).replace(QStringLiteral("('Gone'), ('Gone')"), QStringLiteral("('Gone')"));
+    const QString north = QStringLiteral("1|1|North|<null>|40"), south = QStringLiteral("2|2|South|<null>|30"),
+                  east = QStringLiteral("3|3|East|<null>|20");
+    const QString gone = QStringLiteral("the record is no longer in the database; another program or window has "
+                                        "deleted or replaced it. Nothing was saved.");
+    const QString changed = QStringLiteral("the record has been changed since it was read; another program or window "
+                                           "has changed or replaced it. Nothing was saved.");
+    const QString notAlone = QStringLiteral("the table has no key, and another record holds the same values as this "
+                                            "one, so the record cannot be changed or deleted alone. Nothing was saved.");
+    const QString refresh = QStringLiteral(" To change or delete it, press Refresh, answer No to read the records again "
+                                           "without your changes, and make your changes again. Nothing was saved.");
+    const QString renumbered = QStringLiteral(
+        "the table has no key, its records have been renumbered, changed or deleted since they were read (another "
+        "program may have compacted the database), and more than one record now holds the values of this one, so it "
+        "cannot be found alone.") + refresh;
+    const QString readAlike = QStringLiteral(
+        "the table has no key, another record held the same values as this one when they were read, and records have "
+        "been renumbered, changed or deleted since (another program may have compacted the database), so it cannot be "
+        "found alone.") + refresh;
+    const QString row1 = QStringLiteral("Row 1: "), row2 = QStringLiteral("Row 2: ");
+    const QString deleted1 = QStringLiteral("Deleted record (PenRecord 1): ");
+
+    struct Edit {
+        int row;
+        const char *field;   // nullptr: the row is deleted
+        QString text = QString();
+    };
+    const struct {
+        const char *how;
+        const char *encoding;
+        QString table;
+        QString records;
+        std::vector<Edit> edits;
+        const char *theirs;   // what another program does after the editor read the records, or nothing
+        bool compacts;        // and then it compacts the file
+        QStringList after;    // sorted (see StoredPens); empty when nothing is to be written
+        QString said = QString();   // what a refusal says; empty when the edits are saved
+    } cases[] = {
+        // An integer key: the record under its key, as read.
+        {"integer key, edit", "UTF-8", keyed, QStringLiteral("INSERT INTO Pen VALUES (1, 1, 'North', NULL, 40, 0.5, NULL)"),
+         {{0, "PenName", QStringLiteral("my edit")}}, nullptr, false, {"1|1|my edit|<null>|40|0.5|<null>"}},
+        {"integer key, changed elsewhere, edit", "UTF-8", keyed,
+         QStringLiteral("INSERT INTO Pen VALUES (1, 1, 'North', NULL, 40, 0.5, NULL)"), {{0, "PenName", QStringLiteral("my edit")}},
+         "UPDATE Pen SET Capacity = 41", false, {}, row1 + changed},
+        {"integer key, deleted elsewhere, Delete", "UTF-8", keyed,
+         QStringLiteral("INSERT INTO Pen VALUES (1, 1, 'North', NULL, 40, 0.5, NULL), (2, 2, 'South', NULL, 30, NULL, NULL)"),
+         {{0, nullptr}}, "DELETE FROM Pen WHERE PenRecord = 1", false, {}, deleted1 + gone},
+        {"integer key, compacted, edit and Delete", "UTF-8", keyed,
+         QStringLiteral("INSERT INTO Pen VALUES (5, 1, 'North', NULL, 40, 0.5, NULL), (9, 2, 'South', NULL, 30, NULL, NULL)"),
+         {{0, "PenName", QStringLiteral("my edit")}, {1, nullptr}}, nullptr, true, {"5|1|my edit|<null>|40|0.5|<null>"}},
+        // Values that must be found as stored: an empty text, an empty blob, numbers that no short text gives
+        // back, a whole number past a double's precision, Latin-1 texts (no UTF-8), a text led by a byte order mark.
+        {"odd values, edit", "UTF-8", keyed,
+         QStringLiteral("INSERT INTO Pen VALUES (1, 9007199254740993, zeroblob(0), '', 40, 0.1 + 0.2, 1e-310)"),
+         {{0, "Capacity", QStringLiteral("41")}}, nullptr, false,
+         {"1|9007199254740993|blob ||41|0.30000000000000004|9.9999999999999695e-311"}},
+        {"odd values, Delete", "UTF-8", keyed,
+         QStringLiteral("INSERT INTO Pen VALUES (1, 9007199254740993, zeroblob(0), '', 40, 0.1 + 0.2, 1e-310)"),
+         {{0, nullptr}}, nullptr, false, {}},
+        {"Latin-1, edit", "UTF-8", keyed,
+         QStringLiteral("INSERT INTO Pen VALUES (1, 1, CAST(X'4DFC6C6C6572' AS TEXT), CAST(X'E974E9' AS TEXT), 40, NULL, NULL)"),
+         {{0, "Capacity", QStringLiteral("41")}, {0, "PenName", QStringLiteral("M\uFFFDller")}}, nullptr, false,
+         {"1|1|text 4DFC6C6C6572|text E974E9|41|<null>|<null>"}},
+        {"Latin-1 rewritten elsewhere in other bytes that show alike, edit", "UTF-8", keyed,
+         QStringLiteral("INSERT INTO Pen VALUES (1, 1, CAST(X'4DFC6C6C6572' AS TEXT), NULL, 40, NULL, NULL)"),
+         {{0, "Capacity", QStringLiteral("41")}}, "UPDATE Pen SET PenName = CAST(X'4DFF6C6C6572' AS TEXT)", false, {},
+         row1 + changed},
+        {"UTF-8 led by a byte order mark, Delete", "UTF-8", keyed,
+         QStringLiteral("INSERT INTO Pen VALUES (1, 1, CAST(X'EFBBBF4E6F727468' AS TEXT), NULL, 40, NULL, NULL), "
+                        "(2, 2, 'South', NULL, 30, NULL, NULL)"),
+         {{0, nullptr}}, nullptr, false, {"2|2|South|<null>|30|<null>|<null>"}},
+        // UTF-16: byte order marks, lone surrogates, and U+FFFE and U+FFFF, which a conversion turns into U+FFFD.
+        {"UTF-16le led by a byte order mark, edit", "UTF-16le", keyed,
+         QStringLiteral("INSERT INTO Pen VALUES (1, 1, CAST(X'FFFE4E00' AS TEXT), NULL, 40, NULL, NULL)"),
+         {{0, "Capacity", QStringLiteral("41")}}, nullptr, false, {"1|1|text FFFE4E00|<null>|41|<null>|<null>"}},
+        {"UTF-16le with lone surrogates, edit", "UTF-16le", keyed,
+         QStringLiteral("INSERT INTO Pen VALUES (1, 1, CAST(X'4E003DD8' AS TEXT), CAST(X'00DC' AS TEXT), 40, NULL, NULL)"),
+         {{0, "Capacity", QStringLiteral("41")}}, nullptr, false, {"1|1|text 4E003DD8|text 00DC|41|<null>|<null>"}},
+        {"UTF-16be with a lone surrogate, Delete", "UTF-16be", keyed,
+         QStringLiteral("INSERT INTO Pen VALUES (1, 1, CAST(X'D83D004E' AS TEXT), NULL, 40, NULL, NULL)"), {{0, nullptr}},
+         nullptr, false, {}},
+        {"UTF-16le holding U+FFFE, edit", "UTF-16le", keyed,
+         QStringLiteral("INSERT INTO Pen VALUES (1, 1, CAST(X'4100FEFF4200' AS TEXT), CAST(X'4100FFFF' AS TEXT), 40, NULL, NULL)"),
+         {{0, "Capacity", QStringLiteral("41")}}, nullptr, false, {"1|1|text 4100FEFF4200|text 4100FFFF|41|<null>|<null>"}},
+        {"UTF-16le holding U+FFFE, Delete", "UTF-16le", keyed,
+         QStringLiteral("INSERT INTO Pen VALUES (1, 1, CAST(X'4100FEFF4200' AS TEXT), NULL, 40, NULL, NULL), "
+                        "(2, 2, 'South', NULL, 30, NULL, NULL)"),
+         {{0, nullptr}}, nullptr, false, {"2|2|South|<null>|30|<null>|<null>"}},
+        {"UTF-16le led by a byte order mark with a lone surrogate, edit", "UTF-16le", keyed,
+         QStringLiteral("INSERT INTO Pen VALUES (1, 1, CAST(X'FFFE00D84100' AS TEXT), NULL, 40, NULL, NULL)"),
+         {{0, "Capacity", QStringLiteral("41")}}, nullptr, false, {"1|1|text FFFE00D84100|<null>|41|<null>|<null>"}},
+        {"UTF-16le led by a byte order mark with a lone surrogate, Delete", "UTF-16le", keyed,
+         QStringLiteral("INSERT INTO Pen VALUES (1, 1, CAST(X'FFFE00D84100' AS TEXT), NULL, 40, NULL, NULL)"),
+         {{0, nullptr}}, nullptr, false, {}},
+        {"UTF-16be led by a byte order mark with a lone surrogate and U+FFFF, edit", "UTF-16be", keyed,
+         QStringLiteral("INSERT INTO Pen VALUES (1, 1, CAST(X'FEFFD800FFFF' AS TEXT), NULL, 40, NULL, NULL)"),
+         {{0, "Location", QStringLiteral("Hill")}}, nullptr, false, {"1|1|text FEFFD800FFFF|Hill|40|<null>|<null>"}},
+        {"UTF-16le holding U+FFFE, changed elsewhere, edit", "UTF-16le", keyed,
+         QStringLiteral("INSERT INTO Pen VALUES (1, 1, CAST(X'4100FEFF4200' AS TEXT), NULL, 40, NULL, NULL)"),
+         {{0, "Capacity", QStringLiteral("41")}}, "UPDATE Pen SET PenName = CAST(X'4100FDFF4200' AS TEXT)", false, {},
+         row1 + changed},
+        // Without a key: the rowid tells two records alike apart, until another program deletes or changes one.
+        {"two alike, edit of the second", "UTF-8", keyless, twins, {{1, "PenName", QStringLiteral("my edit")}}, nullptr,
+         false, {"1|1|North|<null>|40", "1|1|my edit|<null>|40", south}},
+        {"two alike, Delete", "UTF-8", keyless, twins, {{0, nullptr}}, nullptr, false, {north, south}},
+        {"two alike, the first deleted elsewhere, Delete", "UTF-8", keyless, twins, {{0, nullptr}},
+         "DELETE FROM Pen WHERE rowid = 1", false, {}, deleted1 + gone},
+        {"two alike, the first changed elsewhere, Delete", "UTF-8", keyless, twins, {{0, nullptr}},
+         "UPDATE Pen SET Capacity = 41 WHERE rowid = 1", false, {}, deleted1 + changed},
+        {"two alike, the first deleted elsewhere, edit", "UTF-8", keyless, twins, {{0, "PenName", QStringLiteral("my edit")}},
+         "DELETE FROM Pen WHERE rowid = 1", false, {}, row1 + gone},
+        {"two alike, the first changed elsewhere, edit", "UTF-8", keyless, twins, {{0, "PenName", QStringLiteral("my edit")}},
+         "UPDATE Pen SET Capacity = 41 WHERE rowid = 1", false, {}, row1 + changed},
+        {"two alike both edited, the first changed elsewhere", "UTF-8", keyless, twins,
+         {{0, "PenName", QStringLiteral("mine 1")}, {1, "PenName", QStringLiteral("mine 2")}},
+         "UPDATE Pen SET Capacity = 41 WHERE rowid = 1", false, {}, row1 + changed},
+        {"one record, changed elsewhere into another's values, edit", "UTF-8", keyless,
+         QStringLiteral("INSERT INTO Pen VALUES (1, 1, 'North', NULL, 40), (2, 2, 'South', NULL, 30)"),
+         {{1, "Capacity", QStringLiteral("31")}},
+         "UPDATE Pen SET PenRecord = 9 WHERE rowid = 2; UPDATE Pen SET PenRecord = 2, PenID = 2, PenName = 'South', "
+         "Capacity = 30 WHERE rowid = 1",
+         false, {}, row2 + changed},
+        // Compacted: each record where it now is, the one that alone holds the values read, and no other.
+        {"compacted, edit", "UTF-8", keyless, threeAfterTwo, {{0, "PenName", QStringLiteral("my edit")}}, nullptr, true,
+         {"1|1|my edit|<null>|40", south, east}},
+        {"compacted, Delete", "UTF-8", keyless, threeAfterTwo, {{2, nullptr}}, nullptr, true, {north, south}},
+        {"compacted, edit and Delete", "UTF-8", keyless, threeAfterTwo,
+         {{0, "PenName", QStringLiteral("my edit")}, {2, nullptr}}, nullptr, true, {"1|1|my edit|<null>|40", south}},
+        {"compacted, the record changed too", "UTF-8", keyless, threeAfterTwo, {{0, "PenName", QStringLiteral("my edit")}},
+         "UPDATE Pen SET Capacity = 41 WHERE PenName = 'North'", true, {}, row1 + changed},
+        {"compacted, the record deleted too", "UTF-8", keyless, threeAfterTwo, {{2, nullptr}},
+         "DELETE FROM Pen WHERE PenName = 'East'", true, {}, QStringLiteral("Deleted record (PenRecord 3): ") + gone},
+        {"compacted, an edit gives a record the values that a later one was read with", "UTF-8",
+         QStringLiteral("CREATE TABLE Pen (Farm TEXT, PenRecord INTEGER, PenName TEXT, Capacity INTEGER)"),
+         QStringLiteral("INSERT INTO Pen (PenName) VALUES ('Gone'), ('Gone'); INSERT INTO Pen VALUES ('A', 1, 'North', 40), "
+                        "('A', 2, 'South', 30); DELETE FROM Pen WHERE PenName = 'Gone'"),
+         {{0, "PenRecord", QStringLiteral("2")}, {0, "PenName", QStringLiteral("South")}, {0, "Capacity", QStringLiteral("30")},
+          {1, "Capacity", QStringLiteral("31")}},
+         nullptr, true, {"A|2|South|30", "A|2|South|31"}},
+        {"compacted, one of two alike, edit", "UTF-8", keyless, twinsAfter, {{1, "PenName", QStringLiteral("my edit")}}, nullptr,
+         true, {}, row2 + renumbered},
+        {"compacted, one of two alike, Delete", "UTF-8", keyless, twinsAfter, {{1, nullptr}}, nullptr, true, {},
+         deleted1 + renumbered},
+        {"compacted by one, both of two alike edited", "UTF-8", keyless, twinsAfterOne,
+         {{0, "PenName", QStringLiteral("mine 1")}, {1, "PenName", QStringLiteral("mine 2")}}, nullptr, true, {},
+         row1 + renumbered},
+        {"compacted, two alike, one deleted too, edit", "UTF-8", keyless, twinsAfter, {{0, "PenName", QStringLiteral("my edit")}},
+         "DELETE FROM Pen WHERE rowid = (SELECT MAX(rowid) FROM Pen WHERE PenName = 'North')", true, {}, row1 + readAlike},
+        // WITHOUT ROWID: the primary key tells the records apart.
+        {"WITHOUT ROWID, edit", "UTF-8", noRowid, QStringLiteral("INSERT INTO Pen VALUES (1, 1, 'North', NULL, 40), (1, 2, 'North', NULL, 40)"),
+         {{0, "PenName", QStringLiteral("my edit")}}, nullptr, false, {"1|1|my edit|<null>|40", "1|2|North|<null>|40"}},
+        {"WITHOUT ROWID, Delete", "UTF-8", noRowid, QStringLiteral("INSERT INTO Pen VALUES (1, 1, 'North', NULL, 40), (1, 2, 'North', NULL, 40)"),
+         {{0, nullptr}}, nullptr, false, {"1|2|North|<null>|40"}},
+        {"WITHOUT ROWID, changed elsewhere, edit", "UTF-8", noRowid, QStringLiteral("INSERT INTO Pen VALUES (1, 1, 'North', NULL, 40)"),
+         {{0, "PenName", QStringLiteral("my edit")}}, "UPDATE Pen SET Capacity = 41", false, {}, row1 + changed},
+        {"WITHOUT ROWID, deleted elsewhere, Delete", "UTF-8", noRowid,
+         QStringLiteral("INSERT INTO Pen VALUES (1, 1, 'North', NULL, 40), (2, 2, 'South', NULL, 30)"), {{0, nullptr}},
+         "DELETE FROM Pen WHERE PenID = 1", false, {}, deleted1 + gone},
+        {"WITHOUT ROWID, UTF-16le key holding U+FFFE, edit", "UTF-16le",
+         QStringLiteral("CREATE TABLE Pen (PenRecord INTEGER, PenName TEXT, Capacity INTEGER, PRIMARY KEY (PenRecord, PenName)) "
+                        "WITHOUT ROWID"),
+         QStringLiteral("INSERT INTO Pen VALUES (1, CAST(X'4100FEFF4200' AS TEXT), 40)"), {{0, "Capacity", QStringLiteral("41")}},
+         nullptr, false, {"1|text 4100FEFF4200|41"}},
+        // Fields that bear every name of the rowid: nothing but the values tells the records apart.
+        {"rowid names, one record, edit", "UTF-8", rowidNames,
+         QStringLiteral("INSERT INTO Pen VALUES (1, 0, 0, 0, 'North', 40), (2, 0, 0, 0, 'North', 40)"),
+         {{0, "PenName", QStringLiteral("my edit")}}, nullptr, false, {"1|0|0|0|my edit|40", "2|0|0|0|North|40"}},
+        {"rowid names, two alike, edit", "UTF-8", rowidNames,
+         QStringLiteral("INSERT INTO Pen VALUES (1, 0, 0, 0, 'North', 40), (1, 0, 0, 0, 'North', 40)"),
+         {{0, "PenName", QStringLiteral("my edit")}}, nullptr, false, {}, row1 + notAlone},
+        {"rowid names, two alike, Delete", "UTF-8", rowidNames,
+         QStringLiteral("INSERT INTO Pen VALUES (1, 0, 0, 0, 'North', 40), (1, 0, 0, 0, 'North', 40)"), {{0, nullptr}}, nullptr,
+         false, {}, deleted1 + notAlone},
+        {"rowid names, two alike, one changed elsewhere, edit", "UTF-8", rowidNames,
+         QStringLiteral("INSERT INTO Pen VALUES (1, 0, 0, 0, 'North', 40), (1, 0, 0, 0, 'North', 40)"),
+         {{0, "PenName", QStringLiteral("my edit")}},
+         "DELETE FROM Pen; INSERT INTO Pen VALUES (1, 0, 0, 0, 'North', 41), (1, 0, 0, 0, 'North', 40)", false, {},
+         row1 + readAlike},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        ui.prompts.clear();
+        QFile::remove(path);
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));   // an empty file is an empty database
+        }
+        {
+            auto other = Connect(path);
+            ASSERT_TRUE(other);
+            db::Error error;
+            ASSERT_TRUE(other->Execute(QStringLiteral("PRAGMA encoding = '%1'").arg(QString::fromLatin1(c.encoding)), {}, &error));
+            ASSERT_TRUE(other->Execute(c.table + QStringLiteral("; ") + c.records, {}, &error)) << error.description.toStdString();
+        }
+        auto stored = [&] { return StoredPens(path).join(QStringLiteral("  ")).toStdString(); };
+        const std::string read = stored();
+        auto editor = Open(EditorTable::Pen);
+        ASSERT_TRUE(editor);
+        for (const Edit &e : c.edits) {
+            if (e.field) {
+                Type(*editor, e.row, e.field, e.text);
+            } else {
+                editor->SetCurrentRow(e.row);
+                editor->Delete();
+            }
+        }
+        if (c.theirs || c.compacts) {
+            auto other = Connect(path);
+            ASSERT_TRUE(other);
+            db::Error error;
+            if (c.theirs) {
+                ASSERT_TRUE(other->Execute(QString::fromLatin1(c.theirs), {}, &error)) << error.description.toStdString();
+            }
+            if (c.compacts) {
+                ASSERT_TRUE(db::Vacuum(*other, &error)) << error.description.toStdString();
+            }
+        }
+        const std::string before = stored();
+        if (c.said.isEmpty()) {
+            EXPECT_TRUE(editor->Update());
+            EXPECT_TRUE(ui.prompts.isEmpty()) << ui.prompts.value(0).text.toStdString();
+            EXPECT_EQ(stored(), c.after.join(QStringLiteral("  ")).toStdString()) << "read: " << read;
+            EXPECT_FALSE(editor->HasUnsavedEdits());
+            // What the grid shows is what is stored: an edit of it is found again.
+            if (editor->Model().rowCount() > 0) {
+                Type(*editor, 0, "Capacity", QStringLiteral("7"));
+                EXPECT_TRUE(editor->Update());
+                EXPECT_TRUE(ui.prompts.isEmpty()) << ui.prompts.value(0).text.toStdString();
+            }
+        } else {
+            EXPECT_FALSE(editor->Update());
+            EXPECT_EQ(ui.prompts.size(), 1);
+            EXPECT_EQ(ui.prompts.value(0).text, c.said);
+            EXPECT_EQ(stored(), before) << "read: " << read;
+            EXPECT_TRUE(editor->HasUnsavedEdits());
+        }
+    }
+}
+
 TEST_F(TableEditorTest, RefreshOnAFileThatAnotherProgramHoldsSaysWhatHappened)
 {
     // The records cannot be read again: with nothing pending, or with the edits the user chose not to save,
@@ -797,6 +1093,115 @@ TEST_F(TableEditorTest, RefreshOnAFileThatAnotherProgramHoldsSaysWhatHappened)
     EXPECT_FALSE(editor->HasUnsavedEdits());
     EXPECT_EQ(Text(*editor, 0, "PenName"), QStringLiteral("my edit"));
     EXPECT_EQ(Dump(path, QStringLiteral("Pen")).first(), QStringLiteral("1|1|my edit|<null>|40|<null>|<null>"));
+}
+
+TEST_F(TableEditorTest, OpeningOnAFileThatAnotherProgramHoldsSaysThatTheRecordsWereNotRead)
+{
+    auto holder = Connect(path);
+    ASSERT_TRUE(holder && holder->Execute(QStringLiteral("BEGIN EXCLUSIVE")));
+    GrowState state = DesignState();
+    state.InputCell(40).text = path;
+    {
+        ShortLockWait wait(100);
+        EXPECT_FALSE(OpenTableEditor(state.InputCell(40).text, EditorTable::Pen));
+        EXPECT_GT(wait.looks, 0);
+    }
+    ASSERT_EQ(ui.prompts.size(), 1);
+    EXPECT_EQ(ui.prompts[0].text, QStringLiteral("The database is in use by another program or window; the records could "
+                                                 "not be read. Try again in a moment."));
+}
+
+// Another program that holds the file when the editor begins to read it, lets go when the editor waits,
+// and the moment the editor's first reading is through makes Pen a table WITHOUT ROWID.
+class ChangesTheSchemaAfterTheFirstReading final : public db::LockWait {
+public:
+    explicit ChangesTheSchemaAfterTheFirstReading(const QString &path) : path_(path)
+    {
+        holder_ = Connect(path);
+        EXPECT_TRUE(holder_ && holder_->Execute(QStringLiteral("BEGIN EXCLUSIVE")));
+        previous_ = db::SetLockWait(this);
+    }
+    ~ChangesTheSchemaAfterTheFirstReading() override { db::SetLockWait(previous_); }
+    ChangesTheSchemaAfterTheFirstReading(const ChangesTheSchemaAfterTheFirstReading &) = delete;
+    ChangesTheSchemaAfterTheFirstReading &operator=(const ChangesTheSchemaAfterTheFirstReading &) = delete;
+
+    bool Wait(int waitedMs) override
+    {
+        // Its own change gives up at once on a file that the editor reads.
+        if (changing_)
+            return false;
+        holder_.reset();
+        return waitedMs < 5000;
+    }
+    void Ended() override
+    {
+        if (holder_ || tried)
+            return;
+        tried = true;
+        changing_ = true;
+        auto other = Connect(path_);
+        changed = other && other->Execute(SchemaChange());
+        changing_ = false;
+    }
+    static QString SchemaChange()
+    {
+        return QStringLiteral("CREATE TEMP TABLE OldPen AS SELECT * FROM Pen; DROP TABLE Pen; "
+                              "CREATE TABLE Pen (PenRecord INTEGER PRIMARY KEY, PenID INTEGER, PenName TEXT, Location TEXT, "
+                              "Capacity INTEGER, TotalFeedFed DOUBLE, TotalFeedFedCost DOUBLE) WITHOUT ROWID; "
+                              "INSERT INTO Pen SELECT * FROM OldPen; DROP TABLE OldPen");
+    }
+
+    bool tried = false;
+    bool changed = false;
+
+private:
+    QString path_;
+    bool changing_ = false;
+    std::unique_ptr<db::Connection> holder_;
+    db::LockWait *previous_ = nullptr;
+};
+
+TEST_F(TableEditorTest, TheFieldsAndTheRecordsAreReadFromOneStateOfTheFile)
+{
+    // Opened, and read again by Refresh: the change waits until the editor has read both.
+    for (const bool refresh : {false, true}) {
+        SCOPED_TRACE(refresh ? "Refresh" : "opening");
+        ui.prompts.clear();
+        std::unique_ptr<TableEditor> editor;
+        if (refresh) {
+            editor = Open(EditorTable::Pen);
+            ASSERT_TRUE(editor);
+        }
+        {
+            ChangesTheSchemaAfterTheFirstReading other(path);
+            if (refresh) {
+                editor->Refresh();
+            } else {
+                editor = std::make_unique<TableEditor>();
+                db::Error error;
+                EXPECT_TRUE(editor->Open(path, SourceOf(EditorTable::Pen), &error)) << error.description.toStdString();
+            }
+            EXPECT_TRUE(other.tried);
+            EXPECT_FALSE(other.changed);
+        }
+        EXPECT_TRUE(ui.prompts.isEmpty()) << ui.prompts.value(0).text.toStdString();
+        ASSERT_TRUE(editor->IsOpen());
+        ASSERT_EQ(editor->Model().rowCount(), FixturePens);
+        // The records as read are written, and after the change they are read and written again.
+        Type(*editor, 0, "PenName", QStringLiteral("my edit"));
+        EXPECT_TRUE(editor->Update());
+        EXPECT_TRUE(ui.prompts.isEmpty()) << ui.prompts.value(0).text.toStdString();
+        ASSERT_TRUE(Connect(path)->Execute(ChangesTheSchemaAfterTheFirstReading::SchemaChange()));
+        editor->Refresh();
+        Type(*editor, 1, "PenName", QStringLiteral("my edit too"));
+        EXPECT_TRUE(editor->Update());
+        EXPECT_TRUE(ui.prompts.isEmpty()) << ui.prompts.value(0).text.toStdString();
+        EXPECT_EQ(Dump(path, QStringLiteral("Pen")), (QStringList{QStringLiteral("1|1|my edit|<null>|40|<null>|<null>"),
+                                                                  QStringLiteral("2|2|my edit too|<null>|30|<null>|<null>")}));
+        editor.reset();
+        QFile::remove(path);
+        MakeFixtureDatabase(path);
+    }
 }
 
 TEST_F(TableEditorTest, TypedTextBecomesTheValueOfItsField)

@@ -188,15 +188,23 @@ TEST(Transactions, AReadTransactionSeesOneStateAndHoldsWritersOff)
     ASSERT_TRUE(reader->BeginRead());
     test::ShortLockWait wait(100);
     auto writer = db::Connection::Open(path);
-    db::Error error;
-    EXPECT_FALSE(writer->Execute(QStringLiteral("UPDATE Pen SET PenName = 'changed'"), {}, &error));
-    EXPECT_TRUE(db::IsBusy(error));
+    // One statement, and several, which take effect whole or not at all.
+    for (const char *sql : {"UPDATE Pen SET PenName = 'changed'",
+                            "UPDATE Pen SET PenName = 'changed'; DELETE FROM Pen WHERE PenRecord = 3"}) {
+        db::Error error;
+        EXPECT_FALSE(writer->Execute(QString::fromLatin1(sql), {}, &error)) << sql;
+        EXPECT_TRUE(db::IsBusy(error)) << sql << ": " << error.description.toStdString();
+    }
     EXPECT_GT(wait.looks, 0);
     EXPECT_GT(wait.ended, 0);
     EXPECT_EQ(Names(reader->Select(QStringLiteral("SELECT PenName FROM Pen ORDER BY PenRecord"))),
               (QStringList{"North", "South", "Annex"}));
     reader->EndRead();
     EXPECT_TRUE(writer->Execute(QStringLiteral("UPDATE Pen SET PenName = 'changed'")));
+    // Nothing of the refused statements is left pending on the writer: its next one is committed alone.
+    auto other = db::Connection::Open(path, nullptr, db::Connection::Access::ReadOnly);
+    EXPECT_EQ(Names(other->Select(QStringLiteral("SELECT PenName FROM Pen ORDER BY PenRecord"))),
+              (QStringList{"changed", "changed", "changed"}));
     // An engine failure is busy by its code; the program's own number 5 is not.
     EXPECT_FALSE(db::IsBusy({5, QStringLiteral("Invalid procedure call or argument"), QStringLiteral("TARV")}));
 }
