@@ -98,11 +98,13 @@ void DownloadClient::StartDownload()
 
     QNetworkRequest request{QUrl(address)};
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("TARV"));
-    reply_ = network_->get(request);
+    // Queued before the request starts: the network layer's own thread may post its first event (the
+    // request sent) as soon as get() has begun, and the stages must come in their order.
     QMetaObject::invokeMethod(this, [this, id] {
         if (id == transfer_ && reply_)
             emit ContactingServer();
     }, Qt::QueuedConnection);
+    reply_ = network_->get(request);
 
     QNetworkReply *r = reply_;
     connect(r, &QNetworkReply::requestSent, this, [this, id] {
