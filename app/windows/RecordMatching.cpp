@@ -33,15 +33,6 @@ const QString ReadAlikeText = QStringLiteral(
     "been renumbered, changed or deleted since (another program may have compacted the database), so it cannot be "
     "found alone.") + RefreshAdvice;
 
-QString QuotedName(const QString &name)
-{
-    QString quoted = name;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
-bool IsForeignText(const QVariant &value) { return value.metaType() == QMetaType::fromType<db::ForeignText>(); }
-
 // The storage class of a value read as stored (see db::Connection::SelectAsStored); empty for Null.
 QString StorageClassOf(const QVariant &value)
 {
@@ -87,6 +78,15 @@ QByteArray StoredUtf16Bytes(const QVariant &text, bool bigEndian)
 }
 
 } // namespace
+
+QString QuotedName(const QString &name)
+{
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+bool IsForeignText(const QVariant &value) { return value.metaType() == QMetaType::fromType<db::ForeignText>(); }
 
 bool IsRecordRefusal(const db::Error &error) { return error.code == RefusalCode && error.source == RefusalSource; }
 

@@ -41,6 +41,11 @@ struct RecordAsRead {
     QVariant rowid;
 };
 
+// A table's or field's name quoted for a statement.
+QString QuotedName(const QString &name);
+// Whether a value read as stored is a text in another encoding than the file's (db::ForeignText).
+bool IsForeignText(const QVariant &value);
+
 // Whether a failed write is the refusal of a record that could not be found as read (its description is
 // then the whole sentence to show, after the row it names).
 bool IsRecordRefusal(const db::Error &error);

@@ -20,13 +20,6 @@ namespace {
 // The names under which a table's rowid can be read, unless a field bears them.
 const char *const RowidNames[] = {"rowid", "_rowid_", "oid"};
 
-QString QuotedName(const QString &name)
-{
-    QString quoted = name;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
 // Every field of the table and, when it is read, the rowid after them (a name of the engine's own, which
 // is not quoted: quoted, a name that is no field could be taken for a text).
 QString SelectText(const TableSource &source, const QString &rowidName)
@@ -40,8 +33,6 @@ QString SelectText(const TableSource &source, const QString &rowidName)
         sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
     return sql;
 }
-
-bool IsForeignText(const QVariant &value) { return value.metaType() == QMetaType::fromType<db::ForeignText>(); }
 
 // The text a value shows.
 QString TextOf(const QVariant &v)
