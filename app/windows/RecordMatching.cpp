@@ -1,5 +1,6 @@
 #include "RecordMatching.h"
 
+#include <QHashFunctions>
 #include <QSysInfo>
 
 #include <sqlite3.h>
@@ -24,14 +25,55 @@ const QString NotAloneText = QStringLiteral("the table has no key, and another r
 const QString RefreshAdvice = QStringLiteral(" To change or delete it, press Refresh, answer No to read the records "
                                              "again without your changes, and make your changes again. Nothing was "
                                              "saved.");
-const QString RenumberedText = QStringLiteral(
-    "the table has no key, its records have been renumbered, changed or deleted since they were read (another program "
-    "may have compacted the database), and more than one record now holds the values of this one, so it cannot be "
-    "found alone.") + RefreshAdvice;
+// A record that no key names, once the file's structure has changed: its rowid may name another record.
+const QString RestructuredText = QStringLiteral(
+    "the file's structure has changed since the records were read (a compaction, by another program or by this "
+    "one, renumbers the records of a table without a key), so this record cannot be found with certainty.") +
+    RefreshAdvice;
+// No record holds the values read any more, and no rowid tells which record it was.
+const QString ChangedOrGoneText = QStringLiteral("the record has been changed or deleted since it was read; another "
+                                                 "program or window has changed, deleted or replaced it. Nothing was "
+                                                 "saved.");
+// A table whose rowid cannot be read: its values alone tell its records apart.
 const QString ReadAlikeText = QStringLiteral(
     "the table has no key, another record held the same values as this one when they were read, and records have "
-    "been renumbered, changed or deleted since (another program may have compacted the database), so it cannot be "
-    "found alone.") + RefreshAdvice;
+    "been changed or deleted since, so it cannot be found alone.") + RefreshAdvice;
+
+// A hash of values that SameAsStored finds alike.
+size_t HashOfValues(const QVariantList &values)
+{
+    size_t hash = 0;
+    for (const QVariant &v : values) {
+        size_t one = 0;
+        if (v.isValid()) {
+            switch (v.typeId()) {
+            case QMetaType::LongLong:
+                one = qHash(v.toLongLong());
+                break;
+            case QMetaType::Double:
+                one = qHash(v.toDouble());
+                break;
+            case QMetaType::QByteArray:
+                one = qHash(v.toByteArray());
+                break;
+            default:
+                one = IsForeignText(v) ? qHash(v.value<db::ForeignText>().bytes) : qHash(v.toString());
+            }
+        }
+        hash = hash * 31 + one + size_t(v.typeId());
+    }
+    return hash;
+}
+
+bool SameValues(const QVariantList &a, const QVariantList &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype c = 0; c < a.size(); ++c)
+        if (!SameAsStored(a[c], b[c]))
+            return false;
+    return true;
+}
 
 // The storage class of a value read as stored (see db::Connection::SelectAsStored); empty for Null.
 QString StorageClassOf(const QVariant &value)
@@ -79,6 +121,27 @@ QByteArray StoredUtf16Bytes(const QVariant &text, bool bigEndian)
 
 } // namespace
 
+bool SameAsStored(const QVariant &a, const QVariant &b)
+{
+    if (!a.isValid() || !b.isValid())
+        return a.isValid() == b.isValid();
+    return a.typeId() == b.typeId() && a == b;
+}
+
+int RecordsReadAlike::Count(const QVariantList &values)
+{
+    if (!counted_) {
+        counted_ = true;
+        if (each_)
+            each_([this](const QVariantList &read) { byValues_.emplace(HashOfValues(read), read); });
+    }
+    int alike = 0;
+    const auto [first, last] = byValues_.equal_range(HashOfValues(values));
+    for (auto it = first; it != last; ++it)
+        alike += SameValues(it->second, values);
+    return alike;
+}
+
 QString QuotedName(const QString &name)
 {
     QString quoted = name;
@@ -91,8 +154,8 @@ bool IsForeignText(const QVariant &value) { return value.metaType() == QMetaType
 bool IsRecordRefusal(const db::Error &error) { return error.code == RefusalCode && error.source == RefusalSource; }
 
 RecordWriter::RecordWriter(db::Connection &connection, const QString &table, const QStringList &fields,
-                           const RecordIdentity &identity, std::function<int(const QVariantList &values)> readAlike)
-    : connection_(connection), table_(table), fields_(fields), identity_(identity), readAlike_(std::move(readAlike)),
+                           const RecordIdentity &identity, RecordsReadAlike::EachRecord readRecords)
+    : connection_(connection), table_(table), fields_(fields), identity_(identity), readAlike_(std::move(readRecords)),
       utf16_(identity.encoding.startsWith(QLatin1String("UTF-16")))
 {
 }
@@ -100,13 +163,13 @@ RecordWriter::RecordWriter(db::Connection &connection, const QString &table, con
 bool RecordWriter::Begin(db::Error *error)
 {
     written_.clear();
-    renumbered_ = false;
+    restructured_ = false;
     if (identity_.rowidName.isEmpty())
         return true;
     const auto version = connection_.Select(QStringLiteral("PRAGMA schema_version"), {}, error);
     if (!version)
         return false;
-    renumbered_ = version->Empty() || version->At(0).Value(0).toLongLong() != identity_.schemaVersion;
+    restructured_ = version->Empty() || version->At(0).Value(0).toLongLong() != identity_.schemaVersion;
     return true;
 }
 
@@ -173,11 +236,22 @@ std::optional<std::vector<QVariant>> RecordWriter::HoldingNow(const QVariantList
     return holding;
 }
 
+bool RecordWriter::HasKey(const QVariantList &values) const
+{
+    if (identity_.keyFields.empty())
+        return false;
+    // A key field of a table with a rowid may hold Null, in as many records as like.
+    for (const int c : identity_.keyFields)
+        if (!values.value(c).isValid())
+            return false;
+    return true;
+}
+
 void RecordWriter::NotFound(const RecordAsRead &read, const QString &prefix, db::Error *error)
 {
     QStringList terms;
     db::Params params;
-    if (read.rowid.isValid()) {
+    if (read.rowid.isValid() && !restructured_) {
         terms << identity_.rowidName + QStringLiteral(" = :id");
         params.emplace_back(QStringLiteral("id"), read.rowid);
     } else {
@@ -201,9 +275,9 @@ bool RecordWriter::Write(const QString &statement, const db::Params &values, con
                          const QString &prefix, db::Error *error)
 {
     const bool byRowid = read.rowid.isValid();
-    // Under its rowid, which names the record read as long as nothing has renumbered the table.
-    if (byRowid && !renumbered_) {
-        const qlonglong rowid = read.rowid.toLongLong();
+    const qlonglong rowid = read.rowid.toLongLong();
+    // Under its rowid, which names the record read as long as the file's structure is as it was read.
+    if (byRowid && !restructured_) {
         if (written_.count(rowid) == 0) {
             if (!Run(statement, values, read.values, read.rowid, error))
                 return false;
@@ -215,33 +289,63 @@ bool RecordWriter::Write(const QString &statement, const db::Params &values, con
         NotFound(read, prefix, error);
         return false;
     }
-    // Under its primary key (a table WITHOUT ROWID), which no other record shares.
-    if (!byRowid && !identity_.keyFields.empty()) {
+    // Under its primary key, which no other record shares. In a table WITHOUT ROWID the statement's own
+    // condition finds it; with a rowid, the one record holding the values read gives the rowid to write under.
+    if (HasKey(read.values)) {
+        if (!byRowid) {
+            if (!Run(statement, values, read.values, QVariant(), error))
+                return false;
+            if (connection_.Changes() == 1)
+                return true;
+            NotFound(read, prefix, error);
+            return false;
+        }
+        const auto holding = HoldingNow(read.values, error);
+        if (!holding)
+            return false;
+        if (holding->size() == 1) {
+            if (!Run(statement, values, read.values, holding->front(), error))
+                return false;
+            if (connection_.Changes() == 1) {
+                written_.insert(holding->front().toLongLong());
+                return true;
+            }
+        }
+        // More than one record under one key: the table is no longer the one read.
+        if (holding->size() > 1)
+            Refuse(RestructuredText, prefix, error);
+        else
+            NotFound(read, prefix, error);
+        return false;
+    }
+    const int alike = readAlike_.Count(read.values);
+    const auto holding = HoldingNow(read.values, error);
+    if (!holding)
+        return false;
+    // Without a key, after a change of the structure: under its rowid, only when no other record held the
+    // values read and no other holds them now. Where none holds them, the rowid cannot tell whether the
+    // record was changed or deleted.
+    if (byRowid) {
+        if (alike == 1 && holding->size() == 1 && holding->front().toLongLong() == rowid) {
+            if (!Run(statement, values, read.values, read.rowid, error))
+                return false;
+            if (connection_.Changes() == 1) {
+                written_.insert(rowid);
+                return true;
+            }
+        }
+        Refuse(holding->empty() ? ChangedOrGoneText : RestructuredText, prefix, error);
+        return false;
+    }
+    // A table whose rowid cannot be read: the one record that held the values read and holds them now.
+    if (alike == 1 && holding->size() == 1) {
         if (!Run(statement, values, read.values, QVariant(), error))
             return false;
         if (connection_.Changes() == 1)
             return true;
-        NotFound(read, prefix, error);
-        return false;
-    }
-    // By its values alone (a compaction has renumbered the table, or it has no rowid to read): the one record
-    // that held them when read and the one that holds them now, apart from those written already.
-    const int alike = readAlike_(read.values);
-    const auto holding = HoldingNow(read.values, error);
-    if (!holding)
-        return false;
-    if (alike == 1 && holding->size() == 1) {
-        const QVariant rowid = holding->front();
-        if (!Run(statement, values, read.values, rowid, error))
-            return false;
-        if (connection_.Changes() == 1) {
-            if (rowid.isValid())
-                written_.insert(rowid.toLongLong());
-            return true;
-        }
     }
     if (holding->size() > 1)
-        Refuse(byRowid ? RenumberedText : NotAloneText, prefix, error);
+        Refuse(NotAloneText, prefix, error);
     else if (alike > 1)
         Refuse(ReadAlikeText, prefix, error);
     else

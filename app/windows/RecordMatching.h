@@ -1,12 +1,16 @@
 #pragma once
-// How the table editor finds again a record that it read, to change or delete that record and no other:
-// under its rowid, or by its primary key in a table WITHOUT ROWID, and always holding every value read,
-// compared as stored (storage class and bytes, in the file's own encoding). Where nothing else tells the
-// records apart (another program's compaction has renumbered the rowids of a table without an integer key,
-// or the table's own fields bear every name of the rowid) a record is found by its values alone, and taken
-// only when it is the one record that held them when read and the one that holds them now, apart from those
-// that the same write has already changed or deleted. Otherwise nothing is written, and the refusal says
-// what happened to the record.
+// How the table editor finds again a record that it read, to change or delete that record and no other,
+// always holding every value read, compared as stored (storage class and bytes, in the file's own encoding):
+// - while the file's structure is as it was read, under its rowid;
+// - once the structure has changed (a compaction renumbers the rowids of a table without an integer key;
+//   any CREATE or DROP changes the structure too), by its primary key, which names one record whatever
+//   happened to the rowids; without a key, under its rowid only when no other record held its values when
+//   read and no other holds them now. Anything else cannot be found with certainty, and is refused;
+// - in a table WITHOUT ROWID, by its primary key;
+// - in a table whose own fields bear every name of the rowid, by its values alone: the one record that
+//   held them when read and the one that holds them now.
+// Records that the same write has already changed or deleted are never counted or taken. Otherwise nothing
+// is written, and the refusal says what is known of the record.
 
 #include "Database.h"
 
@@ -17,6 +21,8 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace tarv {
@@ -26,11 +32,12 @@ struct RecordIdentity {
     // The record's rowid, read after the table's fields under this name; empty when the schema makes the
     // table WITHOUT ROWID or a field of its own bears every name of it.
     QString rowidName;
-    // Without a rowid: the fields of the primary key, when the table has one.
+    // The fields of the primary key, when the table has one (with a rowid too: after a compaction the key
+    // still names the record it named).
     std::vector<int> keyFields;
     // The file's text encoding ("UTF-8", "UTF-16le" or "UTF-16be") and its schema version when the
-    // records were read. A compaction gives the schema a new version, so an unchanged one tells that
-    // every rowid still names the record it named.
+    // records were read. A compaction gives the schema a new version, as does any other change of the
+    // file's structure, so an unchanged one tells that every rowid still names the record it named.
     QString encoding;
     qlonglong schemaVersion = -1;
 };
@@ -39,6 +46,26 @@ struct RecordIdentity {
 struct RecordAsRead {
     QVariantList values;
     QVariant rowid;
+};
+
+// Whether two values read as stored are alike: the same storage class and the same content (a text byte
+// for byte in the file's encoding; Null alike only to Null), as the condition that finds a record compares.
+bool SameAsStored(const QVariant &a, const QVariant &b);
+
+// The records as they were read, counted by their values: how many held exactly the values of one.
+class RecordsReadAlike {
+public:
+    // each calls its argument with the values of every record read; it is called once, when the first
+    // record is counted.
+    using EachRecord = std::function<void(const std::function<void(const QVariantList &values)> &)>;
+    explicit RecordsReadAlike(EachRecord each) : each_(std::move(each)) {}
+    // How many records read held exactly these values (the record itself included).
+    int Count(const QVariantList &values);
+
+private:
+    EachRecord each_;
+    bool counted_ = false;
+    std::unordered_multimap<size_t, QVariantList> byValues_;
 };
 
 // A table's or field's name quoted for a statement.
@@ -53,11 +80,11 @@ bool IsRecordRefusal(const db::Error &error);
 // The records of one write of the edits, inside the connection's open transaction.
 class RecordWriter {
 public:
-    // readAlike gives how many of the records read held exactly these values (the record itself included).
+    // readRecords gives the values of every record read.
     RecordWriter(db::Connection &connection, const QString &table, const QStringList &fields,
-                 const RecordIdentity &identity, std::function<int(const QVariantList &values)> readAlike);
+                 const RecordIdentity &identity, RecordsReadAlike::EachRecord readRecords);
 
-    // Reads whether the file's schema is still the one read; false and *error when it cannot be read.
+    // Reads whether the file's structure is still the one read; false and *error when it cannot be read.
     bool Begin(db::Error *error);
 
     // Runs the UPDATE or DELETE statement (up to its WHERE, with the values of its parameters) on exactly
@@ -78,6 +105,8 @@ private:
     // The records holding the values read now, apart from those this write has changed or deleted: their
     // rowids (or, without a rowid, as many invalid values), at most two.
     std::optional<std::vector<QVariant>> HoldingNow(const QVariantList &values, db::Error *error);
+    // Whether the record read has a primary key that names it alone (no field of the key Null).
+    bool HasKey(const QVariantList &values) const;
     // A record that is not where it was read: gone when its rowid (or its key) names none, else changed.
     void NotFound(const RecordAsRead &read, const QString &prefix, db::Error *error);
     void Refuse(const QString &text, const QString &prefix, db::Error *error) const;
@@ -86,9 +115,9 @@ private:
     QString table_;
     QStringList fields_;
     RecordIdentity identity_;
-    std::function<int(const QVariantList &)> readAlike_;
+    RecordsReadAlike readAlike_;
     bool utf16_ = false;
-    bool renumbered_ = false;       // the schema has changed since the read: a rowid may name another record
+    bool restructured_ = false;     // the structure has changed since the read: a rowid may name another record
     std::set<qlonglong> written_;   // the rowids of the records changed or deleted so far
 };
 

@@ -4,7 +4,6 @@
 #include "common/TARVModule.h"
 
 #include <QDate>
-#include <QHashFunctions>
 #include <QLocale>
 
 #include <sqlite3.h>
@@ -12,7 +11,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <unordered_map>
 
 namespace tarv {
 namespace {
@@ -47,49 +45,6 @@ QString TextOf(const QVariant &v)
 }
 
 bool IsWholeNumberType(const QString &declaredType) { return declaredType.toUpper().contains(QLatin1String("INT")); }
-
-bool SameValue(const QVariant &a, const QVariant &b)
-{
-    if (!a.isValid() || !b.isValid())
-        return a.isValid() == b.isValid();
-    return a.typeId() == b.typeId() && a == b;
-}
-
-bool SameValues(const QVariantList &a, const QVariantList &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype c = 0; c < a.size(); ++c)
-        if (!SameValue(a[c], b[c]))
-            return false;
-    return true;
-}
-
-// A hash of values that SameValues finds alike.
-size_t HashOfValues(const QVariantList &values)
-{
-    size_t hash = 0;
-    for (const QVariant &v : values) {
-        size_t one = 0;
-        if (v.isValid()) {
-            switch (v.typeId()) {
-            case QMetaType::LongLong:
-                one = qHash(v.toLongLong());
-                break;
-            case QMetaType::Double:
-                one = qHash(v.toDouble());
-                break;
-            case QMetaType::QByteArray:
-                one = qHash(v.toByteArray());
-                break;
-            default:
-                one = IsForeignText(v) ? qHash(v.value<db::ForeignText>().bytes) : qHash(v.toString());
-            }
-        }
-        hash = hash * 31 + one + size_t(v.typeId());
-    }
-    return hash;
-}
 
 QDate DateOfText(const QString &text)
 {
@@ -242,7 +197,7 @@ bool TableEditorModel::SetText(int row, int column, const QString &text)
     const QVariant value = ValueOfText(KindOf(column), IsWholeNumberType(columns_.declaredTypes.value(column)), text);
     Row &r = rows_[size_t(row)];
     // A text stored in another encoding than UTF-8, typed again as it shows, stays as stored.
-    if (SameValue(r.values[column], value) ||
+    if (SameAsStored(r.values[column], value) ||
         (IsForeignText(r.values[column]) && value.typeId() == QMetaType::QString && TextOf(r.values[column]) == value.toString()))
         return true;
     r.values[column] = value;
@@ -364,23 +319,15 @@ bool TableEditorModel::Write(db::Connection &connection, const QString &table, d
         *failedRow = row;
         return false;
     };
-    // The records read, by their values, once one is looked for by them.
-    std::unordered_multimap<size_t, const QVariantList *> readByValues;
-    auto readAlike = [&](const QVariantList &values) {
-        if (readByValues.empty()) {
-            for (const Row &r : rows_)
-                if (!r.isNew)
-                    readByValues.emplace(HashOfValues(r.read.values), &r.read.values);
-            for (const RecordAsRead &read : deleted_)
-                readByValues.emplace(HashOfValues(read.values), &read.values);
-        }
-        int alike = 0;
-        const auto [first, last] = readByValues.equal_range(HashOfValues(values));
-        for (auto it = first; it != last; ++it)
-            alike += SameValues(*it->second, values);
-        return alike;
+    // The records read, for those that only their values tell apart.
+    auto eachRead = [this](const std::function<void(const QVariantList &)> &take) {
+        for (const Row &r : rows_)
+            if (!r.isNew)
+                take(r.read.values);
+        for (const RecordAsRead &read : deleted_)
+            take(read.values);
     };
-    RecordWriter records(connection, table, columns_.names, identity_, readAlike);
+    RecordWriter records(connection, table, columns_.names, identity_, eachRead);
     if (!records.Begin(error))
         return fail(-1);
     for (const RecordAsRead &read : deleted_) {
@@ -478,7 +425,7 @@ std::optional<TableEditor::TableRead> TableEditor::ReadRecords(db::Error *error)
     if (!fields)
         return std::nullopt;
     // The file's encoding, in which its texts are compared, and its schema's version, which a compaction
-    // that renumbers the rowids changes.
+    // that renumbers the rowids changes, as does any other change of the file's structure.
     const auto file = connection_->Select(QStringLiteral("SELECT (SELECT schema_version FROM pragma_schema_version), "
                                                          "(SELECT encoding FROM pragma_encoding)"),
                                           {}, error);
@@ -504,11 +451,9 @@ std::optional<TableEditor::TableRead> TableEditor::ReadRecords(db::Error *error)
             }
         }
     }
-    if (read.identity.rowidName.isEmpty()) {
-        std::sort(key.begin(), key.end());
-        for (const auto &k : key)
-            read.identity.keyFields.push_back(k.second);
-    }
+    std::sort(key.begin(), key.end());
+    for (const auto &k : key)
+        read.identity.keyFields.push_back(k.second);
     auto rows = connection_->SelectAsStored(SelectText(source_, read.identity.rowidName), {}, error);
     if (!rows)
         return std::nullopt;

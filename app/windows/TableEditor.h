@@ -76,12 +76,12 @@ public:
     void Reset(db::Rows &&rows, const RecordIdentity &identity);
     // Writes the pending edits to the table inside the connection's open transaction; the caller commits or
     // rolls back. A changed or deleted record is written only as it was read, every field as stored (its
-    // storage class and bytes), and only that one record (see RecordWriter): under its rowid or its primary
-    // key or, once a compaction has renumbered the table, as the one record that held every value read and
-    // holds them now. One that another program or window has changed or deleted since, or put in its place
-    // under the same key, or that the table cannot tell apart from another record holding the same values,
-    // fails the whole. On failure *error tells why and *failedRow the row whose record could not be written
-    // (-1 when none, as for a deleted record, which the description then names by its key).
+    // storage class and bytes), and only that one record (see RecordWriter): under its rowid while the
+    // file's structure is as it was read, else under its primary key, else under its rowid only when it
+    // alone held and holds its values. One that another program or window has changed or deleted since, or
+    // put in its place under the same key, or that cannot be found with certainty, fails the whole. On
+    // failure *error tells why and *failedRow the row whose record could not be written (-1 when none, as
+    // for a deleted record, which the description then names by its key).
     bool Write(db::Connection &connection, const QString &table, db::Error *error, int *failedRow);
 
 private:

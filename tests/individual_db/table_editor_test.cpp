@@ -640,12 +640,13 @@ TEST_F(TableEditorTest, InATableWithoutAKeyAnUpdateOrADeleteTouchesExactlyTheRec
     }
 }
 
-TEST_F(TableEditorTest, AKeylessTableThatAnotherProgramCompactedIsWrittenWhereItsRecordsNowAre)
+TEST_F(TableEditorTest, AKeylessTableThatAnotherProgramCompactedIsWrittenOnceItsRecordsAreReadAgain)
 {
     // Pen without a key, as a file made elsewhere may hold it, whose first records were deleted before the
     // editor reads it: the other program's compaction then numbers the records from 1 again, so that the
     // rowid read names another record or none. Before compacting, the other program may also change or
-    // delete the edited record.
+    // delete the edited record. Nothing tells the editor which record a rowid now names, so it writes
+    // nothing until the records are read again.
     const QString plain = QStringLiteral("CREATE TABLE Pen (PenRecord INTEGER, PenID INTEGER, PenName TEXT, Location TEXT, "
                                          "Capacity INTEGER, TotalFeedFed DOUBLE, TotalFeedFedCost DOUBLE)");
     const char *threePens = "(1, 1, 'North', NULL, 40, NULL, NULL), (2, 2, 'South', NULL, 30, NULL, NULL), "
@@ -656,15 +657,14 @@ TEST_F(TableEditorTest, AKeylessTableThatAnotherProgramCompactedIsWrittenWhereIt
     const QString edited = QStringLiteral("1|1|my edit|<null>|40|<null>|<null>");
     const QString south = QStringLiteral("2|2|South|<null>|30|<null>|<null>");
     const QString east = QStringLiteral("3|3|East|<null>|20|<null>|<null>");
-    const QString changed = QStringLiteral("the record has been changed since it was read; another program or window "
-                                           "has changed or replaced it. Nothing was saved.");
-    const QString gone = QStringLiteral("the record is no longer in the database; another program or window has "
-                                        "deleted or replaced it. Nothing was saved.");
-    const QString renumbered = QStringLiteral(
-        "the table has no key, its records have been renumbered, changed or deleted since they were read (another "
-        "program may have compacted the database), and more than one record now holds the values of this one, so it "
-        "cannot be found alone. To change or delete it, press Refresh, answer No to read the records again without "
-        "your changes, and make your changes again. Nothing was saved.");
+    const QString changedOrGone = QStringLiteral("the record has been changed or deleted since it was read; another "
+                                                 "program or window has changed, deleted or replaced it. Nothing was "
+                                                 "saved.");
+    const QString uncertain = QStringLiteral(
+        "the file's structure has changed since the records were read (a compaction, by another program or by this "
+        "one, renumbers the records of a table without a key), so this record cannot be found with certainty. To "
+        "change or delete it, press Refresh, answer No to read the records again without your changes, and make your "
+        "changes again. Nothing was saved.");
     const struct {
         const char *how;
         const char *records;
@@ -672,19 +672,20 @@ TEST_F(TableEditorTest, AKeylessTableThatAnotherProgramCompactedIsWrittenWhereIt
         int remove;   // the row deleted, or -1
         const char *theirs;   // what the other program does before it compacts, or nothing
         QStringList after;    // sorted
-        QString said = QString();   // a refusal; after it, Refresh and (again) the same edits give after
+        QString said;         // the refusal; after it, Refresh and (again) the same edits give after
         bool again = true;
     } cases[] = {
-        {"Update", threePens, 0, -1, nullptr, {edited, south, east}},
-        {"Delete", threePens, -1, 2, nullptr, {north, south}},
-        {"Update and Delete", threePens, 0, 2, nullptr, {edited, south}},
+        {"Update", threePens, 0, -1, nullptr, {edited, south, east}, QStringLiteral("Row 1: ") + uncertain},
+        {"Delete", threePens, -1, 2, nullptr, {north, south}, QStringLiteral("Deleted record (PenRecord 3): ") + uncertain},
+        {"Update and Delete", threePens, 0, 2, nullptr, {edited, south},
+         QStringLiteral("Deleted record (PenRecord 3): ") + uncertain},
         {"the record changed too", threePens, 0, -1, "UPDATE Pen SET Capacity = 41 WHERE PenName = 'North'",
-         {QStringLiteral("1|1|my edit|<null>|41|<null>|<null>"), south, east}, QStringLiteral("Row 1: ") + changed},
+         {QStringLiteral("1|1|my edit|<null>|41|<null>|<null>"), south, east}, QStringLiteral("Row 1: ") + changedOrGone},
         {"the record deleted too", threePens, -1, 2, "DELETE FROM Pen WHERE PenName = 'East'", {north, south},
-         QStringLiteral("Deleted record (PenRecord 3): ") + gone, false},
-        {"one of two alike, Update", twins, 1, -1, nullptr, {north, edited, south, east}, QStringLiteral("Row 2: ") + renumbered},
+         QStringLiteral("Deleted record (PenRecord 3): ") + changedOrGone, false},
+        {"one of two alike, Update", twins, 1, -1, nullptr, {north, edited, south, east}, QStringLiteral("Row 2: ") + uncertain},
         {"one of two alike, Delete", twins, -1, 1, nullptr, {north, south, east},
-         QStringLiteral("Deleted record (PenRecord 1): ") + renumbered},
+         QStringLiteral("Deleted record (PenRecord 1): ") + uncertain},
     };
     auto sorted = [&] {
         QStringList pens = Dump(path, QStringLiteral("Pen"));
@@ -721,27 +722,22 @@ TEST_F(TableEditorTest, AKeylessTableThatAnotherProgramCompactedIsWrittenWhereIt
         ASSERT_EQ(ValueOf(path, QStringLiteral("SELECT MIN(rowid) FROM Pen")).toInt(), 1);
         const std::string before = sorted();
 
-        if (c.said.isEmpty()) {
-            EXPECT_TRUE(editor->Update());
-            EXPECT_TRUE(ui.prompts.isEmpty()) << ui.prompts.value(0).text.toStdString();
-        } else {
-            EXPECT_FALSE(editor->Update());
-            EXPECT_EQ(ui.prompts.size(), 1);
-            EXPECT_EQ(ui.prompts.value(0).text, c.said);
-            EXPECT_EQ(sorted(), before);
-            EXPECT_TRUE(editor->HasUnsavedEdits());
-            // Read again, the records are found under their new numbers.
-            ui.prompts.clear();
-            ui.answers.enqueue(MsgResult::No);
-            editor->Refresh();
-            EXPECT_EQ(ui.prompts.size(), 1);   // the question about the edits only
-            EXPECT_FALSE(editor->HasUnsavedEdits());
-            if (c.again)
-                edit(*editor, c.edit, c.remove);
-            ui.prompts.clear();
-            EXPECT_TRUE(editor->Update());
-            EXPECT_TRUE(ui.prompts.isEmpty()) << ui.prompts.value(0).text.toStdString();
-        }
+        EXPECT_FALSE(editor->Update());
+        EXPECT_EQ(ui.prompts.size(), 1);
+        EXPECT_EQ(ui.prompts.value(0).text, c.said);
+        EXPECT_EQ(sorted(), before);
+        EXPECT_TRUE(editor->HasUnsavedEdits());
+        // Read again, the records are found under their new numbers.
+        ui.prompts.clear();
+        ui.answers.enqueue(MsgResult::No);
+        editor->Refresh();
+        EXPECT_EQ(ui.prompts.size(), 1);   // the question about the edits only
+        EXPECT_FALSE(editor->HasUnsavedEdits());
+        if (c.again)
+            edit(*editor, c.edit, c.remove);
+        ui.prompts.clear();
+        EXPECT_TRUE(editor->Update());
+        EXPECT_TRUE(ui.prompts.isEmpty()) << ui.prompts.value(0).text.toStdString();
         EXPECT_EQ(sorted(), c.after.join(QLatin1Char(' ')).toStdString());
         EXPECT_FALSE(editor->HasUnsavedEdits());
         editor.reset();
@@ -807,6 +803,16 @@ TEST_F(TableEditorTest, EachEditReachesTheRecordItWasMadeOnOrIsRefusedWithWhatHa
         "INSERT INTO Pen (PenName) VALUES ('Gone'), ('Gone'); INSERT INTO Pen VALUES (1, 1, 'North', NULL, 40), "
         "(1, 1, 'North', NULL, 40), (2, 2, 'South', NULL, 30), (3, 3, 'East', NULL, 20); "
         "DELETE FROM Pen WHERE PenName = 'Gone'");
+    // Three records under rowids 1 to 3, which a compaction leaves where they are.
+    const QString three = QStringLiteral(
+        "INSERT INTO Pen VALUES (1, 1, 'North', NULL, 40), (2, 2, 'South', NULL, 30), (3, 3, 'East', NULL, 20)");
+    const QString threeBesideAnother = three + QStringLiteral("; CREATE TABLE Other (a)");
+    // A key that is no rowid, and three records under rowids 3 to 5, which a compaction numbers 1 to 3.
+    const QString textKey = QStringLiteral("CREATE TABLE Pen (PenRecord INTEGER, PenID INTEGER, PenName TEXT PRIMARY KEY, "
+                                           "Location TEXT, Capacity INTEGER)");
+    const QString textKeyAfterTwo = QStringLiteral(
+        "INSERT INTO Pen (PenName) VALUES ('Gone 1'), ('Gone 2'); INSERT INTO Pen VALUES (1, 1, 'North', NULL, 40), "
+        "(2, 2, 'South', NULL, 30), (3, 3, 'East', NULL, 20); DELETE FROM Pen WHERE PenName LIKE 'Gone%'");
     const QString twinsAfterOne = QString(twinsAfter).replace(QStringLiteral("('Gone'), ('Gone')"), QStringLiteral("('Gone')"));
     const QString north = QStringLiteral("1|1|North|<null>|40"), south = QStringLiteral("2|2|South|<null>|30"),
                   east = QStringLiteral("3|3|East|<null>|20");
@@ -818,14 +824,15 @@ TEST_F(TableEditorTest, EachEditReachesTheRecordItWasMadeOnOrIsRefusedWithWhatHa
                                             "one, so the record cannot be changed or deleted alone. Nothing was saved.");
     const QString refresh = QStringLiteral(" To change or delete it, press Refresh, answer No to read the records again "
                                            "without your changes, and make your changes again. Nothing was saved.");
-    const QString renumbered = QStringLiteral(
-        "the table has no key, its records have been renumbered, changed or deleted since they were read (another "
-        "program may have compacted the database), and more than one record now holds the values of this one, so it "
-        "cannot be found alone.") + refresh;
+    const QString uncertain = QStringLiteral(
+        "the file's structure has changed since the records were read (a compaction, by another program or by this "
+        "one, renumbers the records of a table without a key), so this record cannot be found with certainty.") + refresh;
+    const QString changedOrGone = QStringLiteral("the record has been changed or deleted since it was read; another "
+                                                 "program or window has changed, deleted or replaced it. Nothing was "
+                                                 "saved.");
     const QString readAlike = QStringLiteral(
         "the table has no key, another record held the same values as this one when they were read, and records have "
-        "been renumbered, changed or deleted since (another program may have compacted the database), so it cannot be "
-        "found alone.") + refresh;
+        "been changed or deleted since, so it cannot be found alone.") + refresh;
     const QString row1 = QStringLiteral("Row 1: "), row2 = QStringLiteral("Row 2: ");
     const QString deleted1 = QStringLiteral("Deleted record (PenRecord 1): ");
 
@@ -929,32 +936,87 @@ TEST_F(TableEditorTest, EachEditReachesTheRecordItWasMadeOnOrIsRefusedWithWhatHa
          "UPDATE Pen SET PenRecord = 9 WHERE rowid = 2; UPDATE Pen SET PenRecord = 2, PenID = 2, PenName = 'South', "
          "Capacity = 30 WHERE rowid = 1",
          false, {}, row2 + changed},
-        // Compacted: each record where it now is, the one that alone holds the values read, and no other.
-        {"compacted, edit", "UTF-8", keyless, threeAfterTwo, {{0, "PenName", QStringLiteral("my edit")}}, nullptr, true,
-         {"1|1|my edit|<null>|40", south, east}},
-        {"compacted, Delete", "UTF-8", keyless, threeAfterTwo, {{2, nullptr}}, nullptr, true, {north, south}},
+        // Another program changes the file's structure: a compaction, which renumbers the records of a keyless
+        // table whose first records were deleted, or only a new table or index elsewhere. A record is written
+        // under its rowid when it alone held its values and alone holds them; anything else is refused.
+        {"compacted, edit", "UTF-8", keyless, threeAfterTwo, {{0, "PenName", QStringLiteral("my edit")}}, nullptr, true, {},
+         row1 + uncertain},
+        {"compacted, Delete", "UTF-8", keyless, threeAfterTwo, {{2, nullptr}}, nullptr, true, {},
+         QStringLiteral("Deleted record (PenRecord 3): ") + uncertain},
         {"compacted, edit and Delete", "UTF-8", keyless, threeAfterTwo,
-         {{0, "PenName", QStringLiteral("my edit")}, {2, nullptr}}, nullptr, true, {"1|1|my edit|<null>|40", south}},
+         {{0, "PenName", QStringLiteral("my edit")}, {2, nullptr}}, nullptr, true, {},
+         QStringLiteral("Deleted record (PenRecord 3): ") + uncertain},
         {"compacted, the record changed too", "UTF-8", keyless, threeAfterTwo, {{0, "PenName", QStringLiteral("my edit")}},
-         "UPDATE Pen SET Capacity = 41 WHERE PenName = 'North'", true, {}, row1 + changed},
+         "UPDATE Pen SET Capacity = 41 WHERE PenName = 'North'", true, {}, row1 + changedOrGone},
         {"compacted, the record deleted too", "UTF-8", keyless, threeAfterTwo, {{2, nullptr}},
-         "DELETE FROM Pen WHERE PenName = 'East'", true, {}, QStringLiteral("Deleted record (PenRecord 3): ") + gone},
+         "DELETE FROM Pen WHERE PenName = 'East'", true, {}, QStringLiteral("Deleted record (PenRecord 3): ") + changedOrGone},
         {"compacted, an edit gives a record the values that a later one was read with", "UTF-8",
          QStringLiteral("CREATE TABLE Pen (Farm TEXT, PenRecord INTEGER, PenName TEXT, Capacity INTEGER)"),
          QStringLiteral("INSERT INTO Pen (PenName) VALUES ('Gone'), ('Gone'); INSERT INTO Pen VALUES ('A', 1, 'North', 40), "
                         "('A', 2, 'South', 30); DELETE FROM Pen WHERE PenName = 'Gone'"),
          {{0, "PenRecord", QStringLiteral("2")}, {0, "PenName", QStringLiteral("South")}, {0, "Capacity", QStringLiteral("30")},
           {1, "Capacity", QStringLiteral("31")}},
+         nullptr, true, {}, row1 + uncertain},
+        {"compacted, nothing moved, an edit gives a record the values that a later one was read with", "UTF-8",
+         QStringLiteral("CREATE TABLE Pen (Farm TEXT, PenRecord INTEGER, PenName TEXT, Capacity INTEGER)"),
+         QStringLiteral("INSERT INTO Pen VALUES ('A', 1, 'North', 40), ('A', 2, 'South', 30)"),
+         {{0, "PenRecord", QStringLiteral("2")}, {0, "PenName", QStringLiteral("South")}, {0, "Capacity", QStringLiteral("30")},
+          {1, "Capacity", QStringLiteral("31")}},
          nullptr, true, {"A|2|South|30", "A|2|South|31"}},
+        {"compacted, nothing moved, edit and Delete", "UTF-8", keyless, three,
+         {{0, "PenName", QStringLiteral("my edit")}, {2, nullptr}}, nullptr, true, {"1|1|my edit|<null>|40", south}},
         {"compacted, one of two alike, edit", "UTF-8", keyless, twinsAfter, {{1, "PenName", QStringLiteral("my edit")}}, nullptr,
-         true, {}, row2 + renumbered},
+         true, {}, row2 + uncertain},
         {"compacted, one of two alike, Delete", "UTF-8", keyless, twinsAfter, {{1, nullptr}}, nullptr, true, {},
-         deleted1 + renumbered},
+         deleted1 + uncertain},
         {"compacted by one, both of two alike edited", "UTF-8", keyless, twinsAfterOne,
          {{0, "PenName", QStringLiteral("mine 1")}, {1, "PenName", QStringLiteral("mine 2")}}, nullptr, true, {},
-         row1 + renumbered},
+         row1 + uncertain},
         {"compacted, two alike, one deleted too, edit", "UTF-8", keyless, twinsAfter, {{0, "PenName", QStringLiteral("my edit")}},
-         "DELETE FROM Pen WHERE rowid = (SELECT MAX(rowid) FROM Pen WHERE PenName = 'North')", true, {}, row1 + readAlike},
+         "DELETE FROM Pen WHERE rowid = (SELECT MAX(rowid) FROM Pen WHERE PenName = 'North')", true, {}, row1 + uncertain},
+        {"an index made elsewhere, the record deleted and another given its values, edit", "UTF-8", keyless, threeBesideAnother,
+         {{0, "Capacity", QStringLiteral("41")}},
+         "CREATE INDEX OtherByA ON Other (a); DELETE FROM Pen WHERE rowid = 1; "
+         "UPDATE Pen SET PenRecord = 1, PenID = 1, PenName = 'North', Capacity = 40 WHERE rowid = 2",
+         false, {}, row1 + uncertain},
+        {"an index made elsewhere, the record changed and another given its values, edit", "UTF-8", keyless, threeBesideAnother,
+         {{0, "Capacity", QStringLiteral("41")}},
+         "CREATE INDEX OtherByA ON Other (a); UPDATE Pen SET Capacity = 99 WHERE rowid = 1; "
+         "UPDATE Pen SET PenRecord = 1, PenID = 1, PenName = 'North', Capacity = 40 WHERE rowid = 2",
+         false, {}, row1 + uncertain},
+        {"the record deleted and another given its values, edit", "UTF-8", keyless, three, {{0, "Capacity", QStringLiteral("41")}},
+         "DELETE FROM Pen WHERE rowid = 1; UPDATE Pen SET PenRecord = 1, PenID = 1, PenName = 'North', Capacity = 40 "
+         "WHERE rowid = 2",
+         false, {}, row1 + gone},
+        {"a table made elsewhere, one record, edit", "UTF-8", keyless, three, {{1, "Capacity", QStringLiteral("31")}},
+         "CREATE TABLE Elsewhere (a)", false, {north, "2|2|South|<null>|31", east}},
+        {"a table made elsewhere, two alike, edit of the second", "UTF-8", keyless, twins,
+         {{1, "PenName", QStringLiteral("my edit")}}, "CREATE TABLE Elsewhere (a)", false, {}, row2 + uncertain},
+        {"a table made elsewhere, a copy of the record inserted elsewhere, edit", "UTF-8", keyless, three,
+         {{0, "PenName", QStringLiteral("my edit")}},
+         "CREATE TABLE Elsewhere (a); INSERT INTO Pen SELECT * FROM Pen WHERE rowid = 1", false, {}, row1 + uncertain},
+        {"a table made elsewhere, the record deleted, edit", "UTF-8", keyless, three, {{0, "PenName", QStringLiteral("my edit")}},
+         "CREATE TABLE Elsewhere (a); DELETE FROM Pen WHERE rowid = 1", false, {}, row1 + changedOrGone},
+        // A key that is not the rowid names its record whatever a compaction did to the rowids; a key field
+        // holding Null names none.
+        {"text key, compacted, edit and Delete", "UTF-8", textKey, textKeyAfterTwo,
+         {{0, "Capacity", QStringLiteral("41")}, {2, nullptr}}, nullptr, true,
+         {"1|1|North|<null>|41", south}},
+        {"text key, compacted, changed elsewhere, edit", "UTF-8", textKey, textKeyAfterTwo,
+         {{0, "Capacity", QStringLiteral("41")}}, "UPDATE Pen SET Location = 'Hill' WHERE PenName = 'North'", true, {},
+         row1 + changed},
+        {"text key, compacted, deleted elsewhere, Delete", "UTF-8", textKey, textKeyAfterTwo, {{0, nullptr}},
+         "DELETE FROM Pen WHERE PenName = 'North'", true, {}, deleted1 + gone},
+        {"text key, a table made elsewhere, the record put back as it was under a new rowid, edit", "UTF-8", textKey,
+         QStringLiteral("INSERT INTO Pen VALUES (1, 1, 'North', NULL, 40), (2, 2, 'South', NULL, 30)"),
+         {{0, "Capacity", QStringLiteral("41")}},
+         "CREATE TABLE Elsewhere (a); DELETE FROM Pen WHERE rowid = 1; INSERT INTO Pen VALUES (1, 1, 'North', NULL, 40)", false,
+         {"1|1|North|<null>|41", south}},
+        {"text key holding Null, a table made elsewhere, the record put back as it was under a new rowid, edit", "UTF-8",
+         textKey, QStringLiteral("INSERT INTO Pen VALUES (1, 1, NULL, NULL, 40), (2, 2, NULL, NULL, 30)"),
+         {{0, "Capacity", QStringLiteral("41")}},
+         "CREATE TABLE Elsewhere (a); DELETE FROM Pen WHERE rowid = 1; INSERT INTO Pen VALUES (1, 1, NULL, NULL, 40)", false,
+         {}, row1 + uncertain},
         // WITHOUT ROWID: the primary key tells the records apart.
         {"WITHOUT ROWID, edit", "UTF-8", noRowid, QStringLiteral("INSERT INTO Pen VALUES (1, 1, 'North', NULL, 40), (1, 2, 'North', NULL, 40)"),
          {{0, "PenName", QStringLiteral("my edit")}}, nullptr, false, {"1|1|my edit|<null>|40", "1|2|North|<null>|40"}},
