@@ -4,6 +4,7 @@
 #include "common/TARVModule.h"
 
 #include <QDate>
+#include <QFileInfo>
 #include <QLocale>
 
 #include <sqlite3.h>
@@ -400,13 +401,42 @@ bool TableEditor::Open(const QString &path, const TableSource &source, db::Error
         connection_.reset();
         return false;
     }
+    Hold();
+    SetCurrentRow(0);
+    return true;
+}
+
+void TableEditor::Hold()
+{
     connection_->SetHolder([this] { return HasUnsavedEdits(); },
                            [this] {
                                Close();
                                if (closeWindow)
                                    closeWindow();
                            });
-    SetCurrentRow(0);
+}
+
+bool TableEditor::Reopen(db::Error *error)
+{
+    auto fresh = db::Connection::Open(path_, error);
+    if (!fresh)
+        return false;
+    std::swap(connection_, fresh);
+    if (!Reload(error)) {
+        std::swap(connection_, fresh);
+        return false;
+    }
+    fresh.reset();
+    Hold();
+    return true;
+}
+
+bool TableEditor::ShowFileMoved() const
+{
+    if (!connection_->FileMoved())
+        return false;
+    Ui().Message(QFileInfo(path_).isFile() ? FileReplacedNothingSavedMessage(path_) : FileGoneNothingSavedMessage(path_),
+                 MsgButtons::OK, MsgIcon::None);
     return true;
 }
 
@@ -534,15 +564,20 @@ bool TableEditor::Update()
     // The records are read again inside the transaction, before it commits: the grid then shows what was
     // saved, with the keys the database gave the new records, and a database that another program holds
     // can only make the whole Update give up (nothing saved, the edits kept), never the reading after it.
+    // The engine refuses to write to a file that is no longer at its path, and would read the old one.
     std::optional<TableRead> read;
+    if (ShowFileMoved())
+        return false;
     if (!connection_->Begin(&error)) {
-        ShowWriteFailure(error, -1);
+        if (!ShowFileMoved())
+            ShowWriteFailure(error, -1);
         return false;
     }
     if (!model_.Write(*connection_, source_.table, &error, &failedRow) || !(read = ReadRecords(&error)) ||
         !connection_->Commit(&error)) {
         connection_->Rollback();
-        ShowWriteFailure(error, failedRow);
+        if (!ShowFileMoved())
+            ShowWriteFailure(error, failedRow);
         return false;
     }
     Show(std::move(*read));
@@ -625,6 +660,14 @@ void TableEditor::Refresh()
     if (HasUnsavedEdits() && (!SaveOrDropPendingEdits(&saved) || saved))
         return;
     db::Error error;
+    // Another program has replaced the file since it was opened: the records of the file now at the path.
+    if (connection_->FileMoved()) {
+        if (!QFileInfo(path_).isFile())
+            Ui().Message(FileGoneNotReadAgainMessage(path_), MsgButtons::OK, MsgIcon::None);
+        else if (!Reopen(&error))
+            ShowReadFailure(error);
+        return;
+    }
     if (!Reload(&error))
         ShowReadFailure(error);
 }

@@ -113,6 +113,27 @@ inline QString RecordsNotReadBusyMessage()
                           "Try again in a moment.");
 }
 
+// What Update says when the file at the editor's path is not the one it opened (another program renamed,
+// deleted or replaced it): a file there now, which Refresh reads, or none.
+inline QString FileReplacedNothingSavedMessage(const QString &path)
+{
+    return QStringLiteral("The database file ") + path +
+           QStringLiteral(" has been replaced since the table was opened; nothing was saved. To make your changes in the "
+                          "file now at that path, press Refresh, answer No to read its records without your changes, "
+                          "and make your changes again.");
+}
+inline QString FileGoneNothingSavedMessage(const QString &path)
+{
+    return QStringLiteral("The database file ") + path +
+           QStringLiteral(" has been moved or deleted since the table was opened; nothing was saved.");
+}
+// What Refresh says when no file is at the editor's path any more: the grid keeps what it showed.
+inline QString FileGoneNotReadAgainMessage(const QString &path)
+{
+    return QStringLiteral("The database file ") + path +
+           QStringLiteral(" has been moved or deleted since the table was opened; the records were not read again.");
+}
+
 class TableEditor {
 public:
     TableEditor();
@@ -152,7 +173,8 @@ public:
     bool Update();
     // "&Delete": removes the current record; the next one (or the new last one) becomes current.
     void Delete();
-    // "&Refresh": reads the records again; pending edits are saved or dropped as the user says.
+    // "&Refresh": reads the records again; pending edits are saved or dropped as the user says. When the
+    // file at the path has been replaced since the table was opened, the records of the file now there.
     void Refresh();
     // The window is to close: with pending edits, asks whether to save them first. False keeps it open.
     bool QueryClose();
@@ -177,6 +199,14 @@ private:
     // Shows the records read, keeping the current row where it can.
     void Show(TableRead &&read);
     bool Reload(db::Error *error);
+    // Reads the file now at the path on a connection of its own, in place of the one the editor opened;
+    // on failure the editor keeps its connection and records.
+    bool Reopen(db::Error *error);
+    // Enters the connection as the window's (see db::Connection::SetHolder).
+    void Hold();
+    // When the file at the path is no longer the one opened: says so (the write failed and nothing was
+    // saved) and returns true.
+    bool ShowFileMoved() const;
     // Asks whether to save pending edits; false when the user cancels or saving failed. *saved tells
     // whether they were saved.
     bool SaveOrDropPendingEdits(bool *saved = nullptr);

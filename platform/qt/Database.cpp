@@ -644,6 +644,12 @@ std::optional<Rows> Connection::SelectAsStored(const QString &sql, const Params 
 
 int Connection::Changes() const { return sqlite3_changes(handle_); }
 
+bool Connection::FileMoved() const
+{
+    int moved = 0;
+    return sqlite3_file_control(handle_, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0;
+}
+
 bool Connection::Begin(Error *error)
 {
     kept_ = false;

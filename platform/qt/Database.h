@@ -180,6 +180,10 @@ public:
     std::optional<Rows> SelectAsStored(const QString &sql, const Params &params = {}, Error *error = nullptr);
     // Rows changed by the last statement.
     int Changes() const;
+    // Whether the file at the path is no longer the one this connection has open: another program has
+    // renamed, deleted or replaced it since (the connection then only reads the file it opened, and the
+    // engine refuses to write to it).
+    bool FileMoved() const;
 
     // A transaction and savepoints inside it (names made by the caller from letters and digits). Begin
     // takes the write lock at once, so that a transaction never fails halfway for want of it.

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 
 using namespace tarv;
@@ -1155,6 +1156,88 @@ TEST_F(TableEditorTest, RefreshOnAFileThatAnotherProgramHoldsSaysWhatHappened)
     EXPECT_FALSE(editor->HasUnsavedEdits());
     EXPECT_EQ(Text(*editor, 0, "PenName"), QStringLiteral("my edit"));
     EXPECT_EQ(Dump(path, QStringLiteral("Pen")).first(), QStringLiteral("1|1|my edit|<null>|40|<null>|<null>"));
+}
+
+TEST_F(TableEditorTest, AFileReplacedUnderAnOpenEditorIsSaidAndRefreshReadsTheFileNowAtItsPath)
+{
+    // Another program replaces the database by a rename over it (a compacted copy, or a database made
+    // anew), or moves or deletes it, while an editor has it open with an edit not yet saved.
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere.mdb"));
+    auto capacities = [](const QString &file) {
+        return ValueOf(file, QStringLiteral("SELECT group_concat(PenName || ' ' || Capacity, ', ') FROM "
+                                            "(SELECT PenName, Capacity FROM Pen ORDER BY PenRecord)"))
+            .toString()
+            .toStdString();
+    };
+    const struct {
+        const char *how;
+        std::function<void()> theirs;
+        bool replaced;   // a database is at the path afterwards
+    } cases[] = {
+        {"a compacted copy renamed over it",
+         [&] {
+             auto other = Connect(path);
+             ASSERT_TRUE(other);
+             db::Error error;
+             ASSERT_TRUE(db::VacuumInto(*other, elsewhere, &error)) << error.description.toStdString();
+             other.reset();
+             ASSERT_TRUE(Connect(elsewhere)->Execute(QStringLiteral("UPDATE Pen SET Capacity = 31 WHERE PenName = 'South'")));
+             ASSERT_EQ(::rename(QFile::encodeName(elsewhere).constData(), QFile::encodeName(path).constData()), 0);
+         },
+         true},
+        {"a database made anew renamed over it",
+         [&] {
+             MakeEmptyDatabase(elsewhere);
+             ASSERT_TRUE(Connect(elsewhere)->Execute(QStringLiteral("INSERT INTO Pen (PenID, PenName, Capacity) VALUES "
+                                                                    "(1, 'North', 40), (2, 'South', 31)")));
+             ASSERT_EQ(::rename(QFile::encodeName(elsewhere).constData(), QFile::encodeName(path).constData()), 0);
+         },
+         true},
+        {"moved away", [&] { ASSERT_TRUE(QFile::rename(path, elsewhere)); }, false},
+        {"deleted", [&] { ASSERT_TRUE(QFile::remove(path)); }, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        QFile::remove(path);
+        QFile::remove(elsewhere);
+        MakeFixtureDatabase(path);
+        ui.prompts.clear();
+        auto editor = Open(EditorTable::Pen);
+        ASSERT_TRUE(editor);
+        Type(*editor, 0, "Capacity", QStringLiteral("41"));
+        c.theirs();
+        const QString theirFile = c.replaced ? path : elsewhere;
+        const std::string theirs = QFile::exists(theirFile) ? capacities(theirFile) : std::string();
+
+        EXPECT_FALSE(editor->Update());
+        ASSERT_EQ(ui.prompts.size(), 1);
+        EXPECT_EQ(ui.prompts.value(0).text,
+                  c.replaced ? FileReplacedNothingSavedMessage(path) : FileGoneNothingSavedMessage(path));
+        EXPECT_TRUE(editor->HasUnsavedEdits());
+        if (QFile::exists(theirFile)) {
+            EXPECT_EQ(capacities(theirFile), theirs);   // nothing written to either file
+        }
+
+        // Refresh, its question answered No: the records of the file now at the path, or none read.
+        ui.prompts.clear();
+        ui.answers.enqueue(MsgResult::No);
+        editor->Refresh();
+        if (c.replaced) {
+            EXPECT_EQ(ui.prompts.size(), 1);   // the question about the edits only
+            EXPECT_FALSE(editor->HasUnsavedEdits());
+            EXPECT_EQ(Text(*editor, 1, "Capacity"), QStringLiteral("31"));
+            Type(*editor, 0, "Capacity", QStringLiteral("41"));
+            ui.prompts.clear();
+            EXPECT_TRUE(editor->Update());
+            EXPECT_TRUE(ui.prompts.isEmpty()) << ui.prompts.value(0).text.toStdString();
+            EXPECT_EQ(capacities(path), "North 41, South 31");
+        } else {
+            ASSERT_EQ(ui.prompts.size(), 2);
+            EXPECT_EQ(ui.prompts.value(1).text, FileGoneNotReadAgainMessage(path));
+            EXPECT_EQ(Text(*editor, 0, "Capacity"), QStringLiteral("41"));   // the grid keeps what it showed
+            EXPECT_FALSE(QFile::exists(path));
+        }
+    }
 }
 
 TEST_F(TableEditorTest, OpeningOnAFileThatAnotherProgramHoldsSaysThatTheRecordsWereNotRead)
