@@ -3,6 +3,11 @@
 // many x86 processors with AVX, with the same results. The processor tells which of its register states
 // are in use (XGETBV with ECX = 1); a call must come back with the upper halves unused, though the caller
 // set them just before it and nothing the model itself runs sets them.
+//
+// A whole model run calls exp, log and pow, and the C library's versions of those chosen for the processor
+// end with a vzeroupper of their own: such a run comes back clear whether or not the library cleared the
+// state first. An operation that refuses its arguments returns before any arithmetic, so only the library's
+// own clearing can leave it clear.
 
 #include "ClassFactory.h"
 #include "Identities.h"
@@ -13,6 +18,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #if defined(__x86_64__)
 #include <cpuid.h>
@@ -40,18 +46,29 @@ bool UpperHalvesInUse()
     __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(1));
     return (low & (1u << 2)) != 0;   // bit 2: the upper halves of ymm0-15
 }
+#else
+// Never called: the fixture skips every test on other processors.
+void SetUpperHalves() {}
+bool UpperHalvesInUse() { return false; }
 #endif
+
+class VectorState : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+#if !defined(__x86_64__)
+        GTEST_SKIP() << "only x86 processors have this state";
+#else
+        if (!CanWatchUpperHalves())
+            GTEST_SKIP() << "this processor has no 256-bit integer instructions or does not tell the state in use";
+#endif
+    }
+};
 
 } // namespace
 
-TEST(VectorState, EveryModelComesBackWithTheUpperHalvesOfTheVectorRegistersClear)
+TEST_F(VectorState, EveryModelComesBackWithTheUpperHalvesOfTheVectorRegistersClear)
 {
-#if !defined(__x86_64__)
-    GTEST_SKIP() << "only x86 processors have this state";
-#else
-    if (!CanWatchUpperHalves())
-        GTEST_SKIP() << "this processor has no 256-bit integer instructions or does not tell the state in use";
-
     Ref<IQuendal> quendal;
     ASSERT_EQ(CreateQuendal(ids::InterfaceQuendal, quendal.out()), ResultOk);
     Ref<IOltjen> oltjen;
@@ -115,5 +132,49 @@ TEST(VectorState, EveryModelComesBackWithTheUpperHalvesOfTheVectorRegistersClear
         c.call();
         EXPECT_FALSE(UpperHalvesInUse()) << c.name;
     }
-#endif
+}
+
+TEST_F(VectorState, ALateBoundCallThatIsRefusedComesBackWithTheUpperHalvesClear)
+{
+    Ref<IDispatchable> quendal, oltjen, williams;
+    ASSERT_EQ(CreateQuendal(InterfaceDispatch, quendal.out()), ResultOk);
+    ASSERT_EQ(CreateOltjen(InterfaceDispatch, oltjen.out()), ResultOk);
+    ASSERT_EQ(CreateWilliams(InterfaceDispatch, williams.out()), ResultOk);
+
+    // Every argument list is made before the state is set: making one copies memory, and the C library's
+    // copy may end with a vzeroupper.
+    double number = 0;
+    std::string text;
+    rt::DoubleArray array;
+    const std::vector<DispatchArgument> none, oneNumber{&number}, numberAndText{&number, &text},
+        fourNumbers(4, &number), sixArrays(6, &array), sevenArrays(7, &array), sevenNumbers(7, &number);
+
+    const struct {
+        const char *name;
+        IDispatchable *object;
+        long dispId;
+        const std::vector<DispatchArgument> &args;
+        Result refusal;
+    } calls[] = {
+        {"QuendalModel with six arguments", quendal.get(), DispQuendalModel, sixArrays, ResultBadParamCount},
+        {"QuendalModel_OLD with none", quendal.get(), DispQuendalModel_OLD, none, ResultBadParamCount},
+        {"EnvironmentalParameters with seven", quendal.get(), DispEnvironmentalParameters, sevenArrays,
+         ResultBadParamCount},
+        {"QuendalModel with a number for every argument", quendal.get(), DispQuendalModel, sevenNumbers,
+         ResultTypeMismatch},
+        {"Quendal's unknown member", quendal.get(), 0x60030099, none, ResultMemberNotFound},
+        {"OltjenModel with seven arguments", oltjen.get(), DispOltjenModel, sevenNumbers, ResultBadParamCount},
+        {"USDAGrade with four arguments", oltjen.get(), DispUSDAGrade, fourNumbers, ResultBadParamCount},
+        {"Daily with one argument", williams.get(), DispDaily, oneNumber, ResultBadParamCount},
+        {"WilliamsModel with none", williams.get(), DispWilliamsModel, none, ResultBadParamCount},
+        {"Max of a number and a text", williams.get(), DispMax, numberAndText, ResultTypeMismatch},
+    };
+    for (const auto &c : calls) {
+        SetUpperHalves();
+        ASSERT_TRUE(UpperHalvesInUse()) << c.name;
+        const Result r = c.object->Invoke(c.dispId, c.args, nullptr);
+        const bool inUse = UpperHalvesInUse();   // before anything of the check runs
+        EXPECT_EQ(r, c.refusal) << c.name;
+        EXPECT_FALSE(inUse) << c.name;
+    }
 }
