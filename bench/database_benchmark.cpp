@@ -151,9 +151,9 @@ void BM_VacuumBare(benchmark::State &state)
 BENCHMARK(BM_VacuumBare)->Unit(benchmark::kMillisecond);
 
 // The table editor on Animal (an integer key), on a copy of it without a key (its records found by their
-// rowids), and on that copy compacted by another connection after a record was deleted (its records found
-// by their values): opening reads every record; Update writes an edit of every tenth one and reads all
-// again.
+// rowids), and on that copy compacted by another connection (the file's structure changed, its records
+// found under their rowids only where they alone hold their values): opening reads every record; Update
+// writes an edit of every tenth one and reads all again.
 enum class EditorTable { Keyed, Keyless, KeylessCompacted };
 
 std::unique_ptr<tarv::TableEditor> OpenEditor(benchmark::State &state, const QString &path, EditorTable table)
@@ -161,8 +161,7 @@ std::unique_ptr<tarv::TableEditor> OpenEditor(benchmark::State &state, const QSt
     const QString name = table == EditorTable::Keyed ? QStringLiteral("Animal") : QStringLiteral("AnimalCopy");
     if (table != EditorTable::Keyed) {
         auto c = tarv::db::Connection::Open(path);
-        c->Execute(QStringLiteral("CREATE TABLE AnimalCopy AS SELECT * FROM Animal; "
-                                  "DELETE FROM AnimalCopy WHERE rowid = 1"));
+        c->Execute(QStringLiteral("CREATE TABLE AnimalCopy AS SELECT * FROM Animal"));
     }
     auto editor = std::make_unique<tarv::TableEditor>();
     if (!editor->Open(path, {name, {QStringLiteral("AnimalRecord")}})) {
