@@ -71,6 +71,30 @@ qlonglong PeriodKey(const db::Record &period)
 
 } // namespace
 
+QString NoObservedDofMessage(const QStringList &firstAnimals, int count)
+{
+    const bool one = count == 1;
+    QString animals;
+    if (one) {
+        animals = QStringLiteral("The animal ") + firstAnimals.value(0) + QStringLiteral(" has none");
+    } else {
+        QStringList named = firstAnimals;
+        const QString last = count > named.size() ? QString::number(count - named.size()) + QStringLiteral(" others")
+                                                  : named.takeLast();
+        animals = QStringLiteral("The animals ") + named.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last +
+                  QStringLiteral(" have none");
+    }
+    return QStringLiteral("No animal reached the chosen end point within the days simulated, so this calculation "
+                          "wrote no results.\n\n\"Use observed DOF as background days\" is ticked, so each animal's "
+                          "end point is its own observed days on feed (oDOF). ") +
+           animals + QStringLiteral(" (oDOF empty or less than one day).\n\nGive ") +
+           (one ? QStringLiteral("it") : QStringLiteral("them")) +
+           QStringLiteral(" observed days on feed in the database and the run reaches ") +
+           (one ? QStringLiteral("its end point") : QStringLiteral("their end points")) +
+           QStringLiteral(", or clear \"Use observed DOF as background days\" and choose an end point under \"Project "
+                          "to which end point?\".");
+}
+
 QString ElapsedTimeText(qint64 milliseconds)
 {
     const qint64 tenths = (milliseconds + 50) / 100;
@@ -112,6 +136,26 @@ struct IndividualRun::Work {
     // chosen end point within the days simulated (no record).
     int projectionsWritten = 0;
     int projectionsShort = 0;
+    // Of the animals that came short, those whose end point "Use observed DOF as background days" took from
+    // observed days on feed they do not have: how many, the first few named, and the last one counted (the
+    // passes of an animal follow one another).
+    static constexpr int NamedWithoutObservedDof = 5;
+    int withoutObservedDof = 0;
+    QStringList withoutObservedDofNamed;
+    qlonglong lastWithoutObservedDof = 0;
+
+    void NoteWithoutObservedDof(const AnimalInputs &animal)
+    {
+        if (withoutObservedDof > 0 && animal.record == lastWithoutObservedDof)
+            return;
+        lastWithoutObservedDof = animal.record;
+        if (++withoutObservedDof > NamedWithoutObservedDof)
+            return;
+        QString name = QString::number(animal.record);
+        if (!animal.id.isEmpty())
+            name += QStringLiteral(" (") + animal.id + QLatin1Char(')');
+        withoutObservedDofNamed << name;
+    }
 
     db::Connection &Database()
     {
@@ -675,6 +719,8 @@ bool IndividualRun::ConvergeOnObservedGain(Work &w, double firstRelativeDmi, dou
 
 struct IndividualRun::PassEconomics {
     int day = 0;   // the record day
+    // The record day is the end point taken from the animal's observed days on feed, and they gave it none.
+    bool noObservedDof = false;
     CumulativeResults cumulative;
     std::optional<SameMaturityResult> maturity;
 };
@@ -755,6 +801,8 @@ void IndividualRun::PostProcess(Work &w, PassEconomics &out)
         const bool growthDays = w.options.useGrowthDays && st_.pass.mode == PassMode::PerPeriod;
         out.day = postprocess::RecordEndDay(run.EndPointDays, int(w.options.endPoint), growthDays, lastDay,
                                             st_.pass.daysToWeighing);
+        out.noObservedDof = w.options.observedDofAsBackgroundDays && run.EndPointDays[EndPoint::BackgroundLot] < 1 &&
+                            !postprocess::GrowthDaysEndRecord(growthDays, lastDay, st_.pass.daysToWeighing);
     }
 }
 
@@ -791,6 +839,8 @@ void IndividualRun::AppendProjectionRecord(Work &w)
     PostProcess(w, economics);
     if (economics.day < 1 || economics.day > st_.pass.lastDay) {
         ++w.projectionsShort;
+        if (economics.noObservedDof)
+            w.NoteWithoutObservedDof(st_.animal);
         return;
     }
     w.Records().AppendProjection(st_.animal.record, w.penId, w.ownerRecord, w.sex, st_.animal.metric,
@@ -900,7 +950,11 @@ void IndividualRun::SayWhyNoProjection(Work &w)
     if (w.options.mode != RunMode::GainProjection || w.projectionsWritten > 0 || w.projectionsShort == 0)
         return;
     w.busy.reset();
-    Ui().Message(NoProjectionMessage(), MsgButtons::OK, MsgIcon::Information);
+    // With the end point taken from observed days on feed, neither more days nor another end point helps the
+    // animals that have none: the message names them.
+    Ui().Message(w.withoutObservedDof > 0 ? NoObservedDofMessage(w.withoutObservedDofNamed, w.withoutObservedDof)
+                                          : NoProjectionMessage(),
+                 MsgButtons::OK, MsgIcon::Information);
 }
 
 void IndividualRun::RunCleanUp(Work &w)

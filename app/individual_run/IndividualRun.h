@@ -26,6 +26,7 @@
 #include "group_projection/GrowthModel.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -81,6 +82,11 @@ inline QString NoProjectionMessage()
                           "wrote no results.\n\nRaise \"Minimum simulation days\" or choose another end point under "
                           "\"Project to which end point?\".");
 }
+
+// What a gain projection says in place of NoProjectionMessage() when "Use observed DOF as background days"
+// is ticked and animals that came short have no observed days on feed, so that their end point is day 0:
+// how many they are (count) and the first of them, each as its record and AnimalID ("4 (B1)").
+QString NoObservedDofMessage(const QStringList &firstAnimals, int count);
 
 class IndividualRun {
 public:

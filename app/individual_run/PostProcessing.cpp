@@ -63,13 +63,18 @@ void ShiftDressing(DailyResultArrays &daily, int lastDay, double dressingPercent
     }
 }
 
+bool GrowthDaysEndRecord(bool useGrowthDays, int simulationDays, int daysToWeighing)
+{
+    return useGrowthDays && simulationDays >= daysToWeighing;
+}
+
 int RecordEndDay(const std::array<int, EndPoint::Count> &endPoints, int endPointChoice, bool useGrowthDays,
                  int simulationDays, int daysToWeighing)
 {
     static constexpr int ByChoice[] = {EndPoint::Select, EndPoint::Choice, EndPoint::YieldGrade,
                                        EndPoint::BackgroundLot};
     const int item = endPointChoice >= 0 && endPointChoice < 4 ? ByChoice[endPointChoice] : EndPoint::SaleWeight;
-    if (useGrowthDays && simulationDays >= daysToWeighing)
+    if (GrowthDaysEndRecord(useGrowthDays, simulationDays, daysToWeighing))
         return daysToWeighing;
     return endPoints[item];
 }

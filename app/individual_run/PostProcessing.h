@@ -37,6 +37,10 @@ void FindEndPoints(const DailyResultArrays &daily, int lastDay, const EndPointTa
 // carcass weights; nothing changes without a positive percentage or a dressing day within the pass.
 void ShiftDressing(DailyResultArrays &daily, int lastDay, double dressingPercent, int dressingDay);
 
+// Whether a projection record takes the weighing day in place of the selected end point: growth days in a
+// per-period pass that reaches its weighing.
+bool GrowthDaysEndRecord(bool useGrowthDays, int simulationDays, int daysToWeighing);
+
 // The day a projection record takes: the end point of the selected button (0 "Select" to 4 "Live BW");
 // with growth days in a per-period pass the weighing day when the pass reaches it. Below 1: no record.
 int RecordEndDay(const std::array<int, EndPoint::Count> &endPoints, int endPointChoice, bool useGrowthDays,

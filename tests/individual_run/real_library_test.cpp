@@ -323,3 +323,81 @@ TEST(RunWithTheGrowthLibrary, GainProjectionSaysWhyNoAnimalHasAResult)
         EXPECT_EQ(window.ui.messages().contains(noResults), c.records == 0) << window.ui.messages().join(u'|').toStdString();
     }
 }
+
+// "Use observed DOF as background days" makes each animal's observed days on feed its end point: an animal
+// without them ends on day 0, which no projection reaches, and neither more days nor another end point
+// (the option selects "Bkgnd d" again) changes that. When no animal reached its end point the run names
+// those without observed days on feed, each once and the first five at most; animals that came short for
+// another reason, and runs with the option cleared, get the general advice. The run itself is the same.
+TEST(RunWithTheGrowthLibrary, ObservedDaysOnFeedAsEndPointNamesTheAnimalsWithoutThem)
+{
+    const QString general = QStringLiteral(
+        "No animal reached the chosen end point within the days simulated, so this calculation wrote no results."
+        "\n\nRaise \"Minimum simulation days\" or choose another end point under \"Project to which end point?\".");
+    const auto naming = [](const char *animals, bool one) {
+        return QStringLiteral("No animal reached the chosen end point within the days simulated, so this calculation "
+                              "wrote no results.\n\n\"Use observed DOF as background days\" is ticked, so each "
+                              "animal's end point is its own observed days on feed (oDOF). ") +
+               QString::fromLatin1(animals) +
+               QStringLiteral(" (oDOF empty or less than one day).\n\nGive %1 observed days on feed in the database and "
+                              "the run reaches %2, or clear \"Use observed DOF as background days\" and choose an end "
+                              "point under \"Project to which end point?\".")
+                   .arg(one ? QStringLiteral("it") : QStringLiteral("them"),
+                        one ? QStringLiteral("its end point") : QStringLiteral("their end points"));
+    };
+    // The fixture's A1 (1) and B1 (4) are projected; A2 and A3 have observed days on feed but no cAFSBW.
+    const QString none = QStringLiteral("UPDATE Animal SET oDOF = NULL");
+    // Seven more heifers like B1 in pen 2 (5 to 11, B2 to B8).
+    const QString herd = QStringLiteral(
+        "; INSERT INTO Animal (AnimalRecord, AnimalID, PenID, Sex, Metric, iDate, iBW, IsiBWShrunk, Age, Beef, "
+        "Implants, Holstein, Purchase, VetMed, Other, FreightSale, Flag1, oDOF, FinalBW, IsFinalBWShrunk) "
+        "SELECT AnimalRecord + n, 'B' || (1 + n), PenID, Sex, Metric, iDate, iBW, IsiBWShrunk, Age, Beef, Implants, "
+        "Holstein, Purchase, VetMed, Other, FreightSale, Flag1, oDOF, FinalBW, IsFinalBWShrunk FROM Animal, "
+        "(WITH RECURSIVE k(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM k WHERE n < 7) SELECT n FROM k) "
+        "WHERE AnimalRecord = 4");
+    const QString bothNamed = naming("The animals 1 (A1) and 4 (B1) have none", false);
+    const struct {
+        const char *name;
+        bool ticked;
+        bool perWeighing;   // one pass per weighing, else the whole span
+        bool growthDays;    // a per-weighing record ends at its weighing, whatever the end point
+        QString sql;
+        int records;
+        QString message;    // empty: none
+    } cases[] = {
+        {"none has observed days on feed", true, false, false, none, 0, bothNamed},
+        {"0.4 days and 0 days", true, false, false,
+         QStringLiteral("UPDATE Animal SET oDOF = 0.4 WHERE AnimalRecord = 1; UPDATE Animal SET oDOF = 0 WHERE AnimalRecord = 4"),
+         0, bothNamed},
+        {"each animal once over its weighings", true, true, false, none, 0, bothNamed},
+        {"those with observed days on feed are not named", true, false, false,
+         QStringLiteral("DELETE FROM Animal WHERE AnimalRecord = 1"), 0, naming("The animal 4 (B1) has none", true)},
+        {"the first five of many", true, false, false, none + herd, 0,
+         naming("The animals 1 (A1), 4 (B1), 5 (B2), 6 (B3), 7 (B4) and 4 others have none", false)},
+        {"one reaches its observed days on feed", true, false, false, QString(), 1, QString()},
+        {"weighed on its first day, with growth days", true, true, true,
+         none + QStringLiteral("; UPDATE Period SET PerDate = (SELECT iDate FROM Animal "
+                               "WHERE Animal.AnimalRecord = Period.AnimalRecord)"),
+         0, general},
+        {"option cleared", false, false, false, none, 0, general},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        HerdWindow window;
+        if (!c.sql.isEmpty())
+            ChangeDatabase(window.path, c.sql);
+        window.controller.SelectOption(QStringLiteral("Option1"), 0);   // gain projection
+        window.controller.SetCheck(QStringLiteral("Check8"), c.perWeighing ? 0 : 1);
+        window.controller.SetCheck(QStringLiteral("Check22"), c.growthDays ? 1 : 0);
+        window.controller.SelectOption(QStringLiteral("Option11"), 3);   // "Bkgnd d", 0 days
+        window.state.InputCell(7).text = QStringLiteral("0");
+        window.controller.SetCheck(QStringLiteral("Check35"), c.ticked ? 1 : 0);
+        IndividualRun run(IndividualRunWindowOf(window.controller), ProcessGrowthModel());
+        run.updateDataResult = {};
+        run.CalculateIndividualManagement();
+        ASSERT_EQ(run.LastEnding(), IndividualRun::Ending::Finished) << window.ui.messages().join(u'|').toStdString();
+        EXPECT_EQ(ValueOf(window.path, QStringLiteral("SELECT COUNT(*) FROM Projection")).toInt(), c.records);
+        const QStringList said = window.ui.messages().filter(QStringLiteral("No animal reached"));
+        EXPECT_EQ(said, c.message.isEmpty() ? QStringList() : QStringList{c.message});
+    }
+}
