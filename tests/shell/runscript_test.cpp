@@ -224,4 +224,49 @@ TEST_F(RunScriptTest, RefusesInOneLineWhenNoDesktopOfTheChosenPlatformAnswers)
     }
 }
 
+// Qt reads a platform's name in any letter case, and as the first of its parts between colons that is not
+// empty: the script counts the desktop of the platform that Qt takes, however the name is written.
+TEST_F(RunScriptTest, ReadsThePlatformsNameAsQtDoes)
+{
+    struct Reading {
+        Case c;
+        QStringList said; // what the script's one line holds; none when it goes on to install
+    } readings[] = {
+        {{"QT_QPA_PLATFORM=XCB, no desktop", X::None, Wayland::None, "XCB", {}},
+         {"platform XCB (chosen by QT_QPA_PLATFORM)", "no X server (DISPLAY is not set)"}},
+        {{"-platform Wayland, no desktop", X::None, Wayland::None, nullptr, {"-platform", "Wayland"}},
+         {"platform Wayland (chosen by -platform)", "no Wayland compositor answers on wayland-0"}},
+        {{"QT_QPA_PLATFORM=Wayland-EGL beside an X server alone", X::Live, Wayland::None, "Wayland-EGL", {}},
+         {"platform Wayland-EGL (chosen by QT_QPA_PLATFORM)", "no Wayland compositor answers"}},
+        {{"--platform xCb with options beside a compositor alone", X::None, Wayland::Live, nullptr, {"--platform", "xCb:foo"}},
+         {"platform xCb:foo (chosen by -platform)", "no X server"}},
+        {{"QT_QPA_PLATFORM=:XCB beside a compositor alone", X::None, Wayland::Live, ":XCB", {}},
+         {"platform :XCB (chosen by QT_QPA_PLATFORM)", "no X server"}},
+        {{"a list in capitals of which none answers", X::Dead, Wayland::Dead, "XCB;WAYLAND", {}},
+         {"platforms XCB;WAYLAND (chosen by QT_QPA_PLATFORM)", "no X server answers", "no Wayland compositor answers"}},
+        {{"-platform OFFSCREEN, no desktop", X::None, Wayland::None, nullptr, {"-platform", "OFFSCREEN"}}, {}},
+        {{"QT_QPA_PLATFORM=Offscreen, no desktop", X::None, Wayland::None, "Offscreen", {}}, {}},
+        {{"-platform ::Offscreen, no desktop", X::None, Wayland::None, nullptr, {"-platform", "::Offscreen"}}, {}},
+        {{"QT_QPA_PLATFORM=XCB, X server", X::Live, Wayland::None, "XCB", {}}, {}},
+        {{"-platform WAYLAND, compositor", X::None, Wayland::Live, nullptr, {"-platform", "WAYLAND"}}, {}},
+        {{"a list whose second platform answers", X::Dead, Wayland::Live, "Xcb;Wayland", {}}, {}},
+    };
+    for (const Reading &r : readings) {
+        const Case &c = r.c;
+        const Outcome outcome = Run(c.x, c.wayland, c.platformVariable, c.arguments);
+        if (r.said.isEmpty()) {
+            EXPECT_EQ(outcome.status, InstallerStatus) << c.what << ": " << outcome.errors.toStdString();
+            EXPECT_TRUE(outcome.output.contains(QLatin1String(InstallerReached))) << c.what;
+            continue;
+        }
+        EXPECT_EQ(outcome.status, 1) << c.what << ": " << outcome.output.toStdString();
+        EXPECT_FALSE(outcome.output.contains(QLatin1String(InstallerReached))) << c.what;
+        EXPECT_EQ(outcome.errors.count(QLatin1Char('\n')), 1) << c.what << ": " << outcome.errors.toStdString();
+        for (const QString &part : r.said) {
+            EXPECT_TRUE(outcome.errors.contains(part)) << c.what << ": \"" << part.toStdString() << "\" not in "
+                                                       << outcome.errors.toStdString();
+        }
+    }
+}
+
 } // namespace
