@@ -1,6 +1,7 @@
 // scripts/run's check for a desktop, which comes before it installs anything: a copy of the script whose
 // installer stand-in only says that it was reached, against an X server of its own (Xvfb), a Wayland
-// compositor's socket of its own and displays that are not there.
+// compositor's socket of its own and displays that are not there. What it writes goes into the test program's
+// runtime folder, so that a kill leaves nothing.
 
 #include <QByteArray>
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <csignal>
 
+#include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -26,6 +28,13 @@ namespace {
 constexpr int InstallerStatus = 42;
 const char InstallerReached[] = "the installer was reached";
 const char NoDesktop[] = "TARV needs a graphical desktop and none was found";
+
+// The runtime folder that the test program made for itself, which goes with it however it ends.
+QString RuntimeFolder()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return runtime.isEmpty() ? QDir::tempPath() : runtime;
+}
 
 // DISPLAY: unset, the X server of the tests, or a socket where none answers.
 enum class X { None, Live, Dead };
@@ -67,7 +76,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder_.isValid());
-        ASSERT_TRUE(folder_.path().size() < 80) << "the socket paths must fit in sockaddr_un";
         const QString scripts = folder_.filePath(QStringLiteral("checkout/scripts"));
         ASSERT_TRUE(QDir().mkpath(scripts));
         ASSERT_TRUE(QDir().mkpath(folder_.filePath(QStringLiteral("run"))));
@@ -78,12 +86,20 @@ protected:
         installer.close();
         ASSERT_TRUE(installer.setPermissions(installer.permissions() | QFile::ExeOwner));
 
+        // The script's runtime folder goes by a short name, this program's descriptor of it, so that its
+        // sockets' paths fit in a socket address (108 bytes) however long the temporary folder's path is.
+        runFolder_ = open(QFile::encodeName(folder_.filePath(QStringLiteral("run"))).constData(),
+                          O_PATH | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(runFolder_, 0);
+        runtime_ = QStringLiteral("/proc/%1/fd/%2").arg(getpid()).arg(runFolder_);
+
         // A compositor as the script sees one: a socket that takes connections, in the runtime folder.
         compositor_ = socket(AF_UNIX, SOCK_STREAM, 0);
         ASSERT_GE(compositor_, 0);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
-        const QByteArray path = QFile::encodeName(folder_.filePath(QStringLiteral("run/wayland-live")));
+        const QByteArray path = QFile::encodeName(runtime_ + QStringLiteral("/wayland-live"));
+        ASSERT_LT(size_t(path.size()), sizeof address.sun_path);
         std::copy(path.begin(), path.end(), address.sun_path);
         ASSERT_EQ(bind(compositor_, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
         ASSERT_EQ(listen(compositor_, 16), 0);
@@ -92,6 +108,8 @@ protected:
     {
         if (compositor_ >= 0)
             close(compositor_);
+        if (runFolder_ >= 0)
+            close(runFolder_);
     }
 
     struct Outcome {
@@ -104,7 +122,7 @@ protected:
         QProcessEnvironment environment;
         environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
         environment.insert(QStringLiteral("HOME"), folder_.path());
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder_.filePath(QStringLiteral("run")));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_);
         if (x == X::Live)
             environment.insert(QStringLiteral("DISPLAY"), *xDisplay_);
         else if (x == X::Dead)
@@ -133,7 +151,9 @@ protected:
 
     static QProcess *server_;
     static QString *xDisplay_;
-    QTemporaryDir folder_;
+    QTemporaryDir folder_{RuntimeFolder() + QStringLiteral("/run-script-XXXXXX")};
+    int runFolder_ = -1;
+    QString runtime_;   // the script's runtime folder (folder_'s "run")
     int compositor_ = -1;
 };
 
