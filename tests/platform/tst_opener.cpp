@@ -2,7 +2,8 @@
 // program runs them: a stand-in `xdg-open` first on the PATH answers as the real one does. The program
 // starts the opener and goes on; the opener's exit status, whenever it comes, decides whether a message
 // says that the opening failed. Clicks and keys come as the window system gives them: queued, taken when
-// the program next looks at its events.
+// the program next looks at its events. The stand-in and its files are in the test program's runtime folder,
+// and a stand-in that waits ends with the test, so that a kill leaves nothing.
 
 #include "EventWait.h"
 #include "UiServices.h"
@@ -34,7 +35,6 @@
 #include <functional>
 #include <signal.h>
 #include <sys/prctl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -55,6 +55,13 @@ const char *const OpenReapedArgument = "--open-reaped";
 const char *const ExitWithArgument = "--exit-with";
 
 QString NoProgram(const QString &target) { return QStringLiteral("No program could open '") + target + QStringLiteral("'."); }
+
+// The runtime folder that the test program made for itself, which goes with it however it ends.
+QString RuntimeFolder()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return runtime.isEmpty() ? QDir::tempPath() : runtime;
+}
 
 QByteArray Read(const QString &path)
 {
@@ -178,24 +185,27 @@ class OpenerTest : public QObject {
     Q_OBJECT
 
     QByteArray path_ = qgetenv("PATH");
-    QTemporaryDir dir_;
+    QTemporaryDir dir_{RuntimeFolder() + QStringLiteral("/opener-XXXXXX")};
+    // The pipe that a stand-in waits on (Hold()), one for each test: the stand-ins inherit its reading end,
+    // through the program that starts them; its writing end is this program's alone (closed in every process
+    // it starts).
+    int hold_[2] = {-1, -1};
 
     QString Bin() const { return dir_.filePath(QStringLiteral("bin")); }
     // The stand-in's files: what each run leaves (its arguments, its process number) and what a body writes.
     QString Run(const QString &name) const { return dir_.filePath(QStringLiteral("run/") + name); }
     QByteArray RunPath(const char *name) const { return Run(QLatin1String(name)).toLocal8Bit(); }
 
-    // Puts a stand-in opener with the body given first on the PATH, and a fifo for Hold(). Each run writes
-    // the number of its arguments and each argument on a line of its own to Run("arguments") and adds a
-    // line to Run("pids") with its process number and the time it began; then the body runs. An empty
-    // body leaves no opener on the PATH.
+    // Puts a stand-in opener with the body given first on the PATH. Each run writes the number of its
+    // arguments and each argument on a line of its own to Run("arguments") and adds a line to Run("pids")
+    // with its process number and the time it began; then the body runs. An empty body leaves no opener on
+    // the PATH.
     void StandIn(const QByteArray &body)
     {
         QDir(Bin()).removeRecursively();
         QDir(Run({})).removeRecursively();
         QVERIFY(QDir().mkpath(Bin()));
         QVERIFY(QDir().mkpath(Run({})));
-        QVERIFY(::mkfifo(RunPath("release").constData(), 0600) == 0);
         if (body.isEmpty()) {
             qputenv("PATH", Bin().toLocal8Bit());
             return;
@@ -209,15 +219,11 @@ class OpenerTest : public QObject {
         qputenv("PATH", Bin().toLocal8Bit() + ':' + path_);
     }
 
-    // A line of a stand-in that waits until the test releases it (Release()).
-    QByteArray Hold() const { return "read line < '" + RunPath("release") + "'"; }
-    void Release()
-    {
-        const int fifo = ::open(RunPath("release").constData(), O_WRONLY);
-        QVERIFY(fifo >= 0);
-        QCOMPARE(::write(fifo, "\n", 1), ssize_t(1));
-        ::close(fifo);
-    }
+    // A line of a stand-in that waits until the test releases it (Release()), or ends, however it ends (a kill
+    // too): the pipe then has no writer left, and the stand-in reads its end and ends at once. The pipe is
+    // there before any stand-in starts, so nothing waits for it to be opened.
+    QByteArray Hold() const { return "read line < /dev/fd/" + QByteArray::number(hold_[0]) + " || exit 125"; }
+    void Release() { QCOMPARE(::write(hold_[1], "\n", 1), ssize_t(1)); }
 
     // The process number of the stand-in's run given (from 1), once that run has begun.
     pid_t Started(int run) { return RunLine(run).value(0).toInt(); }
@@ -256,7 +262,20 @@ class OpenerTest : public QObject {
     qint64 StandInTime(const char *name) const { return Read(Run(QLatin1String(name))).trimmed().toLongLong() / 1000000; }
 
 private slots:
-    void cleanup() { qputenv("PATH", path_); }
+    void init()
+    {
+        QVERIFY(::pipe2(hold_, O_CLOEXEC) == 0);
+        QVERIFY(::fcntl(hold_[0], F_SETFD, 0) == 0);
+    }
+    void cleanup()
+    {
+        qputenv("PATH", path_);
+        for (int &end : hold_) {
+            if (end >= 0)
+                ::close(end);
+            end = -1;
+        }
+    }
 
     // Exit 0 is opened; the opener's failure statuses (1 a wrong call, 2 no such file, 3 no program for the
     // target, as the real opener says it, 4 the program failed) and no opener at all say "No program could

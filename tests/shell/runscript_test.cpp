@@ -1,6 +1,7 @@
 // scripts/run's check for a desktop, which comes before it installs anything: a copy of the script whose
 // installer stand-in only says that it was reached, against an X server of its own (Xvfb), a Wayland
-// compositor's socket of its own and displays that are not there.
+// compositor's socket of its own and displays that are not there. What it writes goes into the test program's
+// runtime folder, so that a kill leaves nothing.
 
 #include <QByteArray>
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <csignal>
 
+#include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -26,6 +28,13 @@ namespace {
 constexpr int InstallerStatus = 42;
 const char InstallerReached[] = "the installer was reached";
 const char NoDesktop[] = "TARV needs a graphical desktop and none was found";
+
+// The runtime folder that the test program made for itself, which goes with it however it ends.
+QString RuntimeFolder()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return runtime.isEmpty() ? QDir::tempPath() : runtime;
+}
 
 // DISPLAY: unset, the X server of the tests, or a socket where none answers.
 enum class X { None, Live, Dead };
@@ -67,7 +76,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder_.isValid());
-        ASSERT_TRUE(folder_.path().size() < 80) << "the socket paths must fit in sockaddr_un";
         const QString scripts = folder_.filePath(QStringLiteral("checkout/scripts"));
         ASSERT_TRUE(QDir().mkpath(scripts));
         ASSERT_TRUE(QDir().mkpath(folder_.filePath(QStringLiteral("run"))));
@@ -78,12 +86,20 @@ protected:
         installer.close();
         ASSERT_TRUE(installer.setPermissions(installer.permissions() | QFile::ExeOwner));
 
+        // The script's runtime folder goes by a short name, this program's descriptor of it, so that its
+        // sockets' paths fit in a socket address (108 bytes) however long the temporary folder's path is.
+        runFolder_ = open(QFile::encodeName(folder_.filePath(QStringLiteral("run"))).constData(),
+                          O_PATH | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(runFolder_, 0);
+        runtime_ = QStringLiteral("/proc/%1/fd/%2").arg(getpid()).arg(runFolder_);
+
         // A compositor as the script sees one: a socket that takes connections, in the runtime folder.
         compositor_ = socket(AF_UNIX, SOCK_STREAM, 0);
         ASSERT_GE(compositor_, 0);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
-        const QByteArray path = QFile::encodeName(folder_.filePath(QStringLiteral("run/wayland-live")));
+        const QByteArray path = QFile::encodeName(runtime_ + QStringLiteral("/wayland-live"));
+        ASSERT_LT(size_t(path.size()), sizeof address.sun_path);
         std::copy(path.begin(), path.end(), address.sun_path);
         ASSERT_EQ(bind(compositor_, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
         ASSERT_EQ(listen(compositor_, 16), 0);
@@ -92,6 +108,8 @@ protected:
     {
         if (compositor_ >= 0)
             close(compositor_);
+        if (runFolder_ >= 0)
+            close(runFolder_);
     }
 
     struct Outcome {
@@ -104,7 +122,7 @@ protected:
         QProcessEnvironment environment;
         environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
         environment.insert(QStringLiteral("HOME"), folder_.path());
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder_.filePath(QStringLiteral("run")));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_);
         if (x == X::Live)
             environment.insert(QStringLiteral("DISPLAY"), *xDisplay_);
         else if (x == X::Dead)
@@ -133,7 +151,9 @@ protected:
 
     static QProcess *server_;
     static QString *xDisplay_;
-    QTemporaryDir folder_;
+    QTemporaryDir folder_{RuntimeFolder() + QStringLiteral("/run-script-XXXXXX")};
+    int runFolder_ = -1;
+    QString runtime_;   // the script's runtime folder (folder_'s "run")
     int compositor_ = -1;
 };
 
@@ -220,6 +240,51 @@ TEST_F(RunScriptTest, RefusesInOneLineWhenNoDesktopOfTheChosenPlatformAnswers)
         }
         if (c.platformVariable != nullptr && *c.platformVariable != '\0') {
             EXPECT_FALSE(outcome.errors.contains(QLatin1String(NoDesktop))) << c.what;
+        }
+    }
+}
+
+// Qt reads a platform's name in any letter case, and as the first of its parts between colons that is not
+// empty: the script counts the desktop of the platform that Qt takes, however the name is written.
+TEST_F(RunScriptTest, ReadsThePlatformsNameAsQtDoes)
+{
+    struct Reading {
+        Case c;
+        QStringList said; // what the script's one line holds; none when it goes on to install
+    } readings[] = {
+        {{"QT_QPA_PLATFORM=XCB, no desktop", X::None, Wayland::None, "XCB", {}},
+         {"platform XCB (chosen by QT_QPA_PLATFORM)", "no X server (DISPLAY is not set)"}},
+        {{"-platform Wayland, no desktop", X::None, Wayland::None, nullptr, {"-platform", "Wayland"}},
+         {"platform Wayland (chosen by -platform)", "no Wayland compositor answers on wayland-0"}},
+        {{"QT_QPA_PLATFORM=Wayland-EGL beside an X server alone", X::Live, Wayland::None, "Wayland-EGL", {}},
+         {"platform Wayland-EGL (chosen by QT_QPA_PLATFORM)", "no Wayland compositor answers"}},
+        {{"--platform xCb with options beside a compositor alone", X::None, Wayland::Live, nullptr, {"--platform", "xCb:foo"}},
+         {"platform xCb:foo (chosen by -platform)", "no X server"}},
+        {{"QT_QPA_PLATFORM=:XCB beside a compositor alone", X::None, Wayland::Live, ":XCB", {}},
+         {"platform :XCB (chosen by QT_QPA_PLATFORM)", "no X server"}},
+        {{"a list in capitals of which none answers", X::Dead, Wayland::Dead, "XCB;WAYLAND", {}},
+         {"platforms XCB;WAYLAND (chosen by QT_QPA_PLATFORM)", "no X server answers", "no Wayland compositor answers"}},
+        {{"-platform OFFSCREEN, no desktop", X::None, Wayland::None, nullptr, {"-platform", "OFFSCREEN"}}, {}},
+        {{"QT_QPA_PLATFORM=Offscreen, no desktop", X::None, Wayland::None, "Offscreen", {}}, {}},
+        {{"-platform ::Offscreen, no desktop", X::None, Wayland::None, nullptr, {"-platform", "::Offscreen"}}, {}},
+        {{"QT_QPA_PLATFORM=XCB, X server", X::Live, Wayland::None, "XCB", {}}, {}},
+        {{"-platform WAYLAND, compositor", X::None, Wayland::Live, nullptr, {"-platform", "WAYLAND"}}, {}},
+        {{"a list whose second platform answers", X::Dead, Wayland::Live, "Xcb;Wayland", {}}, {}},
+    };
+    for (const Reading &r : readings) {
+        const Case &c = r.c;
+        const Outcome outcome = Run(c.x, c.wayland, c.platformVariable, c.arguments);
+        if (r.said.isEmpty()) {
+            EXPECT_EQ(outcome.status, InstallerStatus) << c.what << ": " << outcome.errors.toStdString();
+            EXPECT_TRUE(outcome.output.contains(QLatin1String(InstallerReached))) << c.what;
+            continue;
+        }
+        EXPECT_EQ(outcome.status, 1) << c.what << ": " << outcome.output.toStdString();
+        EXPECT_FALSE(outcome.output.contains(QLatin1String(InstallerReached))) << c.what;
+        EXPECT_EQ(outcome.errors.count(QLatin1Char('\n')), 1) << c.what << ": " << outcome.errors.toStdString();
+        for (const QString &part : r.said) {
+            EXPECT_TRUE(outcome.errors.contains(part)) << c.what << ": \"" << part.toStdString() << "\" not in "
+                                                       << outcome.errors.toStdString();
         }
     }
 }
