@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QUrl>
 
 #include <stdexcept>
 
@@ -140,10 +141,12 @@ QString Soffice()
 
 bool LibreOfficeConvert(const QString &soffice, const QString &workbook, const QString &format, const QString &folder)
 {
+    // The profile's place is a URL: a blank or a '%' in the folder's path is written as an escape.
+    const QString profile = QString::fromUtf8(QUrl::fromLocalFile(folder + QStringLiteral("/profile")).toEncoded());
     QProcess p;
     p.setProgram(soffice);
     p.setArguments({QStringLiteral("--headless"), QStringLiteral("--norestore"),
-                    QStringLiteral("-env:UserInstallation=file://") + folder + QStringLiteral("/profile"),
+                    QStringLiteral("-env:UserInstallation=") + profile,
                     QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"), folder, workbook});
     p.start();
     return p.waitForFinished(tarv::test::EventWaitMs);

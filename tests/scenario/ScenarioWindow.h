@@ -9,6 +9,7 @@
 #include "scenario/GrowState.h"
 #include "common/ShellState.h"
 
+#include <QDir>
 #include <QFile>
 #include <QString>
 #include <QStringList>
@@ -105,6 +106,24 @@ struct TemporaryFiles {
         WriteBytes(path, bytes);
         return path;
     }
+};
+
+// A folder of the test's own as the current folder while the object lives: paths relative to it have the
+// lengths the test gives them, however long the temporary folder's own path is.
+class CurrentFolder {
+public:
+    CurrentFolder() : before_(QDir::currentPath()) { entered_ = dir_.isValid() && QDir::setCurrent(dir_.path()); }
+    ~CurrentFolder() { QDir::setCurrent(before_); }
+    CurrentFolder(const CurrentFolder &) = delete;
+    CurrentFolder &operator=(const CurrentFolder &) = delete;
+
+    bool entered() const { return entered_; }
+    QString path() const { return dir_.path(); }
+
+private:
+    QTemporaryDir dir_;
+    QString before_;
+    bool entered_ = false;
 };
 
 // The fields in which two window states differ ("InputCell(9).text", "FG1", "PeriodDays"), leaving out

@@ -104,12 +104,27 @@ void AddDocuments(QStringList &out, const QString &title, const RecordingPrinter
     }
 }
 
-// The test's temporary folder as "<folder>": the printouts write paths with their own capitals.
+// The test's temporary folder as "<folder>": the printouts write paths with their own capitals, and shorten a
+// long path to its first 3 characters, "..." and its end, which with a long temporary folder ends inside the
+// folder's name ("/tm...der/test-x/Monthly.Dat"). Either way the picture shows "<folder>/Monthly.Dat".
 void HideFolder(QStringList &lines, const QString &folder)
 {
     const QRegularExpression path(QRegularExpression::escape(folder), QRegularExpression::CaseInsensitiveOption);
-    for (QString &line : lines)
+    const QString shortened = folder.left(3) + QStringLiteral("...");
+    for (QString &line : lines) {
         line.replace(path, QStringLiteral("<folder>"));
+        if (!line.contains(shortened, Qt::CaseInsensitive))
+            continue;
+        // The longest end of the folder's name that follows "...", then the separator before the file's name.
+        for (qsizetype kept = folder.size() - 4; kept > 0; --kept) {
+            const QString text = QRegularExpression::escape(shortened + folder.right(kept)) + QStringLiteral("(?=/)");
+            const QRegularExpression end(text, QRegularExpression::CaseInsensitiveOption);
+            if (line.contains(end)) {
+                line.replace(end, QStringLiteral("<folder>"));
+                break;
+            }
+        }
+    }
 }
 
 struct Scenario {

@@ -81,10 +81,12 @@ TEST(GrowController, LoadMakesANewScenario)
 TEST(GrowController, PendingFileIsTakenAndCaptioned)
 {
     ScriptedUi ui;
-    QTemporaryDir dir;
-    const QString base = dir.path() + QLatin1Char('/');
-    ASSERT_LT(base.size(), 40);
-    const QString fifty = base + QString(50 - base.size() - 4, QLatin1Char('a')) + QStringLiteral(".TRH");
+    // The path of 50 characters is relative to the test's own folder, whatever the temporary folder's length;
+    // the longer one is longer than 50 characters with any folder.
+    tarv::test::CurrentFolder here;
+    ASSERT_TRUE(here.entered());
+    const QString base = here.path() + QLatin1Char('/');
+    const QString fifty = QString(46, QLatin1Char('a')) + QStringLiteral(".TRH");
     ASSERT_EQ(fifty.size(), 50);
     const QString longer = base + QString(60, QLatin1Char('b')) + QStringLiteral(".TRH");
     for (const QString &path : {fifty, longer})

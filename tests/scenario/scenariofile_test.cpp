@@ -143,7 +143,9 @@ TEST(ScenarioFile, ANewWindowSavedAtOnceIsTheHandWrittenFile)
     EXPECT_EQ(ui.prompts[1].text, Saved(path));
     EXPECT_EQ(ui.prompts[1].icon, MsgIcon::Information);
     EXPECT_EQ(w.state.ScenarioFileName, path);
-    EXPECT_EQ(w.state.Caption, QStringLiteral("TARV - Growing/Finishing Cattle (") + path + QLatin1Char(')'));
+    // The caption shortens a long path (the temporary folder's may be long).
+    EXPECT_EQ(w.state.Caption,
+              QStringLiteral("TARV - Growing/Finishing Cattle (") + tarv::ShortenPath(path, 50) + QLatin1Char(')'));
     EXPECT_EQ(w.used, QStringList{path});
 }
 
@@ -153,11 +155,15 @@ TEST(ScenarioFile, RoundTripKeepsEveryValue)
     for (const bool metric : {false, true}) {
         SCOPED_TRACE(metric ? "metric" : "English");
         ScriptedUi ui;
-        QTemporaryDir dir;
+        // The scenario files are named relative to the test's own folder, so that the captions are alike
+        // whatever the temporary folder: a path longer than 50 characters is captioned one way when saved
+        // and another when loaded.
+        tarv::test::CurrentFolder here;
+        ASSERT_TRUE(here.entered());
         ScenarioWindow first;
-        FillScenario(first, dir.path(), metric);
+        FillScenario(first, here.path(), metric);
         ui.prompts.clear();   // the notes that some options show when ticked
-        const QString saved = dir.filePath(QStringLiteral("Heifers.TRH"));
+        const QString saved = QStringLiteral("Heifers.TRH");
         ui.files.enqueue(saved);
         first.controller.Save_Click();
         ASSERT_EQ(ui.messages(), QStringList{Saved(saved)});
@@ -176,7 +182,7 @@ TEST(ScenarioFile, RoundTripKeepsEveryValue)
         EXPECT_EQ(second.state.Selected(QStringLiteral("Unit")), metric ? 0 : 1);
         EXPECT_TRUE(second.state.IsDairy && second.state.HasImplants && second.state.IsIonophore);
 
-        const QString again = dir.filePath(QStringLiteral("Again.TRH"));
+        const QString again = QStringLiteral("Again.TRH");
         ui.files.enqueue(again);
         second.controller.SaveAs_Click();
         EXPECT_EQ(FileBytes(again), FileBytes(saved));
@@ -442,10 +448,10 @@ TEST(ScenarioFile, SaveAsAndLongPaths)
     EXPECT_EQ(ui.prompts.size(), 1);
     EXPECT_TRUE(FileBytes(first).contains("\r\n\"Lot 12\"\r\n"));
 
-    // A path of 60 characters: the caption shows it shortened, everything else keeps it as chosen.
-    const QString base = dir.path() + QLatin1Char('/');
-    const QString longPath = base + QString(60 - base.size() - 4, QLatin1Char('x')) + QStringLiteral(".TRH");
-    ASSERT_EQ(longPath.size(), 60);
+    // A path longer than 50 characters, whatever the folder's length: the caption shows it shortened,
+    // everything else keeps it as chosen.
+    const QString longPath = dir.filePath(QString(56, QLatin1Char('x')) + QStringLiteral(".TRH"));
+    ASSERT_GT(longPath.size(), 50);
     ui.files.enqueue(longPath);
     w.controller.SaveAs_Click();
     const QString shown = longPath;   // in its own case
