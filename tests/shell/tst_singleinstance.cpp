@@ -131,7 +131,9 @@ QString FirstReport(QProcess &process)
 class SingleInstanceTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir_;
+    // Inside the test program's own runtime folder, whose path leaves room for a socket's whatever the
+    // temporary folder's length.
+    QTemporaryDir dir_{qEnvironmentVariable("XDG_RUNTIME_DIR", QDir::tempPath()) + QStringLiteral("/instance-XXXXXX")};
     QString scenario_;
 
     static QString Program()

@@ -32,8 +32,12 @@ public:
         // given, so that both find each other's single-instance socket.
         if (std::getenv(MadeMark))
             return;
+        // In the temporary folder, unless its path is so long that the local sockets made in the runtime folder
+        // (a single instance's, a compositor's) would not fit the 107 bytes of a socket's address: then in /tmp.
         const char *temporary = std::getenv("TMPDIR");
         std::string pattern = std::string(temporary && *temporary ? temporary : "/tmp") + "/tarv-test-runtime-XXXXXX";
+        if (pattern.size() > LongestFolder)
+            pattern = "/tmp/tarv-test-runtime-XXXXXX";
         if (!mkdtemp(pattern.data()))
             return;
         folder_ = pattern;
@@ -60,6 +64,9 @@ public:
     PrivateRuntimeFolder &operator=(const PrivateRuntimeFolder &) = delete;
 
 private:
+    // The longest runtime folder: a single instance's socket adds its name, its process and a random number.
+    static constexpr size_t LongestFolder = 50;
+
     // A program that is killed (SIGKILL too) runs none of its own code: a small process of its own, started
     // here while the program has no threads yet, removes the folder once the program has ended. It waits for
     // the end of a pipe that only the program holds open (a process the program starts closes it when it
