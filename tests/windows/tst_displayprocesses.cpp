@@ -171,7 +171,9 @@ private slots:
         }
         const QString runtime = QString::fromLocal8Bit(program.readLine()).trimmed();
         QVERIFY2(!runtime.isEmpty(), qPrintable(QStringLiteral("exit code %1").arg(program.exitCode())));
-        QCOMPARE(QFileInfo(runtime).path(), temporary.path());
+        // Made in its temporary folder, or in /tmp where that folder's path leaves no room for a socket's.
+        QVERIFY2(QFileInfo(runtime).path() == temporary.path() || QFileInfo(runtime).path() == QStringLiteral("/tmp"),
+                 qPrintable(runtime));
         QVERIFY(QFileInfo::exists(runtime + QStringLiteral("/own-file")));
 
         if (signal == 0)
@@ -184,10 +186,11 @@ private slots:
         else
             QCOMPARE(program.exitStatus(), QProcess::CrashExit);
 
-        // Once the program has ended, nothing of it is left in the temporary folder (after a kill, its folder
-        // goes a moment later), and nothing was ever written into the home.
+        // Once the program has ended, its runtime folder is gone and nothing of it is left in the temporary
+        // folder (after a kill, its folder goes a moment later), and nothing was ever written into the home.
         const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
-        QTRY_VERIFY_WITH_TIMEOUT(QDir(temporary.path()).isEmpty(all), tarv::test::EventWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(runtime) && QDir(temporary.path()).isEmpty(all),
+                                 tarv::test::EventWaitMs);
         QCOMPARE(QDir(home.path()).entryList(all), QStringList());
     }
 };
