@@ -2,7 +2,7 @@
 // How the table editor finds again a record that it read, to change or delete that record and no other,
 // always holding every value read, compared as stored (storage class and bytes, in the file's own encoding):
 // - while the file's structure is as it was read, under its rowid;
-// - once the structure has changed (a compaction renumbers the rowids of a table without an integer key;
+// - once the structure has changed (a compaction may renumber the rowids of a table without an integer key;
 //   any CREATE or DROP changes the structure too), by its primary key, which names one record whatever
 //   happened to the rowids; without a key, under its rowid only when no other record held its values when
 //   read and no other holds them now. Anything else cannot be found with certainty, and is refused;
