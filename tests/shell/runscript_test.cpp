@@ -42,6 +42,12 @@ enum class X { None, Live, Dead };
 // default socket (wayland-0).
 enum class Wayland { None, Live, Dead, LiveUnnamed };
 
+// What a run of the script gave: its exit status and its two outputs.
+struct Outcome {
+    int status = -1;
+    QString output, errors;
+};
+
 class RunScriptTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -112,10 +118,6 @@ protected:
             close(runFolder_);
     }
 
-    struct Outcome {
-        int status = -1;
-        QString output, errors;
-    };
     // scripts/run started with the displays given, QT_QPA_PLATFORM (unset when null) and the arguments.
     Outcome Run(X x, Wayland wayland, const char *platformVariable, const QStringList &arguments)
     {
@@ -168,6 +170,25 @@ struct Case {
     QStringList arguments;
 };
 
+// The script went on to install.
+void ExpectGoesOn(const Case &c, const Outcome &outcome)
+{
+    EXPECT_EQ(outcome.status, InstallerStatus) << c.what << ": " << outcome.errors.toStdString();
+    EXPECT_TRUE(outcome.output.contains(QLatin1String(InstallerReached))) << c.what;
+}
+
+// The script stopped before installing, with one line that holds every part said.
+void ExpectRefusedInOneLine(const Case &c, const Outcome &outcome, const QStringList &said)
+{
+    EXPECT_EQ(outcome.status, 1) << c.what << ": " << outcome.output.toStdString();
+    EXPECT_FALSE(outcome.output.contains(QLatin1String(InstallerReached))) << c.what;
+    EXPECT_EQ(outcome.errors.count(QLatin1Char('\n')), 1) << c.what << ": " << outcome.errors.toStdString();
+    for (const QString &part : said) {
+        EXPECT_TRUE(outcome.errors.contains(part)) << c.what << ": \"" << part.toStdString() << "\" not in "
+                                                   << outcome.errors.toStdString();
+    }
+}
+
 // A desktop of the platform that the program will take answers: the script goes on to install.
 TEST_F(RunScriptTest, GoesOnWhereTheChosenPlatformHasADesktopOrNeedsNone)
 {
@@ -192,9 +213,7 @@ TEST_F(RunScriptTest, GoesOnWhereTheChosenPlatformHasADesktopOrNeedsNone)
         {"a list with a platform that needs none", X::None, Wayland::None, "xcb;offscreen", {}},
     };
     for (const Case &c : cases) {
-        const Outcome outcome = Run(c.x, c.wayland, c.platformVariable, c.arguments);
-        EXPECT_EQ(outcome.status, InstallerStatus) << c.what << ": " << outcome.errors.toStdString();
-        EXPECT_TRUE(outcome.output.contains(QLatin1String(InstallerReached))) << c.what;
+        ExpectGoesOn(c, Run(c.x, c.wayland, c.platformVariable, c.arguments));
     }
 }
 
@@ -231,13 +250,7 @@ TEST_F(RunScriptTest, RefusesInOneLineWhenNoDesktopOfTheChosenPlatformAnswers)
     for (const Refusal &r : refusals) {
         const Case &c = r.c;
         const Outcome outcome = Run(c.x, c.wayland, c.platformVariable, c.arguments);
-        EXPECT_EQ(outcome.status, 1) << c.what << ": " << outcome.output.toStdString();
-        EXPECT_FALSE(outcome.output.contains(QLatin1String(InstallerReached))) << c.what;
-        EXPECT_EQ(outcome.errors.count(QLatin1Char('\n')), 1) << c.what << ": " << outcome.errors.toStdString();
-        for (const QString &part : r.said) {
-            EXPECT_TRUE(outcome.errors.contains(part)) << c.what << ": \"" << part.toStdString() << "\" not in "
-                                                       << outcome.errors.toStdString();
-        }
+        ExpectRefusedInOneLine(c, outcome, r.said);
         if (c.platformVariable != nullptr && *c.platformVariable != '\0') {
             EXPECT_FALSE(outcome.errors.contains(QLatin1String(NoDesktop))) << c.what;
         }
@@ -274,18 +287,10 @@ TEST_F(RunScriptTest, ReadsThePlatformsNameAsQtDoes)
     for (const Reading &r : readings) {
         const Case &c = r.c;
         const Outcome outcome = Run(c.x, c.wayland, c.platformVariable, c.arguments);
-        if (r.said.isEmpty()) {
-            EXPECT_EQ(outcome.status, InstallerStatus) << c.what << ": " << outcome.errors.toStdString();
-            EXPECT_TRUE(outcome.output.contains(QLatin1String(InstallerReached))) << c.what;
-            continue;
-        }
-        EXPECT_EQ(outcome.status, 1) << c.what << ": " << outcome.output.toStdString();
-        EXPECT_FALSE(outcome.output.contains(QLatin1String(InstallerReached))) << c.what;
-        EXPECT_EQ(outcome.errors.count(QLatin1Char('\n')), 1) << c.what << ": " << outcome.errors.toStdString();
-        for (const QString &part : r.said) {
-            EXPECT_TRUE(outcome.errors.contains(part)) << c.what << ": \"" << part.toStdString() << "\" not in "
-                                                       << outcome.errors.toStdString();
-        }
+        if (r.said.isEmpty())
+            ExpectGoesOn(c, outcome);
+        else
+            ExpectRefusedInOneLine(c, outcome, r.said);
     }
 }
 
