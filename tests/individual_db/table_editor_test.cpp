@@ -998,6 +998,18 @@ TEST_F(TableEditorTest, EachEditReachesTheRecordItWasMadeOnOrIsRefusedWithWhatHa
          "CREATE TABLE Elsewhere (a); INSERT INTO Pen SELECT * FROM Pen WHERE rowid = 1", false, {}, row1 + uncertain},
         {"a table made elsewhere, the record deleted, edit", "UTF-8", keyless, three, {{0, "PenName", QStringLiteral("my edit")}},
          "CREATE TABLE Elsewhere (a); DELETE FROM Pen WHERE rowid = 1", false, {}, row1 + changedOrGone},
+        // Texts that no parameter gives back, in a keyless table after a change of the structure.
+        {"UTF-16le holding U+FFFE, keyless, a table made elsewhere, edit", "UTF-16le", keyless,
+         QStringLiteral("INSERT INTO Pen VALUES (1, 1, CAST(X'4100FEFF4200' AS TEXT), CAST(X'FFFE00D84100' AS TEXT), 40)"),
+         {{0, "Capacity", QStringLiteral("41")}}, "CREATE TABLE Elsewhere (a)", false,
+         {"1|1|text 4100FEFF4200|text FFFE00D84100|41"}},
+        {"Latin-1, keyless, a table made elsewhere, edit", "UTF-8", keyless,
+         QStringLiteral("INSERT INTO Pen VALUES (1, 1, CAST(X'4DFC6C6C6572' AS TEXT), NULL, 40)"),
+         {{0, "Capacity", QStringLiteral("41")}}, "CREATE TABLE Elsewhere (a)", false, {"1|1|text 4DFC6C6C6572|<null>|41"}},
+        {"Latin-1, keyless, two alike, compacted, edit", "UTF-8", keyless,
+         QStringLiteral("INSERT INTO Pen VALUES (1, 1, CAST(X'4DFC6C6C6572' AS TEXT), NULL, 40), "
+                        "(1, 1, CAST(X'4DFC6C6C6572' AS TEXT), NULL, 40)"),
+         {{1, "Capacity", QStringLiteral("41")}}, nullptr, true, {}, row2 + uncertain},
         // A key that is not the rowid names its record whatever a compaction did to the rowids; a key field
         // holding Null names none.
         {"text key, compacted, edit and Delete", "UTF-8", textKey, textKeyAfterTwo,
